@@ -1,0 +1,36 @@
+// The frame's output: a renderer hands out the canvas for a frame, presents
+// it, makes textures from CPU images and reads the frame back for
+// screenshots. The SDL renderer draws through SDL_RenderGeometry; the null
+// renderer serves headless runs (no window, nothing drawn).
+#pragma once
+
+#include <memory>
+
+#include "platform/canvas.h"
+#include "platform/math.h"
+
+namespace umbra {
+
+class Image;
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+
+  // Starts a frame cleared to `clear`; the canvas lives until end_frame.
+  virtual Canvas& begin_frame(Color clear) = 0;
+  // Submits the frame's batches and presents.
+  virtual void end_frame() = 0;
+  // Output size in pixels.
+  virtual Vec2 output_size() const = 0;
+  // Copies the last presented frame into `out` (RGBA8); false when not possible.
+  virtual bool read_pixels(Image& out) = 0;
+  virtual void set_vsync(bool on) = 0;
+  // False for the null renderer.
+  virtual bool draws() const = 0;
+};
+
+// A renderer that draws nothing and owns no GPU resources.
+std::unique_ptr<Renderer> make_null_renderer(Vec2 size);
+
+}  // namespace umbra
