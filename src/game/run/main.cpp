@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/entities/floating_text.h"
 #include "game/thoughts/enemy.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -180,6 +181,7 @@ void Main::quit_to_menu() {
 
 float Main::setting_screen_shake() const { return 70.0f; }
 bool Main::setting_reduce_flashing() const { return false; }
+bool Main::setting_damage_numbers() const { return true; }
 
 void Main::update(float delta) {
   shake = std::max(shake - SHAKE_DECAY * delta, 0.0f);
@@ -326,7 +328,9 @@ void Main::on_player_hurt(float dmg, std::string_view source, bool feedback) {
 }
 
 void Main::spawn_text(Vec2 pos, std::string_view text, Color color, int size) {
-  if (headless()) return;
+  if (headless() || !setting_damage_numbers()) return;
+  auto* t = fx_layer->add<FloatingText>(text, color, size);
+  t->position = pos;
 }
 
 void Main::collect_shards(int amount) {

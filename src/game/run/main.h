@@ -231,6 +231,7 @@ class Main : public Node, public PlayerHost {
   void clear_arena_for_wave_end();
   float setting_screen_shake() const;
   bool setting_reduce_flashing() const;
+  bool setting_damage_numbers() const;
   void draw_spawn_markers(Canvas& canvas, float pulse);
   void draw_hitboxes(Canvas& canvas);
 
