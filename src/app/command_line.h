@@ -1,0 +1,34 @@
+// The command line: what the player or a developer asked this process to do.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace umbra {
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  long frames = -1;            // run this many frames, then exit
+  std::string screenshot;      // PNG written after the frames
+  bool has_seed = false;
+  uint64_t seed = 0;
+  int width = 0;               // 0: the default size
+  int height = 0;
+  bool mobile = false;
+  bool portrait = false;
+  std::string scene;           // a prepared, seeded state
+};
+
+struct CommandLineResult {
+  CommandLine options;
+  std::string error;  // empty when the line was understood
+};
+
+CommandLineResult parse_command_line(const std::vector<std::string>& args);
+std::string command_line_help();
+
+}  // namespace umbra

@@ -1,0 +1,262 @@
+#include "platform/input.h"
+
+#include <SDL.h>
+
+#include "platform/keys.h"
+#include "platform/log.h"
+
+namespace umbra {
+namespace {
+
+int32_t key_from_scancode(SDL_Scancode sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return KEY_A + (sc - SDL_SCANCODE_A);
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return KEY_1 + (sc - SDL_SCANCODE_1);
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return KEY_F1 + (sc - SDL_SCANCODE_F1);
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return KEY_KP_1 + (sc - SDL_SCANCODE_KP_1);
+  switch (sc) {
+    case SDL_SCANCODE_0: return KEY_0;
+    case SDL_SCANCODE_SPACE: return KEY_SPACE;
+    case SDL_SCANCODE_APOSTROPHE: return KEY_APOSTROPHE;
+    case SDL_SCANCODE_COMMA: return KEY_COMMA;
+    case SDL_SCANCODE_MINUS: return KEY_MINUS;
+    case SDL_SCANCODE_PERIOD: return KEY_PERIOD;
+    case SDL_SCANCODE_SLASH: return KEY_SLASH;
+    case SDL_SCANCODE_SEMICOLON: return KEY_SEMICOLON;
+    case SDL_SCANCODE_EQUALS: return KEY_EQUAL;
+    case SDL_SCANCODE_LEFTBRACKET: return KEY_BRACKET_LEFT;
+    case SDL_SCANCODE_BACKSLASH: return KEY_BACKSLASH;
+    case SDL_SCANCODE_RIGHTBRACKET: return KEY_BRACKET_RIGHT;
+    case SDL_SCANCODE_GRAVE: return KEY_GRAVE;
+    case SDL_SCANCODE_ESCAPE: return KEY_ESCAPE;
+    case SDL_SCANCODE_TAB: return KEY_TAB;
+    case SDL_SCANCODE_BACKSPACE: return KEY_BACKSPACE;
+    case SDL_SCANCODE_RETURN: return KEY_ENTER;
+    case SDL_SCANCODE_KP_ENTER: return KEY_KP_ENTER;
+    case SDL_SCANCODE_INSERT: return KEY_INSERT;
+    case SDL_SCANCODE_DELETE: return KEY_DELETE;
+    case SDL_SCANCODE_PAUSE: return KEY_PAUSE;
+    case SDL_SCANCODE_PRINTSCREEN: return KEY_PRINT;
+    case SDL_SCANCODE_SYSREQ: return KEY_SYSREQ;
+    case SDL_SCANCODE_CLEAR: return KEY_CLEAR;
+    case SDL_SCANCODE_HOME: return KEY_HOME;
+    case SDL_SCANCODE_END: return KEY_END;
+    case SDL_SCANCODE_LEFT: return KEY_LEFT;
+    case SDL_SCANCODE_UP: return KEY_UP;
+    case SDL_SCANCODE_RIGHT: return KEY_RIGHT;
+    case SDL_SCANCODE_DOWN: return KEY_DOWN;
+    case SDL_SCANCODE_PAGEUP: return KEY_PAGEUP;
+    case SDL_SCANCODE_PAGEDOWN: return KEY_PAGEDOWN;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return KEY_SHIFT;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return KEY_CTRL;
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI: return KEY_META;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return KEY_ALT;
+    case SDL_SCANCODE_CAPSLOCK: return KEY_CAPSLOCK;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return KEY_NUMLOCK;
+    case SDL_SCANCODE_SCROLLLOCK: return KEY_SCROLLLOCK;
+    case SDL_SCANCODE_KP_MULTIPLY: return KEY_KP_MULTIPLY;
+    case SDL_SCANCODE_KP_DIVIDE: return KEY_KP_DIVIDE;
+    case SDL_SCANCODE_KP_MINUS: return KEY_KP_SUBTRACT;
+    case SDL_SCANCODE_KP_PERIOD: return KEY_KP_PERIOD;
+    case SDL_SCANCODE_KP_PLUS: return KEY_KP_ADD;
+    case SDL_SCANCODE_KP_0: return KEY_KP_0;
+    case SDL_SCANCODE_APPLICATION: return KEY_MENU;
+    default: return KEY_NONE;
+  }
+}
+
+// The physical code of the key that the layout maps a virtual key to.
+int32_t logical_key(SDL_Keycode k) { return key_from_scancode(SDL_GetScancodeFromKey(k)); }
+
+uint8_t modifiers(uint16_t mod) {
+  uint8_t m = 0;
+  if (mod & KMOD_SHIFT) m |= MOD_SHIFT;
+  if (mod & KMOD_CTRL) m |= MOD_CTRL;
+  if (mod & KMOD_ALT) m |= MOD_ALT;
+  if (mod & KMOD_GUI) m |= MOD_META;
+  return m;
+}
+
+MouseButton mouse_button(uint8_t b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT: return MouseButton::Left;
+    case SDL_BUTTON_RIGHT: return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+    default: return MouseButton::None;
+  }
+}
+
+float axis_value(int16_t v) { return v < 0 ? float(v) / 32768.0f : float(v) / 32767.0f; }
+
+}  // namespace
+
+std::string key_name(int32_t physical_code) {
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    if (key_from_scancode(SDL_Scancode(sc)) != physical_code) continue;
+    SDL_Keycode k = SDL_GetKeyFromScancode(SDL_Scancode(sc));
+    const char* name = k != SDLK_UNKNOWN ? SDL_GetKeyName(k) : SDL_GetScancodeName(SDL_Scancode(sc));
+    return name ? name : "";
+  }
+  return "";
+}
+
+Input::Input() = default;
+
+Input::~Input() {
+  for (auto& p : pads_)
+    if (p.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
+}
+
+void Input::open_attached_pads() {
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i)) open_pad(i);
+}
+
+void Input::open_pad(int device_index) {
+  SDL_GameController* c = SDL_GameControllerOpen(device_index);
+  if (!c) {
+    log_line("Input: can't open game controller %d: %s", device_index, SDL_GetError());
+    return;
+  }
+  int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+  if (pad_by_instance(id)) {
+    SDL_GameControllerClose(c);
+    return;
+  }
+  pads_.push_back(Pad{c, id, 0, {}});
+}
+
+Input::Pad* Input::pad_by_instance(int32_t id) {
+  for (auto& p : pads_)
+    if (p.instance_id == id) return &p;
+  return nullptr;
+}
+
+bool Input::is_pad_button_pressed(int pad, int button) const {
+  if (pad < 0 || pad >= int(pads_.size()) || button < 0 || button >= 32) return false;
+  return (pads_[pad].buttons >> button) & 1u;
+}
+
+float Input::pad_axis(int pad, int axis) const {
+  if (pad < 0 || pad >= int(pads_.size()) || axis < 0 || axis >= int(pads_[pad].axes.size())) return 0.0f;
+  return pads_[pad].axes[axis];
+}
+
+void Input::rumble(int pad, float weak, float strong, int ms) {
+  if (pad < 0 || pad >= int(pads_.size()) || !pads_[pad].controller) return;
+  auto level = [](float v) { return uint16_t(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
+  SDL_GameControllerRumble(static_cast<SDL_GameController*>(pads_[pad].controller), level(weak), level(strong),
+                           uint32_t(std::max(ms, 0)));
+}
+
+void Input::set_cursor_visible(bool visible) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void Input::note_event(const InputEvent& e) {
+  switch (e.type) {
+    case InputType::Key:
+      if (e.pressed) held_keys_.insert(e.key);
+      else held_keys_.erase(e.key);
+      break;
+    case InputType::MouseButton:
+      if (e.pressed) mouse_buttons_ |= 1u << int(e.mouse_button);
+      else mouse_buttons_ &= ~(1u << int(e.mouse_button));
+      mouse_position_ = e.position;
+      break;
+    case InputType::MouseMotion: mouse_position_ = e.position; break;
+    default: break;
+  }
+}
+
+void Input::feed_platform_event(const void* platform_event, std::vector<InputEvent>& out) {
+  const SDL_Event& ev = *static_cast<const SDL_Event*>(platform_event);
+  InputEvent e;
+  switch (ev.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      e.type = InputType::Key;
+      e.pressed = ev.type == SDL_KEYDOWN;
+      e.echo = ev.key.repeat != 0;
+      e.key = key_from_scancode(ev.key.keysym.scancode);
+      e.logical_key = logical_key(ev.key.keysym.sym);
+      e.modifiers = modifiers(ev.key.keysym.mod);
+      if (e.key == KEY_NONE && e.logical_key == KEY_NONE) return;
+      break;
+    case SDL_TEXTINPUT:
+      e.type = InputType::Text;
+      e.text = ev.text.text;
+      break;
+    case SDL_MOUSEMOTION:
+      if (ev.motion.which == SDL_TOUCH_MOUSEID) return;  // touches arrive as touch events too
+      e.type = InputType::MouseMotion;
+      e.position = {float(ev.motion.x), float(ev.motion.y)};
+      e.relative = {float(ev.motion.xrel), float(ev.motion.yrel)};
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.which == SDL_TOUCH_MOUSEID) return;
+      e.type = InputType::MouseButton;
+      e.pressed = ev.type == SDL_MOUSEBUTTONDOWN;
+      e.mouse_button = mouse_button(ev.button.button);
+      e.position = {float(ev.button.x), float(ev.button.y)};
+      break;
+    case SDL_MOUSEWHEEL:
+      e.type = InputType::MouseWheel;
+      e.wheel = {float(ev.wheel.x), float(ev.wheel.y)};
+      e.position = mouse_position_;
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+      e.type = InputType::Touch;
+      e.pressed = ev.type == SDL_FINGERDOWN;
+      e.device = int32_t(ev.tfinger.fingerId);
+      e.position = {ev.tfinger.x * window_size_.x, ev.tfinger.y * window_size_.y};
+      break;
+    case SDL_FINGERMOTION:
+      e.type = InputType::Drag;
+      e.device = int32_t(ev.tfinger.fingerId);
+      e.position = {ev.tfinger.x * window_size_.x, ev.tfinger.y * window_size_.y};
+      e.relative = {ev.tfinger.dx * window_size_.x, ev.tfinger.dy * window_size_.y};
+      break;
+    case SDL_CONTROLLERDEVICEADDED: open_pad(ev.cdevice.which); return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      std::erase_if(pads_, [&](Pad& p) {
+        if (p.instance_id != ev.cdevice.which) return false;
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
+        return true;
+      });
+      return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      Pad* pad = pad_by_instance(ev.cbutton.which);
+      if (!pad) return;
+      e.type = InputType::PadButton;
+      e.pressed = ev.type == SDL_CONTROLLERBUTTONDOWN;
+      e.button = ev.cbutton.button;
+      e.device = int32_t(pad - pads_.data());
+      if (e.pressed) pad->buttons |= 1u << e.button;
+      else pad->buttons &= ~(1u << e.button);
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      Pad* pad = pad_by_instance(ev.caxis.which);
+      if (!pad || ev.caxis.axis >= pad->axes.size()) return;
+      e.type = InputType::PadAxis;
+      e.axis = ev.caxis.axis;
+      e.axis_value = axis_value(ev.caxis.value);
+      e.device = int32_t(pad - pads_.data());
+      pad->axes[e.axis] = e.axis_value;
+      break;
+    }
+    default: return;
+  }
+  note_event(e);
+  out.push_back(std::move(e));
+}
+
+}  // namespace umbra
