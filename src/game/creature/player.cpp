@@ -357,7 +357,8 @@ void Player::draw(Canvas& canvas) {
   // Until the creature's own drawing exists, its hit circle stands in for it.
   // The node's transform carries rotation and scale, so radii are in body units.
   canvas.ring({0, 0}, BASE_HIT_RADIUS, Color{0.3f, 1.0f, 0.4f}, 2.0f, 32);
-  canvas.line({0, 0}, look_dir * 9.0f, Color{0.3f, 1.0f, 0.4f}, 2.0f);
+  // The gaze is kept in world orientation; undo the body's turn.
+  canvas.line({0, 0}, look_dir.rotated(-body_rotation()) * 9.0f, Color{0.3f, 1.0f, 0.4f}, 2.0f);
 }
 
 }  // namespace umbra
