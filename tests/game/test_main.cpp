@@ -154,6 +154,29 @@ TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   EXPECT_EQ(f.m->boss_kind, "the_unforgettable");
 }
 
+TEST(MainWave, BannersNameNewKindsAndBosses) {
+  RunFixture f;
+  std::vector<std::string> shown;
+  f.m->banner_shown.connect([&](const Banner& b) { shown.push_back(b.text); });
+  f.m->_start_wave();
+  EXPECT_TRUE(shown.empty());  // wave 1 is quiet
+  f.m->_start_wave();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "New: Fragmented Thought");
+  EXPECT_EQ(f.m->last_banner.color, (Color{1.0f, 0.75f, 0.5f}));
+  EXPECT_FLOAT_EQ(f.m->last_banner.hold, 2.5f);
+  ASSERT_EQ(f.m->last_banner.kinds.size(), 1u);
+  EXPECT_EQ(f.m->last_banner.kinds[0], "fragmented_thought");
+  f.m->wave = 18;
+  f.m->_start_wave();  // wave 19 brings nothing new
+  EXPECT_EQ(shown.size(), 1u);
+  f.m->wave = 9;
+  f.m->_start_wave();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], "The Blackout approaches...");
+  EXPECT_FLOAT_EQ(f.m->last_banner.hold, 3.5f);
+}
+
 TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
   RunFixture f;
   std::vector<int> ended;
@@ -247,6 +270,7 @@ TEST(MainBoss, TimeUpExtendsOnceAtHalfHealthThenKills) {
   f.run(0.02f);
   EXPECT_TRUE(f.m->boss_extended);
   EXPECT_NEAR(f.m->wave_time_left, 15.0f, 0.02f);
+  EXPECT_EQ(f.m->last_banner.text, "It's weakening: +15 seconds");
   EXPECT_EQ(f.m->state, Main::State::WAVE);
   f.m->wave_time_left = 0.005f;
   f.run(0.02f);
