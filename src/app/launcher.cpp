@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/scenes.h"
 #include "game/game.h"
+#include "game/run/main.h"
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/font.h"
@@ -78,10 +79,19 @@ int run_launcher(int argc, char** argv) {
   game_options.has_seed = o.has_seed;
   game_options.seed = o.seed;
   Game game(app, game_options);
+  game.make_game = [](GameContext& ctx) -> std::unique_ptr<Node> { return std::make_unique<Main>(ctx); };
+  // The title screen comes later; until then the game opens on a run.
+  game.make_title = game.make_game;
 
-  std::string scene = o.scene.empty() ? "engine" : o.scene;
-  app.set_screen_now([&] { return make_scene(scene); });
+  if (o.scene.empty()) {
+    app.set_screen_now([&] { return game.make_game(game.context()); });
+  } else {
+    app.set_screen_now([&] { return make_scene(o.scene); });
+  }
   app.run(o.frames);
+  // Headless runs end with a line that two runs of one seed can be compared by.
+  if (o.headless && o.scene.empty())
+    if (auto* run = dynamic_cast<Main*>(app.screen())) std::printf("%s\n", run_summary(*run).c_str());
 
   if (!o.screenshot.empty()) return write_screenshot(app, o.screenshot);
   return 0;
