@@ -18,6 +18,8 @@ namespace {
 std::atomic<size_t> allocations{0};
 }
 
+// The replacement pair below is consistent (malloc/free); g++ cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // Counts every heap allocation so the steady-state case can report them.
 void* operator new(std::size_t n) {
   allocations.fetch_add(1, std::memory_order_relaxed);
