@@ -160,6 +160,7 @@ bool App::step() {
   actions_.begin_frame();
   pump_events();
   tree_.process(delta);
+  workers_.run_main_thread_calls();
   apply_screen_switch();
 
   if (renderer_ && renderer_->draws()) {

@@ -16,6 +16,7 @@
 #include "platform/renderer.h"
 #include "platform/signal.h"
 #include "platform/window.h"
+#include "platform/worker_pool.h"
 
 namespace umbra {
 
@@ -77,6 +78,8 @@ class App {
   Input& input() { return input_; }
   // The named actions, fed with every event before the tree sees it.
   InputMap& actions() { return actions_; }
+  // Background tasks; their results reach the main thread after the frame's updates.
+  WorkerPool& workers() { return workers_; }
   Renderer& renderer() { return *renderer_; }
   Window& window() { return window_; }
   const AppFlags& flags() const { return desc_.flags; }
@@ -122,6 +125,7 @@ class App {
   SceneTree tree_;
   Input input_;
   InputMap actions_;
+  WorkerPool workers_;
   Window window_;
   std::unique_ptr<Renderer> renderer_;
   Node* services_root_ = nullptr;
