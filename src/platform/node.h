@@ -234,6 +234,10 @@ class SceneTree {
 
   bool walking() const { return walking_ > 0; }
 
+  // Opaque state of the UI toolkit for this tree (focus, hover, pointer
+  // capture); made by the toolkit on first use and destroyed with the tree.
+  std::shared_ptr<void>& ui_state() { return ui_state_; }
+
  private:
   friend class Node;
   void join_group(Node* node, const std::string& group);
@@ -261,6 +265,7 @@ class SceneTree {
                Rect2 clip, int layer, uint32_t seq, bool for_draw);
   void collect_all(bool for_draw);
 
+  std::shared_ptr<void> ui_state_;  // outlives root_: controls may reach it while leaving
   std::unique_ptr<Node> root_;
   std::unique_ptr<Tweens> tweens_;
   bool paused_ = false;
