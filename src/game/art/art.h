@@ -37,6 +37,13 @@ inline constexpr std::string_view SIZES_FILE = "tools/sprite_sizes.json";
 // Source raster extensions, tried in this order.
 inline constexpr std::string_view RASTER[] = {"png", "webp", "jpg", "jpeg"};
 
+// The accessibility settings every draw pass honours, read by the caller
+// from the settings when it draws.
+struct DrawOptions {
+  bool reduce_flashing = false;  // weaker flashes, blinks, glows and pulses
+  bool colorblind = false;       // shape marks beside colour codes
+};
+
 // What Art reads from the machine. Paths are relative to the resource root.
 class ArtFiles {
  public:
