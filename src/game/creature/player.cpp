@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/creature/player_draw.h"
 #include "game/data/data.h"
+#include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 #include "platform/input.h"
 
@@ -43,6 +45,8 @@ float PlayerStats::get(std::string_view key) const {
   float* f = const_cast<PlayerStats*>(this)->field(key);
   return f ? *f : 0.0f;
 }
+
+Player::~Player() = default;
 
 Player::Player() : Node("Player") {
   for (int i = 0; i < TENTACLE_COUNT; ++i) {
@@ -219,7 +223,7 @@ Vec2 Player::movement_input() const {
   return combine_movement(keys, stick, touch_vector);
 }
 
-bool Player::reduce_flashing() const { return false; }
+bool Player::reduce_flashing() const { return settings && settings->v("reduce_flashing").as_bool(); }
 
 float Player::blink_opacity() const {
   if (iframes <= 0.0f) return 1.0f;
@@ -347,11 +351,12 @@ void Player::update_tentacles(float delta) {
 }
 
 void Player::draw(Canvas& canvas) {
-  if (headless) return;
-  // Until the creature's own drawing exists, its hit circle stands in for it.
-  // The node's transform carries rotation and scale, so radii are in body units.
-  canvas.ring({0, 0}, BASE_HIT_RADIUS, Color{0.3f, 1.0f, 0.4f}, 2.0f, 32);
-  canvas.line({0, 0}, look_dir * 9.0f, Color{0.3f, 1.0f, 0.4f}, 2.0f);
+  if (headless || !art || art->headless()) return;
+  // The node's transform carries rotation and scale, so the painter draws in body units.
+  if (!painter_) painter_ = std::make_unique<PlayerPainter>();
+  DrawOptions options{.reduce_flashing = reduce_flashing(),
+                      .colorblind = settings && settings->v("colorblind").as_bool()};
+  painter_->draw(canvas, *art, *this, options);
 }
 
 }  // namespace umbra

@@ -9,6 +9,11 @@ namespace umbra {
 
 namespace {
 
+// Durations the drawing measures phases against (phase_t counts down).
+constexpr float TELL_TIME = 0.65f;
+constexpr float FUSE_TIME = 0.75f;
+constexpr float AIM_LOCK_TIME = 0.35f;
+
 constexpr Color COL_DISGUISE{1.0f, 0.6f, 0.85f};
 constexpr Color COL_GLINT{1.0f, 0.1f, 0.15f};
 constexpr Color COL_TELL{1.0f, 0.2f, 0.25f};

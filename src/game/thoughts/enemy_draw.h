@@ -16,11 +16,6 @@ namespace umbra {
 
 class Enemy;
 
-// Durations the drawing measures phases against.
-inline constexpr float TELL_TIME = 0.65f;
-inline constexpr float FUSE_TIME = 0.75f;
-inline constexpr float AIM_LOCK_TIME = 0.35f;
-
 // `to_creature` is the creature's position relative to the thought (zero when
 // there is none); the windup and the tether point at it.
 void draw_thought(Canvas& canvas, Art& art, const Enemy& thought, const DrawOptions& options,
