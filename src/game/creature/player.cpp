@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/creature/player_draw.h"
 #include "game/data/data.h"
-#include "game/thoughts/enemy.h"
 #include "game/services/settings.h"
+#include "game/thoughts/enemy.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
 
@@ -45,6 +46,8 @@ float PlayerStats::get(std::string_view key) const {
   float* f = const_cast<PlayerStats*>(this)->field(key);
   return f ? *f : 0.0f;
 }
+
+Player::~Player() = default;
 
 Player::Player() : Node("Player") {
   for (int i = 0; i < TENTACLE_COUNT; ++i) {
@@ -353,12 +356,12 @@ void Player::update_tentacles(float delta) {
 }
 
 void Player::draw(Canvas& canvas) {
-  if (headless) return;
-  // Until the creature's own drawing exists, its hit circle stands in for it.
-  // The node's transform carries rotation and scale, so radii are in body units.
-  canvas.ring({0, 0}, BASE_HIT_RADIUS, Color{0.3f, 1.0f, 0.4f}, 2.0f, 32);
-  // The gaze is kept in world orientation; undo the body's turn.
-  canvas.line({0, 0}, look_dir.rotated(-body_rotation()) * 9.0f, Color{0.3f, 1.0f, 0.4f}, 2.0f);
+  if (headless || !art || art->headless()) return;
+  // The node's transform carries rotation and scale, so the painter draws in body units.
+  if (!painter_) painter_ = std::make_unique<PlayerPainter>();
+  DrawOptions options{.reduce_flashing = reduce_flashing(),
+                      .colorblind = settings && settings->v("colorblind").as_bool()};
+  painter_->draw(canvas, *art, *this, options);
 }
 
 }  // namespace umbra

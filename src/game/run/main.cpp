@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/art/art.h"
 #include "game/entities/floating_text.h"
 #include "game/input/virtual_joystick.h"
 #include "game/services/profile.h"
@@ -76,6 +77,7 @@ Main::Main(GameContext& context, MainOptions options)
   player->headless = context_.headless;
   player->input = context_.input;
   player->settings = context_.settings;
+  player->art = context_.art;
   player->actions = context_.settings ? &context_.settings->actions() : nullptr;
   player->died.connect(*this, [this] { _on_player_died(); });
 
@@ -466,6 +468,7 @@ void Main::spawn_fragments(Enemy& parent) {
     e->kind = parent.kind;
     e->setup(*parent.def, wave, player, this, mods, false, general_rng());
     e->make_fragment();
+    if (context_.art) e->sprite = context_.art->tex("enemies/" + e->kind);
     e->arena = ARENA;
     Vec2 dir = Vec2::from_angle(TAU * float(k) / 3.0f + rng.randf());
     e->position = ARENA.clamp_point(parent.position + dir * (parent.radius * FRAGMENT_SPREAD));
@@ -507,11 +510,18 @@ void Main::unhandled_input(const InputEvent& event) {
 void Main::draw(Canvas& canvas) {
   if (headless()) return;
   canvas.rect(ARENA.grow(FLOOR_SURROUND_REACH), FLOOR_SURROUND);
-  canvas.rect(ARENA, FLOOR_FILL);
-  for (float x = ARENA.position.x; x <= ARENA.end().x + 0.5f; x += GRID_STEP)
-    canvas.line({x, ARENA.position.y}, {x, ARENA.end().y}, GRID_LINE, 2.0f);
-  for (float y = ARENA.position.y; y <= ARENA.end().y + 0.5f; y += GRID_STEP)
-    canvas.line({ARENA.position.x, y}, {ARENA.end().x, y}, GRID_LINE, 2.0f);
+  const Texture* tile = context_.art ? context_.art->tex("arena/floor_tile") : nullptr;
+  if (tile) {
+    TextureDraw how;
+    how.tile = true;
+    canvas.texture_rect(tile, ARENA, how);
+  } else {
+    canvas.rect(ARENA, FLOOR_FILL);
+    for (float x = ARENA.position.x; x <= ARENA.end().x + 0.5f; x += GRID_STEP)
+      canvas.line({x, ARENA.position.y}, {x, ARENA.end().y}, GRID_LINE, 2.0f);
+    for (float y = ARENA.position.y; y <= ARENA.end().y + 0.5f; y += GRID_STEP)
+      canvas.line({ARENA.position.x, y}, {ARENA.end().x, y}, GRID_LINE, 2.0f);
+  }
   canvas.rect_outline(ARENA, ARENA_BORDER, 4.0f);
 
   double ms = tree() ? tree()->time_since_start() * 1000.0 - start_ms_ : 0.0;

@@ -6,6 +6,8 @@
 #include "game/creature/player.h"
 #include "game/data/data.h"
 #include "game/run/main.h"
+#include "game/services/settings.h"
+#include "game/thoughts/enemy_draw.h"
 #include "platform/rng.h"
 
 namespace umbra {
@@ -265,9 +267,15 @@ void Enemy::update(float delta) {
 
 void Enemy::draw(Canvas& canvas) {
   if (!main || main->headless()) return;
-  // Until the thoughts' own drawing exists, the hit circle stands in for them.
-  Color c = disguised ? Color{1.0f, 0.85f, 0.4f} : Color{1.0f, 0.3f, 0.3f};
-  canvas.ring({0, 0}, radius, c.lerp(Color::white(), flash), 2.0f, 24);
+  GameContext& ctx = main->context();
+  if (!ctx.art) return;
+  DrawOptions options;
+  if (ctx.settings) {
+    options.reduce_flashing = ctx.settings->v("reduce_flashing").as_bool();
+    options.colorblind = ctx.settings->v("colorblind").as_bool();
+  }
+  Vec2 to_creature = player ? player->global_position() - global_position() : Vec2{};
+  draw_thought(canvas, *ctx.art, *this, options, to_creature);
 }
 
 }  // namespace umbra
