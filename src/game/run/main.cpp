@@ -138,12 +138,20 @@ void Main::begin_from_profile() {
   if (lvl != record.end() && lvl->is_number()) record_level = int(lvl->get<double>());
   auto wpn = record.find("weapon");
   if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
-  // Continuing a saved run is restored by the run-state module; without a
-  // readable one the run starts fresh from this same record.
+  auto cont = record.find("continue");
+  bool wants_continue = cont != record.end() && cont->is_boolean() && cont->get<bool>();
+  bool has_save = context_.profile && context_.profile->has_saved_run();
+  // Without a readable saved run a continue starts fresh from this same
+  // record, which holds no weapon or level.
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
-  if (context_.profile && !(context_.settings && context_.settings->debug_on())) context_.profile->clear_saved_run();
+  // A save the player asked to continue is never wiped by a fresh start: the
+  // restore belongs to the run-state module, and until it takes the run the
+  // save must survive for the next try.
+  bool keep_save = wants_continue && has_save && !context_.profile->load_run().empty();
+  if (context_.profile && !keep_save && !(context_.settings && context_.settings->debug_on()))
+    context_.profile->clear_saved_run();
   _start_wave();
 }
 
