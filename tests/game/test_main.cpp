@@ -564,7 +564,9 @@ TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
   EXPECT_EQ(c.rects, 2);     // surround and floor
   EXPECT_EQ(c.outlines, 1);  // border
   EXPECT_EQ(c.lines, 19 + 13 + 2 * 2);  // grid, then two crosses
-  EXPECT_EQ(c.rings, 1);     // the elite marker's circle
+  // The elite marker's circle, and without art the creature's two hitbox
+  // circles stand in for its drawing.
+  EXPECT_EQ(c.rings, 3);
 
   RunFixture h;
   Counting none;

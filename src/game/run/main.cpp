@@ -535,7 +535,9 @@ void Main::draw(Canvas& canvas) {
   double ms = tree() ? tree()->time_since_start() * 1000.0 - start_ms_ : 0.0;
   float pulse = setting_reduce_flashing() ? 0.6f : 0.5f + 0.5f * float(std::sin(ms * 0.02));
   draw_spawn_markers(canvas, pulse);
-  if (debug_hitboxes) draw_hitboxes(canvas);
+  // Without the art service nothing else draws the creature and thoughts,
+  // so their hitboxes stand in to keep a run visible.
+  if (debug_hitboxes || !context_.art) draw_hitboxes(canvas);
   if (boss_timer > 0.0f) {
     float r = std::min(60.0f + (BOSS_DELAY - boss_timer) * 80.0f, 220.0f);
     canvas.circle(player->position, r, Color{0.8f, 0.3f, 1.0f, 0.05f});
