@@ -61,7 +61,7 @@ Player::Player() : Node("Player") {
   speed_trail.reserve(256);
 }
 
-void Player::enter_tree() { hp = max_hp(); }
+void Player::ready() { hp = max_hp(); }
 
 // --- numbers -----------------------------------------------------------------
 
