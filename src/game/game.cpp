@@ -2,7 +2,7 @@
 
 #include "game/services/profile.h"
 #include "game/services/settings.h"
-#include "game/data/data.h"
+#include "game/input/status_overlay.h"
 #include "platform/files.h"
 
 namespace umbra {
@@ -50,11 +50,14 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   app.focus_changed.connect(*this, [settings](bool focused) { settings->notify_focus(focused); });
   app.background_changed.connect(*this, [settings](bool background) { settings->notify_focus(!background); });
   app.resized.connect(*this, [settings](Vec2) { settings->window_resized(); });
+
+  overlay_ = NodeRef<Node>(app.services_root()->add<StatusOverlay>(*settings_, host_));
 }
 
 Game::~Game() {
   // Screens hold pointers into the services: they go first.
   app_.set_screen_now(nullptr);
+  if (Node* overlay = overlay_.get()) app_.services_root()->remove_child(overlay);
 }
 
 }  // namespace umbra

@@ -47,6 +47,7 @@ class Game : public Trackable {
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Profile> profile_;
   GameContext context_;
+  NodeRef<Node> overlay_;
 };
 
 }  // namespace umbra
