@@ -2,6 +2,7 @@
 
 #include "game/services/profile.h"
 #include "game/services/settings.h"
+#include "game/art/art.h"
 #include "game/input/status_overlay.h"
 #include "platform/files.h"
 
@@ -29,7 +30,14 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   pd.data_dir = data_dir;
   profile_ = std::make_unique<Profile>(pd);
 
+  ArtDesc ad;
+  ad.resource_root = files::resource_root().string();
+  ad.developer = app.flags().developer;
+  ad.headless = app.headless();
+  art_ = std::make_unique<Art>(std::move(ad));
+
   context_.settings = settings_.get();
+  context_.art = art_.get();
   context_.profile = profile_.get();
   context_.input = &app.input();
   context_.actions = &app.actions();

@@ -46,6 +46,7 @@ class Game : public Trackable {
   Rng rng_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Profile> profile_;
+  std::unique_ptr<Art> art_;
   GameContext context_;
   NodeRef<Node> overlay_;
 };
