@@ -54,7 +54,7 @@ class FilesTest : public ::testing::Test {
   }
   std::vector<std::string> names_in(const Path& folder) {
     std::vector<std::string> out;
-    for (auto& p : files::list_files(folder, {.extensions = {}, .include_hidden = true})) out.push_back(p.filename().string());
+    for (auto& p : files::list_files(folder, {.extensions = {}, .ignore_case = true, .include_hidden = true})) out.push_back(p.filename().string());
     return out;
   }
 
@@ -92,10 +92,15 @@ TEST_F(FilesTest, AtomicWriteFailureAtAnyStageKeepsOldFileAndRemovesTemporary) {
   EXPECT_EQ(files::read_text(target), "new");
 }
 
-TEST_F(FilesTest, AtomicWriteIntoMissingFolderFailsWithOneLine) {
-  EXPECT_FALSE(files::atomic_write(root / "no_such" / "a.json", std::string_view("x")));
+TEST_F(FilesTest, AtomicWriteMakesMissingFoldersButFailsCleanlyUnderAFile) {
+  ASSERT_TRUE(files::atomic_write(root / "umbrakin" / "music" / "a.json", std::string_view("x")));
+  EXPECT_EQ(files::read_text(root / "umbrakin" / "music" / "a.json"), "x");
+  EXPECT_TRUE(log.empty());
+
+  ASSERT_TRUE(files::atomic_write(root / "plain", std::string_view("file")));
+  EXPECT_FALSE(files::atomic_write(root / "plain" / "a.json", std::string_view("x")));
   EXPECT_EQ(log.size(), 1u);
-  EXPECT_FALSE(files::exists(root / "no_such"));
+  EXPECT_EQ(files::read_text(root / "plain"), "file");
 }
 
 TEST_F(FilesTest, AtomicWriteIntoReadOnlyFolderKeepsOldFile) {
@@ -170,6 +175,8 @@ TEST_F(FilesTest, ListFilesSortsFiltersByExtensionAndSkipsFoldersAndHidden) {
   };
   EXPECT_EQ(names(files::list_files(root, {.extensions = {".mp3", ".ogg"}})),
             (std::vector<std::string>{"a.OGG", "b.mp3"}));
+  EXPECT_EQ(names(files::list_files(root, {.extensions = {".mp3", ".ogg"}, .ignore_case = false})),
+            std::vector<std::string>{"b.mp3"});
   EXPECT_EQ(names(files::list_files(root)),
             (std::vector<std::string>{"a.OGG", "b.mp3", "c.wav", "mp3", "notes.txt"}));
   EXPECT_EQ(names(files::list_dirs(root)), std::vector<std::string>{"folder.mp3"});
