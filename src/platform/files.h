@@ -57,8 +57,8 @@ std::optional<uint64_t> file_size(const Path& path);
 struct ListOptions {
   // Endings with the dot (".mp3"); empty lists all.
   std::vector<std::string> extensions;
-  bool ignore_case = true;  // ".mp3" also matches "SONG.MP3"
   bool include_hidden = false;  // names starting with '.'
+  bool ignore_case = true;      // ".mp3" also matches "SONG.MP3"
 };
 // Regular files directly inside `folder`, sorted by name; empty when the
 // folder is missing or unreadable.

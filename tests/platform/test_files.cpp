@@ -54,7 +54,7 @@ class FilesTest : public ::testing::Test {
   }
   std::vector<std::string> names_in(const Path& folder) {
     std::vector<std::string> out;
-    for (auto& p : files::list_files(folder, {.extensions = {}, .ignore_case = true, .include_hidden = true})) out.push_back(p.filename().string());
+    for (auto& p : files::list_files(folder, {.extensions = {}, .include_hidden = true})) out.push_back(p.filename().string());
     return out;
   }
 
@@ -175,7 +175,7 @@ TEST_F(FilesTest, ListFilesSortsFiltersByExtensionAndSkipsFoldersAndHidden) {
   };
   EXPECT_EQ(names(files::list_files(root, {.extensions = {".mp3", ".ogg"}})),
             (std::vector<std::string>{"a.OGG", "b.mp3"}));
-  EXPECT_EQ(names(files::list_files(root, {.extensions = {".mp3", ".ogg"}, .ignore_case = false})),
+  EXPECT_EQ(names(files::list_files(root, {.extensions = {".mp3", ".ogg"}, .include_hidden = false, .ignore_case = false})),
             std::vector<std::string>{"b.mp3"});
   EXPECT_EQ(names(files::list_files(root)),
             (std::vector<std::string>{"a.OGG", "b.mp3", "c.wav", "mp3", "notes.txt"}));
