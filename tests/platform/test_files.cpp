@@ -212,6 +212,8 @@ TEST_F(FilesTest, CopyDeleteRenameSizeAndTime) {
   EXPECT_EQ(files::file_size(a), std::nullopt);
   EXPECT_EQ(files::modified_time(a), std::nullopt);
   EXPECT_EQ(files::read_text(root), std::nullopt) << "a folder is not a file";
+  ASSERT_EQ(mkfifo((root / "pipe.json").c_str(), 0600), 0);
+  EXPECT_EQ(files::read_text(root / "pipe.json"), std::nullopt) << "a pipe is refused, not waited on";
 }
 
 TEST_F(FilesTest, ResourceRootHonoursOverrideElseFindsTheBuildCopy) {
