@@ -103,6 +103,16 @@ TEST_F(FilesTest, AtomicWriteMakesMissingFoldersButFailsCleanlyUnderAFile) {
   EXPECT_EQ(files::read_text(root / "plain"), "file");
 }
 
+// A real (not injected) failure at the last step: a folder sits at the target.
+TEST_F(FilesTest, AtomicWriteWhoseRenameFailsLeavesTargetAndNoTemporary) {
+  Path target = root / "occupied";
+  ASSERT_TRUE(files::atomic_write(target / "inner.txt", std::string_view("keep")));
+  EXPECT_FALSE(files::atomic_write(target, std::string_view("new")));
+  EXPECT_EQ(files::read_text(target / "inner.txt"), "keep");
+  EXPECT_TRUE(names_in(root).empty()) << names_in(root).front();
+  EXPECT_EQ(log.size(), 1u);
+}
+
 TEST_F(FilesTest, AtomicWriteIntoReadOnlyFolderKeepsOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   Path target = root / "run_save.json";
