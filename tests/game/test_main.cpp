@@ -8,6 +8,7 @@
 #include "game/data/data.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
+#include "platform/input.h"
 #include "platform/input_map.h"
 #include "run_fixture.h"
 
@@ -153,6 +154,29 @@ TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   EXPECT_EQ(f.m->boss_kind, "the_unforgettable");
 }
 
+TEST(MainWave, BannersNameNewKindsAndBosses) {
+  RunFixture f;
+  std::vector<std::string> shown;
+  f.m->banner_shown.connect([&](const Banner& b) { shown.push_back(b.text); });
+  f.m->_start_wave();
+  EXPECT_TRUE(shown.empty());  // wave 1 is quiet
+  f.m->_start_wave();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "New: Fragmented Thought");
+  EXPECT_EQ(f.m->last_banner.color, (Color{1.0f, 0.75f, 0.5f}));
+  EXPECT_FLOAT_EQ(f.m->last_banner.hold, 2.5f);
+  ASSERT_EQ(f.m->last_banner.kinds.size(), 1u);
+  EXPECT_EQ(f.m->last_banner.kinds[0], "fragmented_thought");
+  f.m->wave = 18;
+  f.m->_start_wave();  // wave 19 brings nothing new
+  EXPECT_EQ(shown.size(), 1u);
+  f.m->wave = 9;
+  f.m->_start_wave();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], "The Blackout approaches...");
+  EXPECT_FLOAT_EQ(f.m->last_banner.hold, 3.5f);
+}
+
 TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
   RunFixture f;
   std::vector<int> ended;
@@ -246,6 +270,7 @@ TEST(MainBoss, TimeUpExtendsOnceAtHalfHealthThenKills) {
   f.run(0.02f);
   EXPECT_TRUE(f.m->boss_extended);
   EXPECT_NEAR(f.m->wave_time_left, 15.0f, 0.02f);
+  EXPECT_EQ(f.m->last_banner.text, "It's weakening: +15 seconds");
   EXPECT_EQ(f.m->state, Main::State::WAVE);
   f.m->wave_time_left = 0.005f;
   f.run(0.02f);
@@ -403,6 +428,44 @@ TEST(MainPause, FocusLossAndPauseKey) {
   repeat.handled = false;
   repeat.echo = true;
   r.m->unhandled_input(repeat);
+  EXPECT_FALSE(r.m->pause_open());
+}
+
+TEST(MainAim, ManualAimFollowsTheMouseInTheWorld) {
+  LiveRun r;
+  Input input;
+  r.ctx.input = &input;
+  r.start();
+  r.m->player->debug_invincible = true;
+  r.run(0.1f);
+  EXPECT_EQ(r.m->player->aim_dir, (Vec2{0, 0}));  // "auto" aims by itself
+  r.settings.set_v("aim_mode", std::string("manual"));
+  Vec2 centre = r.tree.world_view_transform().xform(r.m->player->position);
+  InputEvent motion;
+  motion.type = InputType::MouseMotion;
+  motion.position = centre + Vec2{0, -100};
+  input.note_event(motion);
+  r.m->aim_source = "stick";
+  r.tree.dispatch_input(motion);  // any motion makes the mouse the aim source again
+  EXPECT_EQ(r.m->aim_source, "mouse");
+  r.tree.process(1.0f / 60.0f);
+  EXPECT_NEAR(r.m->player->aim_dir.x, 0.0f, 0.02f);
+  EXPECT_NEAR(r.m->player->aim_dir.y, -1.0f, 0.02f);
+  // A pointer within 4 units of the creature keeps the last direction.
+  motion.position = r.tree.world_view_transform().xform(r.m->player->position) + Vec2{2, 0};
+  input.note_event(motion);
+  r.tree.process(1.0f / 60.0f);
+  EXPECT_NEAR(r.m->player->aim_dir.y, -1.0f, 0.05f);
+}
+
+TEST(MainOrientation, TurningTheDevicePausesAWave) {
+  LiveRun r;
+  r.start();
+  r.m->on_orientation_changed(false);
+  EXPECT_TRUE(r.m->pause_open());
+  r.m->close_pause();
+  r.m->player->take_damage(1000.0f);
+  r.m->on_orientation_changed(false);
   EXPECT_FALSE(r.m->pause_open());
 }
 

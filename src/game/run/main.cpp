@@ -154,8 +154,7 @@ bool Main::portrait() const { return context_.settings && context_.settings->por
 
 void Main::apply_control_layout() {
   if (Settings* st = context_.settings) {
-    const std::string& side = st->v("joystick_side").as_text();
-    joystick->side = side.empty() ? std::string("left") : side;
+    joystick->side = st->v("joystick_side").as_text() == "right" ? "right" : "left";
     joystick->radius_scale = float(st->v("joystick_size").as_int(100)) / 100.0f;
   }
 }
@@ -350,6 +349,24 @@ void Main::_start_wave() {
   if (context_.settings) context_.settings->in_wave = autostart;
   player->active = true;
   joystick->enabled = true;
+
+  if (!boss_kind.empty()) {
+    const data::EnemyDef* def = data::enemy(boss_kind);
+    std::string name = def ? std::string(def->name) : boss_kind;
+    show_banner(name + " approaches...", Color{0.85f, 0.5f, 1.0f}, 3.5f);
+  } else if (wave >= 2) {
+    // Wave 1 stays quiet although Stray Thought is new in it.
+    std::string names = _new_enemy_names(wave);
+    if (!names.empty()) {
+      std::vector<std::string_view> kinds = data::new_enemies_at(wave);
+      show_banner("New: " + names, Color{1.0f, 0.75f, 0.5f}, 2.5f, std::move(kinds));
+    }
+  }
+}
+
+void Main::show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds) {
+  last_banner = Banner{std::move(text), color, hold, std::move(kinds)};
+  banner_shown.emit(last_banner);
 }
 
 void Main::clear_arena_for_wave_end() {

@@ -5,6 +5,7 @@
 // Every child of the "Enemies" layer is an Enemy (or a boss built on it):
 // only the functions here and the fragment service add to that layer.
 #include <cmath>
+#include <cstdio>
 
 #include "game/run/main.h"
 #include "game/thoughts/enemy.h"
@@ -167,6 +168,9 @@ void Main::_boss_time_up() {
   if (!boss_extended && b->hp <= b->max_hp * BOSS_EXTEND_AT) {
     boss_extended = true;
     wave_time_left = BOSS_EXTENSION;
+    char text[64];
+    std::snprintf(text, sizeof text, "It's weakening: +%d seconds", int(BOSS_EXTENSION));
+    show_banner(text, Color{1.0f, 0.8f, 0.45f}, 2.5f);
     return;
   }
   std::string source = b->kind + " (time ran out)";
@@ -197,6 +201,8 @@ void Main::_boss_defeated(Enemy& e) {
   }
   add_shake(BOSS_OUTRO_SHAKE);
   if (headless()) return;
+  if (e.kind == "the_blackout")
+    show_banner("You got a Lock: use it in the shop to keep a card for the next wave", Color{1.0f, 0.85f, 0.55f}, 3.0f);
   if (tree()) {
     _pre_slowmo = tree()->time_scale;
     tree()->time_scale = _pre_slowmo * BOSS_SLOWMO;
