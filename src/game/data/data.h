@@ -4,14 +4,16 @@
 // thought strength, shop prices and the memory economy).
 //
 // Everything here is static and read-only: constexpr tables in their listed
-// order (every list of kinds follows that order) plus pure functions. No state,
-// no allocation except in the functions that build display texts or id lists.
-// Any thread may call anything. Records live for the whole process, so
+// order (every list of kinds follows that order) plus pure functions. No state;
+// only the display texts and the few lists returned as vectors allocate, and
+// nothing here is meant for a per-thought, per-frame path except the lookups
+// and the strength functions. Any thread may call anything. Records live for the whole process, so
 // pointers returned by the lookups never dangle; a lookup of an unknown id
 // answers nullptr and the item-key functions answer empty results.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -126,7 +128,7 @@ const StatLabel* stat_label(std::string_view key);
 // An item key names an item at a tier: the bare id for tier 2, "id:tier"
 // otherwise. The creature's items, offers and saved runs hold keys.
 struct ItemParts {
-  std::string_view id{};  // a view into the key passed in
+  std::string_view id{};  // a view into the key passed in: keep the key alive while using it
   int tier = 2;
 };
 

@@ -223,6 +223,7 @@ std::string _num(double v) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
   }
+  if (s == "-0") s = "0";  // a tiny negative rounds to zero without a sign
   return s;
 }
 

@@ -1,0 +1,64 @@
+// Textures: an image the renderer can draw. A Texture is made from an Image
+// and held by shared pointer (TextureRef); the GPU copy is made lazily by
+// whichever renderer draws it first, so textures work in headless runs where
+// nothing is ever uploaded. The renderer keys its GPU copies by texture id and
+// frees them once the Texture is gone or the renderer itself goes.
+//
+// Pixels may be replaced (the font atlas grows and gains glyphs): version()
+// changes and the renderer uploads again. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/image.h"
+#include "platform/math.h"
+
+namespace umbra {
+
+class Texture;
+using TextureRef = std::shared_ptr<Texture>;
+
+struct TextureDesc {
+  // Keep the CPU image after the first upload (texel reads, a second
+  // renderer, re-upload after the window is rebuilt).
+  bool keep_image = true;
+};
+
+class Texture : public std::enable_shared_from_this<Texture> {
+ public:
+  static TextureRef from_image(Image image, TextureDesc desc = {});
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Vec2 size() const { return {float(width_), float(height_)}; }
+  // Unique for the life of the process, never reused.
+  uint64_t id() const { return id_; }
+  // Changes whenever the pixels change.
+  uint64_t version() const { return version_; }
+  bool keeps_image() const { return desc_.keep_image; }
+
+  // The CPU pixels; null once dropped after upload.
+  const Image* image() const { return has_image_ ? &image_ : nullptr; }
+  // Replaces the pixels (and size); the next draw uploads again.
+  void set_image(Image image);
+  // Edits the CPU pixels in place; call mark_changed() afterwards.
+  Image* edit_image() { return has_image_ ? &image_ : nullptr; }
+  void mark_changed() { ++version_; }
+
+  // For renderers: called once the pixels are on the GPU.
+  void uploaded();
+
+  explicit Texture(Image image, TextureDesc desc);
+
+ private:
+  Image image_;
+  bool has_image_ = true;
+  int width_ = 0;
+  int height_ = 0;
+  uint64_t id_ = 0;
+  uint64_t version_ = 1;
+  TextureDesc desc_;
+};
+
+}  // namespace umbra
