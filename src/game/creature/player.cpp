@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/creature/weapons.h"
 #include "game/data/data.h"
 #include "game/thoughts/enemy.h"
 #include "platform/input.h"
@@ -237,6 +238,7 @@ void Player::update(float delta) {
   Vec2 input = movement_input();
   if (active) {
     update_movement(delta, input);
+    update_weapons(*this, delta);
     hp = std::min(hp + stats.hp_regen * regen_mult * delta, max_hp());
   }
   update_look(delta, input);
