@@ -114,7 +114,7 @@ void Main::begin_from_profile() {
   std::string record_weapon;
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
-  player->add_weapon(start_weapon);
+  _give_weapon(start_weapon);
   _start_wave();
 }
 
