@@ -286,6 +286,10 @@ const AtlasGlyph* Font::glyph(char32_t cp, int bucket, int outline_px) const {
   g.bucket = float(bucket);
   TTF_Font* f = bucket_font(bucket);
   if (f && cp != ' ' && cp != '\t') {
+    // The ascent is read without outline: SDL_ttf grows it with the outline,
+    // but the outline box is already shifted by the outline width below.
+    TTF_SetFontOutline(f, 0);
+    const int ascent = TTF_FontAscent(f);
     TTF_SetFontOutline(f, outline_px);
     int minx = 0, maxx, miny, maxy, adv;
     TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv);
@@ -302,7 +306,7 @@ const AtlasGlyph* Font::glyph(char32_t cp, int bucket, int outline_px) const {
         // The rendered box starts at the pen (or left of it for glyphs that
         // overhang) and at the line top; outlines grow it on every side.
         // Kept relative to the baseline so every bucket lines up.
-        g.offset = {float(std::min(0, minx) - outline_px + used.x), float(-outline_px + used.y - TTF_FontAscent(f))};
+        g.offset = {float(std::min(0, minx) - outline_px + used.x), float(-outline_px + used.y - ascent)};
       }
     }
   }

@@ -6,7 +6,9 @@
 #include "game/creature/weapons.h"
 #include "game/data/data.h"
 #include "game/thoughts/enemy.h"
+#include "game/services/settings.h"
 #include "platform/input.h"
+#include "platform/input_map.h"
 
 namespace umbra {
 
@@ -215,12 +217,16 @@ void Player::tentacle_polyline(int i, std::array<Vec2, TENTACLE_POINTS>& out) co
 
 Vec2 Player::movement_input() const {
   Vec2 keys;
+  if (actions) {
+    keys = {actions->action_strength("move_right") - actions->action_strength("move_left"),
+            actions->action_strength("move_down") - actions->action_strength("move_up")};
+  }
   Vec2 stick;
   if (input && input->pad_count() > 0) stick = {input->pad_axis(0, 0), input->pad_axis(0, 1)};
   return combine_movement(keys, stick, touch_vector);
 }
 
-bool Player::reduce_flashing() const { return false; }
+bool Player::reduce_flashing() const { return settings && settings->v("reduce_flashing").as_bool(); }
 
 float Player::blink_opacity() const {
   if (iframes <= 0.0f) return 1.0f;

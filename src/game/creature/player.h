@@ -18,7 +18,7 @@
 
 namespace umbra {
 
-class ActionMap;
+class InputMap;
 class Input;
 class Settings;
 
@@ -105,7 +105,7 @@ class Player : public Node {
   // --- wiring (all optional; tests leave them out) ---------------------------
   PlayerHost* main = nullptr;
   const Settings* settings = nullptr;  // "reduce_flashing"
-  const ActionMap* actions = nullptr;  // the movement actions
+  const InputMap* actions = nullptr;   // the movement actions
   const Input* input = nullptr;        // the first pad's left stick
   bool headless = false;               // no speed trail, no redraws
   Rect2 arena{0, 0, 1800, 1200};
