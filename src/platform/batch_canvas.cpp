@@ -41,8 +41,8 @@ bool same_clip(const Batch& b, bool clipped, const Rect2& clip) {
 BatchCanvas::BatchCanvas(BatchCanvasDesc desc) : desc_(desc) { unit_circles_.resize(MAX_SEGMENTS + 1); }
 
 void BatchCanvas::begin_frame() {
-  vertices_.clear();
-  indices_.clear();
+  vcount_ = 0;
+  icount_ = 0;
   batches_.clear();
   reset_state();
 }
@@ -50,7 +50,10 @@ void BatchCanvas::begin_frame() {
 int BatchCanvas::circle_segments(float pixel_radius) const {
   float r = std::fabs(pixel_radius);
   if (r <= desc_.curve_error) return MIN_SEGMENTS;
-  float step = std::acos(std::clamp(1.0f - desc_.curve_error / r, -1.0f, 1.0f));
+  // acos(1 - e/r) is sqrt(2e/r) to within a fraction of a percent once the
+  // radius is a few times the error, and far cheaper.
+  const float q = desc_.curve_error / r;
+  float step = q < 0.05f ? std::sqrt(2.0f * q) : std::acos(std::clamp(1.0f - q, -1.0f, 1.0f));
   int n = int(std::ceil(PI / std::max(step, 1e-4f)));
   return std::clamp(n, MIN_SEGMENTS, MAX_SEGMENTS);
 }
@@ -75,24 +78,18 @@ uint32_t BatchCanvas::begin_shape(const Texture* texture) {
     b.texture = texture;
     b.clipped = clipped;
     b.clip = clip;
-    b.first_vertex = uint32_t(vertices_.size());
-    b.first_index = uint32_t(indices_.size());
+    b.first_vertex = uint32_t(vcount_);
+    b.first_index = uint32_t(icount_);
     batches_.push_back(b);
   }
-  shape_base_ = uint32_t(vertices_.size()) - batches_.back().first_vertex;
+  shape_base_ = uint32_t(vcount_) - batches_.back().first_vertex;
   return shape_base_;
-}
-
-void BatchCanvas::push_triangle(uint32_t a, uint32_t b, uint32_t c) {
-  indices_.push_back(shape_base_ + a);
-  indices_.push_back(shape_base_ + b);
-  indices_.push_back(shape_base_ + c);
 }
 
 void BatchCanvas::end_shape() {
   Batch& b = batches_.back();
-  b.vertex_count = uint32_t(vertices_.size()) - b.first_vertex;
-  b.index_count = uint32_t(indices_.size()) - b.first_index;
+  b.vertex_count = uint32_t(vcount_) - b.first_vertex;
+  b.index_count = uint32_t(icount_) - b.first_index;
   // A batch that got nothing (degenerate input) is not worth a draw call.
   if (b.index_count == 0 && b.vertex_count == 0) batches_.pop_back();
 }
@@ -185,12 +182,12 @@ void BatchCanvas::fill_target(std::span<const Vec2> in_points, std::span<const C
   const bool ccw = area > 0;
 
   begin_shape(nullptr);
-  const size_t first_index = indices_.size();
+  const size_t first_index = icount_;
   for (size_t i = 0; i < n; ++i) push_vertex(points_[i], colors_[i]);
   if (!triangulate(points_, ccw)) {
     // Self-crossing outline: draw nothing rather than garbage.
-    vertices_.resize(vertices_.size() - n);
-    indices_.resize(first_index);
+    vcount_ -= n;
+    icount_ = first_index;
     end_shape();
     return;
   }
@@ -217,18 +214,31 @@ void BatchCanvas::fill_target(std::span<const Vec2> in_points, std::span<const C
 
 void BatchCanvas::fill_circle_target(Vec2 c, float r, Color color, int segments) {
   if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
-  const int n = segments > 0 ? std::clamp(segments, 3, MAX_SEGMENTS) : circle_segments(r);
-  const auto& dirs = unit_circle(n);
-  begin_shape(nullptr);
+  const uint32_t n = uint32_t(segments > 0 ? std::clamp(segments, 3, MAX_SEGMENTS) : circle_segments(r));
+  const Vec2* dirs = unit_circle(int(n)).data();
+  const uint32_t base = begin_shape(nullptr);
+  // The busiest primitive by far, so written straight into the buffers.
+  Vertex* v = reserve_vertices(n * 2);
   const float ro = r + desc_.feather;
   const Color outer = color.with_alpha(0.0f);
-  for (int i = 0; i < n; ++i) push_vertex(c + dirs[i] * r, color);
-  for (int i = 0; i < n; ++i) push_vertex(c + dirs[i] * ro, outer);
-  for (uint32_t i = 1; i + 1 < uint32_t(n); ++i) push_triangle(0, i, i + 1);
-  for (uint32_t i = 0; i < uint32_t(n); ++i) {
-    uint32_t j = (i + 1) % uint32_t(n);
-    push_triangle(i, j, uint32_t(n) + j);
-    push_triangle(i, uint32_t(n) + j, uint32_t(n) + i);
+  for (uint32_t i = 0; i < n; ++i) {
+    v[i] = Vertex{c + dirs[i] * r, color, {}};
+    v[n + i] = Vertex{c + dirs[i] * ro, outer, {}};
+  }
+  uint32_t* out = reserve_indices((n - 2) * 3 + n * 6);
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    *out++ = base;
+    *out++ = base + i;
+    *out++ = base + i + 1;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t j = i + 1 == n ? 0 : i + 1;
+    *out++ = base + i;
+    *out++ = base + j;
+    *out++ = base + n + j;
+    *out++ = base + i;
+    *out++ = base + n + j;
+    *out++ = base + n + i;
   }
   end_shape();
 }
@@ -271,26 +281,29 @@ void BatchCanvas::stroke_target(std::span<const Vec2> in_points, std::span<const
     sections_.push_back(Section{p + plus * ho, p + plus * hw, p + minus * hw, p + minus * ho, c});
   };
   sections_.clear();
+  // Segment i runs from point i to point i + 1 (wrapping when closed).
+  normals_.resize(n);
+  for (size_t i = 0; i < n; ++i) normals_[i] = (points_[i + 1 == n ? 0 : i + 1] - points_[i]).normalized();
   for (size_t i = 0; i < n; ++i) {
     const Vec2 p = points_[i];
     const Color c = colors_[i];
     const bool has_prev = closed || i > 0;
     const bool has_next = closed || i + 1 < n;
     if (!has_prev) {
-      Vec2 d = (points_[1] - p).normalized(), nn = normal_of(d);
+      Vec2 d = normals_[0], nn = normal_of(d);
       // Feathered butt cap: an all-transparent section one feather past the end.
       add(p - d * f, nn, -nn, c.with_alpha(0.0f));
       add(p, nn, -nn, c);
       continue;
     }
     if (!has_next) {
-      Vec2 d = (p - points_[i - 1]).normalized(), nn = normal_of(d);
+      Vec2 d = normals_[i - 1], nn = normal_of(d);
       add(p, nn, -nn, c);
       add(p + d * f, nn, -nn, c.with_alpha(0.0f));
       continue;
     }
-    Vec2 d0 = (p - points_[(i + n - 1) % n]).normalized();
-    Vec2 d1 = (points_[(i + 1) % n] - p).normalized();
+    Vec2 d0 = normals_[i == 0 ? n - 1 : i - 1];
+    Vec2 d1 = normals_[i];
     Vec2 n0 = normal_of(d0), n1 = normal_of(d1);
     Vec2 m = n0 + n1;
     float ml = m.length();
@@ -315,20 +328,27 @@ void BatchCanvas::stroke_target(std::span<const Vec2> in_points, std::span<const
     }
   }
 
-  begin_shape(nullptr);
-  for (const Section& s : sections_) {
-    push_vertex(s.plus_outer, s.color.with_alpha(0.0f));
-    push_vertex(s.plus_core, s.color);
-    push_vertex(s.minus_core, s.color);
-    push_vertex(s.minus_outer, s.color.with_alpha(0.0f));
-  }
+  const uint32_t base = begin_shape(nullptr);
   const uint32_t count = uint32_t(sections_.size());
+  Vertex* v = reserve_vertices(size_t(count) * 4);
+  for (const Section& sec : sections_) {
+    const Color clear = sec.color.with_alpha(0.0f);
+    *v++ = Vertex{sec.plus_outer, clear, {}};
+    *v++ = Vertex{sec.plus_core, sec.color, {}};
+    *v++ = Vertex{sec.minus_core, sec.color, {}};
+    *v++ = Vertex{sec.minus_outer, clear, {}};
+  }
   const uint32_t joins = closed ? count : count - 1;
+  uint32_t* out = reserve_indices(size_t(joins) * 18);
   for (uint32_t k = 0; k < joins; ++k) {
-    uint32_t a = k * 4, b = ((k + 1) % count) * 4;
+    uint32_t a = base + k * 4, b = base + (k + 1 == count ? 0 : k + 1) * 4;
     for (uint32_t j = 0; j < 3; ++j) {
-      push_triangle(a + j, a + j + 1, b + j + 1);
-      push_triangle(a + j, b + j + 1, b + j);
+      *out++ = a + j;
+      *out++ = a + j + 1;
+      *out++ = b + j + 1;
+      *out++ = a + j;
+      *out++ = b + j + 1;
+      *out++ = b + j;
     }
   }
   end_shape();
@@ -572,7 +592,7 @@ void BatchCanvas::emit_text_pass(Vec2 position, std::string_view str, const Text
     case VAlign::Bottom: top -= lines * line_h; break;
   }
   const bool snap = is_axis_aligned(t);
-  const Color cs[4] = {color, color, color, color};
+  const Texture* texture = font.atlas().get();
   size_t line_start = 0;
   for (int line = 0; line < lines; ++line) {
     size_t line_end = str.find('\n', line_start);
@@ -593,19 +613,30 @@ void BatchCanvas::emit_text_pass(Vec2 position, std::string_view str, const Text
       char32_t cp = next_codepoint(text_line, i);
       const AtlasGlyph* g = font.glyph(cp, bucket, outline_px);
       if (g && !g->atlas.empty()) {
-        const Vec2 atlas_size = font.atlas()->size();
+        // Looked up per glyph: rasterising a new glyph may grow the atlas.
+        const Vec2 inv_atlas{1.0f / float(font.atlas()->width()), 1.0f / float(font.atlas()->height())};
         Vec2 lo{pen + g->offset.x * k, g->offset.y * k};
         Vec2 hi = lo + Vec2{float(g->atlas.w), float(g->atlas.h)} * k;
-        const Vec2 p[4] = {origin + t.basis_xform(lo), origin + t.basis_xform({hi.x, lo.y}),
-                           origin + t.basis_xform(hi), origin + t.basis_xform({lo.x, hi.y})};
-        Vec2 a{float(g->atlas.x) / atlas_size.x, float(g->atlas.y) / atlas_size.y};
-        Vec2 b{float(g->atlas.x + g->atlas.w) / atlas_size.x, float(g->atlas.y + g->atlas.h) / atlas_size.y};
-        const Vec2 uv[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
-        quad_target(font.atlas().get(), p, uv, cs);
+        Vec2 a{float(g->atlas.x) * inv_atlas.x, float(g->atlas.y) * inv_atlas.y};
+        Vec2 b{float(g->atlas.x + g->atlas.w) * inv_atlas.x, float(g->atlas.y + g->atlas.h) * inv_atlas.y};
+        const uint32_t base = begin_shape(texture);
+        Vertex* v = reserve_vertices(4);
+        v[0] = Vertex{origin + t.basis_xform(lo), color, a};
+        v[1] = Vertex{origin + t.basis_xform({hi.x, lo.y}), color, {b.x, a.y}};
+        v[2] = Vertex{origin + t.basis_xform(hi), color, b};
+        v[3] = Vertex{origin + t.basis_xform({lo.x, hi.y}), color, {a.x, b.y}};
+        uint32_t* out = reserve_indices(6);
+        out[0] = base;
+        out[1] = base + 1;
+        out[2] = base + 2;
+        out[3] = base;
+        out[4] = base + 2;
+        out[5] = base + 3;
       }
       pen += font.char_advance(cp, size);
     }
   }
+  if (!batches_.empty()) end_shape();
 }
 
 }  // namespace umbra

@@ -11,6 +11,7 @@
 // the next begin_frame().
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -42,8 +43,8 @@ class BatchCanvas final : public Canvas {
   // Drops the previous frame's geometry (keeping capacity) and resets state.
   void begin_frame();
 
-  std::span<const Vertex> vertices() const { return vertices_; }
-  std::span<const uint32_t> indices() const { return indices_; }
+  std::span<const Vertex> vertices() const { return {vertices_.data(), vcount_}; }
+  std::span<const uint32_t> indices() const { return {indices_.data(), icount_}; }
   std::span<const Batch> batches() const { return batches_; }
   const BatchCanvasDesc& desc() const { return desc_; }
   // Segments used for a full circle of `pixel_radius` on screen.
@@ -75,8 +76,27 @@ class BatchCanvas final : public Canvas {
   // Opens (or continues) the batch for `texture` under the current clip and
   // returns the batch-relative index the next vertex will get.
   uint32_t begin_shape(const Texture* texture);
-  void push_vertex(Vec2 p, Color c, Vec2 uv = {}) { vertices_.push_back(Vertex{p, c, uv}); }
-  void push_triangle(uint32_t a, uint32_t b, uint32_t c);
+  // The buffers only grow; counts mark the frame's end so clearing keeps
+  // their memory and writes need no per-element capacity bookkeeping.
+  Vertex* reserve_vertices(size_t n) {
+    if (vcount_ + n > vertices_.size()) vertices_.resize(std::max(vcount_ + n, vertices_.size() * 2));
+    Vertex* out = vertices_.data() + vcount_;
+    vcount_ += n;
+    return out;
+  }
+  uint32_t* reserve_indices(size_t n) {
+    if (icount_ + n > indices_.size()) indices_.resize(std::max(icount_ + n, indices_.size() * 2));
+    uint32_t* out = indices_.data() + icount_;
+    icount_ += n;
+    return out;
+  }
+  void push_vertex(Vec2 p, Color c, Vec2 uv = {}) { *reserve_vertices(1) = Vertex{p, c, uv}; }
+  void push_triangle(uint32_t a, uint32_t b, uint32_t c) {
+    uint32_t* out = reserve_indices(3);
+    out[0] = shape_base_ + a;
+    out[1] = shape_base_ + b;
+    out[2] = shape_base_ + c;
+  }
   void end_shape();
 
   // Target-space work shared by the primitives. `colors` is one per point or
@@ -94,6 +114,8 @@ class BatchCanvas final : public Canvas {
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<Batch> batches_;
+  size_t vcount_ = 0;
+  size_t icount_ = 0;
   uint32_t shape_base_ = 0;  // batch-relative index of the current shape's first vertex
 
   // Scratch space reused by every call: inputs moved to target space, then

@@ -278,6 +278,20 @@ bool Font::place(int w, int h, PixelRect& out) const {
 const AtlasGlyph* Font::glyph(char32_t cp, int bucket, int outline_px) const {
   if (!metrics_font_) return nullptr;
   outline_px = std::clamp(outline_px, 0, MAX_OUTLINE_PX);
+  if (cp >= 128) return rasterise(cp, bucket, outline_px);
+  const uint32_t key = (uint32_t(bucket) << 8) | uint32_t(outline_px);
+  if (key != ascii_key_) {
+    auto [it, fresh] = ascii_tables_.try_emplace(key);
+    if (fresh) it->second.fill(nullptr);
+    ascii_key_ = key;
+    ascii_table_ = &it->second;
+  }
+  const AtlasGlyph*& slot = (*ascii_table_)[cp];
+  if (!slot) slot = rasterise(cp, bucket, outline_px);
+  return slot;
+}
+
+const AtlasGlyph* Font::rasterise(char32_t cp, int bucket, int outline_px) const {
   uint64_t key = glyph_key(cp, bucket, outline_px);
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return &it->second;
