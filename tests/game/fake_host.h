@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/input_event.h"
 
 namespace umbra::testing {
 

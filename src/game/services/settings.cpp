@@ -193,6 +193,10 @@ void Settings::load() {
   if (file.empty()) return;
   ConfigFile cfg;
   if (!cfg.load(file)) return;
+  if (!cfg.has_section(SECTION)) {
+    log_warning("Settings: %s holds no settings; using the defaults.", file.c_str());
+    return;
+  }
   for (const DefaultEntry& d : DEFAULTS) {
     if (d.kind == ValueKind::Debug) continue;  // developer starts never survive a restart
     std::optional<ConfigValue> stored = cfg.get_value(SECTION, d.key);
