@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/camera.h"
+#include "platform/tween.h"
 
 namespace umbra {
 
@@ -163,11 +164,15 @@ CanvasLayer::CanvasLayer(int layer_, std::string name) : Node(std::move(name)), 
 
 // ---------------------------------------------------------------- SceneTree
 
-SceneTree::SceneTree() : root_(std::make_unique<Node>("root")) { root_->set_tree(this); }
+SceneTree::SceneTree() : root_(std::make_unique<Node>("root")), tweens_(std::make_unique<Tweens>()) {
+  root_->set_tree(this);
+}
 
 SceneTree::~SceneTree() {
   // Nodes leave their groups while the tree exists; deferred calls are dropped.
   deferred_.clear();
+  // Tween callbacks may hold things that point into the tree.
+  tweens_.reset();
   root_.reset();
 }
 
@@ -179,6 +184,7 @@ void SceneTree::process(float real_delta) {
   ++walking_;
   update_node(root_.get(), delta_, true);
   --walking_;
+  tweens_->process(delta_, unscaled_delta_);
   flush_deferred();
   flush_free();
 }

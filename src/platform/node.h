@@ -26,6 +26,7 @@ namespace umbra {
 
 class SceneTree;
 class Camera2D;
+class Tweens;
 
 enum class ProcessMode : uint8_t {
   Inherit,   // as the parent (the root counts as Pausable)
@@ -180,8 +181,8 @@ class SceneTree {
 
   Node* root() const { return root_.get(); }
 
-  // One frame of logic: update (delta scaled by time_scale), then deferred
-  // calls, then deferred removal. `real_delta` is unscaled seconds.
+  // One frame of logic: update (delta scaled by time_scale), then tweens,
+  // then deferred calls, then deferred removal. `real_delta` is unscaled seconds.
   void process(float real_delta);
   // Draws every visible node, the world under the camera, then each
   // CanvasLayer by layer number. `view_size` is the window size in pixels.
@@ -210,6 +211,9 @@ class SceneTree {
   void call_deferred(std::function<void()> fn);
   // As above, skipped when `owner` is destroyed before then.
   void call_deferred(const Trackable& owner, std::function<void()> fn);
+
+  // --- property animations -------------------------------------------------
+  Tweens& tweens() { return *tweens_; }
 
   // --- camera --------------------------------------------------------------
   Camera2D* current_camera() const { return camera_.get(); }
@@ -250,6 +254,7 @@ class SceneTree {
   void collect_all(bool for_draw);
 
   std::unique_ptr<Node> root_;
+  std::unique_ptr<Tweens> tweens_;
   bool paused_ = false;
   float delta_ = 0.0f;
   float unscaled_delta_ = 0.0f;
