@@ -6,6 +6,7 @@
 
 #include "game/creature/player.h"
 #include "game/thoughts/enemy.h"
+#include "platform/input_map.h"
 #include "platform/node.h"
 
 using namespace umbra;
@@ -294,6 +295,33 @@ TEST(PlayerMovement, TopSpeedDiagonalAndFog) {
     }
     EXPECT_NEAR(r.p->velocity.length(), c.top, 0.1f);
   }
+}
+
+TEST(PlayerMovement, KeyboardDiagonalMovesAt280) {
+  InputMap actions;
+  const char* names[] = {"move_up", "move_down", "move_left", "move_right"};
+  for (int i = 0; i < 4; ++i) {
+    actions.add_action(names[i]);
+    actions.add_event(names[i], ActionEvent::key('W' + i));
+  }
+  auto press = [&](int code) {
+    InputEvent e;
+    e.type = InputType::Key;
+    e.pressed = true;
+    e.key = code;
+    actions.feed(e);
+  };
+  press('W' + 1);  // down
+  press('W' + 3);  // right
+  Rig r;
+  r.p->actions = &actions;
+  r.run(1.0f);
+  EXPECT_NEAR(r.p->velocity.length(), 280.0f, 0.1f);
+  EXPECT_NEAR(r.p->velocity.x, r.p->velocity.y, 1e-3f);
+  // Keys and the on-screen stick together are still capped at full speed.
+  r.p->touch_vector = {1, 0};
+  r.run(1.0f);
+  EXPECT_NEAR(r.p->velocity.length(), 280.0f, 0.1f);
 }
 
 TEST(PlayerMovement, ClampedToArenaByBodyRadius) {

@@ -8,6 +8,7 @@
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 #include "platform/input.h"
+#include "platform/input_map.h"
 
 namespace umbra {
 
@@ -218,6 +219,10 @@ void Player::tentacle_polyline(int i, std::array<Vec2, TENTACLE_POINTS>& out) co
 
 Vec2 Player::movement_input() const {
   Vec2 keys;
+  if (actions) {
+    keys = {actions->action_strength("move_right") - actions->action_strength("move_left"),
+            actions->action_strength("move_down") - actions->action_strength("move_up")};
+  }
   Vec2 stick;
   if (input && input->pad_count() > 0) stick = {input->pad_axis(0, 0), input->pad_axis(0, 1)};
   return combine_movement(keys, stick, touch_vector);

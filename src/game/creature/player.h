@@ -21,9 +21,9 @@
 
 namespace umbra {
 
-class ActionMap;
 class Art;
 class Enemy;
+class InputMap;
 class PlayerPainter;
 class Input;
 class Settings;
@@ -105,7 +105,7 @@ class Player : public Node {
   // --- wiring (all optional; tests leave them out) ---------------------------
   PlayerHost* main = nullptr;
   const Settings* settings = nullptr;  // "reduce_flashing"
-  const ActionMap* actions = nullptr;  // the movement actions
+  const InputMap* actions = nullptr;   // the movement actions
   const Input* input = nullptr;        // the first pad's left stick
   bool headless = false;               // no speed trail, no redraws
   Art* art = nullptr;                  // sprites; nothing is drawn without it

@@ -4,8 +4,12 @@
 #include <cstdio>
 
 #include "game/entities/floating_text.h"
+#include "game/input/virtual_joystick.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 #include "platform/input.h"
+#include "platform/input_map.h"
 #include "platform/log.h"
 
 namespace umbra {
@@ -71,6 +75,8 @@ Main::Main(GameContext& context, MainOptions options)
   player->position = ARENA.center();
   player->headless = context_.headless;
   player->input = context_.input;
+  player->settings = context_.settings;
+  player->actions = context_.settings ? &context_.settings->actions() : nullptr;
   player->died.connect(*this, [this] { _on_player_died(); });
 
   fx_layer = add<Node>("FX");
@@ -84,6 +90,9 @@ Main::Main(GameContext& context, MainOptions options)
   camera->smoothing_speed = CAMERA_SMOOTHING;
   camera->zoom = {CAMERA_ZOOM, CAMERA_ZOOM};
   camera->position = player->position;
+
+  joystick_layer = add<CanvasLayer>(1, "JoystickLayer");
+  joystick = joystick_layer->add<VirtualJoystick>();
 }
 
 Main::~Main() = default;
@@ -94,7 +103,12 @@ Rng& Main::general_rng() const {
 
 void Main::ready() {
   if (tree()) start_ms_ = tree()->time_since_start() * 1000.0;
-  apply_orientation(false);
+  if (Settings* st = context_.settings) {
+    st->changed.connect(*this, [this](const std::string& key) { on_setting_changed(key); });
+    st->orientation_changed.connect(*this, [this](bool portrait) { on_orientation_changed(portrait); });
+  }
+  apply_control_layout();
+  apply_orientation(portrait());
   if (autostart) {
     begin_from_profile();
   } else {
@@ -104,17 +118,50 @@ void Main::ready() {
   }
 }
 
-void Main::exit_tree() {}
+void Main::exit_tree() {
+  if (context_.settings) context_.settings->in_wave = false;
+}
 
 void Main::begin_from_profile() {
-  // The pending-run record: an empty one starts a level-0 run with the first
-  // starting weapon.
+  // The record is read once and emptied; any key may be missing or of the
+  // wrong type, which reads as missing.
+  Json record = Json::object();
+  if (Profile* pr = context_.profile) {
+    if (pr->pending_run.is_object()) record = pr->pending_run;
+    pr->pending_run = Json::object();
+  }
   int record_level = 0;
   std::string record_weapon;
+  auto lvl = record.find("level");
+  if (lvl != record.end() && lvl->is_number()) record_level = int(lvl->get<double>());
+  auto wpn = record.find("weapon");
+  if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
+  // Continuing a saved run is restored by the run-state module; without a
+  // readable one the run starts fresh from this same record.
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
-  player->add_weapon(start_weapon);
+  give_weapon(start_weapon);
+  if (context_.profile && !(context_.settings && context_.settings->debug_on())) context_.profile->clear_saved_run();
   _start_wave();
+}
+
+void Main::give_weapon(std::string_view id) {
+  if (!player->add_weapon(id)) return;
+  if (autostart && context_.profile) context_.profile->discover("weapons", id);
+}
+
+bool Main::portrait() const { return context_.settings && context_.settings->portrait(); }
+
+void Main::apply_control_layout() {
+  if (Settings* st = context_.settings) {
+    const std::string& side = st->v("joystick_side").as_text();
+    joystick->side = side.empty() ? std::string("left") : side;
+    joystick->radius_scale = float(st->v("joystick_size").as_int(100)) / 100.0f;
+  }
+}
+
+void Main::on_setting_changed(const std::string& key) {
+  if (key == "joystick_side" || key == "joystick_size") apply_control_layout();
 }
 
 void Main::set_level(int n) {
@@ -132,8 +179,7 @@ float Main::portrait_zoom(Vec2 view_size) {
 }
 
 float Main::camera_zoom() const {
-  bool portrait = false;
-  if (!portrait) return CAMERA_ZOOM;
+  if (!portrait()) return CAMERA_ZOOM;
   Vec2 view = tree() ? tree()->view_size() : Vec2{720, 1280};
   return portrait_zoom(view);
 }
@@ -149,7 +195,8 @@ void Main::on_orientation_changed(bool portrait) {
 }
 
 void Main::on_focus_lost() {
-  if (state == State::WAVE && autostart && !pause_open()) open_pause();
+  bool wanted = !context_.settings || context_.settings->v("pause_unfocused").as_bool(true);
+  if (state == State::WAVE && autostart && !pause_open() && wanted) open_pause();
 }
 
 // --- pause and leaving ---------------------------------------------------------------
@@ -159,6 +206,8 @@ void Main::open_pause() {
   if (state != State::WAVE && state != State::SHOP) return;
   paused_by_menu = true;
   if (tree()) tree()->set_paused(true);
+  joystick->reset();
+  if (context_.settings) context_.settings->block_held_nav();
 }
 
 void Main::close_pause() {
@@ -168,6 +217,10 @@ void Main::close_pause() {
 }
 
 void Main::restart_run() {
+  if (autostart && context_.profile) {
+    context_.profile->clear_saved_run();
+    context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
+  }
   close_pause();
   if (context_.show_game) context_.show_game();
 }
@@ -177,13 +230,47 @@ void Main::quit_to_menu() {
   if (context_.show_title) context_.show_title();
 }
 
+void Main::try_again() {
+  if (autostart && context_.profile) context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
+  if (context_.show_game) context_.show_game();
+}
+
 // --- the frame ------------------------------------------------------------------------
 
-float Main::setting_screen_shake() const { return 70.0f; }
-bool Main::setting_reduce_flashing() const { return false; }
-bool Main::setting_damage_numbers() const { return true; }
+float Main::setting_screen_shake() const {
+  return context_.settings ? float(context_.settings->v("screen_shake").as_real(70.0)) : 70.0f;
+}
+bool Main::setting_reduce_flashing() const {
+  return context_.settings && context_.settings->v("reduce_flashing").as_bool();
+}
+bool Main::setting_damage_numbers() const {
+  return !context_.settings || context_.settings->v("damage_numbers").as_bool(true);
+}
+
+void Main::update_aim() {
+  Settings* st = context_.settings;
+  if (!st || st->v("aim_mode").as_text() != "manual" || st->is_mobile()) {
+    player->aim_dir = {};
+    return;
+  }
+  Input* in = context_.input;
+  Vec2 stick = (in && in->pad_count() > 0) ? Vec2{in->pad_axis(0, 2), in->pad_axis(0, 3)} : Vec2{};
+  if (stick.length() > AIM_STICK_MIN) {
+    aim_source = "stick";
+    player->aim_dir = stick.normalized();
+    return;
+  }
+  if (aim_source == "mouse" && in && tree()) {
+    Vec2 to_mouse = tree()->screen_to_world(in->mouse_position()) - player->position;
+    if (to_mouse.length() > AIM_MOUSE_MIN) player->aim_dir = to_mouse.normalized();
+  }
+}
 
 void Main::update(float delta) {
+  if (use_joystick) {
+    player->touch_vector = joystick->vector();
+    update_aim();
+  }
   shake = std::max(shake - SHAKE_DECAY * delta, 0.0f);
   float amount = shake * setting_screen_shake() / 100.0f;
   if (amount > SHAKE_MIN) {
@@ -260,7 +347,9 @@ void Main::_start_wave() {
   spawn_timer = FIRST_SPAWN_DELAY;
   boss_timer = boss_kind.empty() ? -1.0f : BOSS_DELAY;
   state = State::WAVE;
+  if (context_.settings) context_.settings->in_wave = autostart;
   player->active = true;
+  joystick->enabled = true;
 }
 
 void Main::clear_arena_for_wave_end() {
@@ -274,6 +363,7 @@ void Main::clear_arena_for_wave_end() {
 }
 
 void Main::_end_wave() {
+  if (context_.settings) context_.settings->in_wave = false;
   pending_spawns.clear();
   boss_end_timer = -1.0f;
   if (tree() && tree()->time_scale < _pre_slowmo) tree()->time_scale = _pre_slowmo;
@@ -285,6 +375,9 @@ void Main::_end_wave() {
   boss.reset();
   player->active = false;
   player->heal_full();
+  joystick->enabled = false;
+  joystick->reset();
+  if (context_.settings) context_.settings->block_held_nav();
   if (wave >= FINAL_WAVE) {
     state = State::WON;
   } else {
@@ -298,6 +391,13 @@ void Main::_end_wave() {
 
 void Main::_on_player_died() {
   state = State::DEAD;
+  joystick->enabled = false;
+  joystick->reset();
+  if (Settings* st = context_.settings) {
+    st->in_wave = false;
+    st->block_held_nav();
+    if (autostart) st->rumble(1.0f, 1.0f, 500);
+  }
   add_shake(DEATH_SHAKE);
 }
 
@@ -308,6 +408,7 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
   ++run_kills;
   if (!enemy) return;
   wave_killed.add(enemy->kind, 1);
+  if (autostart && context_.profile) context_.profile->discover("enemies", enemy->kind);
   if (enemy->elite) {
     ++run_elites;
     add_shake(ELITE_KILL_SHAKE);
@@ -325,6 +426,7 @@ void Main::on_player_hurt(float dmg, std::string_view source, bool feedback) {
   wave_hurt_by.add(source, dmg);
   if (!feedback) return;
   add_shake(std::clamp(4.0f + 0.6f * dmg, 4.0f, 14.0f));
+  if (autostart && context_.settings) context_.settings->rumble(0.4f, 0.6f, 140);
 }
 
 void Main::spawn_text(Vec2 pos, std::string_view text, Color color, int size) {
@@ -357,7 +459,31 @@ void Main::spawn_fragments(Enemy& parent) {
 
 // --- input ------------------------------------------------------------------------------
 
-void Main::unhandled_input(const InputEvent& event) {}
+void Main::input(const InputEvent& event) {
+  if (event.type == InputType::MouseMotion) aim_source = "mouse";
+}
+
+void Main::unhandled_input(const InputEvent& event) {
+  Settings* st = context_.settings;
+  if (!st || event.handled) return;
+  const InputMap& actions = st->actions();
+  if (!event.is_press()) return;
+  if (st->debug_on() && autostart && actions.is_action_pressed_event(event, "debug_panel")) {
+    // The panel itself comes with the developer tools; the key is taken here.
+    event.set_handled();
+    return;
+  }
+  if (actions.is_action_pressed_event(event, "pause")) {
+    if (state == State::SHOP && lock_picking && !pause_open()) {
+      lock_picking = false;
+      event.set_handled();
+    } else if ((state == State::WAVE || state == State::SHOP) && !pause_open() && autostart) {
+      event.set_handled();
+      open_pause();
+    }
+    return;
+  }
+}
 
 // --- drawing -----------------------------------------------------------------------------
 

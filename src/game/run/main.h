@@ -26,6 +26,7 @@
 namespace umbra {
 
 class Enemy;
+class VirtualJoystick;
 
 // A string-keyed tally that keeps its keys in the order they first appeared.
 // Keys are few per wave; growth allocates, a steady frame does not.
@@ -90,6 +91,8 @@ class Main : public Node, public PlayerHost {
   static constexpr int SPAWN_PLACE_ATTEMPTS = 12;
   static constexpr float PACK_OFFSET = 60.0f;
   static constexpr float CAMERA_LIMIT_MARGIN = 80.0f;
+  static constexpr float AIM_STICK_MIN = 0.35f;
+  static constexpr float AIM_MOUSE_MIN = 4.0f;
 
   explicit Main(GameContext& context, MainOptions options = {});
   ~Main() override;
@@ -155,6 +158,8 @@ class Main : public Node, public PlayerHost {
   Player* player = nullptr;
   Node* fx_layer = nullptr;
   Camera2D* camera = nullptr;
+  CanvasLayer* joystick_layer = nullptr;
+  VirtualJoystick* joystick = nullptr;
 
   GameContext& context() const { return context_; }
   Rng& general_rng() const;
@@ -167,6 +172,10 @@ class Main : public Node, public PlayerHost {
   bool pause_open() const { return paused_by_menu; }
   void restart_run();
   void quit_to_menu();
+  // "Try Again" on the end screen: the same weapon and level, a fresh screen.
+  void try_again();
+  void give_weapon(std::string_view id);
+  bool portrait() const;
   float camera_zoom() const;
   // The view size in world units at a zoom, for the portrait rule.
   static float portrait_zoom(Vec2 view_size);
@@ -220,6 +229,7 @@ class Main : public Node, public PlayerHost {
   void exit_tree() override;
   void update(float delta) override;
   void draw(Canvas& canvas) override;
+  void input(const InputEvent& event) override;
   void unhandled_input(const InputEvent& event) override;
 
   // Live thoughts plus pending spawns, what the cap counts.
@@ -227,6 +237,9 @@ class Main : public Node, public PlayerHost {
 
  private:
   void begin_from_profile();
+  void update_aim();
+  void apply_control_layout();
+  void on_setting_changed(const std::string& key);
   void reset_wave_stats();
   void clear_arena_for_wave_end();
   float setting_screen_shake() const;
