@@ -21,9 +21,9 @@
 
 namespace umbra {
 
+class InputMap;
 class Art;
 class Enemy;
-class InputMap;
 class PlayerPainter;
 class Input;
 class Settings;

@@ -1,0 +1,186 @@
+#include "platform/ui/tab_container.h"
+
+#include "platform/font.h"
+
+namespace umbra {
+
+TabContainer::TabContainer(std::string name) : Container(std::move(name)) {
+  focus_mode = FocusMode::All;
+  mouse_filter = MouseFilter::Stop;
+}
+
+std::span<const std::string_view> TabContainer::theme_kinds() const {
+  static constexpr std::string_view k[] = {"TabContainer"};
+  return k;
+}
+
+void TabContainer::theme_changed() {
+  panel_ = get_style("panel");
+  sel_ = get_style("tab_selected");
+  unsel_ = get_style("tab_unselected");
+  hover_ = get_style("tab_hovered");
+  dis_ = get_style("tab_disabled");
+  focus_ = get_style("tab_focus");
+  c_sel_ = get_color("font_selected_color");
+  c_unsel_ = get_color("font_unselected_color");
+  c_hover_ = get_color("font_hovered_color");
+  c_dis_ = get_color("font_disabled_color");
+  font_size_ = get_font_size();
+  sep_ = get_constant("tab_separation", 2);
+}
+
+int TabContainer::tab_count() const {
+  int n = 0;
+  for (size_t i = 0; i < child_count(); ++i)
+    if (auto* c = dynamic_cast<Control*>(child(i)); c && !c->top_level) ++n;
+  return n;
+}
+
+Control* TabContainer::page(int idx) const {
+  int n = 0;
+  for (size_t i = 0; i < child_count(); ++i)
+    if (auto* c = dynamic_cast<Control*>(child(i)); c && !c->top_level) {
+      if (n == idx) return c;
+      ++n;
+    }
+  return nullptr;
+}
+
+void TabContainer::set_tab_title(int i, std::string title) {
+  if (i < 0) return;
+  if (size_t(i) >= titles_.size()) titles_.resize(size_t(i) + 1);
+  titles_[size_t(i)] = std::move(title);
+  update_minimum_size();
+}
+
+std::string TabContainer::tab_title(int i) const {
+  if (i >= 0 && size_t(i) < titles_.size() && !titles_[size_t(i)].empty()) return titles_[size_t(i)];
+  Control* p = page(i);
+  return p ? p->name() : std::string();
+}
+
+void TabContainer::set_tab_disabled(int i, bool d) {
+  if (i < 0) return;
+  if (size_t(i) >= disabled_.size()) disabled_.resize(size_t(i) + 1, false);
+  disabled_[size_t(i)] = d;
+}
+bool TabContainer::is_tab_disabled(int i) const { return i >= 0 && size_t(i) < disabled_.size() && disabled_[size_t(i)]; }
+
+void TabContainer::set_current_tab(int i) {
+  int n = tab_count();
+  if (n == 0 || i < 0 || i >= n || is_tab_disabled(i)) return;
+  if (i == current_) {
+    sync_visibility();
+    return;
+  }
+  current_ = i;
+  sync_visibility();
+  queue_layout();
+  update_minimum_size();
+  tab_changed.emit(i);
+}
+
+void TabContainer::select_next(bool forward) {
+  int n = tab_count();
+  for (int k = 1; k <= n; ++k) {
+    int i = ((current_ + (forward ? k : -k)) % n + n) % n;
+    if (!is_tab_disabled(i)) {
+      set_current_tab(i);
+      return;
+    }
+  }
+}
+
+void TabContainer::sync_visibility() {
+  int n = tab_count();
+  for (int i = 0; i < n; ++i) {
+    Control* p = page(i);
+    // Pages are shown and hidden by the container itself: no re-sort of ours needed.
+    p->visible = (i == current_);
+  }
+}
+
+float TabContainer::bar_height() const {
+  return std::ceil(get_font().line_height(font_size_) + std::max(sel_.content_margin.size().y, unsel_.content_margin.size().y));
+}
+
+float TabContainer::tab_width(int i) const {
+  return std::ceil(get_font().line_width(tab_title(i), font_size_) +
+                   std::max(sel_.content_margin.size().x, unsel_.content_margin.size().x));
+}
+
+Rect2 TabContainer::tab_rect(int idx) const {
+  ensure_theme();
+  float x = 0;
+  for (int i = 0; i < idx; ++i) x += tab_width(i) + sep_;
+  return {{x, 0}, {tab_width(idx), bar_height()}};
+}
+
+Vec2 TabContainer::get_minimum_size() const {
+  Vec2 m;
+  int n = tab_count();
+  float bar_w = 0;
+  for (int i = 0; i < n; ++i) {
+    Vec2 pm = page(i)->combined_minimum_size();
+    m = {std::max(m.x, pm.x), std::max(m.y, pm.y)};
+    bar_w += tab_width(i) + (i > 0 ? sep_ : 0);
+  }
+  m += panel_.content_margin.size();
+  return {std::max(m.x, bar_w), m.y + bar_height()};
+}
+
+void TabContainer::layout_children() {
+  sync_visibility();
+  float bh = bar_height();
+  Rect2 body{{0, bh}, {size().x, size().y - bh}};
+  Rect2 inner = panel_.content_rect(body);
+  if (Control* p = page(current_)) fit_child_in_rect(p, inner);
+}
+
+void TabContainer::hover_changed(bool h) {
+  if (!h) hovered_ = -1;
+}
+
+void TabContainer::gui_input(const InputEvent& e, Vec2 local) {
+  if (e.is_pointer()) {
+    int n = tab_count();
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+      if (tab_rect(i).has_point(local)) at = i;
+    if (e.type == InputType::MouseMotion) hovered_ = at;
+    bool press = (e.type == InputType::MouseButton && e.pressed && e.mouse_button == MouseButton::Left) ||
+                 (e.type == InputType::Touch && e.pressed);
+    if (press && at >= 0) set_current_tab(at);
+    return;
+  }
+  if (is_action(e, "ui_left")) {
+    select_next(false);
+    e.set_handled();
+  } else if (is_action(e, "ui_right")) {
+    select_next(true);
+    e.set_handled();
+  }
+}
+
+void TabContainer::paint(Canvas& canvas) {
+  float bh = bar_height();
+  panel_.draw(canvas, {{0, bh}, {size().x, size().y - bh}});
+  const Font& f = get_font();
+  int n = tab_count();
+  for (int i = 0; i < n; ++i) {
+    Rect2 r = tab_rect(i);
+    bool dis = is_tab_disabled(i);
+    const StyleBox& b = dis ? dis_ : i == current_ ? sel_ : i == hovered_ ? hover_ : unsel_;
+    Color c = dis ? c_dis_ : i == current_ ? c_sel_ : i == hovered_ ? c_hover_ : c_unsel_;
+    b.draw(canvas, r);
+    TextStyle ts;
+    ts.size = font_size_;
+    ts.color = c;
+    ts.font = &f;
+    ts.align = HAlign::Center;
+    canvas.text({r.center().x, r.position.y + std::floor((r.size.y - f.line_height(font_size_)) * 0.5f)}, tab_title(i), ts);
+    if (i == current_ && has_focus()) focus_.draw(canvas, r);
+  }
+}
+
+}  // namespace umbra

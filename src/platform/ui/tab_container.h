@@ -1,0 +1,53 @@
+// Tabs: each control child is one page; the bar above shows their titles and
+// only the current page is visible. Clicking a title or, while the bar has
+// focus, the left and right actions switch pages. Styles "panel",
+// "tab_selected", "tab_unselected", "tab_hovered", "tab_disabled",
+// "tab_focus"; colours "font_selected_color", "font_unselected_color",
+// "font_hovered_color", "font_disabled_color"; constant "tab_separation".
+#pragma once
+
+#include "platform/ui/containers.h"
+
+namespace umbra {
+
+class TabContainer : public Container {
+ public:
+  explicit TabContainer(std::string name = "TabContainer");
+  int tab_count() const;
+  int current_tab() const { return current_; }
+  void set_current_tab(int i);
+  // Titles default to the pages' names.
+  void set_tab_title(int i, std::string title);
+  std::string tab_title(int i) const;
+  void set_tab_disabled(int i, bool d);
+  bool is_tab_disabled(int i) const;
+  Control* page(int i) const;
+  // Steps to the next enabled tab (wrapping).
+  void select_next(bool forward);
+  // The bar's rectangle of tab i.
+  Rect2 tab_rect(int i) const;
+  Signal<int> tab_changed;
+
+ protected:
+  Vec2 get_minimum_size() const override;
+  void layout_children() override;
+  void gui_input(const InputEvent& e, Vec2 local) override;
+  void paint(Canvas& canvas) override;
+  void theme_changed() override;
+  void hover_changed(bool h) override;
+  std::span<const std::string_view> theme_kinds() const override;
+
+ private:
+  float bar_height() const;
+  float tab_width(int i) const;
+  void sync_visibility();
+  int current_ = 0;
+  int hovered_ = -1;
+  std::vector<std::string> titles_;
+  std::vector<bool> disabled_;
+  StyleBox panel_, sel_, unsel_, hover_, dis_, focus_;
+  Color c_sel_, c_unsel_, c_hover_, c_dis_;
+  float font_size_ = 16, sep_ = 2;
+};
+
+}  // namespace umbra
