@@ -76,6 +76,7 @@ Main::Main(GameContext& context, MainOptions options)
   player->headless = context_.headless;
   player->input = context_.input;
   player->settings = context_.settings;
+  player->art = context_.art;
   player->actions = context_.settings ? &context_.settings->actions() : nullptr;
   player->died.connect(*this, [this] { _on_player_died(); });
 
