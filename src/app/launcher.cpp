@@ -86,7 +86,7 @@ int run_launcher(int argc, char** argv) {
   if (o.scene.empty()) {
     app.set_screen_now([&] { return game.make_game(game.context()); });
   } else {
-    app.set_screen_now([&] { return make_scene(o.scene); });
+    app.set_screen_now([&] { return make_app_scene(o.scene, game.context()); });
   }
   app.run(o.frames);
   // Headless runs end with a line that two runs of one seed can be compared by.
