@@ -234,6 +234,8 @@ TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
 TEST(MainWave, DeathEndsTheLoopButLeavesTheArena) {
   RunFixture f;
   f.m->_start_wave();
+  // Unarmed, so no shot still in flight after the death thins the crowd.
+  f.m->player->weapons.clear();
   f.run(2.0f);
   int before = f.thoughts();
   ASSERT_GT(before, 0);

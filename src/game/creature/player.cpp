@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/creature/player_draw.h"
+#include "game/creature/weapons.h"
 #include "game/data/data.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
@@ -246,6 +247,7 @@ void Player::update(float delta) {
   Vec2 input = movement_input();
   if (active) {
     update_movement(delta, input);
+    update_weapons(*this, delta);
     hp = std::min(hp + stats.hp_regen * regen_mult * delta, max_hp());
   }
   update_look(delta, input);

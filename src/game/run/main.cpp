@@ -155,10 +155,7 @@ void Main::begin_from_profile() {
   _start_wave();
 }
 
-void Main::give_weapon(std::string_view id) {
-  if (!player->add_weapon(id)) return;
-  if (autostart && context_.profile) context_.profile->discover("weapons", id);
-}
+void Main::give_weapon(std::string_view id) { _give_weapon(id); }
 
 bool Main::portrait() const { return context_.settings && context_.settings->portrait(); }
 
@@ -396,9 +393,8 @@ void Main::_end_wave() {
   if (tree() && tree()->time_scale < _pre_slowmo) tree()->time_scale = _pre_slowmo;
   boss_left = _boss_alive() ? double(boss->hp / std::max(boss->max_hp, 0.0001f)) : 0.0;
   clear_arena_for_wave_end();
-  // Memories still on the floor are paid in by the pickups themselves once
-  // they exist; the count starts at nothing here.
-  wave_uncollected = 0;
+  // No memory is lost at a wave's end: what lies on the floor is paid in.
+  _collect_floor();
   boss.reset();
   player->active = false;
   player->heal_full();
@@ -407,11 +403,10 @@ void Main::_end_wave() {
   if (context_.settings) context_.settings->block_held_nav();
   if (wave >= FINAL_WAVE) {
     state = State::WON;
+    play_sfx("victory");
+    new_level_unlocked = _record_run("won");
   } else {
-    state = State::SHOP;
-    reroll_cost = 1 + wave;
-    shop_note.clear();
-    lock_picking = false;
+    _open_shop();
   }
   wave_ended.emit(wave);
 }
@@ -426,6 +421,7 @@ void Main::_on_player_died() {
     if (autostart) st->rumble(1.0f, 1.0f, 500);
   }
   add_shake(DEATH_SHAKE);
+  _record_run("died");
 }
 
 // --- entity services ---------------------------------------------------------------------
@@ -433,7 +429,10 @@ void Main::_on_player_died() {
 void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
   ++wave_kills;
   ++run_kills;
-  if (!enemy) return;
+  if (!enemy) {
+    _drop_kill_memories(pos, value, nullptr);
+    return;
+  }
   wave_killed.add(enemy->kind, 1);
   if (autostart && context_.profile) context_.profile->discover("enemies", enemy->kind);
   if (enemy->elite) {
@@ -446,6 +445,8 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
     add_shake(BOSS_KILL_SHAKE);
     if (!boss_kind.empty() && boss.get() == enemy) _boss_defeated(*enemy);
   }
+  // A boss's memories fall after its defeat started, to lie there through the outro.
+  _drop_kill_memories(pos, value, enemy);
 }
 
 void Main::on_player_hurt(float dmg, std::string_view source, bool feedback) {
