@@ -125,22 +125,68 @@ TEST(MainBegin, PendingRecordChoosesLevelAndWeapon) {
   }
 }
 
-TEST(MainBegin, FreshRunClearsTheSaveButAContinueKeepsIt) {
+TEST(MainBegin, ContinueRestoresTheSavedShopElseStartsFresh) {
   std::string dir = ::testing::TempDir() + "/umbrakin_main_save";
+  // A saved run as a finished shop leaves it.
+  RunJson saved;
   {
-    LiveRun r(Json::object(), 7, dir);
-    r.profile.save_run(Json{{"wave", 4}, {"shards", 12}});
-    ASSERT_TRUE(r.profile.has_saved_run());
-    r.start();
-    EXPECT_FALSE(r.profile.has_saved_run());
+    RunFixture shop_run;
+    shop_run.m->_start_wave();
+    shop_run.m->wave = 4;
+    shop_run.m->shards = 12;
+    shop_run.m->set_level(2);
+    saved = run_state_to_json(shop_run.m->run_state_record());
   }
   {
     LiveRun r(Json{{"continue", true}}, 7, dir);
-    r.profile.save_run(Json{{"wave", 4}, {"shards", 12}});
+    r.profile.save_run(saved);
     r.start();
+    EXPECT_EQ(r.m->state, Main::State::SHOP);
+    EXPECT_EQ(r.m->wave, 4);
+    EXPECT_EQ(r.m->shards, 12);
+    EXPECT_EQ(r.m->level, 2);
     EXPECT_TRUE(r.profile.has_saved_run());
+  }
+  {
+    // A fresh run clears the save.
+    LiveRun r(Json::object(), 7, dir);
+    r.profile.save_run(saved);
+    r.start();
+    EXPECT_EQ(r.m->state, Main::State::WAVE);
+    EXPECT_FALSE(r.profile.has_saved_run());
+  }
+  {
+    // Continue without a save: a new level-0 run with the first weapon.
+    LiveRun r(Json{{"continue", true}}, 7, dir);
+    r.start();
+    EXPECT_EQ(r.m->state, Main::State::WAVE);
+    EXPECT_EQ(r.m->wave, 1);
     EXPECT_EQ(r.m->level, 0);
     EXPECT_EQ(r.m->start_weapon, "gaze_bolt");
+  }
+}
+
+TEST(MainLeave, QuitFilesOnlyRunsThatCannotBeContinued) {
+  std::string dir = ::testing::TempDir() + "/umbrakin_main_quit";
+  {
+    LiveRun r(Json::object(), 7, dir);
+    r.start();
+    int before = r.profile.level_record(0).runs;
+    r.m->quit_to_menu();  // wave 1, no shop yet: abandoned
+    EXPECT_EQ(r.profile.level_record(0).runs, before + 1);
+  }
+  {
+    LiveRun r(Json::object(), 7, dir);
+    r.start();
+    r.m->player->debug_invincible = true;
+    r.run(10.2f);
+    ASSERT_EQ(r.m->state, Main::State::SHOP);
+    ASSERT_TRUE(r.profile.has_saved_run());
+    r.m->_start_wave();
+    int before = r.profile.level_record(0).runs;
+    r.m->quit_to_menu();  // the wave-1 shop can be continued: nothing filed
+    EXPECT_EQ(r.profile.level_record(0).runs, before);
+    EXPECT_TRUE(r.profile.has_saved_run());
   }
 }
 

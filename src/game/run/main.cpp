@@ -140,18 +140,17 @@ void Main::begin_from_profile() {
   if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
   auto cont = record.find("continue");
   bool wants_continue = cont != record.end() && cont->is_boolean() && cont->get<bool>();
-  bool has_save = context_.profile && context_.profile->has_saved_run();
+  if (wants_continue && context_.profile && context_.profile->has_saved_run()) {
+    Json saved = context_.profile->load_run();
+    // The run resumes in its shop; nothing else happens here.
+    if (!saved.empty() && _load_run(saved)) return;
+  }
   // Without a readable saved run a continue starts fresh from this same
   // record, which holds no weapon or level.
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
-  // A save the player asked to continue is never wiped by a fresh start: the
-  // restore belongs to the run-state module, and until it takes the run the
-  // save must survive for the next try.
-  bool keep_save = wants_continue && has_save && !context_.profile->load_run().empty();
-  if (context_.profile && !keep_save && !(context_.settings && context_.settings->debug_on()))
-    context_.profile->clear_saved_run();
+  if (context_.profile && !(context_.settings && context_.settings->debug_on())) context_.profile->clear_saved_run();
   _start_wave();
 }
 
@@ -223,6 +222,7 @@ void Main::close_pause() {
 }
 
 void Main::restart_run() {
+  if (state == State::WAVE || state == State::SHOP) _record_run("abandoned");
   if (autostart && context_.profile) {
     context_.profile->clear_saved_run();
     context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
@@ -232,6 +232,10 @@ void Main::restart_run() {
 }
 
 void Main::quit_to_menu() {
+  // A run that can be continued from its last shop is not filed; one that
+  // never reached a shop is abandoned.
+  bool saved = context_.profile && context_.profile->has_saved_run();
+  if (!saved && (state == State::WAVE || state == State::SHOP)) _record_run("abandoned");
   close_pause();
   if (context_.show_title) context_.show_title();
 }
