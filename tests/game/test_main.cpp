@@ -220,6 +220,14 @@ TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   EXPECT_EQ(f.m->boss_kind, "the_unforgettable");
 }
 
+TEST(MainWave, StartPlaysItsSound) {
+  RunFixture f;
+  std::vector<std::string> heard;
+  f.m->sfx_played.connect([&](std::string_view id, float) { heard.emplace_back(id); });
+  f.m->_start_wave();
+  EXPECT_EQ(heard, std::vector<std::string>{"wave_start"});
+}
+
 TEST(MainWave, BannersNameNewKindsAndBosses) {
   RunFixture f;
   std::vector<std::string> shown;

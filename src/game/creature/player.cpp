@@ -98,7 +98,11 @@ void Player::take_damage(float amount, std::string_view source) {
     count_sim_death(source);
     return;
   }
-  if (hp <= 0.0f) die();
+  if (hp <= 0.0f) {
+    die();
+    return;
+  }
+  if (main) main->play_sfx("player_hurt", 1.0f);
 }
 
 void Player::drain(float amount, std::string_view source) {
@@ -116,6 +120,7 @@ void Player::drain(float amount, std::string_view source) {
 void Player::die() {
   hp = 0.0f;
   active = false;
+  if (main) main->play_sfx("player_death", 1.0f);
   died.emit();
 }
 

@@ -361,6 +361,7 @@ void Main::_start_wave() {
   player->active = true;
   joystick->enabled = true;
 
+  play_sfx("wave_start");
   if (!boss_kind.empty()) {
     const data::EnemyDef* def = data::enemy(boss_kind);
     std::string name = def ? std::string(def->name) : boss_kind;
@@ -448,6 +449,7 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
     ++run_bosses;
     add_shake(BOSS_KILL_SHAKE);
     if (!boss_kind.empty() && boss.get() == enemy) _boss_defeated(*enemy);
+    if (autostart && context_.settings) context_.settings->rumble(0.8f, 1.0f, 600);
   }
   // A boss's memories fall after its defeat started, to lie there through the outro.
   _drop_kill_memories(pos, value, enemy);
