@@ -355,6 +355,7 @@ void Main::_start_wave() {
   if (context_.settings) context_.settings->in_wave = autostart;
   player->active = true;
   joystick->enabled = true;
+  play_sfx("wave_start");
 }
 
 void Main::clear_arena_for_wave_end() {
@@ -425,6 +426,7 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
     ++run_bosses;
     add_shake(BOSS_KILL_SHAKE);
     if (!boss_kind.empty() && boss.get() == enemy) _boss_defeated(*enemy);
+    if (autostart && context_.settings) context_.settings->rumble(0.8f, 1.0f, 600);
   }
   // A boss's memories fall after its defeat started, to lie there through the outro.
   _drop_kill_memories(pos, value, enemy);
