@@ -227,6 +227,7 @@ TEST(Shop, LockedCardSurvivesRerollsAndStandsUnlockedInTheNextShop) {
   EXPECT_TRUE(shop.shop_offers[1].locked);
   EXPECT_EQ(run.purse, 500) << "locking is free";
   EXPECT_EQ(run.saves, 1);
+  EXPECT_TRUE(shop._afford_only(run)) << "with the lock used the purse limits the draw again";
 
   for (int k = 0; k < 4; ++k) {
     shop._reroll(run);
