@@ -1,11 +1,99 @@
 #include "app/launcher.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/scenes.h"
+#include "game/game.h"
+#include "game/run/main.h"
+#include "platform/app.h"
+#include "platform/files.h"
+#include "platform/font.h"
+#include "platform/image.h"
+#include "platform/log.h"
 
 namespace umbra {
+namespace {
+
+AppDesc app_desc(const CommandLine& o) {
+  AppDesc desc;
+  desc.flags.headless = o.headless;
+  desc.flags.mobile = o.mobile;
+  bool portrait = o.portrait || (o.mobile && o.width == 0);
+  desc.window.width = o.width ? o.width : (portrait ? 720 : 1280);
+  desc.window.height = o.height ? o.height : (portrait ? 1280 : 720);
+  // Screenshots read the frame back, which the offscreen driver only
+  // supports with the software renderer.
+  desc.software_renderer = !o.screenshot.empty();
+  // Scripted runs go as fast as they can.
+  if (o.frames > 0) desc.vsync = false;
+  return desc;
+}
+
+int write_screenshot(App& app, const std::string& path) {
+  Image frame;
+  if (!app.capture_frame(frame)) {
+    log_line("App: can't read the frame for the screenshot (headless, or no renderer)");
+    return 1;
+  }
+  if (!frame.save_png(path)) {
+    log_line("App: can't write the screenshot %s", path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int run_launcher(int argc, char** argv) {
-  std::printf("umbrakin %s\n", UMBRAKIN_VERSION);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  CommandLineResult parsed = parse_command_line(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "umbrakin: %s\n%s", parsed.error.c_str(), command_line_help().c_str());
+    return 2;
+  }
+  const CommandLine& o = parsed.options;
+  if (o.help) {
+    std::fputs(command_line_help().c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("UMBRAKIN %s\n", UMBRAKIN_VERSION);
+    return 0;
+  }
+  if (!o.scene.empty() && !is_scene_name(o.scene)) {
+    std::fprintf(stderr, "umbrakin: unknown scene '%s' (known: %s)\n", o.scene.c_str(), scene_names().c_str());
+    return 2;
+  }
+  if (o.headless && !o.screenshot.empty()) {
+    std::fprintf(stderr, "umbrakin: --screenshot needs a window; drop --headless\n");
+    return 2;
+  }
+
+  App app(app_desc(o));
+  if (!app.init()) return 1;
+  Font::set_default_path(files::resource_path("fonts/DejaVuSans.ttf").string());
+  GameOptions game_options;
+  game_options.has_seed = o.has_seed;
+  game_options.seed = o.seed;
+  Game game(app, game_options);
+  game.make_game = [](GameContext& ctx) -> std::unique_ptr<Node> { return std::make_unique<Main>(ctx); };
+  // The title screen comes later; until then the game opens on a run.
+  game.make_title = game.make_game;
+
+  if (o.scene.empty()) {
+    app.set_screen_now([&] { return game.make_game(game.context()); });
+  } else {
+    app.set_screen_now([&] { return make_scene(o.scene); });
+  }
+  app.run(o.frames);
+  // Headless runs end with a line that two runs of one seed can be compared by.
+  if (o.headless && o.scene.empty())
+    if (auto* run = dynamic_cast<Main*>(app.screen())) std::printf("%s\n", run_summary(*run).c_str());
+
+  if (!o.screenshot.empty()) return write_screenshot(app, o.screenshot);
   return 0;
 }
 

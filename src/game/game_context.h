@@ -11,13 +11,15 @@ class Settings;
 class Profile;
 class Art;
 class Input;
+class InputMap;
 class Rng;
 
 struct GameContext {
   Settings* settings = nullptr;
   Profile* profile = nullptr;
   Art* art = nullptr;
-  Input* input = nullptr;
+  Input* input = nullptr;       // raw keys, mouse and pads
+  InputMap* actions = nullptr;  // the named actions
   Rng* rng = nullptr;     // the general source of chance (not a screen's own)
   bool headless = false;  // nothing is drawn: no redraws, no HUD updates, no visual effects
   bool has_seed = false;  // a --seed was given: screens seed their own generators from it

@@ -46,6 +46,8 @@ struct TextureDraw {
   bool tile = false;       // repeat the texture at its own size instead of stretching
   Vec2 tile_size{0, 0};    // with tile: one repetition's size; zero means the texture's size
   Rect2 source{0, 0, 0, 0};  // texel region; zero size means the whole texture
+  // Fit inside the destination keeping the source's aspect, centred (no tiling).
+  bool keep_aspect = false;
 };
 
 class Canvas {

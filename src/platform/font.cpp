@@ -278,6 +278,20 @@ bool Font::place(int w, int h, PixelRect& out) const {
 const AtlasGlyph* Font::glyph(char32_t cp, int bucket, int outline_px) const {
   if (!metrics_font_) return nullptr;
   outline_px = std::clamp(outline_px, 0, MAX_OUTLINE_PX);
+  if (cp >= 128) return rasterise(cp, bucket, outline_px);
+  const uint32_t key = (uint32_t(bucket) << 8) | uint32_t(outline_px);
+  if (key != ascii_key_) {
+    auto [it, fresh] = ascii_tables_.try_emplace(key);
+    if (fresh) it->second.fill(nullptr);
+    ascii_key_ = key;
+    ascii_table_ = &it->second;
+  }
+  const AtlasGlyph*& slot = (*ascii_table_)[cp];
+  if (!slot) slot = rasterise(cp, bucket, outline_px);
+  return slot;
+}
+
+const AtlasGlyph* Font::rasterise(char32_t cp, int bucket, int outline_px) const {
   uint64_t key = glyph_key(cp, bucket, outline_px);
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return &it->second;
@@ -286,6 +300,10 @@ const AtlasGlyph* Font::glyph(char32_t cp, int bucket, int outline_px) const {
   g.bucket = float(bucket);
   TTF_Font* f = bucket_font(bucket);
   if (f && cp != ' ' && cp != '\t') {
+    // The ascent is read without outline: SDL_ttf grows it with the outline,
+    // but the outline box is already shifted by the outline width below.
+    TTF_SetFontOutline(f, 0);
+    const int ascent = TTF_FontAscent(f);
     TTF_SetFontOutline(f, outline_px);
     int minx = 0, maxx, miny, maxy, adv;
     TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv);
@@ -302,7 +320,7 @@ const AtlasGlyph* Font::glyph(char32_t cp, int bucket, int outline_px) const {
         // The rendered box starts at the pen (or left of it for glyphs that
         // overhang) and at the line top; outlines grow it on every side.
         // Kept relative to the baseline so every bucket lines up.
-        g.offset = {float(std::min(0, minx) - outline_px + used.x), float(-outline_px + used.y - TTF_FontAscent(f))};
+        g.offset = {float(std::min(0, minx) - outline_px + used.x), float(-outline_px + used.y - ascent)};
       }
     }
   }

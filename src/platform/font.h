@@ -69,6 +69,7 @@ class Font {
   static int bucket_for(float pixel_size);
   // Rasterises on first use; null for a font that failed to load.
   const AtlasGlyph* glyph(char32_t codepoint, int bucket, int outline_px) const;
+  const AtlasGlyph* rasterise(char32_t codepoint, int bucket, int outline_px) const;
   // The atlas texture (one for all buckets and outlines of this font).
   const TextureRef& atlas() const { return atlas_; }
 
@@ -88,6 +89,12 @@ class Font {
 
   mutable std::unordered_map<int, TTF_Font*> bucket_fonts_;
   mutable std::unordered_map<uint64_t, AtlasGlyph> glyphs_;
+  // ASCII glyphs per (bucket, outline), so drawing plain text skips the hash
+  // lookup; the entries point into glyphs_, whose nodes never move.
+  using AsciiTable = std::array<const AtlasGlyph*, 128>;
+  mutable std::unordered_map<uint32_t, AsciiTable> ascii_tables_;
+  mutable uint32_t ascii_key_ = ~0u;
+  mutable AsciiTable* ascii_table_ = nullptr;
   mutable TextureRef atlas_;
   // Shelf packer state.
   mutable int shelf_x_ = 1;

@@ -8,68 +8,8 @@
 namespace umbra {
 namespace {
 
-int32_t key_from_scancode(SDL_Scancode sc) {
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return KEY_A + (sc - SDL_SCANCODE_A);
-  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return KEY_1 + (sc - SDL_SCANCODE_1);
-  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return KEY_F1 + (sc - SDL_SCANCODE_F1);
-  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return KEY_KP_1 + (sc - SDL_SCANCODE_KP_1);
-  switch (sc) {
-    case SDL_SCANCODE_0: return KEY_0;
-    case SDL_SCANCODE_SPACE: return KEY_SPACE;
-    case SDL_SCANCODE_APOSTROPHE: return KEY_APOSTROPHE;
-    case SDL_SCANCODE_COMMA: return KEY_COMMA;
-    case SDL_SCANCODE_MINUS: return KEY_MINUS;
-    case SDL_SCANCODE_PERIOD: return KEY_PERIOD;
-    case SDL_SCANCODE_SLASH: return KEY_SLASH;
-    case SDL_SCANCODE_SEMICOLON: return KEY_SEMICOLON;
-    case SDL_SCANCODE_EQUALS: return KEY_EQUAL;
-    case SDL_SCANCODE_LEFTBRACKET: return KEY_BRACKET_LEFT;
-    case SDL_SCANCODE_BACKSLASH: return KEY_BACKSLASH;
-    case SDL_SCANCODE_RIGHTBRACKET: return KEY_BRACKET_RIGHT;
-    case SDL_SCANCODE_GRAVE: return KEY_GRAVE;
-    case SDL_SCANCODE_ESCAPE: return KEY_ESCAPE;
-    case SDL_SCANCODE_TAB: return KEY_TAB;
-    case SDL_SCANCODE_BACKSPACE: return KEY_BACKSPACE;
-    case SDL_SCANCODE_RETURN: return KEY_ENTER;
-    case SDL_SCANCODE_KP_ENTER: return KEY_KP_ENTER;
-    case SDL_SCANCODE_INSERT: return KEY_INSERT;
-    case SDL_SCANCODE_DELETE: return KEY_DELETE;
-    case SDL_SCANCODE_PAUSE: return KEY_PAUSE;
-    case SDL_SCANCODE_PRINTSCREEN: return KEY_PRINT;
-    case SDL_SCANCODE_SYSREQ: return KEY_SYSREQ;
-    case SDL_SCANCODE_CLEAR: return KEY_CLEAR;
-    case SDL_SCANCODE_HOME: return KEY_HOME;
-    case SDL_SCANCODE_END: return KEY_END;
-    case SDL_SCANCODE_LEFT: return KEY_LEFT;
-    case SDL_SCANCODE_UP: return KEY_UP;
-    case SDL_SCANCODE_RIGHT: return KEY_RIGHT;
-    case SDL_SCANCODE_DOWN: return KEY_DOWN;
-    case SDL_SCANCODE_PAGEUP: return KEY_PAGEUP;
-    case SDL_SCANCODE_PAGEDOWN: return KEY_PAGEDOWN;
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: return KEY_SHIFT;
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: return KEY_CTRL;
-    case SDL_SCANCODE_LGUI:
-    case SDL_SCANCODE_RGUI: return KEY_META;
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT: return KEY_ALT;
-    case SDL_SCANCODE_CAPSLOCK: return KEY_CAPSLOCK;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return KEY_NUMLOCK;
-    case SDL_SCANCODE_SCROLLLOCK: return KEY_SCROLLLOCK;
-    case SDL_SCANCODE_KP_MULTIPLY: return KEY_KP_MULTIPLY;
-    case SDL_SCANCODE_KP_DIVIDE: return KEY_KP_DIVIDE;
-    case SDL_SCANCODE_KP_MINUS: return KEY_KP_SUBTRACT;
-    case SDL_SCANCODE_KP_PERIOD: return KEY_KP_PERIOD;
-    case SDL_SCANCODE_KP_PLUS: return KEY_KP_ADD;
-    case SDL_SCANCODE_KP_0: return KEY_KP_0;
-    case SDL_SCANCODE_APPLICATION: return KEY_MENU;
-    default: return KEY_NONE;
-  }
-}
-
 // The physical code of the key that the layout maps a virtual key to.
-int32_t logical_key(SDL_Keycode k) { return key_from_scancode(SDL_GetScancodeFromKey(k)); }
+int32_t logical_key(SDL_Keycode k) { return key_from_platform_scancode(SDL_GetScancodeFromKey(k)); }
 
 uint8_t modifiers(uint16_t mod) {
   uint8_t m = 0;
@@ -92,16 +32,6 @@ MouseButton mouse_button(uint8_t b) {
 float axis_value(int16_t v) { return v < 0 ? float(v) / 32768.0f : float(v) / 32767.0f; }
 
 }  // namespace
-
-std::string key_name(int32_t physical_code) {
-  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-    if (key_from_scancode(SDL_Scancode(sc)) != physical_code) continue;
-    SDL_Keycode k = SDL_GetKeyFromScancode(SDL_Scancode(sc));
-    const char* name = k != SDLK_UNKNOWN ? SDL_GetKeyName(k) : SDL_GetScancodeName(SDL_Scancode(sc));
-    return name ? name : "";
-  }
-  return "";
-}
 
 Input::Input() = default;
 
@@ -182,7 +112,7 @@ void Input::feed_platform_event(const void* platform_event, std::vector<InputEve
       e.type = InputType::Key;
       e.pressed = ev.type == SDL_KEYDOWN;
       e.echo = ev.key.repeat != 0;
-      e.key = key_from_scancode(ev.key.keysym.scancode);
+      e.key = key_from_platform_scancode(ev.key.keysym.scancode);
       e.logical_key = logical_key(ev.key.keysym.sym);
       e.modifiers = modifiers(ev.key.keysym.mod);
       if (e.key == KEY_NONE && e.logical_key == KEY_NONE) return;

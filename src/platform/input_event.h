@@ -1,5 +1,5 @@
-// Input events as the object tree delivers them. Positions are in window
-// pixels; screen-space layers map them into their own space. Key codes are the
+// Input events as the object tree delivers them. Positions are in view units
+// (window pixels divided by the tree's stretch), the space screens lay out in. Key codes are the
 // game's own physical codes (see keys.h): letters are upper-case ASCII.
 #pragma once
 
@@ -38,7 +38,7 @@ struct InputEvent {
   int32_t axis = -1;    // pad axis index
   float axis_value = 0.0f;
   int32_t device = 0;   // pad index or finger id
-  Vec2 position;        // window pixels (mouse, touch, drag)
+  Vec2 position;        // view units (mouse, touch, drag)
   Vec2 relative;        // motion since the last event (motion, drag)
   Vec2 wheel;           // wheel steps (MouseWheel)
   bool emulated = false;  // a touch made from the mouse, or the reverse

@@ -67,7 +67,15 @@ enum Key : int32_t {
 };
 
 // The platform's name of the key at a physical code, translated through the
-// current keyboard layout when a display exists; empty for an unknown code.
+// current keyboard layout when a display exists ("Z" for KEY_W on a French
+// layout); empty for an unknown code.
 std::string key_name(int32_t physical_code);
+// The name of the key at that position itself, whatever the layout ("W").
+std::string physical_key_name(int32_t physical_code);
+
+// Between the game's codes and the platform library's scancodes (platform
+// code only; KEY_NONE and 0 for keys without a counterpart).
+int32_t key_from_platform_scancode(int scancode);
+int platform_scancode_from_key(int32_t key);
 
 }  // namespace umbra

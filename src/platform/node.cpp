@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/camera.h"
+#include "platform/tween.h"
 
 namespace umbra {
 
@@ -163,11 +164,15 @@ CanvasLayer::CanvasLayer(int layer_, std::string name) : Node(std::move(name)), 
 
 // ---------------------------------------------------------------- SceneTree
 
-SceneTree::SceneTree() : root_(std::make_unique<Node>("root")) { root_->set_tree(this); }
+SceneTree::SceneTree() : root_(std::make_unique<Node>("root")), tweens_(std::make_unique<Tweens>()) {
+  root_->set_tree(this);
+}
 
 SceneTree::~SceneTree() {
   // Nodes leave their groups while the tree exists; deferred calls are dropped.
   deferred_.clear();
+  // Tween callbacks may hold things that point into the tree.
+  tweens_.reset();
   root_.reset();
 }
 
@@ -179,6 +184,7 @@ void SceneTree::process(float real_delta) {
   ++walking_;
   update_node(root_.get(), delta_, true);
   --walking_;
+  tweens_->process(delta_, unscaled_delta_);
   flush_deferred();
   flush_free();
 }
@@ -217,14 +223,15 @@ void SceneTree::collect_all(bool for_draw) {
   items_.clear();
   layer_roots_.clear();
   order_counter_ = 0;
-  Transform2D world = world_view_transform();
+  Transform2D stretch{Vec2{stretch_, 0}, Vec2{0, stretch_}, Vec2{}};
+  Transform2D world = stretch * world_view_transform();
   // The root itself belongs to the world.
   collect(root_.get(), world, Color::white(), 0, Rect2{}, 0, 0, for_draw);
   // Layers found while collecting may hold further layers; the list grows.
   for (size_t i = 0; i < layer_roots_.size(); ++i) {
     CanvasLayer* l = layer_roots_[i].layer;
     if (for_draw && !l->visible) continue;
-    Transform2D base = l->follow_camera ? world * l->layer_transform : l->layer_transform;
+    Transform2D base = l->follow_camera ? world * l->layer_transform : stretch * l->layer_transform;
     items_.push_back(DrawItem{l, base, l->modulate, Rect2{}, l->layer, layer_roots_[i].seq, 0, order_counter_++});
     for (auto& c : l->children_) {
       if (c->is_canvas_layer()) {
@@ -242,8 +249,7 @@ void SceneTree::collect_all(bool for_draw) {
   });
 }
 
-void SceneTree::draw(Canvas& canvas, Vec2 view_size) {
-  view_size_ = view_size;
+void SceneTree::draw(Canvas& canvas) {
   collect_all(true);
   ++walking_;
   for (const DrawItem& item : items_) {

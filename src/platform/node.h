@@ -26,6 +26,7 @@ namespace umbra {
 
 class SceneTree;
 class Camera2D;
+class Tweens;
 
 enum class ProcessMode : uint8_t {
   Inherit,   // as the parent (the root counts as Pausable)
@@ -180,12 +181,16 @@ class SceneTree {
 
   Node* root() const { return root_.get(); }
 
-  // One frame of logic: update (delta scaled by time_scale), then deferred
-  // calls, then deferred removal. `real_delta` is unscaled seconds.
+  // One frame of logic: update (delta scaled by time_scale), then tweens,
+  // then deferred calls, then deferred removal. `real_delta` is unscaled seconds.
   void process(float real_delta);
   // Draws every visible node, the world under the camera, then each
-  // CanvasLayer by layer number. `view_size` is the window size in pixels.
-  void draw(Canvas& canvas, Vec2 view_size);
+  // CanvasLayer by layer number, all scaled by the stretch factor.
+  void draw(Canvas& canvas);
+  void draw(Canvas& canvas, Vec2 view_size) {
+    view_size_ = view_size;
+    draw(canvas);
+  }
   // Delivers an event topmost first: input() then unhandled_input().
   void dispatch_input(const InputEvent& event);
 
@@ -211,13 +216,20 @@ class SceneTree {
   // As above, skipped when `owner` is destroyed before then.
   void call_deferred(const Trackable& owner, std::function<void()> fn);
 
+  // --- property animations -------------------------------------------------
+  Tweens& tweens() { return *tweens_; }
+
   // --- camera --------------------------------------------------------------
   Camera2D* current_camera() const { return camera_.get(); }
   void set_current_camera(Camera2D* camera);
   // World-to-window transform of the current camera (identity without one).
   Transform2D world_view_transform() const;
+  // The space screens lay out in, in view units (the layout base size
+  // widened to the window's shape), and the pixels per view unit.
   Vec2 view_size() const { return view_size_; }
   void set_view_size(Vec2 size) { view_size_ = size; }
+  float stretch() const { return stretch_; }
+  void set_stretch(float pixels_per_unit) { stretch_ = pixels_per_unit > 0 ? pixels_per_unit : 1.0f; }
   Vec2 screen_to_world(Vec2 screen) const { return world_view_transform().affine_inverse().xform(screen); }
 
   bool walking() const { return walking_ > 0; }
@@ -255,6 +267,7 @@ class SceneTree {
 
   std::shared_ptr<void> ui_state_;  // outlives root_: controls may reach it while leaving
   std::unique_ptr<Node> root_;
+  std::unique_ptr<Tweens> tweens_;
   bool paused_ = false;
   float delta_ = 0.0f;
   float unscaled_delta_ = 0.0f;
@@ -277,6 +290,7 @@ class SceneTree {
   std::vector<FreeEntry> free_running_;
   NodeRef<Camera2D> camera_;
   Vec2 view_size_{1280, 720};
+  float stretch_ = 1.0f;
   // Reused every frame so a steady frame does not allocate.
   std::vector<DrawItem> items_;
   std::vector<LayerRoot> layer_roots_;

@@ -22,7 +22,7 @@ void Texture::set_image(Image image) {
   ++version_;
 }
 
-void Texture::uploaded() {
+void Texture::uploaded() const {
   if (!desc_.keep_image && has_image_) {
     image_ = Image();
     has_image_ = false;

@@ -46,14 +46,15 @@ class Texture : public std::enable_shared_from_this<Texture> {
   Image* edit_image() { return has_image_ ? &image_ : nullptr; }
   void mark_changed() { ++version_; }
 
-  // For renderers: called once the pixels are on the GPU.
-  void uploaded();
+  // For renderers: called once the pixels are on the GPU (drops the CPU
+  // copy when it is not kept; renderers hold textures as const).
+  void uploaded() const;
 
   explicit Texture(Image image, TextureDesc desc);
 
  private:
-  Image image_;
-  bool has_image_ = true;
+  mutable Image image_;
+  mutable bool has_image_ = true;
   int width_ = 0;
   int height_ = 0;
   uint64_t id_ = 0;

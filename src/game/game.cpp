@@ -1,0 +1,71 @@
+#include "game/game.h"
+
+#include "game/services/profile.h"
+#include "game/services/settings.h"
+#include "game/art/art.h"
+#include "game/input/status_overlay.h"
+#include "platform/files.h"
+
+namespace umbra {
+
+Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
+  if (options.has_seed) rng_.set_seed(options.seed);
+  else rng_.randomize();
+
+  std::string data_dir = options.ephemeral ? std::string() : files::user_data_dir().string();
+
+  SettingsDesc sd;
+  sd.flags.is_mobile = app.flags().mobile;
+  sd.flags.is_web = app.flags().web;
+  sd.flags.is_developer = app.flags().developer;
+  sd.data_dir = data_dir;
+  sd.host = app.headless() ? nullptr : &host_;
+  sd.buses = &buses_;
+  sd.actions = &app.actions();
+  sd.version = UMBRAKIN_VERSION;
+  sd.carry_over = !options.ephemeral;
+  settings_ = std::make_unique<Settings>(sd);
+
+  ProfileDesc pd;
+  pd.data_dir = data_dir;
+  profile_ = std::make_unique<Profile>(pd);
+
+  ArtDesc ad;
+  ad.resource_root = files::resource_root().string();
+  ad.developer = app.flags().developer;
+  ad.headless = app.headless();
+  art_ = std::make_unique<Art>(std::move(ad));
+
+  context_.settings = settings_.get();
+  context_.art = art_.get();
+  context_.profile = profile_.get();
+  context_.input = &app.input();
+  context_.actions = &app.actions();
+  context_.rng = &rng_;
+  context_.headless = app.headless();
+  context_.has_seed = options.has_seed;
+  context_.seed = options.seed;
+  context_.show_title = [this] {
+    if (make_title) app_.switch_screen([this] { return make_title(context_); });
+  };
+  context_.show_game = [this] {
+    if (make_game) app_.switch_screen([this] { return make_game(context_); });
+  };
+
+  // The services hear every event and notice before any screen does.
+  Settings* settings = settings_.get();
+  app.event_seen.connect(*this, [settings](const InputEvent& e) { settings->handle_input(e); });
+  app.focus_changed.connect(*this, [settings](bool focused) { settings->notify_focus(focused); });
+  app.background_changed.connect(*this, [settings](bool background) { settings->notify_focus(!background); });
+  app.resized.connect(*this, [settings](Vec2) { settings->window_resized(); });
+
+  overlay_ = NodeRef<Node>(app.services_root()->add<StatusOverlay>(*settings_, host_));
+}
+
+Game::~Game() {
+  // Screens hold pointers into the services: they go first.
+  app_.set_screen_now(nullptr);
+  if (Node* overlay = overlay_.get()) app_.services_root()->remove_child(overlay);
+}
+
+}  // namespace umbra

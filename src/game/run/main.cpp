@@ -1,0 +1,528 @@
+#include "game/run/main.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/entities/floating_text.h"
+#include "game/input/virtual_joystick.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
+#include "game/thoughts/enemy.h"
+#include "platform/input.h"
+#include "platform/input_map.h"
+#include "platform/log.h"
+
+namespace umbra {
+
+namespace {
+
+constexpr Color FLOOR_SURROUND{0.03f, 0.02f, 0.05f};
+constexpr Color FLOOR_FILL{0.08f, 0.06f, 0.12f};
+constexpr Color GRID_LINE{1.0f, 1.0f, 1.0f, 0.035f};
+constexpr Color ARENA_BORDER{0.55f, 0.3f, 0.8f, 0.6f};
+constexpr float FLOOR_SURROUND_REACH = 800.0f;
+constexpr float GRID_STEP = 100.0f;
+constexpr float SHAKE_DECAY = 30.0f;
+constexpr float SHAKE_MIN = 0.05f;
+constexpr float CAMERA_SMOOTHING = 8.0f;
+constexpr float DEATH_SHAKE = 14.0f;
+constexpr float ELITE_KILL_SHAKE = 5.0f;
+constexpr float BOSS_KILL_SHAKE = 16.0f;
+constexpr float FRAGMENT_SPREAD = 0.6f;  // share of the parent's radius
+constexpr float FRAGMENT_PUSH = 320.0f;
+
+}  // namespace
+
+const char* state_name(Main::State s) {
+  switch (s) {
+    case Main::State::TITLE: return "TITLE";
+    case Main::State::WAVE: return "WAVE";
+    case Main::State::SHOP: return "SHOP";
+    case Main::State::DEAD: return "DEAD";
+    case Main::State::WON: return "WON";
+  }
+  return "?";
+}
+
+std::string run_summary(const Main& m) {
+  char line[160];
+  std::snprintf(line, sizeof line, "wave %d, state %s, kills %d, health %.1f/%.1f", m.wave, state_name(m.state),
+                m.run_kills, m.player ? double(m.player->hp) : 0.0, m.player ? double(m.player->max_hp()) : 0.0);
+  return line;
+}
+
+Main::Main(GameContext& context, MainOptions options)
+    : Node("Main"), autostart(options.autostart), context_(context) {
+  if (context_.has_seed) {
+    rng.set_seed(context_.seed);
+    own_general_.set_seed(context_.seed ^ 0x9e3779b97f4a7c15ULL);
+  } else {
+    rng.randomize();
+    own_general_.randomize();
+  }
+  mods = data::level(0);
+  pending_spawns.reserve(MAX_ENEMIES + 8);
+
+  // Built in drawing order, back to front; the floor is this node's own draw.
+  hazards_layer = add<Node>("Hazards");
+  pickups_layer = add<Node>("Pickups");
+  enemies_layer = add<Node>("Enemies");
+  projectiles_layer = add<Node>("Projectiles");
+
+  player = add<Player>();
+  player->main = this;
+  player->arena = ARENA;
+  player->position = ARENA.center();
+  player->headless = context_.headless;
+  player->input = context_.input;
+  player->settings = context_.settings;
+  player->actions = context_.settings ? &context_.settings->actions() : nullptr;
+  player->died.connect(*this, [this] { _on_player_died(); });
+
+  fx_layer = add<Node>("FX");
+
+  camera = add<Camera2D>();
+  camera->limit_left = ARENA.position.x - CAMERA_LIMIT_MARGIN;
+  camera->limit_top = ARENA.position.y - CAMERA_LIMIT_MARGIN;
+  camera->limit_right = ARENA.end().x + CAMERA_LIMIT_MARGIN;
+  camera->limit_bottom = ARENA.end().y + CAMERA_LIMIT_MARGIN;
+  camera->smoothing_enabled = true;
+  camera->smoothing_speed = CAMERA_SMOOTHING;
+  camera->zoom = {CAMERA_ZOOM, CAMERA_ZOOM};
+  camera->position = player->position;
+
+  joystick_layer = add<CanvasLayer>(1, "JoystickLayer");
+  joystick = joystick_layer->add<VirtualJoystick>();
+}
+
+Main::~Main() = default;
+
+Rng& Main::general_rng() const {
+  return context_.rng ? *context_.rng : const_cast<Rng&>(own_general_);
+}
+
+void Main::ready() {
+  if (tree()) start_ms_ = tree()->time_since_start() * 1000.0;
+  if (Settings* st = context_.settings) {
+    st->changed.connect(*this, [this](const std::string& key) { on_setting_changed(key); });
+    st->orientation_changed.connect(*this, [this](bool portrait) { on_orientation_changed(portrait); });
+  }
+  apply_control_layout();
+  apply_orientation(portrait());
+  if (autostart) {
+    begin_from_profile();
+  } else {
+    // Driven: the caller starts waves itself.
+    player->add_weapon("gaze_bolt");
+    set_level(0);
+  }
+}
+
+void Main::exit_tree() {
+  if (context_.settings) context_.settings->in_wave = false;
+}
+
+void Main::begin_from_profile() {
+  // The record is read once and emptied; any key may be missing or of the
+  // wrong type, which reads as missing.
+  Json record = Json::object();
+  if (Profile* pr = context_.profile) {
+    if (pr->pending_run.is_object()) record = pr->pending_run;
+    pr->pending_run = Json::object();
+  }
+  int record_level = 0;
+  std::string record_weapon;
+  auto lvl = record.find("level");
+  if (lvl != record.end() && lvl->is_number()) record_level = int(lvl->get<double>());
+  auto wpn = record.find("weapon");
+  if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
+  // Continuing a saved run is restored by the run-state module; without a
+  // readable one the run starts fresh from this same record.
+  set_level(record_level);
+  start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
+  give_weapon(start_weapon);
+  if (context_.profile && !(context_.settings && context_.settings->debug_on())) context_.profile->clear_saved_run();
+  _start_wave();
+}
+
+void Main::give_weapon(std::string_view id) {
+  if (!player->add_weapon(id)) return;
+  if (autostart && context_.profile) context_.profile->discover("weapons", id);
+}
+
+bool Main::portrait() const { return context_.settings && context_.settings->portrait(); }
+
+void Main::apply_control_layout() {
+  if (Settings* st = context_.settings) {
+    const std::string& side = st->v("joystick_side").as_text();
+    joystick->side = side.empty() ? std::string("left") : side;
+    joystick->radius_scale = float(st->v("joystick_size").as_int(100)) / 100.0f;
+  }
+}
+
+void Main::on_setting_changed(const std::string& key) {
+  if (key == "joystick_side" || key == "joystick_size") apply_control_layout();
+}
+
+void Main::set_level(int n) {
+  level = std::clamp(n, 0, data::MAX_LEVEL);
+  mods = data::level(level);
+  player->regen_mult = float(mods.regen_mult);
+}
+
+// --- camera and orientation ------------------------------------------------------
+
+float Main::portrait_zoom(Vec2 view_size) {
+  float landscape_width = LANDSCAPE_BASE.x / CAMERA_ZOOM;
+  float h_needed = ARENA.size.y + 2.0f * CAMERA_LIMIT_MARGIN;
+  return std::max(view_size.x / (landscape_width * PORTRAIT_VIEW_WIDTH), view_size.y / h_needed);
+}
+
+float Main::camera_zoom() const {
+  if (!portrait()) return CAMERA_ZOOM;
+  Vec2 view = tree() ? tree()->view_size() : Vec2{720, 1280};
+  return portrait_zoom(view);
+}
+
+void Main::apply_orientation(bool portrait) {
+  float z = portrait ? portrait_zoom(tree() ? tree()->view_size() : Vec2{720, 1280}) : CAMERA_ZOOM;
+  camera->zoom = {z, z};
+}
+
+void Main::on_orientation_changed(bool portrait) {
+  apply_orientation(portrait);
+  if (state == State::WAVE && autostart && !(tree() && tree()->paused())) open_pause();
+}
+
+void Main::on_focus_lost() {
+  bool wanted = !context_.settings || context_.settings->v("pause_unfocused").as_bool(true);
+  if (state == State::WAVE && autostart && !pause_open() && wanted) open_pause();
+}
+
+// --- pause and leaving ---------------------------------------------------------------
+
+void Main::open_pause() {
+  if (paused_by_menu) return;
+  if (state != State::WAVE && state != State::SHOP) return;
+  paused_by_menu = true;
+  if (tree()) tree()->set_paused(true);
+  joystick->reset();
+  if (context_.settings) context_.settings->block_held_nav();
+}
+
+void Main::close_pause() {
+  if (!paused_by_menu) return;
+  paused_by_menu = false;
+  if (tree()) tree()->set_paused(false);
+}
+
+void Main::restart_run() {
+  if (autostart && context_.profile) {
+    context_.profile->clear_saved_run();
+    context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
+  }
+  close_pause();
+  if (context_.show_game) context_.show_game();
+}
+
+void Main::quit_to_menu() {
+  close_pause();
+  if (context_.show_title) context_.show_title();
+}
+
+void Main::try_again() {
+  if (autostart && context_.profile) context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
+  if (context_.show_game) context_.show_game();
+}
+
+// --- the frame ------------------------------------------------------------------------
+
+float Main::setting_screen_shake() const {
+  return context_.settings ? float(context_.settings->v("screen_shake").as_real(70.0)) : 70.0f;
+}
+bool Main::setting_reduce_flashing() const {
+  return context_.settings && context_.settings->v("reduce_flashing").as_bool();
+}
+bool Main::setting_damage_numbers() const {
+  return !context_.settings || context_.settings->v("damage_numbers").as_bool(true);
+}
+
+void Main::update_aim() {
+  Settings* st = context_.settings;
+  if (!st || st->v("aim_mode").as_text() != "manual" || st->is_mobile()) {
+    player->aim_dir = {};
+    return;
+  }
+  Input* in = context_.input;
+  Vec2 stick = (in && in->pad_count() > 0) ? Vec2{in->pad_axis(0, 2), in->pad_axis(0, 3)} : Vec2{};
+  if (stick.length() > AIM_STICK_MIN) {
+    aim_source = "stick";
+    player->aim_dir = stick.normalized();
+    return;
+  }
+  if (aim_source == "mouse" && in && tree()) {
+    Vec2 to_mouse = tree()->screen_to_world(in->mouse_position()) - player->position;
+    if (to_mouse.length() > AIM_MOUSE_MIN) player->aim_dir = to_mouse.normalized();
+  }
+}
+
+void Main::update(float delta) {
+  if (use_joystick) {
+    player->touch_vector = joystick->vector();
+    update_aim();
+  }
+  shake = std::max(shake - SHAKE_DECAY * delta, 0.0f);
+  float amount = shake * setting_screen_shake() / 100.0f;
+  if (amount > SHAKE_MIN) {
+    // Shake is a look only: it draws from its own generator so a run plays
+    // the same whatever the shake setting.
+    camera->offset = Vec2{shake_rng_.randf_range(-1.0f, 1.0f), shake_rng_.randf_range(-1.0f, 1.0f)} * amount;
+  } else {
+    camera->offset = {};
+  }
+  camera->position = player->position;
+
+  if (slowmo_left_ > 0.0f && tree()) {
+    float scale = std::max(tree()->time_scale, 0.01f);
+    slowmo_left_ -= delta / scale;
+    if (slowmo_left_ <= 0.0f) {
+      slowmo_left_ = -1.0f;
+      tree()->time_scale = _pre_slowmo;
+    }
+  }
+
+  if (state != State::WAVE) return;
+  run_time += delta;
+  wave_crowd += double(thought_count()) * delta;
+  wave_time_left = std::max(wave_time_left - delta, 0.0f);
+  _update_spawning(delta);
+  _update_boss(delta);
+  if (_boss_alive()) boss_fight_time += delta;
+
+  if (boss_end_timer >= 0.0f) {
+    float scale = tree() ? tree()->time_scale : 1.0f;
+    boss_end_timer -= delta / std::max(scale, 0.01f);
+    if (boss_end_timer <= 0.0f) {
+      boss_end_timer = -1.0f;
+      _end_wave();
+    }
+  } else if (boss_down && !boss_kind.empty() && !_boss_alive()) {
+    _end_wave();
+  } else if (wave_time_left <= 0.0f) {
+    if (_boss_alive() && !boss_kind.empty())
+      _boss_time_up();
+    else if (boss_timer <= 0.0f)
+      _end_wave();
+  }
+}
+
+// --- wave start and end ------------------------------------------------------------------
+
+void Main::reset_wave_stats() {
+  wave_income = 0;
+  wave_kills = 0;
+  wave_damage = 0.0;
+  wave_hurt_by.clear();
+  wave_dealt.clear();
+  wave_spawned.clear();
+  wave_killed.clear();
+  wave_crowd = 0.0;
+  boss_left = 0.0;
+}
+
+void Main::_start_wave() {
+  ++wave;
+  wave_time_left = float(data::wave_time_limit(wave));
+  wave_memory_rate = data::memory_rate(wave, int(player->weapons.size()), mods);
+  if (wave >= 2) {
+    player->stats.max_hp += float(data::HP_PER_WAVE);
+    player->hp += float(data::HP_PER_WAVE);
+  }
+  boss_extended = false;
+  boss_down = false;
+  boss_fight_time = 0.0f;
+  boss_kind = std::string(data::boss_for_wave(wave));
+  reset_wave_stats();
+  player->set_size_scale(1.0f + float(data::OGGLE_GROWTH_PER_WAVE) * float(wave - 1));
+  spawn_timer = FIRST_SPAWN_DELAY;
+  boss_timer = boss_kind.empty() ? -1.0f : BOSS_DELAY;
+  state = State::WAVE;
+  if (context_.settings) context_.settings->in_wave = autostart;
+  player->active = true;
+  joystick->enabled = true;
+}
+
+void Main::clear_arena_for_wave_end() {
+  for (auto& c : enemies_layer->children()) {
+    if (auto* e = dynamic_cast<Enemy*>(c.get())) e->dead = true;
+    c->remove_from_group("enemies");
+    c->queue_free();
+  }
+  for (auto& c : projectiles_layer->children()) c->queue_free();
+  for (auto& c : hazards_layer->children()) c->queue_free();
+}
+
+void Main::_end_wave() {
+  if (context_.settings) context_.settings->in_wave = false;
+  pending_spawns.clear();
+  boss_end_timer = -1.0f;
+  if (tree() && tree()->time_scale < _pre_slowmo) tree()->time_scale = _pre_slowmo;
+  boss_left = _boss_alive() ? double(boss->hp / std::max(boss->max_hp, 0.0001f)) : 0.0;
+  clear_arena_for_wave_end();
+  // Memories still on the floor are paid in by the pickups themselves once
+  // they exist; the count starts at nothing here.
+  wave_uncollected = 0;
+  boss.reset();
+  player->active = false;
+  player->heal_full();
+  joystick->enabled = false;
+  joystick->reset();
+  if (context_.settings) context_.settings->block_held_nav();
+  if (wave >= FINAL_WAVE) {
+    state = State::WON;
+  } else {
+    state = State::SHOP;
+    reroll_cost = 1 + wave;
+    shop_note.clear();
+    lock_picking = false;
+  }
+  wave_ended.emit(wave);
+}
+
+void Main::_on_player_died() {
+  state = State::DEAD;
+  joystick->enabled = false;
+  joystick->reset();
+  if (Settings* st = context_.settings) {
+    st->in_wave = false;
+    st->block_held_nav();
+    if (autostart) st->rumble(1.0f, 1.0f, 500);
+  }
+  add_shake(DEATH_SHAKE);
+}
+
+// --- entity services ---------------------------------------------------------------------
+
+void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
+  ++wave_kills;
+  ++run_kills;
+  if (!enemy) return;
+  wave_killed.add(enemy->kind, 1);
+  if (autostart && context_.profile) context_.profile->discover("enemies", enemy->kind);
+  if (enemy->elite) {
+    ++run_elites;
+    add_shake(ELITE_KILL_SHAKE);
+  }
+  if (enemy->is_boss) {
+    boss_down = true;
+    ++run_bosses;
+    add_shake(BOSS_KILL_SHAKE);
+    if (!boss_kind.empty() && boss.get() == enemy) _boss_defeated(*enemy);
+  }
+}
+
+void Main::on_player_hurt(float dmg, std::string_view source, bool feedback) {
+  wave_damage += dmg;
+  wave_hurt_by.add(source, dmg);
+  if (!feedback) return;
+  add_shake(std::clamp(4.0f + 0.6f * dmg, 4.0f, 14.0f));
+  if (autostart && context_.settings) context_.settings->rumble(0.4f, 0.6f, 140);
+}
+
+void Main::spawn_text(Vec2 pos, std::string_view text, Color color, int size) {
+  if (headless() || !setting_damage_numbers()) return;
+  auto* t = fx_layer->add<FloatingText>(text, color, size);
+  t->position = pos;
+}
+
+void Main::collect_shards(int amount) {
+  shards += amount;
+  wave_income += amount;
+  run_memories += amount;
+}
+
+void Main::spawn_fragments(Enemy& parent) {
+  if (!parent.def) return;
+  for (int k = 0; k < Enemy::FRAGMENTS; ++k) {
+    if (thought_count() >= MAX_ENEMIES) return;
+    auto e = std::make_unique<Enemy>();
+    e->kind = parent.kind;
+    e->setup(*parent.def, wave, player, this, mods, false, general_rng());
+    e->make_fragment();
+    e->arena = ARENA;
+    Vec2 dir = Vec2::from_angle(TAU * float(k) / 3.0f + rng.randf());
+    e->position = ARENA.clamp_point(parent.position + dir * (parent.radius * FRAGMENT_SPREAD));
+    e->knockback = dir * FRAGMENT_PUSH;
+    enemies_layer->add_child(std::move(e));
+  }
+}
+
+// --- input ------------------------------------------------------------------------------
+
+void Main::input(const InputEvent& event) {
+  if (event.type == InputType::MouseMotion) aim_source = "mouse";
+}
+
+void Main::unhandled_input(const InputEvent& event) {
+  Settings* st = context_.settings;
+  if (!st || event.handled) return;
+  const InputMap& actions = st->actions();
+  if (!event.is_press()) return;
+  if (st->debug_on() && autostart && actions.is_action_pressed_event(event, "debug_panel")) {
+    // The panel itself comes with the developer tools; the key is taken here.
+    event.set_handled();
+    return;
+  }
+  if (actions.is_action_pressed_event(event, "pause")) {
+    if (state == State::SHOP && lock_picking && !pause_open()) {
+      lock_picking = false;
+      event.set_handled();
+    } else if ((state == State::WAVE || state == State::SHOP) && !pause_open() && autostart) {
+      event.set_handled();
+      open_pause();
+    }
+    return;
+  }
+}
+
+// --- drawing -----------------------------------------------------------------------------
+
+void Main::draw(Canvas& canvas) {
+  if (headless()) return;
+  canvas.rect(ARENA.grow(FLOOR_SURROUND_REACH), FLOOR_SURROUND);
+  canvas.rect(ARENA, FLOOR_FILL);
+  for (float x = ARENA.position.x; x <= ARENA.end().x + 0.5f; x += GRID_STEP)
+    canvas.line({x, ARENA.position.y}, {x, ARENA.end().y}, GRID_LINE, 2.0f);
+  for (float y = ARENA.position.y; y <= ARENA.end().y + 0.5f; y += GRID_STEP)
+    canvas.line({ARENA.position.x, y}, {ARENA.end().x, y}, GRID_LINE, 2.0f);
+  canvas.rect_outline(ARENA, ARENA_BORDER, 4.0f);
+
+  double ms = tree() ? tree()->time_since_start() * 1000.0 - start_ms_ : 0.0;
+  float pulse = setting_reduce_flashing() ? 0.6f : 0.5f + 0.5f * float(std::sin(ms * 0.02));
+  draw_spawn_markers(canvas, pulse);
+  if (debug_hitboxes) draw_hitboxes(canvas);
+  if (boss_timer > 0.0f) {
+    float r = std::min(60.0f + (BOSS_DELAY - boss_timer) * 80.0f, 220.0f);
+    canvas.circle(player->position, r, Color{0.8f, 0.3f, 1.0f, 0.05f});
+  }
+}
+
+void Main::draw_spawn_markers(Canvas& canvas, float p) {
+  for (const PendingSpawn& s : pending_spawns) {
+    if (s.t <= 0.0f) continue;
+    float half = s.elite ? 18.0f : 12.0f;
+    Color c = s.elite ? Color{1.0f, 0.75f, 0.3f, 0.45f + 0.45f * p} : Color{1.0f, 0.3f, 0.4f, 0.35f + 0.45f * p};
+    if (s.elite) canvas.ring(s.pos, 1.5f * half, c, 2.0f, 24);
+    canvas.line(s.pos + Vec2{-half, -half}, s.pos + Vec2{half, half}, c, 4.0f);
+    canvas.line(s.pos + Vec2{-half, half}, s.pos + Vec2{half, -half}, c, 4.0f);
+  }
+}
+
+void Main::draw_hitboxes(Canvas& canvas) {
+  canvas.ring(player->position, player->hit_radius, Color{0.3f, 1.0f, 0.4f}, 2.0f, 32);
+  canvas.ring(player->position, player->stats.pickup_range, Color{0.3f, 0.7f, 1.0f, 0.5f}, 1.5f, 48);
+  for (auto& c : enemies_layer->children())
+    if (auto* e = dynamic_cast<Enemy*>(c.get())) canvas.ring(e->position, e->radius, Color{1.0f, 0.3f, 0.3f}, 2.0f, 24);
+}
+
+}  // namespace umbra

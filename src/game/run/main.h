@@ -1,0 +1,262 @@
+// The game screen and run director. It owns everything of a run: the
+// creature, the thoughts and every other entity in its drawing layers, the
+// camera, the run's state machine (wave, shop, death, victory) and the
+// per-frame loop that counts a wave down, spawns thoughts and ends the wave.
+// Entities call its services (shake, kills, damage tallies, texts).
+//
+// Lifetime: built from a GameContext whose services outlive it; everything
+// of the run lives and dies with it. With `autostart` off it is driven by
+// its caller (tests, balance runs) and touches no profile or service.
+// Main thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "game/creature/player.h"
+#include "game/data/data.h"
+#include "game/game_context.h"
+#include "platform/camera.h"
+#include "platform/node.h"
+#include "platform/rng.h"
+#include "platform/signal.h"
+
+namespace umbra {
+
+class Enemy;
+class VirtualJoystick;
+
+// A string-keyed tally that keeps its keys in the order they first appeared.
+// Keys are few per wave; growth allocates, a steady frame does not.
+template <class T>
+class Tally {
+ public:
+  void add(std::string_view key, T amount) {
+    for (auto& [k, v] : entries_)
+      if (k == key) {
+        v += amount;
+        return;
+      }
+    entries_.emplace_back(std::string(key), amount);
+  }
+  T get(std::string_view key) const {
+    for (const auto& [k, v] : entries_)
+      if (k == key) return v;
+    return T{};
+  }
+  void clear() { entries_.clear(); }
+  bool empty() const { return entries_.empty(); }
+  size_t size() const { return entries_.size(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+ private:
+  std::vector<std::pair<std::string, T>> entries_;
+};
+
+struct MainOptions {
+  // Off: the caller drives the screen; nothing is read from or written to
+  // the profile and no service is asked for anything.
+  bool autostart = true;
+};
+
+// A thought (or pack) announced by a warning marker, arriving when `t` runs out.
+struct PendingSpawn {
+  Vec2 pos;
+  float t = 0.0f;
+  std::string_view kind;  // a table id, static
+  bool elite = false;
+};
+
+class Main : public Node, public PlayerHost {
+ public:
+  enum class State { TITLE, WAVE, SHOP, DEAD, WON };
+
+  static constexpr Rect2 ARENA{0, 0, 1800, 1200};
+  static constexpr int FINAL_WAVE = 20;
+  static constexpr float CAMERA_ZOOM = 1.35f;
+  static constexpr float PORTRAIT_VIEW_WIDTH = 0.75f;
+  static constexpr Vec2 LANDSCAPE_BASE{1280, 720};
+  static constexpr float SPAWN_WARNING = 0.8f;
+  static constexpr float FIRST_SPAWN_DELAY = float(data::FIRST_SPAWN_DELAY);
+  static constexpr float SPAWN_STOP_BEFORE_END = float(data::SPAWN_STOP_BEFORE_END);
+  static constexpr int MAX_ENEMIES = 140;
+  static constexpr int MAX_DISGUISED = 2;
+  static constexpr float BOSS_DELAY = float(data::BOSS_DELAY);
+  static constexpr float BOSS_SPAWN_THIN = float(data::BOSS_SPAWN_THIN);
+  static constexpr float SPAWN_MIN_DISTANCE = 280.0f;
+  static constexpr float SPAWN_EDGE_MARGIN = 60.0f;
+  static constexpr int SPAWN_PLACE_ATTEMPTS = 12;
+  static constexpr float PACK_OFFSET = 60.0f;
+  static constexpr float CAMERA_LIMIT_MARGIN = 80.0f;
+  static constexpr float AIM_STICK_MIN = 0.35f;
+  static constexpr float AIM_MOUSE_MIN = 4.0f;
+
+  explicit Main(GameContext& context, MainOptions options = {});
+  ~Main() override;
+
+  // --- run state ---------------------------------------------------------------
+  State state = State::TITLE;
+  int wave = 0;
+  float wave_time_left = 0.0f;
+  float spawn_timer = 0.0f;
+  std::vector<PendingSpawn> pending_spawns;
+  int shards = 0;
+  int reroll_cost = 2;
+  int locks = 0;
+  bool lock_picking = false;
+  std::string shop_note;
+  Rng rng;  // the screen's own source of chance
+  int level = 0;
+  data::LevelMods mods;
+  std::string start_weapon = "gaze_bolt";
+  int run_kills = 0;
+  int run_memories = 0;
+  int run_elites = 0;
+  int run_bosses = 0;
+  float run_time = 0.0f;
+  std::vector<std::string> run_unlocks;
+  std::string boss_kind;
+  NodeRef<Enemy> boss;
+  float boss_timer = -1.0f;
+  bool boss_down = false;
+  bool boss_extended = false;
+  float boss_end_timer = -1.0f;
+  float boss_fight_time = 0.0f;
+  float _pre_slowmo = 1.0f;
+  double memory_pool = 0.0;
+  double wave_memory_rate = 1.0;
+  float shake = 0.0f;
+  std::string aim_source = "mouse";
+  const bool autostart;
+  bool use_joystick = true;
+  bool debug_run = false;
+  bool debug_hitboxes = false;
+  bool paused_by_menu = false;  // the pause menu's state while no menu node exists
+
+  // --- per-wave statistics -------------------------------------------------------
+  int wave_income = 0;
+  int wave_kills = 0;
+  double wave_damage = 0.0;
+  Tally<double> wave_hurt_by;
+  Tally<double> wave_dealt;
+  double wave_crowd = 0.0;
+  Tally<int> wave_spawned;
+  Tally<int> wave_killed;
+  double boss_left = 0.0;
+  int wave_uncollected = 0;
+
+  Signal<int> wave_ended;
+
+  // --- the world -------------------------------------------------------------------
+  Node* hazards_layer = nullptr;
+  Node* pickups_layer = nullptr;
+  Node* enemies_layer = nullptr;
+  Node* projectiles_layer = nullptr;
+  Player* player = nullptr;
+  Node* fx_layer = nullptr;
+  Camera2D* camera = nullptr;
+  CanvasLayer* joystick_layer = nullptr;
+  VirtualJoystick* joystick = nullptr;
+
+  GameContext& context() const { return context_; }
+  Rng& general_rng() const;
+  bool headless() const { return context_.headless; }
+
+  // --- operations ---------------------------------------------------------------------
+  void set_level(int n);
+  void open_pause();
+  void close_pause();
+  bool pause_open() const { return paused_by_menu; }
+  void restart_run();
+  void quit_to_menu();
+  // "Try Again" on the end screen: the same weapon and level, a fresh screen.
+  void try_again();
+  void give_weapon(std::string_view id);
+  bool portrait() const;
+  float camera_zoom() const;
+  // The view size in world units at a zoom, for the portrait rule.
+  static float portrait_zoom(Vec2 view_size);
+  void apply_orientation(bool portrait);
+  void on_orientation_changed(bool portrait);
+  void on_focus_lost();
+
+  double wave_duration(int w) const { return data::wave_duration(w); }
+  double spawn_interval(int w) const { return data::spawn_interval(w, mods); }
+  int spawn_batch(int w) const { return data::spawn_batch(w); }
+  double elite_chance(int w) const { return data::elite_chance(w, mods); }
+  double expected_wave_value(int w) const { return data::expected_wave_value(w, mods); }
+
+  void _start_wave();
+  void _end_wave();
+  void _on_player_died();
+
+  // --- spawning ------------------------------------------------------------------------
+  void _update_spawning(float delta);
+  Enemy* _spawn_enemy(std::string_view kind, Vec2 pos, bool elite = false);
+  std::string_view _pick_enemy_kind();
+  Vec2 _random_spawn_pos();
+  int _disguised_count() const;
+  std::string _new_enemy_names(int w) const;
+  bool boss_up() const;
+  bool _boss_alive() const;
+  bool boss_outro_running() const { return boss_end_timer >= 0.0f; }
+
+  // --- bosses -----------------------------------------------------------------------
+  static constexpr float BOSS_OUTRO = 2.6f;
+  static constexpr float BOSS_SLOWMO = 0.35f;
+  static constexpr float BOSS_SLOWMO_TIME = 0.8f;  // real seconds
+  static constexpr float BOSS_ENTRY_DISTANCE = 520.0f;
+  static constexpr float BOSS_ENTRY_MARGIN = 120.0f;
+  void _update_boss(float delta);
+  Enemy* spawn_boss(std::string_view kind);
+  void _boss_time_up();
+  void _boss_defeated(Enemy& e);
+
+  // --- entity services -------------------------------------------------------------------
+  void add_shake(float amount) { shake = std::max(shake, amount); }
+  void on_enemy_killed(Vec2 pos, int value, Enemy* enemy);
+  void on_enemy_damaged(std::string_view source, float dealt) { wave_dealt.add(source, dealt); }
+  void on_player_hurt(float dmg, std::string_view source, bool feedback) override;
+  void spawn_text(Vec2 pos, std::string_view text, Color color, int size) override;
+  void spawn_fragments(Enemy& parent);
+  void collect_shards(int amount);
+
+  // --- node ------------------------------------------------------------------------------
+  void ready() override;
+  void exit_tree() override;
+  void update(float delta) override;
+  void draw(Canvas& canvas) override;
+  void input(const InputEvent& event) override;
+  void unhandled_input(const InputEvent& event) override;
+
+  // Live thoughts plus pending spawns, what the cap counts.
+  int thought_count() const { return int(enemies_layer->child_count()); }
+
+ private:
+  void begin_from_profile();
+  void update_aim();
+  void apply_control_layout();
+  void on_setting_changed(const std::string& key);
+  void reset_wave_stats();
+  void clear_arena_for_wave_end();
+  float setting_screen_shake() const;
+  bool setting_reduce_flashing() const;
+  bool setting_damage_numbers() const;
+  void draw_spawn_markers(Canvas& canvas, float pulse);
+  void draw_hitboxes(Canvas& canvas);
+
+  GameContext& context_;
+  Rng own_general_;  // used when the context brings no general generator
+  Rng shake_rng_;    // looks only, so shake never changes how a run plays
+  float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left
+  double start_ms_ = 0.0;
+};
+
+// One line for the end of a headless run: wave, state, kills, health.
+std::string run_summary(const Main& main);
+const char* state_name(Main::State s);
+
+}  // namespace umbra

@@ -1,0 +1,207 @@
+// The director's spawning and boss schedule: spawn events at the wave's pace,
+// warning markers, packs and elites, places away from the creature, the cap
+// on thoughts, and the boss's arrival, time-up and defeat.
+//
+// Every child of the "Enemies" layer is an Enemy (or a boss built on it):
+// only the functions here and the fragment service add to that layer.
+#include <cmath>
+
+#include "game/run/main.h"
+#include "game/thoughts/enemy.h"
+
+namespace umbra {
+
+namespace {
+
+Enemy& as_enemy(const std::unique_ptr<Node>& n) { return static_cast<Enemy&>(*n); }
+
+constexpr float BOSS_ENTRY_SHAKE = 12.0f;
+constexpr float BOSS_OUTRO_SHAKE = 22.0f;
+constexpr float BOSS_EXTENSION = float(data::BOSS_EXTENSION);
+constexpr float BOSS_EXTEND_AT = float(data::BOSS_EXTEND_AT);
+
+}  // namespace
+
+bool Main::boss_up() const { return boss.get() != nullptr; }
+
+bool Main::_boss_alive() const {
+  Enemy* b = boss.get();
+  return b && !b->dead;
+}
+
+int Main::_disguised_count() const {
+  int n = 0;
+  for (const auto& c : enemies_layer->children())
+    if (as_enemy(c).disguised) ++n;
+  return n;
+}
+
+std::string_view Main::_pick_enemy_kind() {
+  double total = 0.0;
+  std::string_view first;
+  for (const data::EnemyDef& def : data::ENEMIES) {
+    double w = data::spawn_weight(def, wave);
+    if (w <= 0.0) continue;
+    if (first.empty()) first = def.id;
+    total += w;
+  }
+  double roll = double(rng.randf()) * total;
+  for (const data::EnemyDef& def : data::ENEMIES) {
+    double w = data::spawn_weight(def, wave);
+    if (w <= 0.0) continue;
+    roll -= w;
+    if (roll <= 0.0) return def.id;
+  }
+  // Rounding can leave a sliver of roll; the pool's first kind takes it.
+  return first.empty() ? data::ENEMIES[0].id : first;
+}
+
+Vec2 Main::_random_spawn_pos() {
+  Rect2 area = ARENA.grow(-SPAWN_EDGE_MARGIN);
+  Vec2 p;
+  for (int i = 0; i < SPAWN_PLACE_ATTEMPTS; ++i) {
+    p = {area.position.x + rng.randf() * area.size.x, area.position.y + rng.randf() * area.size.y};
+    if (p.distance_to(player->position) > SPAWN_MIN_DISTANCE) return p;
+  }
+  return p;
+}
+
+std::string Main::_new_enemy_names(int w) const {
+  std::string out;
+  for (std::string_view kind : data::new_enemies_at(w)) {
+    const data::EnemyDef* def = data::enemy(kind);
+    if (!def) continue;
+    if (!out.empty()) out += " and ";
+    out += def->name;
+  }
+  return out;
+}
+
+void Main::_update_spawning(float delta) {
+  if (boss_outro_running()) return;
+  spawn_timer -= delta;
+  bool up = boss_up();
+  if (spawn_timer <= 0.0f && (wave_time_left > SPAWN_STOP_BEFORE_END || up)) {
+    // Set, not added to: the frame's overshoot is dropped, one event per frame at most.
+    spawn_timer = float(spawn_interval(wave)) * (up ? BOSS_SPAWN_THIN : 1.0f);
+    for (int i = 0; i < spawn_batch(wave); ++i) {
+      if (thought_count() + int(pending_spawns.size()) >= MAX_ENEMIES) break;
+      std::string_view kind = _pick_enemy_kind();
+      const data::EnemyDef* def = data::enemy(kind);
+      bool mimic = def && def->behavior == "mimic";
+      if (mimic && _disguised_count() >= MAX_DISGUISED) {
+        kind = "stray_thought";
+        mimic = false;
+      }
+      PendingSpawn s;
+      s.pos = _random_spawn_pos();
+      // A marker would give the disguise away.
+      s.t = mimic ? 0.0f : SPAWN_WARNING;
+      s.kind = kind;
+      s.elite = double(rng.randf()) < elite_chance(wave);
+      pending_spawns.push_back(s);
+    }
+  }
+  for (size_t i = pending_spawns.size(); i-- > 0;) {
+    PendingSpawn& s = pending_spawns[i];
+    s.t -= delta;
+    if (s.t > 0.0f) continue;
+    PendingSpawn done = s;
+    pending_spawns.erase(pending_spawns.begin() + long(i));
+    const data::EnemyDef* def = data::enemy(done.kind);
+    int pack = def ? std::max(def->pack, 1) : 1;
+    for (int k = 0; k < pack; ++k) {
+      Vec2 at = done.pos;
+      if (k > 0) at += Vec2::from_angle(rng.randf() * TAU) * PACK_OFFSET;
+      _spawn_enemy(done.kind, at, done.elite);
+    }
+  }
+}
+
+Enemy* Main::_spawn_enemy(std::string_view kind, Vec2 pos, bool elite) {
+  const data::EnemyDef* def = data::enemy(kind);
+  if (!def) return nullptr;
+  auto e = std::make_unique<Enemy>();
+  e->kind = std::string(def->id);
+  e->setup(*def, wave, player, this, mods, elite, general_rng());
+  // Sprites come with the art lookup; until then every thought draws its shape.
+  wave_spawned.add(def->id, 1);
+  e->arena = ARENA;
+  e->position = pos;
+  return static_cast<Enemy*>(enemies_layer->add_child(std::move(e)));
+}
+
+// --- bosses ----------------------------------------------------------------------------
+
+void Main::_update_boss(float delta) {
+  if (boss_timer <= 0.0f) return;
+  boss_timer -= delta;
+  if (boss_timer <= 0.0f) spawn_boss(boss_kind.empty() ? std::string_view("the_unforgettable") : boss_kind);
+}
+
+Enemy* Main::spawn_boss(std::string_view kind) {
+  const data::EnemyDef* def = data::enemy(kind);
+  if (!def) return nullptr;
+  Vec2 at = player->position + Vec2::from_angle(rng.randf() * TAU) * BOSS_ENTRY_DISTANCE;
+  at = ARENA.grow(-BOSS_ENTRY_MARGIN).clamp_point(at);
+  auto e = std::make_unique<Enemy>();
+  e->kind = std::string(def->id);
+  e->setup(*def, wave, player, this, mods, false, general_rng());
+  // A boss lasts at least as long as the build needs to deal its dps_seconds.
+  float by_dps = player->estimated_dps() * float(def->dps_seconds) * float(mods.boss_hp);
+  if (by_dps > e->max_hp) {
+    e->max_hp = by_dps;
+    e->hp = by_dps;
+  }
+  e->arena = ARENA;
+  e->position = at;
+  Enemy* b = static_cast<Enemy*>(enemies_layer->add_child(std::move(e)));
+  boss = b;
+  add_shake(BOSS_ENTRY_SHAKE);
+  return b;
+}
+
+void Main::_boss_time_up() {
+  Enemy* b = boss.get();
+  if (!b) return;
+  if (!boss_extended && b->hp <= b->max_hp * BOSS_EXTEND_AT) {
+    boss_extended = true;
+    wave_time_left = BOSS_EXTENSION;
+    return;
+  }
+  std::string source = b->kind + " (time ran out)";
+  if (player->sim_immortal) {
+    ++player->sim_deaths;
+    bool found = false;
+    for (auto& [text, count] : player->sim_death_sources)
+      if (text == source) {
+        ++count;
+        found = true;
+      }
+    if (!found) player->sim_death_sources.emplace_back(source, 1);
+    _end_wave();
+    return;
+  }
+  player->active = false;
+  player->hp = 0.0f;
+  player->died.emit();
+}
+
+void Main::_boss_defeated(Enemy& e) {
+  boss_end_timer = BOSS_OUTRO;
+  if (e.kind == "the_blackout") ++locks;
+  pending_spawns.clear();
+  for (const auto& c : enemies_layer->children()) {
+    Enemy& other = as_enemy(c);
+    if (&other != &e && !other.dead) other._vanish();
+  }
+  add_shake(BOSS_OUTRO_SHAKE);
+  if (headless()) return;
+  if (tree()) {
+    _pre_slowmo = tree()->time_scale;
+    tree()->time_scale = _pre_slowmo * BOSS_SLOWMO;
+    slowmo_left_ = BOSS_SLOWMO_TIME;
+  }
+}
+
+}  // namespace umbra

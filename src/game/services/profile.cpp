@@ -1,0 +1,384 @@
+#include "game/services/profile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+#include "platform/files.h"
+#include "platform/json_file.h"
+#include "platform/log.h"
+
+namespace umbra {
+namespace {
+
+constexpr std::string_view CATEGORIES[] = {"weapons", "items", "enemies"};
+constexpr std::string_view COUNTS[] = {"runs", "wins", "best_wave", "kills", "memories", "elites", "bosses"};
+
+// Counts may come back from JSON as reals; they truncate, and anything that
+// is not a finite number reads as 0 rather than as undefined behaviour.
+int64_t to_count(const Json& v) {
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned()) return int64_t(std::min<uint64_t>(v.get<uint64_t>(), INT64_MAX));
+    return v.get<int64_t>();
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (!std::isfinite(d)) return 0;
+    d = std::clamp(d, -9.0e18, 9.0e18);
+    return int64_t(d);
+  }
+  return 0;
+}
+
+int64_t count_of(const Json& obj, std::string_view key) {
+  if (!obj.is_object()) return 0;
+  auto it = obj.find(key);
+  return it == obj.end() ? 0 : to_count(*it);
+}
+
+double real_of(const Json& obj, std::string_view key) {
+  if (!obj.is_object()) return 0.0;
+  auto it = obj.find(key);
+  if (it == obj.end() || !it->is_number()) return 0.0;
+  double d = it->get<double>();
+  return std::isfinite(d) ? d : 0.0;
+}
+
+bool is_text_list(const Json& v) {
+  return v.is_array() && std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_string(); });
+}
+
+bool contains_text(const Json& list, std::string_view id) {
+  if (!list.is_array()) return false;
+  return std::any_of(list.begin(), list.end(), [&](const Json& e) { return e.is_string() && e.get_ref<const std::string&>() == id; });
+}
+
+// A list of texts from the file: other entries are dropped.
+Json text_entries(const Json& v) {
+  Json out = Json::array();
+  for (const Json& e : v)
+    if (e.is_string()) out.push_back(e);
+  return out;
+}
+
+// "YYYY-MM-DD hh:mm:ss" to "YYYYMMDD-hhmmss", fit for a file name anywhere.
+std::string file_stamp(const std::string& date_time) {
+  std::string out;
+  for (char c : date_time) {
+    if (c >= '0' && c <= '9') out += c;
+    else if (c == ' ') out += '-';
+  }
+  return out.empty() ? std::string("unknown") : out;
+}
+
+}  // namespace
+
+std::string local_date_time_text() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  return buf;
+}
+
+Profile::Profile(const ProfileDesc& desc)
+    : data_dir_(desc.data_dir),
+      starting_weapons_(desc.starting_weapons),
+      level_count_(std::max(desc.level_count, 1)),
+      now_text_(desc.now_text ? desc.now_text : local_date_time_text) {
+  data = fresh_profile();
+  load();
+}
+
+std::string Profile::path() const {
+  return data_dir_.empty() ? std::string() : (files::Path(data_dir_) / PROFILE_PATH).string();
+}
+
+std::string Profile::run_path() const {
+  return data_dir_.empty() ? std::string() : (files::Path(data_dir_) / RUN_PATH).string();
+}
+
+Json Profile::fresh_records() {
+  Json r = Json::object();
+  r["runs"] = 0;
+  r["wins"] = 0;
+  r["best_wave"] = 0;
+  r["kills"] = 0;
+  r["memories"] = 0;
+  r["elites"] = 0;
+  r["bosses"] = 0;
+  r["play_time"] = 0.0;
+  r["levels"] = Json::object();
+  return r;
+}
+
+Json Profile::fresh_profile() const {
+  Json p = Json::object();
+  p["version"] = 1;
+  p["unlocked_weapons"] = Json::array();
+  for (const std::string& w : starting_weapons_) p["unlocked_weapons"].push_back(w);
+  p["max_level"] = 0;
+  p["discovered"] = Json::object();
+  for (std::string_view c : CATEGORIES) p["discovered"][std::string(c)] = Json::array();
+  p["history"] = Json::array();
+  p["records"] = fresh_records();
+  p["last_weapon"] = starting_weapons_.empty() ? std::string() : starting_weapons_.front();
+  p["last_level"] = 0;
+  return p;
+}
+
+void Profile::load() {
+  std::string file = path();
+  if (file.empty() || !files::exists(file)) return;
+  std::optional<std::string> text = files::read_text(file);
+  std::optional<Json> parsed = text ? parse_json(*text) : std::nullopt;
+  if (!parsed || !parsed->is_object()) {
+    log_warning("Profile: %s is unreadable; starting fresh.", file.c_str());
+    unreadable_on_disk_ = true;
+    return;
+  }
+
+  // Each known key is checked on its own: one damaged value falls back to
+  // its fresh form without costing the player the rest of the profile.
+  std::vector<std::string> bad;
+  Json fresh = fresh_profile();
+  for (auto& [key, value] : parsed->items()) {
+    if (key == "records") {
+      if (!value.is_object()) { bad.push_back(key); continue; }
+      Json& records = data["records"];
+      for (auto& [k, v] : value.items()) {
+        bool count = std::find(std::begin(COUNTS), std::end(COUNTS), k) != std::end(COUNTS);
+        if ((count || k == "play_time") && !v.is_number()) { bad.push_back("records." + k); continue; }
+        if (k == "levels" && !v.is_object()) { bad.push_back("records.levels"); continue; }
+        if (k == "levels") {
+          Json levels = Json::object();
+          for (auto& [lk, lv] : v.items())
+            if (lv.is_object()) levels[lk] = lv;
+            else bad.push_back("records.levels." + lk);
+          records["levels"] = std::move(levels);
+          continue;
+        }
+        records[k] = v;
+      }
+    } else if (key == "discovered") {
+      if (!value.is_object()) { bad.push_back(key); continue; }
+      Json& discovered = data["discovered"];
+      for (auto& [k, v] : value.items()) {
+        bool known = std::find(std::begin(CATEGORIES), std::end(CATEGORIES), k) != std::end(CATEGORIES);
+        if (known && !v.is_array()) { bad.push_back("discovered." + k); continue; }
+        if (known && !is_text_list(v)) bad.push_back("discovered." + k);
+        discovered[k] = known ? text_entries(v) : v;
+      }
+    } else if (key == "unlocked_weapons") {
+      if (!value.is_array()) { bad.push_back(key); continue; }
+      if (!is_text_list(value)) bad.push_back(key);
+      data[key] = text_entries(value);
+    } else if (key == "history") {
+      if (!value.is_array()) { bad.push_back(key); continue; }
+      Json history = Json::array();
+      for (const Json& e : value)
+        if (e.is_object()) history.push_back(e);
+      if (history.size() != value.size()) bad.push_back(key);
+      data[key] = std::move(history);
+    } else if (key == "version" || key == "max_level" || key == "last_level") {
+      if (!value.is_number()) { bad.push_back(key); continue; }
+      data[key] = value;
+    } else if (key == "last_weapon") {
+      if (!value.is_string()) { bad.push_back(key); continue; }
+      data[key] = value;
+    } else {
+      data[key] = value;  // unknown keys are kept and written back
+    }
+  }
+  if (!bad.empty()) {
+    std::string list;
+    for (const std::string& b : bad) list += (list.empty() ? "" : ", ") + b;
+    log_warning("Profile: %s has values of the wrong type (%s); those start fresh.", file.c_str(), list.c_str());
+  }
+}
+
+void Profile::keep_unreadable_aside() {
+  std::string file = path();
+  if (!files::exists(file)) {
+    unreadable_on_disk_ = false;
+    return;
+  }
+  std::string base = file + ".unreadable-" + file_stamp(now_text_());
+  std::string aside = base;
+  for (int n = 2; files::exists(aside) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
+  if (files::exists(aside) || !files::rename_file(file, aside)) {
+    log_warning("Profile: could not keep the unreadable %s aside; not overwriting it.", file.c_str());
+    return;
+  }
+  log_line("Profile: kept the unreadable profile as %s.", aside.c_str());
+  unreadable_on_disk_ = false;
+}
+
+void Profile::save() {
+  std::string file = path();
+  if (file.empty() || !files::make_dirs(data_dir_)) return;
+  if (unreadable_on_disk_) {
+    keep_unreadable_aside();
+    // Losing a player's progress for one damaged byte is worse than not saving.
+    if (unreadable_on_disk_) return;
+  }
+  write_json_file(file, data, JsonStyle::tabs());
+}
+
+bool Profile::is_weapon_unlocked(std::string_view weapon) const {
+  return contains_text(data.value("unlocked_weapons", Json::array()), weapon);
+}
+
+bool Profile::unlock_weapon(std::string_view weapon) {
+  if (is_weapon_unlocked(weapon)) return false;
+  if (!data["unlocked_weapons"].is_array()) data["unlocked_weapons"] = Json::array();
+  data["unlocked_weapons"].push_back(std::string(weapon));
+  save();
+  return true;
+}
+
+int Profile::max_level() const {
+  return int(std::clamp<int64_t>(count_of(data, "max_level"), INT32_MIN, INT32_MAX));
+}
+
+void Profile::discover(std::string_view category, std::string_view id) {
+  if (std::find(std::begin(CATEGORIES), std::end(CATEGORIES), category) == std::end(CATEGORIES)) {
+    log_warning("Profile: no discovery list named '%.*s'", int(category.size()), category.data());
+    return;
+  }
+  if (is_discovered(category, id)) return;
+  if (!data["discovered"].is_object()) data["discovered"] = Json::object();
+  Json& list = data["discovered"][std::string(category)];
+  if (!list.is_array()) list = Json::array();
+  list.push_back(std::string(id));
+  save();
+}
+
+bool Profile::is_discovered(std::string_view category, std::string_view id) const {
+  auto d = data.find("discovered");
+  if (d == data.end() || !d->is_object()) return false;
+  auto list = d->find(category);
+  return list != d->end() && contains_text(*list, id);
+}
+
+void Profile::remember_setup(std::string_view weapon, int level) {
+  data["last_weapon"] = std::string(weapon);
+  data["last_level"] = level;
+  save();
+}
+
+bool Profile::record_run(Json run) {
+  if (!run.is_object()) {
+    log_warning("Profile: a run record that is not a record was not filed");
+    return false;
+  }
+  run["date"] = now_text_();
+  if (!data["history"].is_array()) data["history"] = Json::array();
+  Json& history = data["history"];
+  history.insert(history.begin(), run);
+  while (history.size() > size_t(HISTORY_LIMIT)) history.erase(history.end() - 1);
+
+  bool won = run.value("result", Json()) == "won";
+  int64_t wave = count_of(run, "wave");
+  if (!data["records"].is_object()) data["records"] = fresh_records();
+  Json& r = data["records"];
+  r["runs"] = count_of(r, "runs") + 1;
+  r["wins"] = count_of(r, "wins") + (won ? 1 : 0);
+  r["best_wave"] = std::max(count_of(r, "best_wave"), wave);
+  r["kills"] = count_of(r, "kills") + count_of(run, "kills");
+  r["memories"] = count_of(r, "memories") + count_of(run, "memories");
+  r["elites"] = count_of(r, "elites") + count_of(run, "elites");
+  int64_t bosses = run.contains("bosses") ? count_of(run, "bosses") : (run.value("boss", Json()) == true ? 1 : 0);
+  r["bosses"] = count_of(r, "bosses") + bosses;
+  r["play_time"] = real_of(r, "play_time") + real_of(run, "time");
+
+  int64_t level = count_of(run, "level");
+  std::string level_key = std::to_string(level);
+  if (!r["levels"].is_object()) r["levels"] = Json::object();
+  Json entry = r["levels"].value(level_key, Json::object());
+  if (!entry.is_object()) entry = Json::object();
+  entry["runs"] = count_of(entry, "runs") + 1;
+  entry["wins"] = count_of(entry, "wins") + (won ? 1 : 0);
+  entry["best_wave"] = std::max(count_of(entry, "best_wave"), wave);
+  r["levels"][level_key] = std::move(entry);
+
+  bool unlocked = false;
+  int max = max_level();
+  if (won && level >= max && max < level_count_ - 1) {
+    data["max_level"] = max + 1;
+    unlocked = true;
+  }
+  save();
+  return unlocked;
+}
+
+LevelRecord Profile::level_record(int level) const {
+  auto r = data.find("records");
+  if (r == data.end() || !r->is_object()) return {};
+  auto levels = r->find("levels");
+  if (levels == r->end() || !levels->is_object()) return {};
+  auto e = levels->find(std::to_string(level));
+  if (e == levels->end() || !e->is_object()) return {};
+  auto narrow = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return {narrow(count_of(*e, "runs")), narrow(count_of(*e, "wins")), narrow(count_of(*e, "best_wave"))};
+}
+
+void Profile::erase_history_and_records() {
+  data["history"] = Json::array();
+  data["records"] = fresh_records();
+  save();
+}
+
+void Profile::erase_all() {
+  data = fresh_profile();
+  save();
+  clear_saved_run();
+}
+
+bool Profile::has_saved_run() const {
+  std::string file = run_path();
+  return !file.empty() && files::exists(file);
+}
+
+void Profile::save_run(const Json& run_state) {
+  std::string file = run_path();
+  if (file.empty() || !files::make_dirs(data_dir_)) return;
+  write_json_file(file, run_state, JsonStyle::compact());
+}
+
+Json Profile::load_run() const {
+  std::string file = run_path();
+  if (file.empty() || !files::exists(file)) return Json::object();
+  std::optional<std::string> text = files::read_text(file);
+  std::optional<Json> parsed = text ? parse_json(*text) : std::nullopt;
+  if (!parsed || !parsed->is_object()) {
+    log_warning("Profile: %s is unreadable; there is no run to continue.", file.c_str());
+    return Json::object();
+  }
+  return *parsed;
+}
+
+void Profile::clear_saved_run() {
+  std::string file = run_path();
+  if (!file.empty() && files::exists(file)) files::delete_file(file);
+}
+
+void carry_over_old_saves(const std::string& data_dir) {
+  if (data_dir.empty()) return;
+  files::Path here = files::Path(data_dir).lexically_normal();
+  if (here.filename().empty()) here = here.parent_path();  // a trailing separator
+  files::Path old = here.parent_path() / "Vestigon";
+  if (old == here || !files::is_dir(old)) return;
+  // Nothing is ever overwritten: any store file here means this folder is in use.
+  if (files::exists(here / PROFILE_PATH) || files::exists(here / "settings.cfg")) return;
+  if (!files::make_dirs(here)) return;
+  std::vector<files::Path> found = files::list_files(old, files::ListOptions{{".json", ".cfg"}, true});
+  int copied = 0;
+  for (const files::Path& f : found)
+    if (files::copy_file(f, here / f.filename(), false)) ++copied;
+  if (copied > 0) log_line("Profile: carried %d saved file(s) over from %s", copied, old.string().c_str());
+}
+
+}  // namespace umbra

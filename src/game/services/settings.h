@@ -1,0 +1,167 @@
+// The settings store: every user setting under a fixed key with its default,
+// kept in "settings.cfg" in the per-user data directory, applied to the
+// platform (audio buses, window, frame rate, locale, input bindings,
+// orientation) and announced through `changed`. It also owns the input
+// bindings and prompts and, through DeviceWatch, the device, pointer and
+// orientation tracking.
+//
+// The game's owner builds one at start, before Profile: the constructor
+// carries old saves over from the former data folder, so that Profile then
+// finds them. It lives for the process and keeps running while the game is
+// paused. Every change is saved at once; nothing is saved at exit.
+// Main thread only.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/input/bindings.h"
+#include "game/input/device.h"
+#include "game/services/setting_value.h"
+#include "platform/audio_bus.h"
+#include "platform/host.h"
+#include "platform/input_map.h"
+#include "platform/signal.h"
+
+namespace umbra {
+
+struct PlatformFlags {
+  bool is_mobile = false;     // phones and tablets, or --mobile on a desktop
+  bool is_web = false;
+  bool is_developer = false;  // developer build
+};
+
+struct SettingsDesc {
+  PlatformFlags flags;
+  std::string data_dir;        // per-user data directory; "" keeps everything in memory
+  Host* host = nullptr;        // nullptr: no display
+  AudioBuses* buses = nullptr; // nullptr: no audio
+  InputMap* actions = nullptr; // nullptr: the store keeps a map of its own
+  std::string version;         // shown on the version label
+  std::string site = "https://umbrakin.example";  // scheme and host of the version history
+  bool carry_over = true;      // copy saves from the former data folder at start
+};
+
+inline constexpr std::string_view SETTINGS_PATH = "settings.cfg";
+inline constexpr std::string_view HISTORY_PATH = "/portfolio/games/umbrakin/history/";
+
+// Keys reset together by each options tab's button for restoring defaults.
+struct SettingsTab {
+  std::string_view name;
+  std::span<const std::string_view> keys;
+};
+std::span<const SettingsTab> settings_tabs();
+// Keys of a tab, empty for an unknown tab.
+std::span<const std::string_view> tab_keys(std::string_view tab);
+// Every key of the defaults table, in its order ("debug" last).
+std::span<const std::string_view> setting_keys();
+
+class Settings {
+  // Declared first: the public event references below bind to device_.
+  PlatformFlags flags_;
+  std::string data_dir_;
+  std::unique_ptr<NullHost> own_host_;
+  Host* host_;
+  AudioBuses* buses_;
+  std::unique_ptr<InputMap> own_actions_;
+  InputMap* actions_;
+  std::string version_;
+  std::string site_;
+  DeviceWatch device_;
+  std::vector<std::pair<std::string, SettingValue>> values_;
+  MenuKeys menu_keys_;
+  bool focused_ = true;
+
+ public:
+  explicit Settings(const SettingsDesc& desc);
+  ~Settings();
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
+
+  // --- platform flags -------------------------------------------------------
+  bool dev_build() const { return flags_.is_developer; }
+  bool is_mobile() const { return flags_.is_mobile; }
+  bool is_web() const { return flags_.is_web; }
+
+  // --- the store ------------------------------------------------------------
+  // The current value; nothing for an unknown key.
+  const SettingValue& v(std::string_view key) const;
+  SettingValue default_of(std::string_view key) const;
+  // Stores, applies, saves, then raises `changed` with the key. Unknown keys
+  // are refused (logged).
+  void set_value(std::string_view key, SettingValue value);
+  void set_v(std::string_view key, SettingValue value) { set_value(key, std::move(value)); }
+  // Each key to its default, applied; saved once; then `changed` per key in order.
+  void reset_keys(std::span<const std::string_view> keys);
+  void reset_all();
+  void save();
+  void apply_all();
+  SettingValue dbg(std::string_view key) const;
+  void set_dbg(std::string_view key, SettingValue value);
+  bool debug_on() const;
+
+  Signal<const std::string&> changed;
+
+  // --- focus ----------------------------------------------------------------
+  bool focused() const { return focused_; }
+  // The platform says the game lost or regained focus, or went to the
+  // background and came back.
+  void notify_focus(bool focused);
+
+  // --- bindings and prompts ---------------------------------------------------
+  InputMap& actions() { return *actions_; }
+  const InputMap& actions() const { return *actions_; }
+  void rebind(std::string_view kind, std::string_view action, int code);
+  std::string key_name(std::string_view action) const;
+  std::string key_code_name(int32_t physical_code) const;
+  std::vector<std::string> bound_names(std::string_view action, bool pad) const;
+  std::string prompt(std::string_view action) const;
+  std::string prompt_all(std::string_view action) const;
+  std::string move_prompt() const;
+  std::string nav_prompt(bool with_back = true) const;
+  std::string tabs_prompt() const;
+  std::string pad_name(std::string_view action) const;
+  std::string pad_button_name(int32_t index) const;
+
+  // --- device, pointer, orientation -----------------------------------------
+  bool using_pad() const { return device_.using_pad(); }
+  bool pointer() const { return device_.pointer(); }
+  bool portrait() const { return device_.portrait(); }
+  bool in_wave = false;  // set by the game screen: a wave of a normal run is on
+
+  Signal<bool>& device_changed;
+  Signal<bool>& pointer_changed;
+  Signal<bool>& orientation_changed;
+  DeviceWatch& device() { return device_; }
+
+  // Every input event, before the screens see it.
+  void handle_input(const InputEvent& event);
+  // The window was resized.
+  void window_resized();
+  void block_held_nav() { device_.block_held_nav(); }
+  void rumble(float weak, float strong, int ms);
+  void open_version_history();
+  std::string version_history_url() const;
+  // Raised when "show_fps" is applied, so the frame-rate overlay can follow.
+  Signal<bool> show_fps_changed;
+  const std::string& version() const { return version_; }
+
+  // --- file -----------------------------------------------------------------
+  std::string path() const;
+
+ private:
+  void load();
+  void apply(std::string_view key);
+  void apply_volumes();
+  void apply_mute();
+  void apply_input_map();
+  bool desktop_window() const;
+  PromptContext prompt_context() const;
+  SettingValue* slot(std::string_view key);
+
+};
+
+}  // namespace umbra

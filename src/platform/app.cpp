@@ -1,0 +1,219 @@
+#include "platform/app.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/image.h"
+#include "platform/log.h"
+#include "platform/renderer_sdl.h"
+
+namespace umbra {
+namespace {
+
+// Longest frame the logic sees: a stall (a dragged window, a breakpoint)
+// must not throw entities across the arena.
+constexpr float MAX_FRAME_DELTA = 0.1f;
+
+}  // namespace
+
+App::App(AppDesc desc) : desc_(std::move(desc)) {
+  auto services = std::make_unique<Node>("Services");
+  services->set_process_mode(ProcessMode::Always);
+  services_root_ = tree_.root()->add_child(std::move(services));
+}
+
+App::SdlSession::~SdlSession() {
+  if (started) SDL_Quit();
+}
+
+App::~App() {
+  // The screen and services go before the renderer they may hold textures of.
+  if (Node* s = screen_.get()) tree_.root()->remove_child(s);
+  tree_.root()->remove_child(services_root_);
+  renderer_.reset();
+}
+
+bool App::init() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (desc_.flags.headless) {
+    renderer_ = make_null_renderer(Vec2{float(desc_.window.width), float(desc_.window.height)});
+    update_view();
+    last_ticks_ = SDL_GetPerformanceCounter();
+    return true;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log_line("App: can't start the video system: %s", SDL_GetError());
+    return false;
+  }
+  sdl_.started = true;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    log_line("App: game controllers unavailable: %s", SDL_GetError());
+  if (!window_.create(desc_.window)) return false;
+  renderer_ = make_sdl_renderer(static_cast<SDL_Window*>(window_.handle()), desc_.vsync, desc_.software_renderer);
+  if (!renderer_) return false;
+  input_.open_attached_pads();
+  input_.set_window_size(window_.size());
+  update_view();
+  last_ticks_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void App::set_base_size(Vec2 size) {
+  if (size.x <= 0 || size.y <= 0) return;
+  base_size_ = size;
+  update_view();
+}
+
+void App::update_view() {
+  Vec2 pixels = renderer_ ? renderer_->output_size() : base_size_;
+  if (pixels.x <= 0 || pixels.y <= 0) pixels = base_size_;
+  float stretch = std::min(pixels.x / base_size_.x, pixels.y / base_size_.y);
+  tree_.set_stretch(stretch);
+  tree_.set_view_size(pixels / tree_.stretch());
+}
+
+void App::set_vsync(bool on) {
+  desc_.vsync = on;
+  if (renderer_) renderer_->set_vsync(on);
+}
+
+bool App::capture_frame(Image& out) { return renderer_ && renderer_->draws() && renderer_->read_pixels(out); }
+
+void App::switch_screen(ScreenFactory factory) { pending_screen_ = std::move(factory); }
+
+void App::set_screen_now(ScreenFactory factory) {
+  if (Node* old = screen_.get()) tree_.root()->remove_child(old);
+  screen_.reset();
+  if (!factory) return;
+  std::unique_ptr<Node> next = factory();
+  if (next) screen_ = NodeRef<Node>(tree_.root()->add_child(std::move(next)));
+}
+
+void App::apply_screen_switch() {
+  if (!pending_screen_) return;
+  ScreenFactory factory = std::move(pending_screen_);
+  pending_screen_ = nullptr;
+  set_screen_now(factory);
+}
+
+// With phone rules emulated on a desktop, the left mouse button stands in for
+// a finger: presses become touches and drags become finger motion.
+void App::emulate_touches() {
+  size_t n = events_.size();
+  for (size_t i = 0; i < n; ++i) {
+    const InputEvent& m = events_[i];
+    InputEvent t;
+    if (m.type == InputType::MouseButton && m.mouse_button == MouseButton::Left) {
+      t.type = InputType::Touch;
+      t.pressed = m.pressed;
+    } else if (m.type == InputType::MouseMotion && input_.is_mouse_button_pressed(MouseButton::Left)) {
+      t.type = InputType::Drag;
+      t.relative = m.relative;
+    } else {
+      continue;
+    }
+    t.position = m.position;
+    t.device = 0;
+    t.emulated = true;
+    events_.push_back(t);
+  }
+}
+
+void App::pump_events() {
+  if (!sdl_.started) return;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    if (ev.type == SDL_QUIT) {
+      close_requested.emit();
+      quitting_ = true;
+      continue;
+    }
+    if (ev.type == SDL_WINDOWEVENT) {
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused_ = true;
+          focus_changed.emit(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused_ = false;
+          focus_changed.emit(false);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          input_.set_window_size(window_.size());
+          update_view();
+          resized.emit(view_size());
+          break;
+        default: break;
+      }
+      continue;
+    }
+    if (ev.type == SDL_APP_WILLENTERBACKGROUND || ev.type == SDL_APP_DIDENTERFOREGROUND) {
+      background_changed.emit(ev.type == SDL_APP_WILLENTERBACKGROUND);
+      continue;
+    }
+    events_.clear();
+    input_.feed_platform_event(&ev, events_);
+    // Window pixels to view units: the window may be high-DPI or scaled.
+    float to_view = 1.0f / tree_.stretch();
+    Vec2 window = window_.size(), output = renderer_->output_size();
+    if (window.x > 0) to_view *= output.x / window.x;
+    if (desc_.flags.mobile) emulate_touches();
+    for (InputEvent& e : events_) {
+      if (e.is_pointer()) {
+        e.position *= to_view;
+        e.relative *= to_view;
+        input_.note_event(e);
+      }
+      // The services feed the actions (they also track the device in use).
+      event_seen.emit(e);
+      tree_.dispatch_input(e);
+    }
+  }
+}
+
+bool App::step() {
+  if (quitting_) return false;
+  uint64_t now = SDL_GetPerformanceCounter();
+  double real = double(now - last_ticks_) / double(SDL_GetPerformanceFrequency());
+  last_ticks_ = now;
+  float delta = desc_.flags.headless ? desc_.headless_step : std::clamp(float(real), 0.0f, MAX_FRAME_DELTA);
+
+  actions_.begin_frame();
+  pump_events();
+  tree_.process(delta);
+  workers_.run_main_thread_calls();
+  apply_screen_switch();
+
+  if (renderer_ && renderer_->draws()) {
+    Canvas& canvas = renderer_->begin_frame(clear_color_);
+    tree_.draw(canvas);
+    renderer_->end_frame();
+  }
+
+  ++fps_frames_;
+  fps_window_ += desc_.flags.headless ? delta : real;
+  if (fps_window_ >= 0.5) {
+    fps_ = float(fps_frames_ / fps_window_);
+    fps_frames_ = 0;
+    fps_window_ = 0.0;
+  }
+  if (!desc_.flags.headless) cap_frame_rate(now);
+  return !quitting_;
+}
+
+void App::cap_frame_rate(uint64_t frame_start) {
+  if (desc_.max_fps <= 0) return;
+  double budget = 1.0 / desc_.max_fps;
+  double spent = double(SDL_GetPerformanceCounter() - frame_start) / double(SDL_GetPerformanceFrequency());
+  if (spent < budget) SDL_Delay(uint32_t((budget - spent) * 1000.0));
+}
+
+void App::run(long max_frames) {
+  for (long frame = 0; max_frames <= 0 || frame < max_frames; ++frame)
+    if (!step()) break;
+}
+
+}  // namespace umbra

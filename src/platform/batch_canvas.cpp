@@ -1,0 +1,642 @@
+#include "platform/batch_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/font.h"
+#include "platform/texture.h"
+
+namespace umbra {
+namespace {
+
+constexpr int MAX_SEGMENTS = 512;
+constexpr int MIN_SEGMENTS = 6;
+
+// Outward normal of an edge running along unit direction d.
+Vec2 outward(Vec2 d, bool ccw) { return ccw ? Vec2{d.y, -d.x} : Vec2{-d.y, d.x}; }
+
+float signed_area(std::span<const Vec2> p) {
+  float a = 0;
+  for (size_t i = 0, n = p.size(); i < n; ++i) a += p[i].cross(p[(i + 1) % n]);
+  return a * 0.5f;
+}
+
+// Rotation plus uniform scale (and translation): circles stay circles.
+bool is_similarity(const Transform2D& t, float& scale) {
+  float lx = t.x.length(), ly = t.y.length();
+  scale = lx;
+  return std::fabs(lx - ly) <= 1e-4f * std::max(lx, 1.0f) && std::fabs(t.x.dot(t.y)) <= 1e-4f * lx * ly + 1e-9f;
+}
+
+bool is_axis_aligned(const Transform2D& t) { return t.x.y == 0.0f && t.y.x == 0.0f; }
+
+bool on_pixel(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+
+bool same_clip(const Batch& b, bool clipped, const Rect2& clip) {
+  return b.clipped == clipped && (!clipped || b.clip == clip);
+}
+
+}  // namespace
+
+BatchCanvas::BatchCanvas(BatchCanvasDesc desc) : desc_(desc) { unit_circles_.resize(MAX_SEGMENTS + 1); }
+
+void BatchCanvas::begin_frame() {
+  vcount_ = 0;
+  icount_ = 0;
+  batches_.clear();
+  reset_state();
+}
+
+int BatchCanvas::circle_segments(float pixel_radius) const {
+  float r = std::fabs(pixel_radius);
+  if (r <= desc_.curve_error) return MIN_SEGMENTS;
+  // acos(1 - e/r) is sqrt(2e/r) to within a fraction of a percent once the
+  // radius is a few times the error, and far cheaper.
+  const float q = desc_.curve_error / r;
+  float step = q < 0.05f ? std::sqrt(2.0f * q) : std::acos(std::clamp(1.0f - q, -1.0f, 1.0f));
+  int n = int(std::ceil(PI / std::max(step, 1e-4f)));
+  return std::clamp(n, MIN_SEGMENTS, MAX_SEGMENTS);
+}
+
+const std::vector<Vec2>& BatchCanvas::unit_circle(int segments) {
+  segments = std::clamp(segments, 3, MAX_SEGMENTS);
+  auto& table = unit_circles_[segments];
+  if (table.empty()) {
+    table.resize(segments);
+    for (int i = 0; i < segments; ++i) table[i] = Vec2::from_angle(TAU * float(i) / float(segments));
+  }
+  return table;
+}
+
+// --- batching -----------------------------------------------------------------
+
+uint32_t BatchCanvas::begin_shape(const Texture* texture) {
+  const bool clipped = has_clip();
+  const Rect2 clip = target_clip();
+  if (batches_.empty() || batches_.back().texture != texture || !same_clip(batches_.back(), clipped, clip)) {
+    Batch b;
+    b.texture = texture;
+    b.clipped = clipped;
+    b.clip = clip;
+    b.first_vertex = uint32_t(vcount_);
+    b.first_index = uint32_t(icount_);
+    batches_.push_back(b);
+  }
+  shape_base_ = uint32_t(vcount_) - batches_.back().first_vertex;
+  return shape_base_;
+}
+
+void BatchCanvas::end_shape() {
+  Batch& b = batches_.back();
+  b.vertex_count = uint32_t(vcount_) - b.first_vertex;
+  b.index_count = uint32_t(icount_) - b.first_index;
+  // A batch that got nothing (degenerate input) is not worth a draw call.
+  if (b.index_count == 0 && b.vertex_count == 0) batches_.pop_back();
+}
+
+// --- fills --------------------------------------------------------------------
+
+bool BatchCanvas::triangulate(std::span<const Vec2> p, bool ccw) {
+  const size_t n = p.size();
+  if (n < 3) return false;
+  const float sign = ccw ? 1.0f : -1.0f;
+  bool convex = true;
+  for (size_t i = 0; i < n && convex; ++i) {
+    Vec2 a = p[(i + n - 1) % n], b = p[i], c = p[(i + 1) % n];
+    if ((b - a).cross(c - b) * sign < -1e-6f) convex = false;
+  }
+  if (convex) {
+    for (uint32_t i = 1; i + 1 < n; ++i) push_triangle(0, i, i + 1);
+    return true;
+  }
+  // Ear clipping: cut off a convex corner with no other vertex inside it
+  // until a triangle is left.
+  ear_ring_.resize(n);
+  for (uint32_t i = 0; i < n; ++i) ear_ring_[i] = i;
+  auto inside = [&](Vec2 q, Vec2 a, Vec2 b, Vec2 c) {
+    return (b - a).cross(q - a) * sign >= 0 && (c - b).cross(q - b) * sign >= 0 && (a - c).cross(q - c) * sign >= 0;
+  };
+  size_t cursor = 0;
+  while (ear_ring_.size() > 3) {
+    const size_t m = ear_ring_.size();
+    bool cut = false;
+    for (size_t step = 0; step < m && !cut; ++step) {
+      size_t k = (cursor + step) % m;
+      uint32_t ia = ear_ring_[(k + m - 1) % m], ib = ear_ring_[k], ic = ear_ring_[(k + 1) % m];
+      Vec2 a = p[ia], b = p[ib], c = p[ic];
+      float turn = (b - a).cross(c - b) * sign;
+      if (turn <= 1e-7f) continue;
+      bool blocked = false;
+      for (size_t j = 0; j < m && !blocked; ++j) {
+        uint32_t iq = ear_ring_[j];
+        if (iq == ia || iq == ib || iq == ic) continue;
+        Vec2 q = p[iq];
+        if (q == a || q == b || q == c) continue;
+        blocked = inside(q, a, b, c);
+      }
+      if (blocked) continue;
+      push_triangle(ia, ib, ic);
+      ear_ring_.erase(ear_ring_.begin() + long(k));
+      cursor = k % ear_ring_.size();
+      cut = true;
+    }
+    if (!cut) {
+      // Only straight or folded corners are left: drop a straight one (it
+      // adds no area), or give up on input that crosses itself.
+      bool dropped = false;
+      for (size_t k = 0; k < m; ++k) {
+        Vec2 a = p[ear_ring_[(k + m - 1) % m]], b = p[ear_ring_[k]], c = p[ear_ring_[(k + 1) % m]];
+        if (std::fabs((b - a).cross(c - b)) <= 1e-5f * std::max(1.0f, (c - a).length_squared())) {
+          ear_ring_.erase(ear_ring_.begin() + long(k));
+          dropped = true;
+          break;
+        }
+      }
+      if (!dropped) return false;
+    }
+  }
+  if (ear_ring_.size() == 3) push_triangle(ear_ring_[0], ear_ring_[1], ear_ring_[2]);
+  return true;
+}
+
+void BatchCanvas::fill_target(std::span<const Vec2> in_points, std::span<const Color> in_colors, bool feather) {
+  // Drop repeated points (and a closing copy of the first): they have no edge direction.
+  points_.clear();
+  colors_.clear();
+  const bool one_color = in_colors.size() == 1;
+  for (size_t i = 0; i < in_points.size(); ++i) {
+    Vec2 p = in_points[i];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (!points_.empty() && points_.back().distance_squared_to(p) < 1e-8f) continue;
+    points_.push_back(p);
+    colors_.push_back(one_color ? in_colors[0] : in_colors[i]);
+  }
+  while (points_.size() > 1 && points_.front().distance_squared_to(points_.back()) < 1e-8f) {
+    points_.pop_back();
+    colors_.pop_back();
+  }
+  const size_t n = points_.size();
+  if (n < 3) return;
+  const float area = signed_area(points_);
+  if (std::fabs(area) < 1e-6f) return;
+  const bool ccw = area > 0;
+
+  begin_shape(nullptr);
+  const size_t first_index = icount_;
+  for (size_t i = 0; i < n; ++i) push_vertex(points_[i], colors_[i]);
+  if (!triangulate(points_, ccw)) {
+    // Self-crossing outline: draw nothing rather than garbage.
+    vcount_ -= n;
+    icount_ = first_index;
+    end_shape();
+    return;
+  }
+  if (feather && desc_.feather > 0) {
+    normals_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      Vec2 e0 = (points_[i] - points_[(i + n - 1) % n]).normalized();
+      Vec2 e1 = (points_[(i + 1) % n] - points_[i]).normalized();
+      Vec2 m = (outward(e0, ccw) + outward(e1, ccw)) * 0.5f;
+      float d2 = m.length_squared();
+      // Scale so the ring is a feather wide off both edges; sharp spikes are
+      // capped so the ring does not shoot far out.
+      normals_[i] = d2 > 1e-6f ? m * std::min(1.0f / d2, 4.0f) : outward(e1, ccw);
+    }
+    for (size_t i = 0; i < n; ++i) push_vertex(points_[i] + normals_[i] * desc_.feather, colors_[i].with_alpha(0.0f));
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t j = uint32_t((i + 1) % n);
+      push_triangle(i, j, uint32_t(n) + j);
+      push_triangle(i, uint32_t(n) + j, uint32_t(n) + i);
+    }
+  }
+  end_shape();
+}
+
+void BatchCanvas::fill_circle_target(Vec2 c, float r, Color color, int segments) {
+  if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
+  const uint32_t n = uint32_t(segments > 0 ? std::clamp(segments, 3, MAX_SEGMENTS) : circle_segments(r));
+  const Vec2* dirs = unit_circle(int(n)).data();
+  const uint32_t base = begin_shape(nullptr);
+  // The busiest primitive by far, so written straight into the buffers.
+  Vertex* v = reserve_vertices(n * 2);
+  const float ro = r + desc_.feather;
+  const Color outer = color.with_alpha(0.0f);
+  for (uint32_t i = 0; i < n; ++i) {
+    v[i] = Vertex{c + dirs[i] * r, color, {}};
+    v[n + i] = Vertex{c + dirs[i] * ro, outer, {}};
+  }
+  uint32_t* out = reserve_indices((n - 2) * 3 + n * 6);
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    *out++ = base;
+    *out++ = base + i;
+    *out++ = base + i + 1;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t j = i + 1 == n ? 0 : i + 1;
+    *out++ = base + i;
+    *out++ = base + j;
+    *out++ = base + n + j;
+    *out++ = base + i;
+    *out++ = base + n + j;
+    *out++ = base + n + i;
+  }
+  end_shape();
+}
+
+// --- strokes -------------------------------------------------------------------
+
+void BatchCanvas::stroke_target(std::span<const Vec2> in_points, std::span<const Color> in_colors, float width,
+                                bool closed) {
+  if (!(width > 0) || !std::isfinite(width)) return;
+  const float f = desc_.feather;
+  // Lines thinner than the feather draw at feather width with less alpha,
+  // which reads as the right weight and never vanishes between pixels.
+  const float alpha_scale = width < f ? width / f : 1.0f;
+  const float hw = std::max(width - f, 0.0f) * 0.5f;
+  const float ho = hw + f;
+
+  points_.clear();
+  colors_.clear();
+  const bool one_color = in_colors.size() == 1;
+  for (size_t i = 0; i < in_points.size(); ++i) {
+    Vec2 p = in_points[i];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (!points_.empty() && points_.back().distance_squared_to(p) < 1e-8f) continue;
+    points_.push_back(p);
+    Color c = one_color ? in_colors[0] : in_colors[i];
+    colors_.push_back(c.with_alpha(c.a * alpha_scale));
+  }
+  if (closed)
+    while (points_.size() > 1 && points_.front().distance_squared_to(points_.back()) < 1e-8f) {
+      points_.pop_back();
+      colors_.pop_back();
+    }
+  const size_t n = points_.size();
+  if (n < 2) return;
+  if (closed && n < 3) closed = false;
+
+  auto normal_of = [](Vec2 d) { return Vec2{-d.y, d.x}; };
+  auto add = [&](Vec2 p, Vec2 plus, Vec2 minus, Color c) {
+    // plus and minus are unit-half-width offsets for each side.
+    sections_.push_back(Section{p + plus * ho, p + plus * hw, p + minus * hw, p + minus * ho, c});
+  };
+  sections_.clear();
+  // Segment i runs from point i to point i + 1 (wrapping when closed).
+  normals_.resize(n);
+  for (size_t i = 0; i < n; ++i) normals_[i] = (points_[i + 1 == n ? 0 : i + 1] - points_[i]).normalized();
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 p = points_[i];
+    const Color c = colors_[i];
+    const bool has_prev = closed || i > 0;
+    const bool has_next = closed || i + 1 < n;
+    if (!has_prev) {
+      Vec2 d = normals_[0], nn = normal_of(d);
+      // Feathered butt cap: an all-transparent section one feather past the end.
+      add(p - d * f, nn, -nn, c.with_alpha(0.0f));
+      add(p, nn, -nn, c);
+      continue;
+    }
+    if (!has_next) {
+      Vec2 d = normals_[i - 1], nn = normal_of(d);
+      add(p, nn, -nn, c);
+      add(p + d * f, nn, -nn, c.with_alpha(0.0f));
+      continue;
+    }
+    Vec2 d0 = normals_[i == 0 ? n - 1 : i - 1];
+    Vec2 d1 = normals_[i];
+    Vec2 n0 = normal_of(d0), n1 = normal_of(d1);
+    Vec2 m = n0 + n1;
+    float ml = m.length();
+    float s = 0;
+    if (ml > 1e-3f) {
+      m = m / ml;
+      s = 1.0f / std::max(m.dot(n0), 1e-4f);
+    }
+    if (ml > 1e-3f && s <= desc_.miter_limit) {
+      add(p, m * s, -m * s, c);
+      continue;
+    }
+    // Bevel: the outer side gets both segment normals, the inner side one
+    // shared (limited) miter point so the two halves do not overlap there.
+    Vec2 inner = ml > 1e-3f ? m * std::min(s, desc_.miter_limit) : Vec2{};
+    if (d0.cross(d1) > 0) {
+      add(p, inner, -n0, c);
+      add(p, inner, -n1, c);
+    } else {
+      add(p, n0, -inner, c);
+      add(p, n1, -inner, c);
+    }
+  }
+
+  const uint32_t base = begin_shape(nullptr);
+  const uint32_t count = uint32_t(sections_.size());
+  Vertex* v = reserve_vertices(size_t(count) * 4);
+  for (const Section& sec : sections_) {
+    const Color clear = sec.color.with_alpha(0.0f);
+    *v++ = Vertex{sec.plus_outer, clear, {}};
+    *v++ = Vertex{sec.plus_core, sec.color, {}};
+    *v++ = Vertex{sec.minus_core, sec.color, {}};
+    *v++ = Vertex{sec.minus_outer, clear, {}};
+  }
+  const uint32_t joins = closed ? count : count - 1;
+  uint32_t* out = reserve_indices(size_t(joins) * 18);
+  for (uint32_t k = 0; k < joins; ++k) {
+    uint32_t a = base + k * 4, b = base + (k + 1 == count ? 0 : k + 1) * 4;
+    for (uint32_t j = 0; j < 3; ++j) {
+      *out++ = a + j;
+      *out++ = a + j + 1;
+      *out++ = b + j + 1;
+      *out++ = a + j;
+      *out++ = b + j + 1;
+      *out++ = b + j;
+    }
+  }
+  end_shape();
+}
+
+// --- primitives --------------------------------------------------------------------
+
+void BatchCanvas::circle(Vec2 center, float radius, Color color, int segments) {
+  const Transform2D& t = transform();
+  const Color c = color * modulate();
+  float scale = 1;
+  if (is_similarity(t, scale)) {
+    fill_circle_target(t.xform(center), radius * scale, c, segments);
+    return;
+  }
+  ellipse(center, {radius, radius}, 0.0f, color, segments);
+}
+
+void BatchCanvas::ellipse(Vec2 center, Vec2 radii, float rotation, Color color, int segments) {
+  const Transform2D& t = transform();
+  if (!(radii.x > 0) || !(radii.y > 0)) return;
+  const float pixel_r = std::max(radii.x, radii.y) * std::max(t.x.length(), t.y.length());
+  const int n = segments > 0 ? std::clamp(segments, 3, MAX_SEGMENTS) : circle_segments(pixel_r);
+  const auto& dirs = unit_circle(n);
+  auto& pts = input_points_;
+  pts.resize(n);
+  for (int i = 0; i < n; ++i) pts[i] = t.xform(center + Vec2{dirs[i].x * radii.x, dirs[i].y * radii.y}.rotated(rotation));
+  const Color c = color * modulate();
+  fill_target(pts, std::span<const Color>(&c, 1), true);
+}
+
+void BatchCanvas::arc(Vec2 center, float radius, float start_angle, float end_angle, Color color, float width,
+                      int segments) {
+  const Transform2D& t = transform();
+  if (!(radius > 0)) return;
+  float sweep = end_angle - start_angle;
+  const bool full = std::fabs(sweep) >= TAU - 1e-4f;
+  if (full) sweep = sweep < 0 ? -TAU : TAU;
+  const float pixel_r = radius * std::max(t.x.length(), t.y.length());
+  int n = segments > 0 ? segments : int(std::ceil(circle_segments(pixel_r) * std::fabs(sweep) / TAU));
+  n = std::clamp(n, full ? 3 : 1, MAX_SEGMENTS);
+  auto& pts = input_points_;
+  pts.clear();
+  const int count = full ? n : n + 1;
+  for (int i = 0; i < count; ++i) {
+    float a = start_angle + sweep * float(i) / float(n);
+    pts.push_back(t.xform(center + Vec2::from_angle(a) * radius));
+  }
+  const Color c = color * modulate();
+  stroke_target(pts, std::span<const Color>(&c, 1), width * t.uniform_scale(), full);
+}
+
+void BatchCanvas::line(Vec2 from, Vec2 to, Color color, float width) {
+  const Vec2 pts[2] = {from, to};
+  polyline(pts, color, width, false);
+}
+
+void BatchCanvas::polyline(std::span<const Vec2> points, Color color, float width, bool closed) {
+  const Transform2D& t = transform();
+  auto& pts = input_points_;
+  pts.resize(points.size());
+  for (size_t i = 0; i < points.size(); ++i) pts[i] = t.xform(points[i]);
+  const Color c = color * modulate();
+  stroke_target(pts, std::span<const Color>(&c, 1), width * t.uniform_scale(), closed);
+}
+
+void BatchCanvas::polyline_colors(std::span<const Vec2> points, std::span<const Color> colors, float width) {
+  if (colors.size() != points.size() || points.empty()) {
+    if (!colors.empty()) polyline(points, colors[0], width, false);
+    return;
+  }
+  const Transform2D& t = transform();
+  auto& pts = input_points_;
+  pts.resize(points.size());
+  for (size_t i = 0; i < points.size(); ++i) pts[i] = t.xform(points[i]);
+  auto& cols = input_colors_;
+  cols.resize(colors.size());
+  for (size_t i = 0; i < colors.size(); ++i) cols[i] = colors[i] * modulate();
+  stroke_target(pts, cols, width * t.uniform_scale(), false);
+}
+
+void BatchCanvas::polygon(std::span<const Vec2> points, Color color) {
+  const Transform2D& t = transform();
+  auto& pts = input_points_;
+  pts.resize(points.size());
+  for (size_t i = 0; i < points.size(); ++i) pts[i] = t.xform(points[i]);
+  const Color c = color * modulate();
+  fill_target(pts, std::span<const Color>(&c, 1), true);
+}
+
+void BatchCanvas::polygon_colors(std::span<const Vec2> points, std::span<const Color> colors) {
+  if (colors.size() != points.size()) {
+    if (!colors.empty()) polygon(points, colors[0]);
+    return;
+  }
+  const Transform2D& t = transform();
+  auto& pts = input_points_;
+  pts.resize(points.size());
+  for (size_t i = 0; i < points.size(); ++i) pts[i] = t.xform(points[i]);
+  auto& cols = input_colors_;
+  cols.resize(colors.size());
+  for (size_t i = 0; i < colors.size(); ++i) cols[i] = colors[i] * modulate();
+  fill_target(pts, cols, true);
+}
+
+void BatchCanvas::rect(Rect2 r, Color color) {
+  const Transform2D& t = transform();
+  const Vec2 pts[4] = {t.xform(r.position), t.xform({r.end().x, r.position.y}), t.xform(r.end()),
+                       t.xform({r.position.x, r.end().y})};
+  // Pixel-aligned rectangles (most UI panels) are already crisp; a feather
+  // would only soften them.
+  const bool crisp = is_axis_aligned(t) && on_pixel(pts[0].x) && on_pixel(pts[0].y) && on_pixel(pts[2].x) &&
+                     on_pixel(pts[2].y);
+  const Color c = color * modulate();
+  fill_target(pts, std::span<const Color>(&c, 1), !crisp);
+}
+
+void BatchCanvas::rect_outline(Rect2 r, Color color, float width) {
+  const Vec2 pts[4] = {r.position, {r.end().x, r.position.y}, r.end(), {r.position.x, r.end().y}};
+  polyline(pts, color, width, true);
+}
+
+// --- textures ------------------------------------------------------------------------
+
+void BatchCanvas::quad_target(const Texture* texture, const Vec2 p[4], const Vec2 uv[4], const Color c[4]) {
+  begin_shape(texture);
+  for (int i = 0; i < 4; ++i) push_vertex(p[i], c[i], uv[i]);
+  push_triangle(0, 1, 2);
+  push_triangle(0, 2, 3);
+  end_shape();
+}
+
+void BatchCanvas::textured_quad(const Texture* texture, const Vec2 corners[4], const Vec2 uvs[4],
+                                const Color colors[4]) {
+  const Transform2D& t = transform();
+  Vec2 p[4];
+  Color c[4];
+  for (int i = 0; i < 4; ++i) {
+    p[i] = t.xform(corners[i]);
+    c[i] = colors[i] * modulate();
+  }
+  quad_target(texture, p, uvs, c);
+}
+
+void BatchCanvas::texture_rect(const Texture* texture, Rect2 dest, const TextureDraw& how) {
+  if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
+  if (!(dest.size.x > 0) || !(dest.size.y > 0)) return;
+  const Vec2 tex_size = texture->size();
+  Rect2 src = how.source;
+  if (src.size.x <= 0 || src.size.y <= 0) src = Rect2{{0, 0}, tex_size};
+  Vec2 uv0{src.position.x / tex_size.x, src.position.y / tex_size.y};
+  Vec2 uv1{src.end().x / tex_size.x, src.end().y / tex_size.y};
+  if (how.flip_h) std::swap(uv0.x, uv1.x);
+  if (how.flip_v) std::swap(uv0.y, uv1.y);
+  const Transform2D& t = transform();
+  const Color c = how.tint * modulate();
+  const Color cs[4] = {c, c, c, c};
+
+  auto emit = [&](Rect2 r, Vec2 a, Vec2 b) {
+    const Vec2 p[4] = {t.xform(r.position), t.xform({r.end().x, r.position.y}), t.xform(r.end()),
+                       t.xform({r.position.x, r.end().y})};
+    const Vec2 uv[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
+    quad_target(texture, p, uv, cs);
+  };
+
+  if (!how.tile) {
+    if (how.keep_aspect) {
+      float k = std::min(dest.size.x / src.size.x, dest.size.y / src.size.y);
+      Vec2 size = src.size * k;
+      dest = Rect2{dest.position + (dest.size - size) * 0.5f, size};
+    }
+    emit(dest, uv0, uv1);
+    return;
+  }
+  Vec2 tile = how.tile_size;
+  if (tile.x <= 0 || tile.y <= 0) tile = src.size;
+  // Far too many tiles means a caller mistake; cap the work it can cause.
+  const float max_tiles = 16384.0f;
+  if ((dest.size.x / tile.x) * (dest.size.y / tile.y) > max_tiles) {
+    float k = std::sqrt((dest.size.x / tile.x) * (dest.size.y / tile.y) / max_tiles);
+    tile = tile * k;
+  }
+  for (float y = 0; y < dest.size.y; y += tile.y) {
+    float h = std::min(tile.y, dest.size.y - y);
+    float fy = h / tile.y;
+    for (float x = 0; x < dest.size.x; x += tile.x) {
+      float w = std::min(tile.x, dest.size.x - x);
+      float fx = w / tile.x;
+      // A tile cut by the edge shows only its leading part of the texture.
+      Vec2 b{uv0.x + (uv1.x - uv0.x) * fx, uv0.y + (uv1.y - uv0.y) * fy};
+      emit(Rect2{dest.position + Vec2{x, y}, {w, h}}, uv0, b);
+    }
+  }
+}
+
+void BatchCanvas::mesh(const Texture* texture, std::span<const Vertex> verts, std::span<const uint32_t> idx) {
+  if (verts.empty()) return;
+  for (uint32_t i : idx)
+    if (i >= verts.size()) return;  // a broken mesh draws nothing rather than reading past its end
+  const Transform2D& t = transform();
+  const Color m = modulate();
+  begin_shape(texture);
+  for (const Vertex& v : verts) push_vertex(t.xform(v.position), v.color * m, v.uv);
+  if (idx.empty()) {
+    for (uint32_t i = 0; i + 2 < verts.size(); i += 3) push_triangle(i, i + 1, i + 2);
+  } else {
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) push_triangle(idx[i], idx[i + 1], idx[i + 2]);
+  }
+  end_shape();
+}
+
+// --- text --------------------------------------------------------------------------------
+
+void BatchCanvas::text(Vec2 position, std::string_view str, const TextStyle& style) {
+  if (str.empty() || !(style.size > 0)) return;
+  const Font& font = style.font ? *style.font : Font::default_font();
+  if (!font.valid() || !font.atlas()) return;
+  const float pixel_size = style.size * transform().uniform_scale();
+  if (pixel_size < 1.0f) return;
+  const int bucket = Font::bucket_for(pixel_size);
+  if (style.outline > 0) {
+    int outline_px = std::max(1, int(std::lround(style.outline * float(bucket) / style.size)));
+    emit_text_pass(position, str, style, font, bucket, outline_px, style.outline_color * modulate());
+  }
+  emit_text_pass(position, str, style, font, bucket, 0, style.color * modulate());
+}
+
+void BatchCanvas::emit_text_pass(Vec2 position, std::string_view str, const TextStyle& style, const Font& font,
+                                 int bucket, int outline_px, Color color) {
+  const Transform2D& t = transform();
+  const float size = style.size;
+  const float k = size / float(bucket);
+  const float line_h = font.line_height(size);
+  int lines = 1;
+  for (char ch : str) lines += ch == '\n';
+  float top = position.y;
+  switch (style.valign) {
+    case VAlign::Top: break;
+    case VAlign::Center: top -= lines * line_h * 0.5f; break;
+    case VAlign::Baseline: top -= font.ascent(size); break;
+    case VAlign::Bottom: top -= lines * line_h; break;
+  }
+  const bool snap = is_axis_aligned(t);
+  const Texture* texture = font.atlas().get();
+  size_t line_start = 0;
+  for (int line = 0; line < lines; ++line) {
+    size_t line_end = str.find('\n', line_start);
+    if (line_end == std::string_view::npos) line_end = str.size();
+    std::string_view text_line = str.substr(line_start, line_end - line_start);
+    line_start = line_end + 1;
+    float x = position.x;
+    if (style.align != HAlign::Left) {
+      float w = font.line_width(text_line, size);
+      x -= style.align == HAlign::Center ? w * 0.5f : w;
+    }
+    // The baseline origin snaps to whole pixels when the text is not
+    // rotated, which keeps small text crisp.
+    Vec2 origin = t.xform({x, top + line * line_h + font.ascent(size)});
+    if (snap) origin = {std::round(origin.x), std::round(origin.y)};
+    float pen = 0;
+    for (size_t i = 0; i < text_line.size();) {
+      char32_t cp = next_codepoint(text_line, i);
+      const AtlasGlyph* g = font.glyph(cp, bucket, outline_px);
+      if (g && !g->atlas.empty()) {
+        // Looked up per glyph: rasterising a new glyph may grow the atlas.
+        const Vec2 inv_atlas{1.0f / float(font.atlas()->width()), 1.0f / float(font.atlas()->height())};
+        Vec2 lo{pen + g->offset.x * k, g->offset.y * k};
+        Vec2 hi = lo + Vec2{float(g->atlas.w), float(g->atlas.h)} * k;
+        Vec2 a{float(g->atlas.x) * inv_atlas.x, float(g->atlas.y) * inv_atlas.y};
+        Vec2 b{float(g->atlas.x + g->atlas.w) * inv_atlas.x, float(g->atlas.y + g->atlas.h) * inv_atlas.y};
+        const uint32_t base = begin_shape(texture);
+        Vertex* v = reserve_vertices(4);
+        v[0] = Vertex{origin + t.basis_xform(lo), color, a};
+        v[1] = Vertex{origin + t.basis_xform({hi.x, lo.y}), color, {b.x, a.y}};
+        v[2] = Vertex{origin + t.basis_xform(hi), color, b};
+        v[3] = Vertex{origin + t.basis_xform({lo.x, hi.y}), color, {a.x, b.y}};
+        uint32_t* out = reserve_indices(6);
+        out[0] = base;
+        out[1] = base + 1;
+        out[2] = base + 2;
+        out[3] = base;
+        out[4] = base + 2;
+        out[5] = base + 3;
+      }
+      pen += font.char_advance(cp, size);
+    }
+  }
+  if (!batches_.empty()) end_shape();
+}
+
+}  // namespace umbra

@@ -1,0 +1,133 @@
+// The tessellating canvas: every primitive becomes triangles in target
+// (window pixel) space under the current transform, colours multiplied by the
+// modulate colour and kept as floats (over-bright survives into the batch).
+// Edges are antialiased by feathering: a ring of vertices about one pixel wide
+// that fades to alpha 0 (outward for fills, both sides for strokes).
+//
+// Consecutive primitives with the same texture and clip share one Batch; a
+// renderer submits one draw call per batch. Buffers keep their capacity
+// across frames, so a steady frame allocates nothing. Indices in a batch are
+// relative to its first vertex. Main thread only; the geometry lives until
+// the next begin_frame().
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/canvas.h"
+
+namespace umbra {
+
+struct Batch {
+  const Texture* texture = nullptr;  // null: untextured
+  Rect2 clip;                        // target space, valid when clipped
+  bool clipped = false;
+  uint32_t first_vertex = 0;
+  uint32_t vertex_count = 0;
+  uint32_t first_index = 0;
+  uint32_t index_count = 0;
+};
+
+struct BatchCanvasDesc {
+  float feather = 1.0f;       // antialiasing ring width in pixels
+  float miter_limit = 2.5f;   // joins sharper than this (in half-widths) are bevelled
+  float curve_error = 0.25f;  // largest gap in pixels between a curve and its segments
+};
+
+class BatchCanvas final : public Canvas {
+ public:
+  explicit BatchCanvas(BatchCanvasDesc desc = {});
+
+  // Drops the previous frame's geometry (keeping capacity) and resets state.
+  void begin_frame();
+
+  std::span<const Vertex> vertices() const { return {vertices_.data(), vcount_}; }
+  std::span<const uint32_t> indices() const { return {indices_.data(), icount_}; }
+  std::span<const Batch> batches() const { return batches_; }
+  const BatchCanvasDesc& desc() const { return desc_; }
+  // Segments used for a full circle of `pixel_radius` on screen.
+  int circle_segments(float pixel_radius) const;
+
+  void circle(Vec2 center, float radius, Color color, int segments = 0) override;
+  void ellipse(Vec2 center, Vec2 radii, float rotation, Color color, int segments = 0) override;
+  void arc(Vec2 center, float radius, float start_angle, float end_angle, Color color, float width,
+           int segments = 0) override;
+  void line(Vec2 from, Vec2 to, Color color, float width = 1.0f) override;
+  void polyline(std::span<const Vec2> points, Color color, float width = 1.0f, bool closed = false) override;
+  void polyline_colors(std::span<const Vec2> points, std::span<const Color> colors, float width = 1.0f) override;
+  void polygon(std::span<const Vec2> points, Color color) override;
+  void polygon_colors(std::span<const Vec2> points, std::span<const Color> colors) override;
+  void rect(Rect2 r, Color color) override;
+  void rect_outline(Rect2 r, Color color, float width = 1.0f) override;
+  void textured_quad(const Texture* texture, const Vec2 corners[4], const Vec2 uvs[4],
+                     const Color colors[4]) override;
+  void texture_rect(const Texture* texture, Rect2 dest, const TextureDraw& how = {}) override;
+  void mesh(const Texture* texture, std::span<const Vertex> vertices, std::span<const uint32_t> indices) override;
+  void text(Vec2 position, std::string_view text, const TextStyle& style) override;
+
+ private:
+  struct Section {
+    Vec2 plus_outer, plus_core, minus_core, minus_outer;
+    Color color;
+  };
+
+  // Opens (or continues) the batch for `texture` under the current clip and
+  // returns the batch-relative index the next vertex will get.
+  uint32_t begin_shape(const Texture* texture);
+  // The buffers only grow; counts mark the frame's end so clearing keeps
+  // their memory and writes need no per-element capacity bookkeeping.
+  Vertex* reserve_vertices(size_t n) {
+    if (vcount_ + n > vertices_.size()) vertices_.resize(std::max(vcount_ + n, vertices_.size() * 2));
+    Vertex* out = vertices_.data() + vcount_;
+    vcount_ += n;
+    return out;
+  }
+  uint32_t* reserve_indices(size_t n) {
+    if (icount_ + n > indices_.size()) indices_.resize(std::max(icount_ + n, indices_.size() * 2));
+    uint32_t* out = indices_.data() + icount_;
+    icount_ += n;
+    return out;
+  }
+  void push_vertex(Vec2 p, Color c, Vec2 uv = {}) { *reserve_vertices(1) = Vertex{p, c, uv}; }
+  void push_triangle(uint32_t a, uint32_t b, uint32_t c) {
+    uint32_t* out = reserve_indices(3);
+    out[0] = shape_base_ + a;
+    out[1] = shape_base_ + b;
+    out[2] = shape_base_ + c;
+  }
+  void end_shape();
+
+  // Target-space work shared by the primitives. `colors` is one per point or
+  // a single colour when its size is 1; colours are already modulated.
+  void fill_target(std::span<const Vec2> points, std::span<const Color> colors, bool feather);
+  void stroke_target(std::span<const Vec2> points, std::span<const Color> colors, float width, bool closed);
+  void fill_circle_target(Vec2 center, float radius, Color color, int segments);
+  bool triangulate(std::span<const Vec2> points, bool ccw);
+  void quad_target(const Texture* texture, const Vec2 p[4], const Vec2 uv[4], const Color c[4]);
+  void emit_text_pass(Vec2 position, std::string_view text, const TextStyle& style, const Font& font,
+                      int bucket, int outline_px, Color color);
+  const std::vector<Vec2>& unit_circle(int segments);
+
+  BatchCanvasDesc desc_;
+  std::vector<Vertex> vertices_;
+  std::vector<uint32_t> indices_;
+  std::vector<Batch> batches_;
+  size_t vcount_ = 0;
+  size_t icount_ = 0;
+  uint32_t shape_base_ = 0;  // batch-relative index of the current shape's first vertex
+
+  // Scratch space reused by every call: inputs moved to target space, then
+  // the tessellators' own working buffers.
+  std::vector<Vec2> input_points_;
+  std::vector<Color> input_colors_;
+  std::vector<Vec2> points_;
+  std::vector<Color> colors_;
+  std::vector<Vec2> normals_;
+  std::vector<Section> sections_;
+  std::vector<uint32_t> ear_ring_;
+  std::vector<std::vector<Vec2>> unit_circles_;
+};
+
+}  // namespace umbra

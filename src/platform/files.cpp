@@ -1,0 +1,418 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cctype>
+#include <mutex>
+#include <thread>
+
+#include "platform/log.h"
+
+extern char** environ;
+
+namespace umbra::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<WriteFault> g_write_fault{WriteFault::None};
+std::atomic<uint32_t> g_temp_counter{0};
+std::mutex g_opener_mutex;
+std::string g_opener_program;
+
+std::string env_or_empty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+Path home_dir() {
+  std::string home = env_or_empty("HOME");
+  if (!home.empty()) return Path(home);
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return Path(pw->pw_dir);
+  return Path("/tmp");
+}
+
+Path executable_dir() {
+  std::error_code ec;
+  Path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path();
+}
+
+bool take_fault(WriteFault stage) {
+  WriteFault expected = stage;
+  return g_write_fault.compare_exchange_strong(expected, WriteFault::None);
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Writes every byte, retrying short writes and interruptions.
+bool write_all(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+void sync_folder(const Path& folder) {
+  int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  // Some file systems refuse to sync a folder; the rename itself has happened,
+  // so that is not a failed write.
+  ::fsync(dfd);
+  ::close(dfd);
+}
+
+// Parses one XDG_MUSIC_DIR="..." line of user-dirs.dirs.
+std::optional<Path> parse_user_dir_line(std::string_view line, const Path& home) {
+  constexpr std::string_view key = "XDG_MUSIC_DIR=";
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return std::nullopt;
+  line.remove_prefix(start);
+  if (line.substr(0, key.size()) != key) return std::nullopt;
+  line.remove_prefix(key.size());
+  if (line.size() < 2 || line.front() != '"') return std::nullopt;
+  size_t close = line.find('"', 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  std::string_view value = line.substr(1, close - 1);
+  Path dir;
+  if (value.substr(0, 5) == "$HOME") {
+    std::string_view rest = value.substr(5);
+    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    dir = rest.empty() ? home : home / Path(rest);
+  } else if (!value.empty() && value.front() == '/') {
+    dir = Path(value);
+  } else {
+    return std::nullopt;
+  }
+  // A user folder set to the home folder itself means "disabled".
+  if (dir.lexically_normal() == home.lexically_normal() ||
+      dir.lexically_normal() == (home / "").lexically_normal())
+    return std::nullopt;
+  return dir;
+}
+
+bool spawn_detached(const std::string& argument) {
+  std::string program;
+  {
+    std::lock_guard lock(g_opener_mutex);
+    program = g_opener_program.empty() ? std::string("xdg-open") : g_opener_program;
+  }
+  std::string arg = argument;
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (rc != 0) {
+    log_line("Files: can't start %s (%s)", program.c_str(), std::strerror(rc));
+    return false;
+  }
+  // Reap the opener when it ends so it leaves no zombie; the caller never waits.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ places
+
+Path resource_root() {
+  std::string env = env_or_empty("UMBRAKIN_RESOURCES");
+  if (!env.empty()) return Path(env);
+  Path beside = executable_dir() / "resources";
+  if (is_dir(beside)) return beside;
+#ifdef UMBRAKIN_BUILD_RESOURCE_DIR
+  return Path(UMBRAKIN_BUILD_RESOURCE_DIR);
+#else
+  return beside;
+#endif
+}
+
+Path resource_path(std::string_view relative) { return resource_root() / Path(relative); }
+
+Path user_data_dir() {
+  std::string xdg = env_or_empty("XDG_DATA_HOME");
+  // The XDG rules ignore relative paths here.
+  if (!xdg.empty() && xdg.front() == '/') return Path(xdg) / "umbrakin";
+  return home_dir() / ".local" / "share" / "umbrakin";
+}
+
+Path user_data_path(std::string_view name) { return user_data_dir() / Path(name); }
+
+bool ensure_user_data_dir() { return make_dirs(user_data_dir()); }
+
+std::optional<Path> system_music_dir() {
+  Path home = home_dir();
+  std::string config = env_or_empty("XDG_CONFIG_HOME");
+  Path config_dir = (!config.empty() && config.front() == '/') ? Path(config) : home / ".config";
+  if (auto text = read_text(config_dir / "user-dirs.dirs")) {
+    std::optional<Path> found;
+    size_t pos = 0;
+    while (pos <= text->size()) {
+      size_t end = text->find('\n', pos);
+      if (end == std::string::npos) end = text->size();
+      std::string_view line(text->data() + pos, end - pos);
+      if (auto dir = parse_user_dir_line(line, home)) found = dir;  // the last entry wins
+      pos = end + 1;
+    }
+    if (found && is_dir(*found)) return found;
+  }
+  Path fallback = home / "Music";
+  if (is_dir(fallback)) return fallback;
+  return std::nullopt;
+}
+
+Path former_data_dir() { return user_data_dir().parent_path() / "Vestigon"; }
+
+// ------------------------------------------------------------------ queries
+
+bool exists(const Path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+bool is_dir(const Path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+bool is_file(const Path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+std::optional<int64_t> modified_time(const Path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return int64_t(st.st_mtim.tv_sec);
+}
+
+std::optional<uint64_t> file_size(const Path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return uint64_t(st.st_size);
+}
+
+namespace {
+
+std::vector<Path> list_entries(const Path& folder, bool want_dirs, const ListOptions& options) {
+  std::vector<Path> out;
+  std::vector<std::string> wanted;
+  for (auto& e : options.extensions) wanted.push_back(options.ignore_case ? lower(e) : e);
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return out;
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const Path& p = it->path();
+    std::string name = p.filename().string();
+    if (!options.include_hidden && !name.empty() && name.front() == '.') continue;
+    std::error_code type_ec;
+    bool dir = it->is_directory(type_ec);
+    if (want_dirs ? !dir : !it->is_regular_file(type_ec)) continue;
+    if (!want_dirs && !wanted.empty()) {
+      std::string lname = options.ignore_case ? lower(name) : name;
+      bool match = std::any_of(wanted.begin(), wanted.end(), [&](const std::string& ext) {
+        return lname.size() > ext.size() && lname.compare(lname.size() - ext.size(), ext.size(), ext) == 0;
+      });
+      if (!match) continue;
+    }
+    out.push_back(p);
+  }
+  std::sort(out.begin(), out.end(), [](const Path& a, const Path& b) { return a.filename() < b.filename(); });
+  return out;
+}
+
+}  // namespace
+
+std::vector<Path> list_files(const Path& folder, const ListOptions& options) {
+  return list_entries(folder, false, options);
+}
+
+std::vector<Path> list_dirs(const Path& folder) { return list_entries(folder, true, ListOptions{}); }
+
+// ------------------------------------------------------------------ reads
+
+namespace {
+
+template <class Container>
+std::optional<Container> read_whole(const Path& path) {
+  // Non-blocking open so a pipe or device under a store's name cannot hang
+  // the caller; only regular files are read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Container out;
+  out.resize(size_t(st.st_size));
+  size_t got = 0;
+  for (;;) {
+    if (got == out.size()) out.resize(out.size() + 4096);  // the file may have grown
+    ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+  out.resize(got);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> read_text(const Path& path) { return read_whole<std::string>(path); }
+
+std::optional<std::vector<uint8_t>> read_bytes(const Path& path) {
+  return read_whole<std::vector<uint8_t>>(path);
+}
+
+// ------------------------------------------------------------------ changes
+
+bool atomic_write(const Path& path, std::span<const uint8_t> bytes) {
+  Path folder = path.parent_path();
+  std::string temp_name = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(g_temp_counter.fetch_add(1));
+  Path temp = folder / temp_name;
+
+  auto fail = [&](const char* what, int err, int fd) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    log_line("Files: can't write %s (%s: %s)", path.c_str(), what, std::strerror(err));
+    return false;
+  };
+
+  if (!folder.empty() && !is_dir(folder)) {
+    // The per-user folder is made on the first write, not at start.
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!is_dir(folder)) {
+      log_line("Files: can't write %s (folder: %s)", path.c_str(), ec ? ec.message().c_str() : "not a folder");
+      return false;
+    }
+  }
+  if (take_fault(WriteFault::Create)) return fail("create", EACCES, -1);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // Nothing was created, so there is nothing to remove.
+    int err = errno;
+    log_line("Files: can't write %s (create: %s)", path.c_str(), std::strerror(err));
+    return false;
+  }
+  if (take_fault(WriteFault::Write)) {
+    // Leave a half-written temporary file behind, as a full disk would.
+    write_all(fd, bytes.data(), bytes.size() / 2);
+    return fail("write", ENOSPC, fd);
+  }
+  if (!write_all(fd, bytes.data(), bytes.size())) return fail("write", errno, fd);
+  if (take_fault(WriteFault::Sync)) return fail("sync", EIO, fd);
+  if (::fsync(fd) != 0) return fail("sync", errno, fd);
+  if (::close(fd) != 0) return fail("close", errno, -1);
+  if (take_fault(WriteFault::Rename)) return fail("rename", EXDEV, -1);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno, -1);
+  sync_folder(folder);
+  return true;
+}
+
+bool atomic_write(const Path& path, std::string_view text) {
+  return atomic_write(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool make_dirs(const Path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (is_dir(folder)) return true;
+  log_line("Files: can't create folder %s (%s)", folder.c_str(), ec ? ec.message().c_str() : "not a folder");
+  return false;
+}
+
+bool copy_file(const Path& from, const Path& to, bool overwrite) {
+  if (!overwrite && files::exists(to)) return false;
+  auto bytes = read_bytes(from);
+  if (!bytes) {
+    log_line("Files: can't copy %s (unreadable)", from.c_str());
+    return false;
+  }
+  return atomic_write(to, std::span<const uint8_t>(*bytes));
+}
+
+bool delete_file(const Path& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  if (!ec && !files::exists(path)) return true;
+  log_line("Files: can't delete %s (%s)", path.c_str(), ec ? ec.message().c_str() : "still there");
+  return false;
+}
+
+bool rename_file(const Path& from, const Path& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  log_line("Files: can't rename %s to %s (%s)", from.c_str(), to.c_str(), std::strerror(errno));
+  return false;
+}
+
+// ------------------------------------------------------------------ hand-offs
+
+bool open_in_file_manager(const Path& folder) {
+  if (!is_dir(folder)) {
+    log_line("Files: can't open %s (not a folder)", folder.c_str());
+    return false;
+  }
+  return spawn_detached(folder.string());
+}
+
+bool open_url(std::string_view url) {
+  std::string scheme = lower(url.substr(0, url.find(':')));
+  bool web = (scheme == "http" || scheme == "https") && url.size() > scheme.size() + 3 &&
+             url.substr(scheme.size(), 3) == "://";
+  bool clean = std::none_of(url.begin(), url.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7f;
+  });
+  if (!web || !clean) {
+    log_line("Files: refusing to open '%.*s' (only http and https addresses)", int(url.size()), url.data());
+    return false;
+  }
+  return spawn_detached(std::string(url));
+}
+
+// ------------------------------------------------------------------ test hooks
+
+void set_write_fault(WriteFault fault) { g_write_fault.store(fault); }
+
+void set_opener_program(std::string program) {
+  std::lock_guard lock(g_opener_mutex);
+  g_opener_program = std::move(program);
+}
+
+}  // namespace umbra::files

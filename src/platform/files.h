@@ -1,0 +1,111 @@
+// Files and system places: the read-only resource root, the per-user data
+// directory, the system music folder, and small whole-file operations.
+//
+// Every operation reports failure through its result (false, nullopt, empty)
+// and never throws. Store files are written with atomic_write, so a crash or a
+// full disk mid-write leaves the previous file whole. Places are worked out
+// from the environment at each call (cheap), so a test that points
+// XDG_DATA_HOME somewhere else is honoured at once. Nothing here creates a
+// file or folder except the writing operations themselves.
+//
+// Threads: every function may be called from any thread; the test hooks at
+// the bottom are for single-threaded tests only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace umbra::files {
+
+using Path = std::filesystem::path;
+
+// --- places ---------------------------------------------------------------
+
+// Read-only game files: $UMBRAKIN_RESOURCES when set, else the "resources"
+// folder next to the executable, else the build tree's copy.
+Path resource_root();
+Path resource_path(std::string_view relative);
+
+// $XDG_DATA_HOME/umbrakin, else ~/.local/share/umbrakin. Not created here.
+Path user_data_dir();
+Path user_data_path(std::string_view name);
+// Creates the per-user directory (with parents) when a store first writes.
+bool ensure_user_data_dir();
+
+// The desktop's music folder: XDG_MUSIC_DIR from user-dirs.dirs, else ~/Music;
+// nullopt when that folder does not exist.
+std::optional<Path> system_music_dir();
+
+// The game's former per-user folder ("Vestigon" beside user_data_dir()); just
+// the path, it may not exist.
+Path former_data_dir();
+
+// --- queries ----------------------------------------------------------------
+
+bool exists(const Path& path);
+bool is_dir(const Path& path);
+bool is_file(const Path& path);
+// Seconds since the Unix epoch of the last change.
+std::optional<int64_t> modified_time(const Path& path);
+std::optional<uint64_t> file_size(const Path& path);
+
+struct ListOptions {
+  // Endings with the dot (".mp3"); empty lists all.
+  std::vector<std::string> extensions;
+  bool include_hidden = false;  // names starting with '.'
+  bool ignore_case = true;      // ".mp3" also matches "SONG.MP3"
+};
+// Regular files directly inside `folder`, sorted by name; empty when the
+// folder is missing or unreadable.
+std::vector<Path> list_files(const Path& folder, const ListOptions& options = {});
+// Subfolders directly inside `folder`, sorted by name.
+std::vector<Path> list_dirs(const Path& folder);
+
+// --- whole-file reads --------------------------------------------------------
+
+// nullopt when missing or unreadable (no log: callers know what a missing file means).
+std::optional<std::string> read_text(const Path& path);
+std::optional<std::vector<uint8_t>> read_bytes(const Path& path);
+
+// --- changes ----------------------------------------------------------------
+
+// Writes a temporary file beside `path`, syncs it, renames it over `path` and
+// syncs the folder. On any failure the temporary file is removed, the old file
+// is untouched, one line is logged and the result is false. A missing folder
+// is created first, so the per-user directory appears with the first write.
+bool atomic_write(const Path& path, std::span<const uint8_t> bytes);
+bool atomic_write(const Path& path, std::string_view text);
+
+// Creates a folder and its missing parents; true when it exists afterwards.
+bool make_dirs(const Path& folder);
+// Copies a regular file (atomically at the destination). With overwrite off an
+// existing destination is left alone and the result is false.
+bool copy_file(const Path& from, const Path& to, bool overwrite = true);
+// Removes a file or an empty folder; true when it is gone afterwards (a missing
+// path counts as gone).
+bool delete_file(const Path& path);
+// Renames within one file system, replacing an existing file at `to`.
+bool rename_file(const Path& from, const Path& to);
+
+// --- desktop hand-offs --------------------------------------------------------
+
+// Both start the desktop opener (xdg-open) without a shell, the argument passed
+// as one argv entry, and do not wait for it. open_url accepts only http and
+// https addresses without spaces or control characters.
+bool open_in_file_manager(const Path& folder);
+bool open_url(std::string_view url);
+
+// --- test hooks ---------------------------------------------------------------
+
+// The stage at which the next atomic_write pretends to fail (once).
+enum class WriteFault : uint8_t { None, Create, Write, Sync, Rename };
+void set_write_fault(WriteFault fault);
+// Program started by the hand-offs; empty restores "xdg-open".
+void set_opener_program(std::string program);
+
+}  // namespace umbra::files

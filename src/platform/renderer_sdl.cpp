@@ -1,0 +1,183 @@
+#include "platform/renderer_sdl.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/batch_canvas.h"
+#include "platform/image.h"
+#include "platform/log.h"
+#include "platform/texture.h"
+
+namespace umbra {
+namespace {
+
+// How often (in frames) GPU copies of textures that died are released.
+constexpr uint64_t SWEEP_INTERVAL = 120;
+
+uint8_t channel(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+class SdlRenderer final : public Renderer {
+ public:
+  SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+  ~SdlRenderer() override {
+    for (auto& [id, entry] : textures_) SDL_DestroyTexture(entry.gpu);
+    SDL_DestroyRenderer(renderer_);
+  }
+
+  Canvas& begin_frame(Color clear) override {
+    clear_ = clear;
+    canvas_.begin_frame();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    size_ = {float(w), float(h)};
+    return canvas_;
+  }
+
+  void end_frame() override {
+    submit();
+    SDL_RenderPresent(renderer_);
+    if (++frame_ % SWEEP_INTERVAL == 0) sweep();
+  }
+
+  Vec2 output_size() const override {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {float(w), float(h)};
+  }
+
+  bool read_pixels(Image& out) override {
+    // After a present the back buffer's content is undefined on most
+    // backends, so the last frame is drawn again (its batches are still
+    // held) and read before any present.
+    submit();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w <= 0 || h <= 0) return false;
+    Image img(w, h);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.data(), img.pitch()) != 0) {
+      log_line("Renderer: can't read the frame: %s", SDL_GetError());
+      return false;
+    }
+    // The window has no transparency; what shows is opaque.
+    for (size_t i = 3; i < img.byte_size(); i += 4) img.data()[i] = 255;
+    out = std::move(img);
+    return true;
+  }
+
+  void set_vsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
+  bool draws() const override { return true; }
+
+ private:
+  struct GpuTexture {
+    std::weak_ptr<const Texture> owner;
+    SDL_Texture* gpu = nullptr;
+    uint64_t version = 0;
+    int width = 0, height = 0;
+  };
+
+  SDL_Texture* gpu_texture(const Texture* t) {
+    auto it = textures_.find(t->id());
+    if (it != textures_.end() && it->second.version == t->version()) return it->second.gpu;
+    const Image* img = t->image();
+    if (!img || img->empty()) return it != textures_.end() ? it->second.gpu : nullptr;
+    if (it == textures_.end()) it = textures_.emplace(t->id(), GpuTexture{t->weak_from_this()}).first;
+    GpuTexture& e = it->second;
+    if (!e.gpu || e.width != img->width() || e.height != img->height()) {
+      if (e.gpu) SDL_DestroyTexture(e.gpu);
+      e.gpu = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img->width(),
+                                img->height());
+      if (!e.gpu) {
+        log_line("Renderer: can't make a %dx%d texture: %s", img->width(), img->height(), SDL_GetError());
+        textures_.erase(it);
+        return nullptr;
+      }
+      e.width = img->width();
+      e.height = img->height();
+      SDL_SetTextureBlendMode(e.gpu, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(e.gpu, SDL_ScaleModeLinear);
+    }
+    SDL_UpdateTexture(e.gpu, nullptr, img->data(), img->pitch());
+    e.version = t->version();
+    t->uploaded();
+    return e.gpu;
+  }
+
+  void sweep() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+      if (it->second.owner.expired()) {
+        SDL_DestroyTexture(it->second.gpu);
+        it = textures_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void submit() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, channel(clear_.r), channel(clear_.g), channel(clear_.b), 255);
+    SDL_RenderClear(renderer_);
+    auto verts = canvas_.vertices();
+    if (verts.empty()) return;
+    // SDL takes 8-bit colours: over-bright tints clamp here, and only here.
+    colors_.resize(verts.size());
+    for (size_t i = 0; i < verts.size(); ++i) {
+      const Color& c = verts[i].color;
+      colors_[i] = SDL_Color{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    }
+    const auto indices = canvas_.indices();
+    bool clipping = false;
+    for (const Batch& b : canvas_.batches()) {
+      if (b.index_count == 0) continue;
+      SDL_Texture* tex = nullptr;
+      if (b.texture) {
+        tex = gpu_texture(b.texture);
+        if (!tex) continue;
+      }
+      if (b.clipped) {
+        SDL_Rect r{int(std::floor(b.clip.position.x)), int(std::floor(b.clip.position.y)),
+                   int(std::ceil(b.clip.end().x)) - int(std::floor(b.clip.position.x)),
+                   int(std::ceil(b.clip.end().y)) - int(std::floor(b.clip.position.y))};
+        if (r.w <= 0 || r.h <= 0) continue;
+        SDL_RenderSetClipRect(renderer_, &r);
+        clipping = true;
+      } else if (clipping) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        clipping = false;
+      }
+      const Vertex* v = verts.data() + b.first_vertex;
+      SDL_RenderGeometryRaw(renderer_, tex, &v->position.x, sizeof(Vertex), colors_.data() + b.first_vertex,
+                            sizeof(SDL_Color), &v->uv.x, sizeof(Vertex), int(b.vertex_count),
+                            indices.data() + b.first_index, int(b.index_count), sizeof(uint32_t));
+    }
+    if (clipping) SDL_RenderSetClipRect(renderer_, nullptr);
+  }
+
+  SDL_Renderer* renderer_;
+  BatchCanvas canvas_;
+  Color clear_ = Color::black();
+  Vec2 size_;
+  uint64_t frame_ = 0;
+  std::unordered_map<uint64_t, GpuTexture> textures_;
+  std::vector<SDL_Color> colors_;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool software) {
+  if (!window) return nullptr;
+  const Uint32 vsync_flag = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  SDL_Renderer* r = nullptr;
+  if (!software) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync_flag);
+  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    log_line("Renderer: can't create a renderer: %s", SDL_GetError());
+    return nullptr;
+  }
+  return std::make_unique<SdlRenderer>(r);
+}
+
+}  // namespace umbra

@@ -1,0 +1,21 @@
+// The SDL renderer: draws the batching canvas's batches with one
+// SDL_RenderGeometryRaw call each, uploads textures on first draw (keyed by
+// texture id, freed when the texture dies or the renderer goes) and reads the
+// frame back for screenshots. Platform-internal: only window and app code
+// include this header. Main thread only; the window must outlive the renderer.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/renderer.h"
+
+namespace umbra {
+
+// Accelerated with a fallback to software; `software` forces the software
+// renderer (what the offscreen video driver needs for screenshots). Null,
+// after one log line, when no renderer can be made.
+std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool software);
+
+}  // namespace umbra

@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/data/data.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
+#include "platform/input_map.h"
+#include "run_fixture.h"
+
+using namespace umbra;
+using umbra::testing::RunFixture;
+
+namespace {
+
+// A game screen that starts itself from real, in-memory Settings and Profile.
+struct LiveRun {
+  SceneTree tree;
+  Rng general{5};
+  Settings settings{SettingsDesc{.carry_over = false}};
+  Profile profile{ProfileDesc{}};
+  GameContext ctx;
+  Main* m = nullptr;
+
+  explicit LiveRun(Json pending = Json::object(), unsigned long long seed = 7) {
+    ctx.settings = &settings;
+    ctx.profile = &profile;
+    ctx.rng = &general;
+    ctx.headless = true;
+    ctx.has_seed = true;
+    ctx.seed = seed;
+    profile.pending_run = std::move(pending);
+  }
+  void start() { m = tree.root()->add<Main>(ctx); }
+  void run(float seconds, float step = 1.0f / 60.0f) {
+    int frames = int(seconds / step + 0.5f);
+    for (int i = 0; i < frames; ++i) tree.process(step);
+  }
+};
+
+TEST(MainSetup, LayersInDrawingOrder) {
+  RunFixture f;
+  std::vector<std::string> names;
+  for (auto& c : f.m->children()) names.push_back(c->name());
+  const std::vector<std::string> expected = {"Hazards", "Pickups", "Enemies",  "Projectiles",
+                                             "Player",  "FX",      "Camera2D", "JoystickLayer"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(f.m->player->position, (Vec2{900, 600}));
+  EXPECT_FALSE(f.m->player->active);
+}
+
+TEST(MainSetup, CameraLimitsSmoothingAndZoom) {
+  RunFixture f;
+  Camera2D* c = f.m->camera;
+  EXPECT_FLOAT_EQ(c->limit_left, -80.0f);
+  EXPECT_FLOAT_EQ(c->limit_top, -80.0f);
+  EXPECT_FLOAT_EQ(c->limit_right, 1880.0f);
+  EXPECT_FLOAT_EQ(c->limit_bottom, 1280.0f);
+  EXPECT_TRUE(c->smoothing_enabled);
+  EXPECT_FLOAT_EQ(c->smoothing_speed, 8.0f);
+  EXPECT_FLOAT_EQ(c->zoom.x, 1.35f);
+  EXPECT_FLOAT_EQ(f.m->camera_zoom(), 1.35f);
+  EXPECT_NEAR(Main::portrait_zoom({720, 1280}), 1.0125f, 1e-4f);
+  // A tall narrow view is bound by the arena's height instead.
+  EXPECT_NEAR(Main::portrait_zoom({400, 1600}), 1600.0f / 1360.0f, 1e-4f);
+}
+
+TEST(MainDriven, StartsNothing) {
+  RunFixture f;
+  f.run(2.0f);
+  EXPECT_EQ(f.m->state, Main::State::TITLE);
+  EXPECT_EQ(f.m->wave, 0);
+  EXPECT_EQ(f.m->level, 0);
+  ASSERT_EQ(f.m->player->weapons.size(), 1u);
+  EXPECT_EQ(f.m->player->weapons[0].id, "gaze_bolt");
+  EXPECT_EQ(f.thoughts(), 0);
+  EXPECT_FLOAT_EQ(f.m->run_time, 0.0f);
+}
+
+TEST(MainDriven, LeavesServicesAlone) {
+  LiveRun r(Json{{"weapon", "tunnel_vision"}, {"level", 2}});
+  r.m = r.tree.root()->add<Main>(r.ctx, MainOptions{.autostart = false});
+  r.m->_start_wave();
+  EXPECT_FALSE(r.settings.in_wave);
+  EXPECT_EQ(r.profile.pending_run, (Json{{"weapon", "tunnel_vision"}, {"level", 2}}));
+  r.m->on_focus_lost();
+  EXPECT_FALSE(r.m->pause_open());
+  r.m->_spawn_enemy("stray_thought", {100, 100})->take_hit(100.0f, {1, 0}, "gaze_bolt");
+  EXPECT_FALSE(r.profile.is_discovered("enemies", "stray_thought"));
+}
+
+TEST(MainBegin, PendingRecordChoosesLevelAndWeapon) {
+  struct Case {
+    Json record;
+    int level;
+    const char* weapon;
+  };
+  const Case cases[] = {
+      {Json::object(), 0, "gaze_bolt"},
+      {Json{{"weapon", "tunnel_vision"}, {"level", 3}}, 3, "tunnel_vision"},
+      {Json{{"level", 9}}, 5, "gaze_bolt"},
+      {Json{{"level", -2}}, 0, "gaze_bolt"},
+      {Json{{"weapon", "not_a_weapon"}, {"level", 1}}, 1, "gaze_bolt"},
+      {Json{{"weapon", 5}, {"level", "two"}}, 0, "gaze_bolt"},
+      {Json{{"continue", true}}, 0, "gaze_bolt"},
+  };
+  for (const Case& c : cases) {
+    LiveRun r(c.record);
+    r.start();
+    EXPECT_EQ(r.m->level, c.level) << c.record.dump();
+    EXPECT_EQ(r.m->start_weapon, c.weapon) << c.record.dump();
+    ASSERT_EQ(r.m->player->weapons.size(), 1u);
+    EXPECT_EQ(r.m->player->weapons[0].id, c.weapon);
+    EXPECT_TRUE(r.profile.is_discovered("weapons", c.weapon));
+    EXPECT_TRUE(r.profile.pending_run.empty());  // read once and emptied
+    EXPECT_EQ(r.m->state, Main::State::WAVE);
+    EXPECT_EQ(r.m->wave, 1);
+    EXPECT_TRUE(r.settings.in_wave);
+    EXPECT_FLOAT_EQ(r.m->player->regen_mult, c.level >= 4 ? 0.6f : 1.0f);
+  }
+}
+
+TEST(MainWave, StartSetsTimeRateBossAndHealth) {
+  RunFixture f;
+  f.m->_start_wave();
+  EXPECT_FLOAT_EQ(f.m->wave_time_left, 10.0f);
+  EXPECT_NEAR(f.m->wave_memory_rate, 2.9723, 1e-4);
+  EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 20.0f);
+  EXPECT_FLOAT_EQ(f.m->spawn_timer, 0.5f);
+  EXPECT_FLOAT_EQ(f.m->boss_timer, -1.0f);
+  EXPECT_TRUE(f.m->boss_kind.empty());
+  EXPECT_TRUE(f.m->player->active);
+  f.m->player->hp = 12.0f;
+  f.m->wave_kills = 4;
+  f.m->wave_hurt_by.add("x", 1.0);
+  f.m->_start_wave();
+  EXPECT_EQ(f.m->wave, 2);
+  EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 21.0f);
+  EXPECT_FLOAT_EQ(f.m->player->hp, 13.0f);
+  EXPECT_EQ(f.m->wave_kills, 0);
+  EXPECT_TRUE(f.m->wave_hurt_by.empty());
+  f.m->wave = 9;
+  f.m->_start_wave();
+  EXPECT_FLOAT_EQ(f.m->wave_time_left, 57.0f);
+  EXPECT_EQ(f.m->boss_kind, "the_blackout");
+  EXPECT_FLOAT_EQ(f.m->boss_timer, 2.0f);
+  f.m->wave = 19;
+  f.m->_start_wave();
+  EXPECT_FLOAT_EQ(f.m->wave_time_left, 60.0f);
+  EXPECT_EQ(f.m->boss_kind, "the_unforgettable");
+}
+
+TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
+  RunFixture f;
+  std::vector<int> ended;
+  f.m->wave_ended.connect([&](int w) { ended.push_back(w); });
+  f.m->player->debug_invincible = true;
+  f.m->_start_wave();
+  f.m->player->hp = 5.0f;
+  f.run(9.0f);
+  EXPECT_GT(f.thoughts(), 0);
+  EXPECT_EQ(f.m->state, Main::State::WAVE);
+  f.run(1.02f);
+  EXPECT_EQ(f.m->state, Main::State::SHOP);
+  EXPECT_EQ(f.m->wave, 1);
+  EXPECT_EQ(ended, std::vector<int>{1});
+  EXPECT_EQ(f.thoughts(), 0);
+  EXPECT_TRUE(f.m->pending_spawns.empty());
+  EXPECT_FALSE(f.m->player->active);
+  EXPECT_FLOAT_EQ(f.m->player->hp, 20.0f);
+  EXPECT_EQ(f.m->reroll_cost, 2);
+  EXPECT_NEAR(f.m->run_time, 10.0f, 0.02f);
+  EXPECT_GT(f.m->wave_crowd, 0.0);
+  // The shop's frames count nothing.
+  float t = f.m->run_time;
+  f.run(3.0f);
+  EXPECT_FLOAT_EQ(f.m->run_time, t);
+  EXPECT_EQ(f.m->wave, 1);
+  EXPECT_EQ(ended.size(), 1u);
+  // The next wave starts from the shop.
+  f.m->_start_wave();
+  EXPECT_EQ(f.m->state, Main::State::WAVE);
+  EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 21.0f);
+  EXPECT_FLOAT_EQ(f.m->player->hp, 21.0f);
+}
+
+TEST(MainWave, DeathEndsTheLoopButLeavesTheArena) {
+  RunFixture f;
+  f.m->_start_wave();
+  f.run(2.0f);
+  int before = f.thoughts();
+  ASSERT_GT(before, 0);
+  f.m->player->take_damage(100.0f, "x");
+  EXPECT_EQ(f.m->state, Main::State::DEAD);
+  EXPECT_FLOAT_EQ(f.m->shake, 14.0f);
+  float t = f.m->run_time;
+  float left = f.m->wave_time_left;
+  f.run(1.0f);
+  EXPECT_FLOAT_EQ(f.m->run_time, t);
+  EXPECT_FLOAT_EQ(f.m->wave_time_left, left);
+  EXPECT_GE(f.thoughts(), before);
+}
+
+// Brings a boss wave to the boss's arrival.
+void reach_boss(RunFixture& f, int wave) {
+  f.m->wave = wave - 1;
+  f.m->_start_wave();
+  f.m->player->debug_invincible = true;
+  f.run(1.99f);
+  ASSERT_FALSE(f.m->boss_up());
+  f.run(0.02f);
+  ASSERT_TRUE(f.m->boss_up());
+}
+
+TEST(MainBoss, ArrivesAfterTwoSecondsSizedByTheBuild) {
+  for (int lvl : {0, 5}) {
+    RunFixture f;
+    f.m->set_level(lvl);
+    reach_boss(f, 10);
+    Enemy* b = f.m->boss.get();
+    EXPECT_EQ(b->kind, "the_blackout");
+    EXPECT_TRUE(b->is_boss);
+    EXPECT_FLOAT_EQ(b->max_hp, lvl == 5 ? 280.0f : 200.0f);  // 9.41 × 17.5 = 164.7 is below
+    EXPECT_FLOAT_EQ(b->radius, 58.0f);
+    Rect2 inner = Main::ARENA.grow(-120.0f);
+    EXPECT_TRUE(inner.has_point(b->position) || b->position.x == inner.end().x || b->position.y == inner.end().y);
+    EXPECT_EQ(f.m->wave_spawned.get("the_blackout"), 0);
+  }
+  RunFixture strong;
+  for (int i = 0; i < 5; ++i) strong.m->player->add_weapon("gaze_bolt");  // 6 × 9.41 = 56.5 dps
+  reach_boss(strong, 10);
+  EXPECT_NEAR(strong.m->boss->max_hp, 6.0f * 8.0f / 0.85f * 17.5f, 0.05f);
+}
+
+TEST(MainBoss, TimeUpExtendsOnceAtHalfHealthThenKills) {
+  RunFixture f;
+  reach_boss(f, 10);
+  Enemy* b = f.m->boss.get();
+  f.m->player->debug_invincible = false;
+  f.m->player->iframes = 1e9f;  // untouchable by contact, still mortal at time-up
+  b->hp = b->max_hp * 0.4f;
+  f.m->wave_time_left = 0.005f;
+  f.run(0.02f);
+  EXPECT_TRUE(f.m->boss_extended);
+  EXPECT_NEAR(f.m->wave_time_left, 15.0f, 0.02f);
+  EXPECT_EQ(f.m->state, Main::State::WAVE);
+  f.m->wave_time_left = 0.005f;
+  f.run(0.02f);
+  EXPECT_EQ(f.m->state, Main::State::DEAD);
+  EXPECT_FLOAT_EQ(f.m->player->hp, 0.0f);
+  EXPECT_FALSE(f.m->player->active);
+
+  RunFixture g;
+  reach_boss(g, 10);
+  g.m->boss->hp = g.m->boss->max_hp * 0.6f;
+  g.m->wave_time_left = 0.005f;
+  g.run(0.02f);
+  EXPECT_EQ(g.m->state, Main::State::DEAD);
+  EXPECT_FALSE(g.m->boss_extended);
+}
+
+TEST(MainBoss, SimImmortalCountsTimeUpAndSurvives) {
+  RunFixture f;
+  reach_boss(f, 10);
+  f.m->player->sim_immortal = true;
+  f.m->boss->hp = f.m->boss->max_hp;
+  f.m->wave_time_left = 0.005f;
+  f.run(0.02f);
+  EXPECT_EQ(f.m->state, Main::State::SHOP);
+  EXPECT_EQ(f.m->player->sim_deaths, 1);
+  EXPECT_EQ(f.m->player->sim_deaths_by("the_blackout (time ran out)"), 1);
+}
+
+TEST(MainBoss, DefeatRunsTheOutroBeforeTheWaveEnds) {
+  RunFixture f;
+  reach_boss(f, 10);
+  f.run(0.5f);
+  ASSERT_GT(f.thoughts(), 1);
+  // The boss falls in the frame the time runs out: the outro wins.
+  f.m->wave_time_left = 0.005f;
+  f.m->boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  EXPECT_TRUE(f.m->boss_down);
+  EXPECT_EQ(f.m->run_bosses, 1);
+  EXPECT_EQ(f.m->locks, 1);
+  EXPECT_FLOAT_EQ(f.m->boss_end_timer, 2.6f);
+  EXPECT_TRUE(f.m->pending_spawns.empty());
+  f.run(0.02f);
+  EXPECT_EQ(f.m->state, Main::State::WAVE);
+  EXPECT_EQ(f.thoughts(), 0);  // the rest vanished, uncounted
+  EXPECT_EQ(f.m->run_kills, 1);
+  f.run(2.5f);
+  EXPECT_EQ(f.m->state, Main::State::WAVE);
+  EXPECT_EQ(f.thoughts(), 0);  // nothing spawns during the outro
+  f.run(0.15f);
+  EXPECT_EQ(f.m->state, Main::State::SHOP);
+  EXPECT_EQ(f.m->wave, 10);
+}
+
+TEST(MainBoss, FinalBossDefeatWinsTheRun) {
+  RunFixture f;
+  reach_boss(f, 20);
+  f.m->boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
+  EXPECT_EQ(f.m->locks, 0);  // only The Blackout gives a lock
+  f.run(2.7f);
+  EXPECT_EQ(f.m->state, Main::State::WON);
+  EXPECT_FALSE(f.m->player->active);
+}
+
+TEST(MainBoss, SlowMotionReturnsToThePreviousScale) {
+  RunFixture f(7, /*headless=*/false);
+  reach_boss(f, 10);
+  f.tree.time_scale = 0.5f;  // a game speed set before
+  f.m->boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  EXPECT_FLOAT_EQ(f.tree.time_scale, 0.5f * 0.35f);
+  f.run(0.85f);  // real seconds
+  EXPECT_FLOAT_EQ(f.tree.time_scale, 0.5f);
+}
+
+TEST(MainServices, ShakeKeepsTheStrongerAndDecays) {
+  RunFixture f;
+  f.m->add_shake(10.0f);
+  f.m->add_shake(4.0f);
+  EXPECT_FLOAT_EQ(f.m->shake, 10.0f);
+  f.m->on_player_hurt(3.0f, "a", true);   // 5.8 is weaker
+  EXPECT_FLOAT_EQ(f.m->shake, 10.0f);
+  f.m->on_player_hurt(30.0f, "b", true);  // clamped to 14
+  EXPECT_FLOAT_EQ(f.m->shake, 14.0f);
+  f.m->on_player_hurt(2.0f, "b", false);  // a drain: tallied only
+  EXPECT_DOUBLE_EQ(f.m->wave_damage, 35.0);
+  EXPECT_DOUBLE_EQ(f.m->wave_hurt_by.get("b"), 32.0);
+  f.tree.process(0.1f);
+  EXPECT_NEAR(f.m->shake, 11.0f, 1e-4f);
+  float amount = 11.0f * 0.7f;  // default shake setting 70
+  EXPECT_LE(std::fabs(f.m->camera->offset.x), amount);
+  EXPECT_LE(std::fabs(f.m->camera->offset.y), amount);
+  EXPECT_GT(f.m->camera->offset.length(), 0.0f);
+  f.tree.process(1.0f);
+  EXPECT_FLOAT_EQ(f.m->shake, 0.0f);
+  EXPECT_EQ(f.m->camera->offset, (Vec2{0, 0}));
+}
+
+TEST(MainServices, SetLevelClampsAndSetsRegen) {
+  RunFixture f;
+  f.m->set_level(9);
+  EXPECT_EQ(f.m->level, 5);
+  EXPECT_EQ(f.m->mods, data::level(5));
+  EXPECT_FLOAT_EQ(f.m->player->regen_mult, 0.6f);
+  f.m->set_level(-1);
+  EXPECT_EQ(f.m->level, 0);
+  EXPECT_FLOAT_EQ(f.m->player->regen_mult, 1.0f);
+}
+
+TEST(MainPause, OnlyInWaveOrShop) {
+  LiveRun r;
+  r.start();
+  r.m->open_pause();
+  EXPECT_TRUE(r.tree.paused());
+  float t = r.m->run_time;
+  r.run(0.5f);
+  EXPECT_FLOAT_EQ(r.m->run_time, t);
+  r.m->close_pause();
+  EXPECT_FALSE(r.tree.paused());
+  r.m->player->take_damage(1000.0f);
+  ASSERT_EQ(r.m->state, Main::State::DEAD);
+  r.m->open_pause();
+  EXPECT_FALSE(r.tree.paused());
+}
+
+TEST(MainPause, FocusLossAndPauseKey) {
+  LiveRun r;
+  r.start();
+  r.m->on_focus_lost();
+  EXPECT_TRUE(r.m->pause_open());
+  r.m->close_pause();
+  r.settings.set_v("pause_unfocused", false);
+  r.m->on_focus_lost();
+  EXPECT_FALSE(r.m->pause_open());
+
+  const auto& events = r.settings.actions().events("pause");
+  ASSERT_FALSE(events.empty());
+  InputEvent press;
+  press.type = InputType::Key;
+  press.pressed = true;
+  press.key = events[0].physical_key;
+  press.logical_key = events[0].logical_key;
+  // In the shop a press while lock picking only cancels the picking.
+  r.m->state = Main::State::SHOP;
+  r.m->lock_picking = true;
+  r.m->unhandled_input(press);
+  EXPECT_FALSE(r.m->lock_picking);
+  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_TRUE(press.handled);
+  InputEvent second = press;
+  second.handled = false;
+  r.m->unhandled_input(second);
+  EXPECT_TRUE(r.m->pause_open());
+  // Key repeats never count.
+  r.m->close_pause();
+  InputEvent repeat = press;
+  repeat.handled = false;
+  repeat.echo = true;
+  r.m->unhandled_input(repeat);
+  EXPECT_FALSE(r.m->pause_open());
+}
+
+TEST(MainRun, SeededRunsReplayExactly) {
+  auto play = [](unsigned long long seed) {
+    LiveRun r(Json::object(), seed);
+    r.general.set_seed(seed + 1);
+    r.start();
+    std::string trace;
+    for (int i = 0; i < 3600; ++i) {
+      r.tree.process(1.0f / 60.0f);
+      if (i % 600 == 599) trace += run_summary(*r.m) + "|" + std::to_string(r.m->enemies_layer->child_count()) + ";";
+    }
+    for (auto& c : r.m->enemies_layer->children())
+      trace += std::to_string(c->position.x) + "," + std::to_string(c->position.y) + ";";
+    return trace;
+  };
+  std::string a = play(7), b = play(7), c = play(8);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+}
+
+TEST(MainRun, SummaryLine) {
+  RunFixture f;
+  f.m->_start_wave();
+  EXPECT_EQ(run_summary(*f.m), "wave 1, state WAVE, kills 0, health 20.0/20.0");
+  f.m->player->take_damage(100.0f);
+  EXPECT_EQ(run_summary(*f.m), "wave 1, state DEAD, kills 0, health 0.0/20.0");
+}
+
+TEST(MainRun, RestartAndTryAgainHandTheRunOn) {
+  LiveRun r(Json{{"weapon", "tunnel_vision"}, {"level", 2}});
+  int rebuilt = 0;
+  r.ctx.show_game = [&] { ++rebuilt; };
+  r.start();
+  r.m->open_pause();
+  r.m->restart_run();
+  EXPECT_EQ(rebuilt, 1);
+  EXPECT_FALSE(r.tree.paused());
+  EXPECT_EQ(r.profile.pending_run, (Json{{"weapon", "tunnel_vision"}, {"level", 2}}));
+  r.profile.pending_run = Json::object();
+  r.m->player->take_damage(1000.0f);
+  r.m->try_again();
+  EXPECT_EQ(rebuilt, 2);
+  EXPECT_EQ(r.profile.pending_run, (Json{{"weapon", "tunnel_vision"}, {"level", 2}}));
+}
+
+TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
+  // Counts primitives by kind.
+  class Counting : public Canvas {
+   public:
+    int lines = 0, rects = 0, outlines = 0, rings = 0, other = 0;
+    void line(Vec2, Vec2, Color, float) override { ++lines; }
+    void rect(Rect2, Color) override { ++rects; }
+    void rect_outline(Rect2, Color, float) override { ++outlines; }
+    void arc(Vec2, float, float, float, Color, float, int) override { ++rings; }
+    void circle(Vec2, float, Color, int) override { ++other; }
+    void ellipse(Vec2, Vec2, float, Color, int) override { ++other; }
+    void polyline(std::span<const Vec2>, Color, float, bool) override { ++other; }
+    void polyline_colors(std::span<const Vec2>, std::span<const Color>, float) override { ++other; }
+    void polygon(std::span<const Vec2>, Color) override { ++other; }
+    void polygon_colors(std::span<const Vec2>, std::span<const Color>) override { ++other; }
+    void textured_quad(const Texture*, const Vec2[4], const Vec2[4], const Color[4]) override { ++other; }
+    void texture_rect(const Texture*, Rect2, const TextureDraw&) override { ++other; }
+    void mesh(const Texture*, std::span<const Vertex>, std::span<const uint32_t>) override { ++other; }
+    void text(Vec2, std::string_view, const TextStyle&) override { ++other; }
+  };
+  RunFixture f(7, /*headless=*/false);
+  f.m->wave = 3;
+  f.m->_start_wave();
+  f.m->pending_spawns.push_back({Vec2{500, 500}, 0.5f, "stray_thought", false});
+  f.m->pending_spawns.push_back({Vec2{600, 500}, 0.5f, "stray_thought", true});
+  f.m->pending_spawns.push_back({Vec2{700, 500}, 0.0f, "false_memory", false});
+  Counting c;
+  f.m->draw(c);
+  EXPECT_EQ(c.rects, 2);     // surround and floor
+  EXPECT_EQ(c.outlines, 1);  // border
+  EXPECT_EQ(c.lines, 19 + 13 + 2 * 2);  // grid, then two crosses
+  EXPECT_EQ(c.rings, 1);     // the elite marker's circle
+
+  RunFixture h;
+  Counting none;
+  h.m->draw(none);
+  EXPECT_EQ(none.rects + none.lines + none.outlines + none.rings + none.other, 0);
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+#include "game/services/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "game/fake_host.h"
+#include "game/temp_dir.h"
+#include "platform/config_file.h"
+
+namespace umbra {
+namespace {
+
+using testing::FakeHost;
+using testing::LogCapture;
+using testing::TempDir;
+
+struct Fixture {
+  TempDir dir;
+  FakeHost host;
+  AudioBuses buses;
+  InputMap actions;
+
+  SettingsDesc desc(PlatformFlags flags = {}) {
+    SettingsDesc d;
+    d.flags = flags;
+    d.data_dir = dir.data_str();
+    d.host = &host;
+    d.buses = &buses;
+    d.actions = &actions;
+    d.version = "0.4.2";
+    return d;
+  }
+  std::filesystem::path cfg() const { return dir.data() / "settings.cfg"; }
+  float db(const char* bus) const { return buses.volume_db(buses.bus_index(bus)); }
+  bool master_muted() const { return buses.is_mute(0); }
+};
+
+TEST(Settings, FreshStoreHoldsDefaultsAndWritesNothing) {
+  Fixture f;
+  Settings s(f.desc());
+  EXPECT_EQ(s.v("music_volume").as_int(), 80);
+  EXPECT_EQ(s.v("orientation").as_text(), "landscape");
+  EXPECT_EQ(s.v("keys").as_record().get("move_up"), KEY_W);
+  EXPECT_EQ(s.v("pads").as_record().get("pause"), PAD_START);
+  EXPECT_TRUE(s.v("no_such_key").is_nil());
+  EXPECT_FALSE(std::filesystem::exists(f.dir.data()));
+  // The two buses the settings steer were added behind the master.
+  EXPECT_EQ(f.buses.bus_send(f.buses.bus_index("Music")), "Master");
+  EXPECT_EQ(f.buses.bus_send(f.buses.bus_index("SFX")), "Master");
+}
+
+TEST(Settings, TypedLoadingTakesRightTypesAndIgnoresWrongOnesOneByOne) {
+  Fixture f;
+  f.dir.write(f.cfg(),
+              "[settings]\n"
+              "music_volume=55.5\n"
+              "sfx_volume=\"loud\"\n"
+              "master_volume=40\n"
+              "mute=1\n"
+              "vsync=false\n"
+              "language=\"en\"\n"
+              "aim_mode=7\n"
+              "keys={\"recall\": 82, \"jump\": 32}\n"
+              "pads=17\n"
+              "unknown_key=true\n");
+  Settings s(f.desc());
+  EXPECT_DOUBLE_EQ(s.v("music_volume").as_real(), 55.5);
+  EXPECT_NEAR(f.db("Music"), 20.0 * std::log10(0.555), 1e-4);
+  EXPECT_EQ(s.v("sfx_volume").as_int(), 100);  // text ignored
+  EXPECT_EQ(s.v("master_volume").as_int(), 40);
+  EXPECT_FALSE(s.v("mute").as_bool());  // an integer is no boolean
+  EXPECT_FALSE(s.v("vsync").as_bool());
+  EXPECT_FALSE(f.host.vsync);
+  EXPECT_EQ(s.v("aim_mode").as_text(), "auto");
+  EXPECT_EQ(s.v("pads").as_record(), default_pad_bindings());
+  // Only "recall" changed; the others keep W, S, A, D, E and P; "jump" is not ours.
+  IntDict keys = s.v("keys").as_record();
+  EXPECT_EQ(keys.get("recall"), KEY_R);
+  EXPECT_EQ(keys.get("move_up"), KEY_W);
+  EXPECT_EQ(keys.get("move_down"), KEY_S);
+  EXPECT_EQ(keys.get("move_left"), KEY_A);
+  EXPECT_EQ(keys.get("move_right"), KEY_D);
+  EXPECT_EQ(keys.get("forget"), KEY_E);
+  EXPECT_EQ(keys.get("pause"), KEY_P);
+  EXPECT_FALSE(keys.has("jump"));
+  EXPECT_TRUE(f.actions.has_event("recall", ActionEvent::key(KEY_R)));
+  EXPECT_FALSE(f.actions.has_event("recall", ActionEvent::key(KEY_Q)));
+}
+
+TEST(Settings, SavedFileReadsBackExactlyAndDropsUnknownKeys) {
+  Fixture f;
+  f.dir.write(f.cfg(), "[settings]\nold_setting=3\n");
+  {
+    Settings s(f.desc());
+    s.set_value("music_volume", 55.5);
+    s.set_value("language", "en");
+    s.rebind("keys", "recall", KEY_E);
+  }
+  ConfigFile cfg;
+  ASSERT_TRUE(cfg.load(f.cfg()));
+  EXPECT_FALSE(cfg.has_section_key("settings", "old_setting"));
+  EXPECT_FALSE(cfg.has_section_key("settings", "debug"));
+  std::vector<std::string> keys = cfg.keys("settings");
+  std::vector<std::string> expected;
+  for (std::string_view k : setting_keys())
+    if (k != "debug") expected.emplace_back(k);
+  EXPECT_EQ(keys, expected);  // every key, in the table's order
+  EXPECT_TRUE(cfg.get_value("settings", "music_volume")->is_real());
+  EXPECT_TRUE(cfg.get_value("settings", "master_volume")->is_int());
+
+  Settings again(f.desc());
+  EXPECT_DOUBLE_EQ(again.v("music_volume").as_real(), 55.5);
+  EXPECT_EQ(again.v("keys").as_record().get("recall"), KEY_E);
+  EXPECT_EQ(again.v("keys").as_record().get("forget"), KEY_Q);
+  std::string first = TempDir::read(f.cfg());
+  again.save();
+  EXPECT_EQ(TempDir::read(f.cfg()), first);
+}
+
+TEST(Settings, SetValueAppliesSavesThenAnnounces) {
+  Fixture f;
+  Settings s(f.desc());
+  std::vector<std::string> seen;
+  bool saved_before_event = false;
+  s.changed.connect([&](const std::string& key) {
+    seen.push_back(key);
+    saved_before_event = std::filesystem::exists(f.cfg());
+  });
+  s.set_value("max_fps", 144);
+  EXPECT_EQ(f.host.max_fps, 144);
+  EXPECT_TRUE(saved_before_event);
+  EXPECT_EQ(seen, std::vector<std::string>{"max_fps"});
+
+  LogCapture log;
+  s.set_value("max_fps", "fast");  // wrong type: refused
+  s.set_value("nonsense", true);
+  EXPECT_EQ(s.v("max_fps").as_int(), 144);
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(log.lines.size(), 2u);
+}
+
+TEST(Settings, TabResetSavesOnceAndRaisesEventsInOrder) {
+  Fixture f;
+  Settings s(f.desc());
+  s.set_value("music_volume", 10);
+  s.set_value("mute", true);
+  std::filesystem::remove(f.cfg());
+  std::vector<std::string> seen;
+  int file_writes = 0;
+  std::filesystem::file_time_type last{};
+  s.changed.connect([&](const std::string& key) {
+    seen.push_back(key);
+    auto t = std::filesystem::last_write_time(f.cfg());
+    if (t != last) ++file_writes;
+    last = t;
+  });
+  s.reset_keys(tab_keys("audio"));
+  std::vector<std::string> expected(tab_keys("audio").begin(), tab_keys("audio").end());
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(file_writes, 1);  // written before the first event, untouched after
+  EXPECT_EQ(s.v("music_volume").as_int(), 80);
+  EXPECT_FALSE(f.master_muted());
+  EXPECT_NEAR(f.db("Music"), 20.0 * std::log10(0.8), 1e-4);
+}
+
+TEST(Settings, VolumesInDecibelsWithSilenceAtMinusEighty) {
+  Fixture f;
+  Settings s(f.desc());
+  struct Case {
+    int percent;
+    float db;
+  };
+  for (Case c : {Case{0, -80.0f}, Case{80, -1.9382f}, Case{100, 0.0f}, Case{50, -6.0206f}}) {
+    s.set_value("sfx_volume", c.percent);
+    EXPECT_NEAR(f.db("SFX"), c.db, 1e-3) << c.percent;
+    EXPECT_TRUE(std::isfinite(f.db("SFX")));
+  }
+  s.set_value("master_volume", 0);
+  EXPECT_FLOAT_EQ(f.db("Master"), -80.0f);
+}
+
+TEST(Settings, MuteFollowsFocusOnlyWhenAsked) {
+  Fixture f;
+  Settings s(f.desc());
+  EXPECT_FALSE(f.master_muted());
+  s.notify_focus(false);
+  EXPECT_TRUE(f.master_muted());  // "mute_unfocused" is on by default
+  s.notify_focus(true);
+  EXPECT_FALSE(f.master_muted());
+
+  s.set_value("mute_unfocused", false);
+  s.notify_focus(false);
+  EXPECT_FALSE(f.master_muted());
+  s.set_value("mute", true);
+  EXPECT_TRUE(f.master_muted());
+  s.notify_focus(true);
+  EXPECT_TRUE(f.master_muted());
+}
+
+TEST(Settings, DebugRecordIsNeverSaved) {
+  Fixture f;
+  PlatformFlags dev{.is_developer = true};
+  {
+    Settings s(f.desc(dev));
+    EXPECT_FALSE(s.debug_on());
+    s.set_dbg("enabled", true);
+    s.set_dbg("start_wave", 9);
+    s.set_dbg("weapons", TextList{"gaze_bolt", ""});
+    EXPECT_TRUE(s.debug_on());
+    EXPECT_EQ(s.dbg("start_wave").as_int(), 9);
+    EXPECT_EQ(s.dbg("weapons").as_list().size(), 2u);
+    EXPECT_EQ(s.dbg("level").as_int(), -1);
+    ASSERT_TRUE(std::filesystem::exists(f.cfg()));
+    EXPECT_EQ(TempDir::read(f.cfg()).find("debug"), std::string::npos);
+    EXPECT_EQ(TempDir::read(f.cfg()).find("start_wave"), std::string::npos);
+  }
+  Settings again(f.desc(dev));
+  EXPECT_FALSE(again.debug_on());
+  EXPECT_EQ(again.dbg("start_wave").as_int(), 1);
+  // Outside a developer build the record never turns the tools on.
+  Fixture g;
+  Settings player(g.desc());
+  player.set_dbg("enabled", true);
+  EXPECT_FALSE(player.debug_on());
+}
+
+TEST(Settings, MobileDefaultsToPortraitAndUsesTheScreenOrientation) {
+  Fixture f;
+  Settings s(f.desc(PlatformFlags{.is_mobile = true}));
+  EXPECT_EQ(s.v("orientation").as_text(), "portrait");
+  EXPECT_EQ(s.default_of("orientation").as_text(), "portrait");
+  ASSERT_FALSE(f.host.orientations.empty());
+  EXPECT_EQ(f.host.orientations.back(), ScreenOrientation::SensorPortrait);
+  EXPECT_EQ(f.host.size_requests, 0);  // no desktop window shaping on a phone
+  s.set_value("orientation", "auto");
+  EXPECT_EQ(f.host.orientations.back(), ScreenOrientation::Sensor);
+  // A window mode means nothing without a desktop window.
+  s.set_value("window_mode", "fullscreen");
+  EXPECT_EQ(f.host.mode_requests, 0);
+}
+
+TEST(Settings, WindowModeLeavesAWindowAlone) {
+  Fixture f;
+  Settings s(f.desc());
+  EXPECT_EQ(f.host.mode_requests, 0);  // already windowed at start: size and place kept
+  s.set_value("window_mode", "borderless");
+  EXPECT_EQ(f.host.mode, WindowMode::Borderless);
+  s.set_value("window_mode", "fullscreen");
+  EXPECT_EQ(f.host.mode, WindowMode::Fullscreen);
+  s.set_value("window_mode", "windowed");
+  EXPECT_EQ(f.host.mode, WindowMode::Windowed);
+  int requests = f.host.mode_requests;
+  s.set_value("window_mode", "windowed");
+  EXPECT_EQ(f.host.mode_requests, requests);
+}
+
+TEST(Settings, PortraitChoiceShapesTheDesktopWindow) {
+  Fixture f;  // 1600 × 900 window, 1920 × 1040 usable
+  Settings s(f.desc());
+  std::vector<bool> flips;
+  s.orientation_changed.connect([&](bool p) { flips.push_back(p); });
+  s.set_value("orientation", "portrait");
+  EXPECT_EQ(f.host.size, Vec2(514, 915));
+  EXPECT_EQ(f.host.position, Vec2((1920 - 514) / 2, (1040 - 915) / 2));
+  s.window_resized();
+  EXPECT_TRUE(s.portrait());
+  EXPECT_EQ(f.host.base_size(), PORTRAIT_BASE);
+  EXPECT_EQ(flips, std::vector<bool>{true});
+}
+
+TEST(Settings, RumbleHonoursHapticsAndDevice) {
+  Fixture f;
+  Settings s(f.desc());
+  s.rumble(0.4f, 0.6f, 140);
+  ASSERT_EQ(f.host.rumbles.size(), 1u);
+  EXPECT_EQ(f.host.rumbles[0].ms, 140);
+  EXPECT_FLOAT_EQ(f.host.rumbles[0].strong, 0.6f);
+  s.set_value("haptics", false);
+  s.rumble(1, 1, 500);
+  EXPECT_EQ(f.host.rumbles.size(), 1u);
+
+  Fixture m;
+  Settings phone(m.desc(PlatformFlags{.is_mobile = true}));
+  phone.rumble(0.6f, 1.0f, 400);
+  EXPECT_EQ(m.host.vibrations, std::vector<int>{400});
+  EXPECT_TRUE(m.host.rumbles.empty());
+  phone.set_value("haptics", false);
+  phone.rumble(0.6f, 1.0f, 400);
+  EXPECT_EQ(m.host.vibrations.size(), 1u);
+}
+
+TEST(Settings, VersionHistoryAddress) {
+  Fixture f;
+  Settings s(f.desc());
+  s.open_version_history();
+  ASSERT_EQ(f.host.urls.size(), 1u);
+  EXPECT_EQ(f.host.urls[0], "https://umbrakin.example/portfolio/games/umbrakin/history/#v0.4.2");
+  SettingsDesc d = f.desc();
+  d.version = "";
+  d.site = "https://example.org";
+  Settings unversioned(d);
+  EXPECT_EQ(unversioned.version_history_url(), "https://example.org/portfolio/games/umbrakin/history/");
+}
+
+TEST(Settings, RebindSwapsAndRebuildsTheActions) {
+  Fixture f;
+  Settings s(f.desc());
+  std::vector<std::string> seen;
+  s.changed.connect([&](const std::string& k) { seen.push_back(k); });
+  s.rebind("keys", "recall", KEY_E);
+  EXPECT_EQ(s.v("keys").as_record().get("recall"), KEY_E);
+  EXPECT_EQ(s.v("keys").as_record().get("forget"), KEY_Q);
+  EXPECT_TRUE(f.actions.has_event("forget", ActionEvent::key(KEY_Q)));
+  EXPECT_FALSE(f.actions.has_event("forget", ActionEvent::key(KEY_E)));
+  s.rebind("pads", "pause", PAD_A);
+  EXPECT_EQ(s.v("pads").as_record().get("pause"), PAD_A);
+  EXPECT_EQ(seen, (std::vector<std::string>{"keys", "pads"}));
+  // No two actions share a code after any sequence of rebinds.
+  std::mt19937 rng(7);
+  const int32_t codes[] = {KEY_W, KEY_A, KEY_S, KEY_D, KEY_Q, KEY_E, KEY_P, KEY_Z, KEY_X};
+  for (int i = 0; i < 200; ++i) {
+    s.rebind("keys", ACTIONS[rng() % ACTIONS.size()].action, codes[rng() % std::size(codes)]);
+    IntDict keys = s.v("keys").as_record();
+    for (size_t a = 0; a < keys.size(); ++a)
+      for (size_t b = a + 1; b < keys.size(); ++b) ASSERT_NE(keys.entries[a].second, keys.entries[b].second);
+  }
+}
+
+TEST(Settings, PromptsFollowTheDeviceInUse) {
+  Fixture f;
+  Settings s(f.desc());
+  EXPECT_EQ(s.move_prompt(), "WASD / Arrows");
+  EXPECT_EQ(s.tabs_prompt(), "PgUp / PgDn: tabs  \u00b7  Mouse wheel: scroll");
+  EXPECT_EQ(s.prompt("pause"), "P");
+  EXPECT_EQ(s.prompt_all("pause"), "P / Esc");
+  EXPECT_EQ(s.key_name("move_up"), "W");
+  EXPECT_EQ(s.nav_prompt(), "WASD / Arrows / Mouse to choose  \u00b7  Return to select  \u00b7  Esc to go back");
+  EXPECT_EQ(s.nav_prompt(false), "WASD / Arrows / Mouse to choose  \u00b7  Return to select");
+  std::vector<bool> devices;
+  s.device_changed.connect([&](bool pad) { devices.push_back(pad); });
+  s.handle_input(testing::pad_button_event(PAD_A, true));
+  ASSERT_TRUE(s.using_pad());
+  EXPECT_EQ(devices, std::vector<bool>{true});
+  EXPECT_EQ(s.move_prompt(), "Left stick / D-pad");
+  EXPECT_EQ(s.prompt("tab_next"), "RB");
+  EXPECT_EQ(s.tabs_prompt(), "LB / RB: tabs  \u00b7  Right stick: scroll");
+  EXPECT_EQ(s.nav_prompt(), "Left stick / D-pad to choose  \u00b7  A to select  \u00b7  B to go back");
+  EXPECT_EQ(s.pad_name("recall"), "LB");
+  EXPECT_EQ(s.prompt("no_such_action"), "?");
+  s.rebind("pads", "move_up", PAD_Y);
+  EXPECT_EQ(s.move_prompt(), "Left stick / Y D-pad left D-pad down D-pad right");
+}
+
+TEST(Settings, FuzzedSettingsFileEndsInDefaults) {
+  std::mt19937 rng(1234);
+  Fixture ref;
+  Settings defaults(ref.desc());
+  std::string good =
+      "[settings]\nmaster_volume=40\nmusic_volume=55.5\nmute=true\nlanguage=\"en\"\n"
+      "keys={\"move_up\": 38, \"recall\": 82}\npads={\"pause\": 4}\n";
+  for (int round = 0; round < 120; ++round) {
+    Fixture f;
+    std::string bytes;
+    if (round % 3 == 0) {
+      bytes.resize(rng() % 400);
+      for (char& c : bytes) c = char(rng() % 256);
+    } else {
+      bytes = good.substr(0, rng() % good.size());
+      if (round % 3 == 2 && !bytes.empty()) bytes[rng() % bytes.size()] = char(rng() % 256);
+    }
+    f.dir.write(f.cfg(), bytes);
+    LogCapture log;
+    Settings s(f.desc());
+    // Every value is the default or a value of the default's type.
+    for (std::string_view key : setting_keys()) {
+      const SettingValue& got = s.v(key);
+      SettingValue want = defaults.v(key);
+      if (want.is_number()) EXPECT_TRUE(got.is_number()) << key;
+      else EXPECT_EQ(got.kind(), want.kind()) << key;
+    }
+    EXPECT_EQ(s.v("keys").as_record().size(), ACTIONS.size());
+    if (round % 3 == 0) {
+      // Random bytes hold no valid entry, so everything is at its default.
+      for (std::string_view key : setting_keys())
+        if (key != "keys" && key != "pads" && key != "debug") EXPECT_EQ(s.v(key), defaults.v(key)) << key;
+      EXPECT_FALSE(log.lines.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace umbra

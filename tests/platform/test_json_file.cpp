@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/json_file.h"
+#include "platform/log.h"
+
+using namespace umbra;
+namespace fs = std::filesystem;
+
+namespace {
+
+class JsonFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/umbrakin-json-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    set_log_sink([this](bool, const std::string& line) { log.push_back(line); });
+  }
+  void TearDown() override {
+    set_log_sink({});
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  files::Path root;
+  std::vector<std::string> log;
+};
+
+TEST_F(JsonFileTest, KeyOrderSurvivesWriteAndRead) {
+  ordered_json v;
+  v["zeta"] = 1;
+  v["alpha"] = {{"second", true}, {"first", nullptr}};
+  v["mid"] = ordered_json::array({3, 2, 1});
+  auto path = root / "profile.json";
+  ASSERT_TRUE(write_json_file(path, v));
+  auto back = read_json_file(path);
+  ASSERT_TRUE(back.has_value());
+  std::vector<std::string> keys;
+  for (auto it = back->begin(); it != back->end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "alpha", "mid"}));
+  EXPECT_EQ(back->at("alpha").begin().key(), "second");
+  EXPECT_EQ(*back, v);
+}
+
+TEST_F(JsonFileTest, StylesGiveTabsSpacesOrOneLine) {
+  ordered_json v = {{"a", 1}, {"b", {{"c", "é"}}}};
+  EXPECT_EQ(dump_json(v), "{\n\t\"a\": 1,\n\t\"b\": {\n\t\t\"c\": \"é\"\n\t}\n}");
+  EXPECT_EQ(dump_json(v, JsonStyle::spaces(2)), "{\n  \"a\": 1,\n  \"b\": {\n    \"c\": \"é\"\n  }\n}");
+  EXPECT_EQ(dump_json(v, JsonStyle::compact()), "{\"a\":1,\"b\":{\"c\":\"é\"}}");
+
+  auto path = root / "tabs.json";
+  ASSERT_TRUE(write_json_file(path, v));
+  EXPECT_EQ(files::read_text(path), dump_json(v) + "\n");
+}
+
+TEST_F(JsonFileTest, InvalidUtf8IsReplacedInsteadOfFailing) {
+  ordered_json v = {{"name", std::string("bad\xff byte")}};
+  EXPECT_EQ(dump_json(v, JsonStyle::compact()), "{\"name\":\"bad\xEF\xBF\xBD byte\"}");
+}
+
+TEST_F(JsonFileTest, MissingIsSilentDamagedLogsOneLineNamingTheFile) {
+  EXPECT_EQ(read_json_file(root / "absent.json"), std::nullopt);
+  EXPECT_TRUE(log.empty());
+
+  const char* damaged[] = {"{\"records\": {\"runs\": 3", "", "{\"a\": 1} trailing", "\xEF\xBB"};
+  for (const char* text : damaged) {
+    SCOPED_TRACE(text);
+    log.clear();
+    auto path = root / "run_save.json";
+    ASSERT_TRUE(files::atomic_write(path, std::string_view(text)));
+    EXPECT_EQ(read_json_file(path), std::nullopt);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("run_save.json"), std::string::npos) << log[0];
+  }
+}
+
+TEST_F(JsonFileTest, TypedGettersCheckTypesAndNeverThrow) {
+  auto obj = parse_json(R"({"i": 7, "neg": -3, "r": 2.5, "whole": 4.0, "s": "text", "b": true,
+                            "n": "12", "big": 1e30, "u": 18446744073709551615, "o": {"x": [1]}})");
+  ASSERT_TRUE(obj);
+  const ordered_json& o = *obj;
+  EXPECT_EQ(json_get(o, "i", 0), 7);
+  EXPECT_EQ(json_get(o, "neg", 0), -3);
+  EXPECT_DOUBLE_EQ(json_get(o, "i", 0.0), 7.0) << "an int where a real is expected";
+  EXPECT_DOUBLE_EQ(json_get(o, "r", 0.0), 2.5);
+  EXPECT_EQ(json_get(o, "whole", 0), 4) << "an integral real where an int is expected";
+  EXPECT_EQ(json_get(o, "r", -1), -1) << "a fractional real is not an int";
+  EXPECT_EQ(json_get(o, "n", -1), -1) << "a string where a number is expected";
+  EXPECT_DOUBLE_EQ(json_get(o, "n", -1.0), -1.0);
+  EXPECT_EQ(json_get(o, "b", -1), -1) << "a boolean is not a number";
+  EXPECT_EQ(json_get(o, "i", false), false) << "a number is not a boolean";
+  EXPECT_EQ(json_get(o, "b", false), true);
+  EXPECT_EQ(json_get(o, "big", 5), 5) << "out of range";
+  EXPECT_EQ(json_get(o, "u", 5), 5) << "out of range";
+  EXPECT_EQ(json_get<uint64_t>(o, "u", 0), 18446744073709551615ull);
+  EXPECT_EQ(json_get<uint32_t>(o, "neg", 9), 9u);
+  EXPECT_EQ(json_get(o, "s", "none"), "text");
+  EXPECT_EQ(json_get(o, "i", "none"), "none");
+  EXPECT_EQ(json_get(o, "missing", 11), 11);
+  EXPECT_EQ(json_get(ordered_json::array({1, 2}), "i", 3), 3) << "not an object";
+  EXPECT_EQ(json_array(json_object(o, "o"), "x").size(), 1u);
+  EXPECT_TRUE(json_object(json_object(o, "s"), "deeper").empty());
+  EXPECT_TRUE(json_array(o, "o").empty());
+}
+
+}  // namespace
