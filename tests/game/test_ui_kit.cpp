@@ -170,7 +170,9 @@ TEST(UiKit, SwitchIconAlphaAndShape) {
       Vec2 p{x + 0.5f, y + 0.5f};
       float t = std::clamp((p.x - 14) / 24, 0.0f, 1.0f);
       float d = p.distance_to({14 + 24 * t, 14}) - 13.5f;
-      if (d > 0.5f) EXPECT_EQ(off_dis.alpha_at(x, y), 0) << x << "," << y;
+      if (d > 0.5f) {
+        EXPECT_EQ(off_dis.alpha_at(x, y), 0) << x << "," << y;
+      }
     }
   Image on = ui::_switch_icon(true, false);
   EXPECT_TRUE(near(on.get_pixel(38, 14), {1, 1, 1, 1}, 0.01f)) << "knob on the right when on";
@@ -442,7 +444,9 @@ TEST(UiConfirm, ThreeStepsCountAndOnlyTheLastYesRuns) {
     EXPECT_EQ(d->message_label()->text(), d->steps()[size_t(step)]);
     EXPECT_EQ(ran, 0);
     d->yes_button()->press();
-    if (step < 2) EXPECT_TRUE(d->no_button()->has_focus());
+    if (step < 2) {
+      EXPECT_TRUE(d->no_button()->has_focus());
+    }
   }
   EXPECT_EQ(ran, 1);
   EXPECT_TRUE(focus_on_opener_when_run) << "focus is back on the opener before the action";
