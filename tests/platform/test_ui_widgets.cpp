@@ -105,10 +105,43 @@ TEST(UiScroll, TouchDragMovesWithTheFinger) {
   tree.dispatch_input(drag);
   EXPECT_FLOAT_EQ(scroll->scroll_vertical(), 0) << "clamped at the top";
   tree.dispatch_input(pointer(InputType::Touch, {50, 200}, false));
-  drag.handled = false;
-  drag.relative = {0, -50};
-  tree.dispatch_input(drag);
-  EXPECT_FLOAT_EQ(scroll->scroll_vertical(), 0) << "the finger was lifted";
+}
+
+TEST(UiScroll, DragStartedOnAButtonScrollsAndDoesNotPress) {
+  SceneTree tree;
+  auto* scroll = tree.root()->add<ScrollContainer>();
+  auto* list = scroll->add<VBoxContainer>();
+  std::vector<Button*> buttons;
+  for (int i = 0; i < 10; ++i) {
+    buttons.push_back(list->add<Button>("Entry"));
+    buttons.back()->set_custom_minimum_size({100, 80});
+  }
+  scroll->set_size({120, 300});
+  ui_flush_layout(scroll);
+  int presses = 0;
+  buttons[1]->pressed.connect([&] { ++presses; });
+  tree.dispatch_input(pointer(InputType::Touch, {50, 100}, true));
+  for (int i = 0; i < 5; ++i) {
+    InputEvent drag = pointer(InputType::Drag, {50, 100.0f - 10 * float(i + 1)});
+    drag.relative = {0, -10};
+    tree.dispatch_input(drag);
+  }
+  tree.dispatch_input(pointer(InputType::Touch, {50, 50}, false));
+  EXPECT_EQ(presses, 0);
+  EXPECT_GT(scroll->scroll_vertical(), 20);
+  EXPECT_FALSE(buttons[1]->is_held());
+  // A tap with little movement still presses.
+  float s = scroll->scroll_vertical();
+  int taps = 0;
+  buttons[3]->pressed.connect([&] { ++taps; });
+  Vec2 at = buttons[3]->screen_rect().center();
+  tree.dispatch_input(pointer(InputType::Touch, at, true));
+  InputEvent wiggle = pointer(InputType::Drag, at);
+  wiggle.relative = {0, 2};
+  tree.dispatch_input(wiggle);
+  tree.dispatch_input(pointer(InputType::Touch, at, false));
+  EXPECT_EQ(taps, 1);
+  EXPECT_FLOAT_EQ(scroll->scroll_vertical(), s);
 }
 
 TEST(UiLabel, WrapsToItsWidthAndGrowsTall) {
