@@ -443,6 +443,25 @@ TEST(MainServices, ShakeKeepsTheStrongerAndDecays) {
   EXPECT_EQ(f.m->camera->offset, (Vec2{0, 0}));
 }
 
+TEST(MainServices, HurtVignettePeaksByDamageAndFades) {
+  RunFixture f(7, /*headless=*/false);
+  f.m->on_player_hurt(2.0f, "a", true);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.46f);
+  f.m->on_player_hurt(1.0f, "a", true);  // weaker: the stronger stays
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.46f);
+  f.m->on_player_hurt(50.0f, "a", true);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.65f);
+  f.m->on_player_hurt(50.0f, "a", false);  // drains show nothing
+  f.tree.process(0.1f);
+  EXPECT_NEAR(f.m->hurt_vignette, 0.65f - 0.18f, 1e-5f);
+  f.tree.process(1.0f);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.0f);
+
+  RunFixture headless;
+  headless.m->on_player_hurt(5.0f, "a", true);
+  EXPECT_FLOAT_EQ(headless.m->hurt_vignette, 0.0f);
+}
+
 TEST(MainServices, SetLevelClampsAndSetsRegen) {
   RunFixture f;
   f.m->set_level(9);
