@@ -90,6 +90,13 @@ int run_launcher(int argc, char** argv) {
   game_options.has_seed = o.has_seed;
   game_options.seed = o.seed;
   Game game(app, game_options);
+  // A size or shape asked for on the command line wins over the stored window
+  // shape for this run (nothing is saved).
+  if (!o.headless && (o.width > 0 || o.portrait)) {
+    AppDesc d = app_desc(o);
+    app.window().set_size(Vec2{float(d.window.width), float(d.window.height)});
+    app.window().center_on_screen();
+  }
   game.make_game = [](GameContext& ctx) -> std::unique_ptr<Node> { return std::make_unique<Main>(ctx); };
   // The title screen comes later; until then the game opens on a run.
   game.make_title = game.make_game;
@@ -97,7 +104,7 @@ int run_launcher(int argc, char** argv) {
   if (o.scene.empty()) {
     app.set_screen_now([&] { return game.make_game(game.context()); });
   } else {
-    app.set_screen_now([&] { return make_scene(o.scene); });
+    app.set_screen_now([&] { return make_app_scene(o.scene, game.context()); });
   }
   app.run(o.frames);
   // Headless runs end with a line that two runs of one seed can be compared by.

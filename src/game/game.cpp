@@ -2,7 +2,8 @@
 
 #include "game/services/profile.h"
 #include "game/services/settings.h"
-#include "game/data/data.h"
+#include "game/art/art.h"
+#include "game/input/status_overlay.h"
 #include "platform/files.h"
 
 namespace umbra {
@@ -29,7 +30,14 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   pd.data_dir = data_dir;
   profile_ = std::make_unique<Profile>(pd);
 
+  ArtDesc ad;
+  ad.resource_root = files::resource_root().string();
+  ad.developer = app.flags().developer;
+  ad.headless = app.headless();
+  art_ = std::make_unique<Art>(std::move(ad));
+
   context_.settings = settings_.get();
+  context_.art = art_.get();
   context_.profile = profile_.get();
   context_.input = &app.input();
   context_.actions = &app.actions();
@@ -50,11 +58,14 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   app.focus_changed.connect(*this, [settings](bool focused) { settings->notify_focus(focused); });
   app.background_changed.connect(*this, [settings](bool background) { settings->notify_focus(!background); });
   app.resized.connect(*this, [settings](Vec2) { settings->window_resized(); });
+
+  overlay_ = NodeRef<Node>(app.services_root()->add<StatusOverlay>(*settings_, host_));
 }
 
 Game::~Game() {
   // Screens hold pointers into the services: they go first.
   app_.set_screen_now(nullptr);
+  if (Node* overlay = overlay_.get()) app_.services_root()->remove_child(overlay);
 }
 
 }  // namespace umbra

@@ -46,7 +46,9 @@ class Game : public Trackable {
   Rng rng_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Profile> profile_;
+  std::unique_ptr<Art> art_;
   GameContext context_;
+  NodeRef<Node> overlay_;
 };
 
 }  // namespace umbra

@@ -99,6 +99,29 @@ void App::apply_screen_switch() {
   set_screen_now(factory);
 }
 
+// With phone rules emulated on a desktop, the left mouse button stands in for
+// a finger: presses become touches and drags become finger motion.
+void App::emulate_touches() {
+  size_t n = events_.size();
+  for (size_t i = 0; i < n; ++i) {
+    const InputEvent& m = events_[i];
+    InputEvent t;
+    if (m.type == InputType::MouseButton && m.mouse_button == MouseButton::Left) {
+      t.type = InputType::Touch;
+      t.pressed = m.pressed;
+    } else if (m.type == InputType::MouseMotion && input_.is_mouse_button_pressed(MouseButton::Left)) {
+      t.type = InputType::Drag;
+      t.relative = m.relative;
+    } else {
+      continue;
+    }
+    t.position = m.position;
+    t.device = 0;
+    t.emulated = true;
+    events_.push_back(t);
+  }
+}
+
 void App::pump_events() {
   if (!sdl_.started) return;
   SDL_Event ev;
@@ -137,6 +160,7 @@ void App::pump_events() {
     float to_view = 1.0f / tree_.stretch();
     Vec2 window = window_.size(), output = renderer_->output_size();
     if (window.x > 0) to_view *= output.x / window.x;
+    if (desc_.flags.mobile) emulate_touches();
     for (InputEvent& e : events_) {
       if (e.is_pointer()) {
         e.position *= to_view;

@@ -111,6 +111,7 @@ class App {
 
  private:
   void pump_events();
+  void emulate_touches();
   void apply_screen_switch();
   void cap_frame_rate(uint64_t frame_start_ticks);
   void update_view();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "platform/log.h"
@@ -149,6 +150,12 @@ ordered_json ConfigValue::to_json() const {
 
 std::optional<ConfigValue> ConfigValue::from_json(const ordered_json& value) {
   auto as_int64 = [](const ordered_json& v) -> std::optional<int64_t> {
+    if (v.is_number_float()) {
+      // A hand-edited 81.0 is still key 81; 81.5 is no key at all.
+      double d = v.get<double>();
+      if (!std::isfinite(d) || d != std::trunc(d) || d < -9.2e18 || d > 9.2e18) return std::nullopt;
+      return int64_t(d);
+    }
     if (v.is_number_unsigned()) {
       uint64_t u = v.get<uint64_t>();
       if (u > uint64_t(INT64_MAX)) return std::nullopt;
@@ -159,7 +166,7 @@ std::optional<ConfigValue> ConfigValue::from_json(const ordered_json& value) {
   };
   if (value.is_boolean()) return ConfigValue(value.get<bool>());
   if (value.is_number_integer()) {
-    auto i = as_int64(value);
+    auto i = as_int64(value);  // integers only here: a top-level real stays a real
     if (!i) return std::nullopt;
     return ConfigValue(*i);
   }

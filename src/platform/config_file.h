@@ -79,8 +79,9 @@ class ConfigValue {
   static std::optional<ConfigValue> from_text(std::string_view text);
 
   // Bridges for stores that keep their values as JSON. A JSON object becomes a
-  // record only when every member is an integer; arrays, null and other
-  // objects have no config form (nullopt).
+  // record only when every member is an integer (an integral real such as 81.0
+  // counts); arrays, null and other objects have no config form (nullopt).
+  // The same rule reads records in the file.
   ordered_json to_json() const;
   static std::optional<ConfigValue> from_json(const ordered_json& value);
 

@@ -222,7 +222,7 @@ namespace {
 std::vector<Path> list_entries(const Path& folder, bool want_dirs, const ListOptions& options) {
   std::vector<Path> out;
   std::vector<std::string> wanted;
-  for (auto& e : options.extensions) wanted.push_back(lower(e));
+  for (auto& e : options.extensions) wanted.push_back(options.ignore_case ? lower(e) : e);
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return out;
@@ -235,7 +235,7 @@ std::vector<Path> list_entries(const Path& folder, bool want_dirs, const ListOpt
     bool dir = it->is_directory(type_ec);
     if (want_dirs ? !dir : !it->is_regular_file(type_ec)) continue;
     if (!want_dirs && !wanted.empty()) {
-      std::string lname = lower(name);
+      std::string lname = options.ignore_case ? lower(name) : name;
       bool match = std::any_of(wanted.begin(), wanted.end(), [&](const std::string& ext) {
         return lname.size() > ext.size() && lname.compare(lname.size() - ext.size(), ext.size(), ext) == 0;
       });
@@ -261,13 +261,16 @@ namespace {
 
 template <class Container>
 std::optional<Container> read_whole(const Path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking open so a pipe or device under a store's name cannot hang
+  // the caller; only regular files are read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return std::nullopt;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   Container out;
   out.resize(size_t(st.st_size));
   size_t got = 0;
@@ -310,6 +313,15 @@ bool atomic_write(const Path& path, std::span<const uint8_t> bytes) {
     return false;
   };
 
+  if (!folder.empty() && !is_dir(folder)) {
+    // The per-user folder is made on the first write, not at start.
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!is_dir(folder)) {
+      log_line("Files: can't write %s (folder: %s)", path.c_str(), ec ? ec.message().c_str() : "not a folder");
+      return false;
+    }
+  }
   if (take_fault(WriteFault::Create)) return fail("create", EACCES, -1);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {

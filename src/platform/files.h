@@ -55,10 +55,10 @@ std::optional<int64_t> modified_time(const Path& path);
 std::optional<uint64_t> file_size(const Path& path);
 
 struct ListOptions {
-  // Lower-case or mixed-case endings with the dot (".mp3"); empty lists all.
-  // Matching ignores case.
+  // Endings with the dot (".mp3"); empty lists all.
   std::vector<std::string> extensions;
   bool include_hidden = false;  // names starting with '.'
+  bool ignore_case = true;      // ".mp3" also matches "SONG.MP3"
 };
 // Regular files directly inside `folder`, sorted by name; empty when the
 // folder is missing or unreadable.
@@ -76,8 +76,8 @@ std::optional<std::vector<uint8_t>> read_bytes(const Path& path);
 
 // Writes a temporary file beside `path`, syncs it, renames it over `path` and
 // syncs the folder. On any failure the temporary file is removed, the old file
-// is untouched, one line is logged and the result is false. The folder must
-// exist (see make_dirs).
+// is untouched, one line is logged and the result is false. A missing folder
+// is created first, so the per-user directory appears with the first write.
 bool atomic_write(const Path& path, std::span<const uint8_t> bytes);
 bool atomic_write(const Path& path, std::string_view text);
 

@@ -183,6 +183,22 @@ TEST(EnemyHit, BlinkJumpsThroughTheCreatureOnlyWhenReady) {
   EXPECT_FLOAT_EQ(e->cooldown, 3.5f);
 }
 
+TEST(EnemySounds, HitKillAndBlock) {
+  Arena a(12);
+  std::vector<std::pair<std::string, float>> heard;
+  a.m->sfx_played.connect([&](std::string_view id, float pitch) { heard.emplace_back(std::string(id), pitch); });
+  Enemy* e = a.spawn("stray_thought", {300, 300});
+  e->take_hit(1.0f, {1, 0}, "x");
+  e->take_hit(1e4f, {1, 0}, "x");
+  e->take_hit(1e4f, {1, 0}, "x");  // dead: silent
+  Enemy* d = a.spawn("denial", {600, 300});
+  d->facing = {1, 0};
+  d->take_hit(1.0f, {-1, 0}, "x");
+  const std::vector<std::pair<std::string, float>> expected = {
+      {"enemy_hit", 1.0f}, {"enemy_death", 1.0f}, {"ui_denied", 1.2f}};
+  EXPECT_EQ(heard, expected);
+}
+
 TEST(EnemyFragments, SplitIntoThreeWorthNothing) {
   Arena a(2);
   Enemy* e = a.spawn("fragmented_thought", {500, 500});

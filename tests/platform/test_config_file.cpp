@@ -124,7 +124,7 @@ TEST_F(ConfigFileTest, DamagedLinesAreSkippedAndTheRestIsRead) {
       "keys={\"move_up\": 87, \"recall\": 81.5}\n"
       "big=99999999999999999999\n"
       "hex=0x10\n"
-      "pads={\"move_up\": 11, \"pause\": 6}\n"
+      "pads={\"move_up\": 11, \"pause\": 6.0}\n"
       "[broken\n"
       "lost=1\n"
       "   # indented comment\n"

@@ -92,10 +92,25 @@ TEST_F(FilesTest, AtomicWriteFailureAtAnyStageKeepsOldFileAndRemovesTemporary) {
   EXPECT_EQ(files::read_text(target), "new");
 }
 
-TEST_F(FilesTest, AtomicWriteIntoMissingFolderFailsWithOneLine) {
-  EXPECT_FALSE(files::atomic_write(root / "no_such" / "a.json", std::string_view("x")));
+TEST_F(FilesTest, AtomicWriteMakesMissingFoldersButFailsCleanlyUnderAFile) {
+  ASSERT_TRUE(files::atomic_write(root / "umbrakin" / "music" / "a.json", std::string_view("x")));
+  EXPECT_EQ(files::read_text(root / "umbrakin" / "music" / "a.json"), "x");
+  EXPECT_TRUE(log.empty());
+
+  ASSERT_TRUE(files::atomic_write(root / "plain", std::string_view("file")));
+  EXPECT_FALSE(files::atomic_write(root / "plain" / "a.json", std::string_view("x")));
   EXPECT_EQ(log.size(), 1u);
-  EXPECT_FALSE(files::exists(root / "no_such"));
+  EXPECT_EQ(files::read_text(root / "plain"), "file");
+}
+
+// A real (not injected) failure at the last step: a folder sits at the target.
+TEST_F(FilesTest, AtomicWriteWhoseRenameFailsLeavesTargetAndNoTemporary) {
+  Path target = root / "occupied";
+  ASSERT_TRUE(files::atomic_write(target / "inner.txt", std::string_view("keep")));
+  EXPECT_FALSE(files::atomic_write(target, std::string_view("new")));
+  EXPECT_EQ(files::read_text(target / "inner.txt"), "keep");
+  EXPECT_TRUE(names_in(root).empty()) << names_in(root).front();
+  EXPECT_EQ(log.size(), 1u);
 }
 
 TEST_F(FilesTest, AtomicWriteIntoReadOnlyFolderKeepsOldFile) {
@@ -170,6 +185,8 @@ TEST_F(FilesTest, ListFilesSortsFiltersByExtensionAndSkipsFoldersAndHidden) {
   };
   EXPECT_EQ(names(files::list_files(root, {.extensions = {".mp3", ".ogg"}})),
             (std::vector<std::string>{"a.OGG", "b.mp3"}));
+  EXPECT_EQ(names(files::list_files(root, {.extensions = {".mp3", ".ogg"}, .include_hidden = false, .ignore_case = false})),
+            std::vector<std::string>{"b.mp3"});
   EXPECT_EQ(names(files::list_files(root)),
             (std::vector<std::string>{"a.OGG", "b.mp3", "c.wav", "mp3", "notes.txt"}));
   EXPECT_EQ(names(files::list_dirs(root)), std::vector<std::string>{"folder.mp3"});
@@ -205,6 +222,8 @@ TEST_F(FilesTest, CopyDeleteRenameSizeAndTime) {
   EXPECT_EQ(files::file_size(a), std::nullopt);
   EXPECT_EQ(files::modified_time(a), std::nullopt);
   EXPECT_EQ(files::read_text(root), std::nullopt) << "a folder is not a file";
+  ASSERT_EQ(mkfifo((root / "pipe.json").c_str(), 0600), 0);
+  EXPECT_EQ(files::read_text(root / "pipe.json"), std::nullopt) << "a pipe is refused, not waited on";
 }
 
 TEST_F(FilesTest, ResourceRootHonoursOverrideElseFindsTheBuildCopy) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,19 @@
 #include "platform/tween.h"
 
 using namespace umbra;
+
+// Counts heap allocations while `g_counting` is on, to check steady frames.
+// GCC cannot see that the replaced new and delete pair up.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<bool> g_counting{false};
+static std::atomic<int> g_allocations{0};
+void* operator new(std::size_t size) {
+  if (g_counting) ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -283,6 +299,27 @@ TEST_F(TweenTest, SettersAndTweensMadeInCallbacksStartNextFrame) {
   EXPECT_FLOAT_EQ(seen.r, 0.5f);
   run(1);
   EXPECT_EQ(seen.r, 1.0f);
+}
+
+TEST_F(TweenTest, SteadyFramesAllocateNothing) {
+  std::vector<float> values(200);
+  std::vector<Vec2> points(200);
+  for (size_t i = 0; i < values.size(); ++i) {
+    tweens.create(*owner)
+        .set_ease(Ease::Sine, EaseMode::InOut)
+        .property(&values[i], 0.0f, 1.0f, 4.0f)
+        .parallel()
+        .property(&points[i], Vec2{1, 2}, 0.5f)
+        .property([](float) {}, 0.0f, 1.0f, 4.0f)
+        .set_loops(0);
+  }
+  tweens.process(0.016f, 0.016f);  // first frame begins the groups
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 120; ++i) tweens.process(0.016f, 0.016f);
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_GT(values[0], 0.0f);
 }
 
 }  // namespace

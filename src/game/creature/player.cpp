@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/creature/player_draw.h"
 #include "game/creature/weapons.h"
 #include "game/data/data.h"
-#include "game/thoughts/enemy.h"
 #include "game/services/settings.h"
+#include "game/thoughts/enemy.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
 
@@ -47,6 +48,8 @@ float PlayerStats::get(std::string_view key) const {
   return f ? *f : 0.0f;
 }
 
+Player::~Player() = default;
+
 Player::Player() : Node("Player") {
   for (int i = 0; i < TENTACLE_COUNT; ++i) {
     tentacle_angle[i] = tentacle_base_angle(i);
@@ -59,7 +62,7 @@ Player::Player() : Node("Player") {
   speed_trail.reserve(256);
 }
 
-void Player::enter_tree() { hp = max_hp(); }
+void Player::ready() { hp = max_hp(); }
 
 // --- numbers -----------------------------------------------------------------
 
@@ -95,7 +98,11 @@ void Player::take_damage(float amount, std::string_view source) {
     count_sim_death(source);
     return;
   }
-  if (hp <= 0.0f) die();
+  if (hp <= 0.0f) {
+    die();
+    return;
+  }
+  if (main) main->play_sfx("player_hurt", 1.0f);
 }
 
 void Player::drain(float amount, std::string_view source) {
@@ -113,6 +120,7 @@ void Player::drain(float amount, std::string_view source) {
 void Player::die() {
   hp = 0.0f;
   active = false;
+  if (main) main->play_sfx("player_death", 1.0f);
   died.emit();
 }
 
@@ -355,11 +363,12 @@ void Player::update_tentacles(float delta) {
 }
 
 void Player::draw(Canvas& canvas) {
-  if (headless) return;
-  // Until the creature's own drawing exists, its hit circle stands in for it.
-  // The node's transform carries rotation and scale, so radii are in body units.
-  canvas.ring({0, 0}, BASE_HIT_RADIUS, Color{0.3f, 1.0f, 0.4f}, 2.0f, 32);
-  canvas.line({0, 0}, look_dir * 9.0f, Color{0.3f, 1.0f, 0.4f}, 2.0f);
+  if (headless || !art || art->headless()) return;
+  // The node's transform carries rotation and scale, so the painter draws in body units.
+  if (!painter_) painter_ = std::make_unique<PlayerPainter>();
+  DrawOptions options{.reduce_flashing = reduce_flashing(),
+                      .colorblind = settings && settings->v("colorblind").as_bool()};
+  painter_->draw(canvas, *art, *this, options);
 }
 
 }  // namespace umbra

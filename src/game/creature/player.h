@@ -8,7 +8,10 @@
 // host outlives the creature (it is the screen that owns it). Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +22,9 @@
 namespace umbra {
 
 class InputMap;
+class Art;
+class Enemy;
+class PlayerPainter;
 class Input;
 class Settings;
 
@@ -101,6 +107,7 @@ class Player : public Node {
   static constexpr int TENTACLE_POINTS = 10;
 
   Player();
+  ~Player() override;
 
   // --- wiring (all optional; tests leave them out) ---------------------------
   PlayerHost* main = nullptr;
@@ -108,6 +115,7 @@ class Player : public Node {
   const InputMap* actions = nullptr;   // the movement actions
   const Input* input = nullptr;        // the first pad's left stick
   bool headless = false;               // no speed trail, no redraws
+  Art* art = nullptr;                  // sprites; nothing is drawn without it
   Rect2 arena{0, 0, 1800, 1200};
 
   // --- numbers ---------------------------------------------------------------
@@ -168,6 +176,23 @@ class Player : public Node {
   std::array<bool, TENTACLE_COUNT> tentacle_free{};
   float length_scale = 1.0f;
 
+  // --- abilities and shield orbs (drawn with the creature) -------------------
+  float recall_glow = 0.0f;  // seconds left of the tentacle glows
+  float forget_glow = 0.0f;
+  struct Pulse {
+    float t = 0.0f;    // age
+    float dur = 0.0f;  // lifetime
+    float radius = 0.0f;
+    Color color;
+  };
+  std::vector<Pulse> pulses;
+  float _orb_angle = 0.0f;
+  // Orbs from the shield strength: a fractional strength rounds up (1.75 → 2), at most 6.
+  int orb_count() const {
+    if (stats.shield_orbs <= 0.0f) return 0;
+    return std::min(6, static_cast<int>(std::ceil(stats.shield_orbs - 0.01f)));
+  }
+
   // The movement input of this frame from actions, left stick and touch,
   // never longer than 1.
   Vec2 movement_input() const;
@@ -192,7 +217,7 @@ class Player : public Node {
   // Opacity of the invulnerability blink this frame.
   float blink_opacity() const;
 
-  void enter_tree() override;
+  void ready() override;
   void update(float delta) override;
   void draw(Canvas& canvas) override;
 
@@ -205,6 +230,7 @@ class Player : public Node {
   void die();
   void count_sim_death(std::string_view source);
   bool reduce_flashing() const;
+  std::unique_ptr<PlayerPainter> painter_;
 };
 
 }  // namespace umbra

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/art/art.h"
 #include "game/entities/floating_text.h"
 #include "game/input/virtual_joystick.h"
 #include "game/services/profile.h"
@@ -76,6 +77,7 @@ Main::Main(GameContext& context, MainOptions options)
   player->headless = context_.headless;
   player->input = context_.input;
   player->settings = context_.settings;
+  player->art = context_.art;
   player->actions = context_.settings ? &context_.settings->actions() : nullptr;
   player->died.connect(*this, [this] { _on_player_died(); });
 
@@ -136,12 +138,15 @@ void Main::begin_from_profile() {
   if (lvl != record.end() && lvl->is_number()) record_level = int(lvl->get<double>());
   auto wpn = record.find("weapon");
   if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
-  // Continuing resumes the saved run in its shop; without a readable one the
-  // run starts fresh from this same record.
   auto cont = record.find("continue");
-  if (cont != record.end() && cont->is_boolean() && cont->get<bool>() && context_.profile &&
-      context_.profile->has_saved_run() && _load_run(context_.profile->load_run()))
-    return;
+  bool wants_continue = cont != record.end() && cont->is_boolean() && cont->get<bool>();
+  if (wants_continue && context_.profile && context_.profile->has_saved_run()) {
+    Json saved = context_.profile->load_run();
+    // The run resumes in its shop; nothing else happens here.
+    if (!saved.empty() && _load_run(saved)) return;
+  }
+  // Without a readable saved run a continue starts fresh from this same
+  // record, which holds no weapon or level.
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
@@ -155,8 +160,7 @@ bool Main::portrait() const { return context_.settings && context_.settings->por
 
 void Main::apply_control_layout() {
   if (Settings* st = context_.settings) {
-    const std::string& side = st->v("joystick_side").as_text();
-    joystick->side = side.empty() ? std::string("left") : side;
+    joystick->side = st->v("joystick_side").as_text() == "right" ? "right" : "left";
     joystick->radius_scale = float(st->v("joystick_size").as_int(100)) / 100.0f;
   }
 }
@@ -228,9 +232,10 @@ void Main::restart_run() {
 }
 
 void Main::quit_to_menu() {
-  // With a saved run the player can continue, so nothing is filed.
-  bool can_continue = context_.profile && context_.profile->has_saved_run();
-  if ((state == State::WAVE || state == State::SHOP) && !can_continue) _record_run("abandoned");
+  // A run that can be continued from its last shop is not filed; one that
+  // never reached a shop is abandoned.
+  bool saved = context_.profile && context_.profile->has_saved_run();
+  if (!saved && (state == State::WAVE || state == State::SHOP)) _record_run("abandoned");
   close_pause();
   if (context_.show_title) context_.show_title();
 }
@@ -355,7 +360,25 @@ void Main::_start_wave() {
   if (context_.settings) context_.settings->in_wave = autostart;
   player->active = true;
   joystick->enabled = true;
+
   play_sfx("wave_start");
+  if (!boss_kind.empty()) {
+    const data::EnemyDef* def = data::enemy(boss_kind);
+    std::string name = def ? std::string(def->name) : boss_kind;
+    show_banner(name + " approaches...", Color{0.85f, 0.5f, 1.0f}, 3.5f);
+  } else if (wave >= 2) {
+    // Wave 1 stays quiet although Stray Thought is new in it.
+    std::string names = _new_enemy_names(wave);
+    if (!names.empty()) {
+      std::vector<std::string_view> kinds = data::new_enemies_at(wave);
+      show_banner("New: " + names, Color{1.0f, 0.75f, 0.5f}, 2.5f, std::move(kinds));
+    }
+  }
+}
+
+void Main::show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds) {
+  last_banner = Banner{std::move(text), color, hold, std::move(kinds)};
+  banner_shown.emit(last_banner);
 }
 
 void Main::clear_arena_for_wave_end() {
@@ -460,6 +483,7 @@ void Main::spawn_fragments(Enemy& parent) {
     e->kind = parent.kind;
     e->setup(*parent.def, wave, player, this, mods, false, general_rng());
     e->make_fragment();
+    if (context_.art) e->sprite = context_.art->tex("enemies/" + e->kind);
     e->arena = ARENA;
     Vec2 dir = Vec2::from_angle(TAU * float(k) / 3.0f + rng.randf());
     e->position = ARENA.clamp_point(parent.position + dir * (parent.radius * FRAGMENT_SPREAD));
@@ -501,17 +525,26 @@ void Main::unhandled_input(const InputEvent& event) {
 void Main::draw(Canvas& canvas) {
   if (headless()) return;
   canvas.rect(ARENA.grow(FLOOR_SURROUND_REACH), FLOOR_SURROUND);
-  canvas.rect(ARENA, FLOOR_FILL);
-  for (float x = ARENA.position.x; x <= ARENA.end().x + 0.5f; x += GRID_STEP)
-    canvas.line({x, ARENA.position.y}, {x, ARENA.end().y}, GRID_LINE, 2.0f);
-  for (float y = ARENA.position.y; y <= ARENA.end().y + 0.5f; y += GRID_STEP)
-    canvas.line({ARENA.position.x, y}, {ARENA.end().x, y}, GRID_LINE, 2.0f);
+  const Texture* tile = context_.art ? context_.art->tex("arena/floor_tile") : nullptr;
+  if (tile) {
+    TextureDraw how;
+    how.tile = true;
+    canvas.texture_rect(tile, ARENA, how);
+  } else {
+    canvas.rect(ARENA, FLOOR_FILL);
+    for (float x = ARENA.position.x; x <= ARENA.end().x + 0.5f; x += GRID_STEP)
+      canvas.line({x, ARENA.position.y}, {x, ARENA.end().y}, GRID_LINE, 2.0f);
+    for (float y = ARENA.position.y; y <= ARENA.end().y + 0.5f; y += GRID_STEP)
+      canvas.line({ARENA.position.x, y}, {ARENA.end().x, y}, GRID_LINE, 2.0f);
+  }
   canvas.rect_outline(ARENA, ARENA_BORDER, 4.0f);
 
   double ms = tree() ? tree()->time_since_start() * 1000.0 - start_ms_ : 0.0;
   float pulse = setting_reduce_flashing() ? 0.6f : 0.5f + 0.5f * float(std::sin(ms * 0.02));
   draw_spawn_markers(canvas, pulse);
-  if (debug_hitboxes) draw_hitboxes(canvas);
+  // Without the art service nothing else draws the creature and thoughts,
+  // so their hitboxes stand in to keep a run visible.
+  if (debug_hitboxes || !context_.art) draw_hitboxes(canvas);
   if (boss_timer > 0.0f) {
     float r = std::min(60.0f + (BOSS_DELAY - boss_timer) * 80.0f, 220.0f);
     canvas.circle(player->position, r, Color{0.8f, 0.3f, 1.0f, 0.05f});

@@ -59,6 +59,15 @@ class Tally {
   std::vector<std::pair<std::string, T>> entries_;
 };
 
+// A line shown across the top of the arena (Part of the HUD); the director
+// decides what and when, the HUD shows it.
+struct Banner {
+  std::string text;
+  Color color;
+  float hold = 3.5f;                    // seconds on screen
+  std::vector<std::string_view> kinds;  // thought kinds pictured beside it
+};
+
 struct MainOptions {
   // Off: the caller drives the screen; nothing is read from or written to
   // the profile and no service is asked for anything.
@@ -156,6 +165,11 @@ class Main : public Node, public PlayerHost {
   int wave_uncollected = 0;
 
   Signal<int> wave_ended;
+  Signal<const Banner&> banner_shown;
+  Banner last_banner;  // the latest banner, for whoever arrives after it was shown
+
+  // The window is cleared to this behind the game screen.
+  static constexpr Color CLEAR_COLOR{0.02f, 0.01f, 0.04f};
   bool new_level_unlocked = false;  // the victory's record opened the next level
 
   // --- the world -------------------------------------------------------------------
@@ -292,6 +306,7 @@ class Main : public Node, public PlayerHost {
   bool setting_damage_numbers() const;
   void draw_spawn_markers(Canvas& canvas, float pulse);
   void draw_hitboxes(Canvas& canvas);
+  void show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds = {});
 
   GameContext& context_;
   Rng own_general_;  // used when the context brings no general generator

@@ -6,6 +6,8 @@
 #include "game/creature/player.h"
 #include "game/data/data.h"
 #include "game/run/main.h"
+#include "game/services/settings.h"
+#include "game/thoughts/enemy_draw.h"
 #include "platform/rng.h"
 
 namespace umbra {
@@ -141,10 +143,13 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
       direction.dot(facing) < SHIELD_FRONT_DOT) {
     --shield_left;
     knockback += direction * (BLOCK_PUSH / radius * knockback_resist);
-    if (shield_left == 0)
+    if (shield_left == 0) {
       spawn_text_here("Cracked", Color{1.0f, 0.75f, 0.45f});
-    else
+      if (main) main->play_sfx("enemy_death", 1.5f);
+    } else {
       spawn_text_here("Blocked", Color{0.75f, 0.7f, 0.65f});
+      if (main) main->play_sfx("ui_denied", 1.2f);
+    }
     return;
   }
   if (forget_time > 0.0f) amount *= FORGOTTEN_HIT;
@@ -166,8 +171,10 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
       knockback = {};
       cooldown = BLINK_COOLDOWN;
     }
+    if (main) main->play_sfx("enemy_hit", 1.0f);
     return;
   }
+  if (main) main->play_sfx("enemy_death", 1.0f);
   dead = true;
   remove_from_group("enemies");
   if (main) {
@@ -191,6 +198,7 @@ void Enemy::reveal() {
   flash = 1.0f;
   phase = "tell";
   phase_t = TELL_TIME;
+  if (main) main->play_sfx("shoot_barbed_lash", 0.8f);
 }
 
 void Enemy::_vanish() {
@@ -265,9 +273,15 @@ void Enemy::update(float delta) {
 
 void Enemy::draw(Canvas& canvas) {
   if (!main || main->headless()) return;
-  // Until the thoughts' own drawing exists, the hit circle stands in for them.
-  Color c = disguised ? Color{1.0f, 0.85f, 0.4f} : Color{1.0f, 0.3f, 0.3f};
-  canvas.ring({0, 0}, radius, c.lerp(Color::white(), flash), 2.0f, 24);
+  GameContext& ctx = main->context();
+  if (!ctx.art) return;
+  DrawOptions options;
+  if (ctx.settings) {
+    options.reduce_flashing = ctx.settings->v("reduce_flashing").as_bool();
+    options.colorblind = ctx.settings->v("colorblind").as_bool();
+  }
+  Vec2 to_creature = player ? player->global_position() - global_position() : Vec2{};
+  draw_thought(canvas, *ctx.art, *this, options, to_creature);
 }
 
 }  // namespace umbra

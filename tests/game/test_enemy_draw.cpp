@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "game/art/art.h"
+#include "game/thoughts/enemy.h"
+#include "game/thoughts/enemy_draw.h"
+#include "platform/recording_canvas.h"
+#include "platform/texture.h"
+
+using namespace umbra;
+
+namespace {
+
+class NoFiles final : public ArtFiles {
+ public:
+  bool exists(const std::string&) override { return false; }
+  bool is_directory(const std::string&) override { return false; }
+  std::optional<int64_t> modified_time(const std::string&) override { return std::nullopt; }
+  Image load_image(const std::string&) override { return {}; }
+  Image load_svg(const std::string&, int, int) override { return {}; }
+  std::optional<std::string> read_text(const std::string&) override { return std::nullopt; }
+};
+
+std::unique_ptr<Art> no_art() {
+  ArtDesc d;
+  d.developer = false;
+  d.files = std::make_unique<NoFiles>();
+  return std::make_unique<Art>(std::move(d));
+}
+
+bool same_rgb(Color a, Color b) {
+  return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f;
+}
+
+// A grown thought whose breathing is at zero, so its drawn radius is its radius.
+void settle(Enemy& e, float radius = 20.0f) {
+  e.radius = radius;
+  e.age = 1.0f;
+  e.wobble_seed = -8.0f;
+  e.color = Color{0.4f, 0.6f, 0.8f};
+}
+
+size_t count_circles(const RecordingCanvas& c, float radius, Color color) {
+  size_t n = 0;
+  for (const DrawCall& call : c.calls())
+    if (call.kind == DrawKind::Circle && std::fabs(call.radius - radius) < 1e-3f && same_rgb(call.color, color)) ++n;
+  return n;
+}
+
+size_t count_polygons(const RecordingCanvas& c, Color color) {
+  size_t n = 0;
+  for (const DrawCall& call : c.calls())
+    if (call.kind == DrawKind::Polygon && same_rgb(call.color, color)) ++n;
+  return n;
+}
+
+constexpr Color HORN{0.95f, 0.85f, 0.7f};
+
+}  // namespace
+
+TEST(EnemyDraw, UnknownShapeIsADiscWithAnEye) {
+  auto art = no_art();
+  for (std::string_view shape : {"circle", "blob", ""}) {
+    Enemy e;
+    settle(e);
+    e.shape = shape;
+    e.facing = {0, 1};
+    RecordingCanvas canvas;
+    draw_thought(canvas, *art, e, {}, {});
+    SCOPED_TRACE(std::string(shape));
+    EXPECT_EQ(count_circles(canvas, 20.0f, e.color), 1u);
+    EXPECT_EQ(canvas.count(DrawKind::Polygon), 0u);
+    // Eye white along the facing, pupil a little further.
+    const DrawCall* white = nullptr;
+    for (const DrawCall& c : canvas.calls())
+      if (c.kind == DrawKind::Circle && std::fabs(c.radius - 0.38f * 20.0f) < 1e-3f) white = &c;
+    ASSERT_NE(white, nullptr);
+    EXPECT_NEAR(white->points[0].y, 0.35f * 20.0f, 1e-3f);
+    EXPECT_EQ(count_circles(canvas, 0.18f * 20.0f, Color{0.05f, 0.02f, 0.08f}), 1u);
+  }
+}
+
+TEST(EnemyDraw, InkHasRedEyesInsteadOfTheStandardEye) {
+  auto art = no_art();
+  Enemy e;
+  settle(e);
+  e.shape = "ink";
+  RecordingCanvas canvas;
+  draw_thought(canvas, *art, e, {}, {});
+  EXPECT_EQ(count_circles(canvas, 0.14f * 20.0f, Color{1.0f, 0.15f, 0.2f}), 2u);
+  EXPECT_EQ(count_circles(canvas, 0.38f * 20.0f, Color{0.95f, 0.9f, 0.85f}), 0u);
+}
+
+TEST(EnemyDraw, EliteHornsOnlyWithoutOwnEliteArt) {
+  auto art = no_art();
+  TextureRef sprite = Texture::from_image(Image(16, 16, Color::white()));
+  struct Case {
+    const char* name;
+    bool has_sprite;
+    bool custom;
+    size_t horns;
+  };
+  for (const Case& c : {Case{"drawn shape", false, false, 2}, Case{"shared sprite", true, false, 2},
+                        Case{"own elite sprite", true, true, 0}}) {
+    Enemy e;
+    settle(e);
+    e.elite = true;
+    e.sprite = c.has_sprite ? sprite.get() : nullptr;
+    e.custom_elite_art = c.custom;
+    RecordingCanvas canvas;
+    draw_thought(canvas, *art, e, {}, {});
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(count_polygons(canvas, HORN), c.horns);
+    // The warm glow shows in every case.
+    EXPECT_EQ(count_circles(canvas, 1.55f * 20.0f, Color{1.0f, 0.65f, 0.3f}), 1u);
+    if (c.has_sprite) {
+      const DrawCall* tex = canvas.first(DrawKind::TextureRect);
+      ASSERT_NE(tex, nullptr);
+      bool warm = tex->texture_draw.tint.r > tex->texture_draw.tint.b + 0.1f;
+      EXPECT_EQ(warm, !c.custom);
+    }
+  }
+}
+
+TEST(EnemyDraw, ColorblindEliteGetsADashedRing) {
+  auto art = no_art();
+  Enemy e;
+  settle(e);
+  e.elite = true;
+  RecordingCanvas plain, marked;
+  draw_thought(plain, *art, e, {}, {});
+  draw_thought(marked, *art, e, DrawOptions{.colorblind = true}, {});
+  EXPECT_EQ(marked.count(DrawKind::Arc), plain.count(DrawKind::Arc) + 16u);
+}
+
+TEST(EnemyDraw, DisguisedMimicShowsOnePipWithColorblind) {
+  auto art = no_art();
+  Enemy e;
+  settle(e);
+  e.shape = "shard";
+  e.disguised = true;
+  e.elite = true;  // a disguise hides even elite marks
+  for (bool colorblind : {false, true}) {
+    RecordingCanvas canvas;
+    draw_thought(canvas, *art, e, DrawOptions{.colorblind = colorblind}, {});
+    size_t black = count_circles(canvas, 2.6f, Color{0, 0, 0});
+    size_t white = count_circles(canvas, 1.8f, Color::white());
+    EXPECT_EQ(black, colorblind ? 1u : 0u);
+    EXPECT_EQ(white, colorblind ? 1u : 0u);
+    // Only the pink diamond: no body, no eye, no glow.
+    EXPECT_EQ(count_polygons(canvas, Color{1.0f, 0.6f, 0.85f}), 1u);
+    EXPECT_EQ(count_circles(canvas, 20.0f, e.color), 0u);
+    EXPECT_EQ(count_polygons(canvas, HORN), 0u);
+  }
+}
+
+TEST(EnemyDraw, SignsFollowTheThoughtsFields) {
+  auto art = no_art();
+  // Sniper aim: thin while tracking, thick once locked.
+  Enemy s;
+  settle(s);
+  s.phase = "aim";
+  s.aim_dir = {0, -1};
+  s.phase_t = 0.8f;
+  RecordingCanvas tracking;
+  draw_thought(tracking, *art, s, {}, {});
+  const DrawCall* line = tracking.first(DrawKind::Line);
+  ASSERT_NE(line, nullptr);
+  EXPECT_FLOAT_EQ(line->width, 1.5f);
+  EXPECT_NEAR(line->points[1].y, -1100.0f, 1e-3f);
+  s.phase_t = 0.2f;
+  RecordingCanvas locked;
+  draw_thought(locked, *art, s, {}, {});
+  EXPECT_FLOAT_EQ(locked.first(DrawKind::Line)->width, 3.0f);
+
+  // Leech tether: 0.6 of the way to the creature.
+  Enemy l;
+  settle(l);
+  l.phase = "latched";
+  RecordingCanvas tether;
+  draw_thought(tether, *art, l, {}, Vec2{50, 0});
+  ASSERT_NE(tether.first(DrawKind::Line), nullptr);
+  EXPECT_NEAR(tether.first(DrawKind::Line)->points[1].x, 30.0f, 1e-3f);
+
+  // Burst fuse: the blast area and a swollen body.
+  Enemy b;
+  settle(b);
+  b.phase = "fuse";
+  b.phase_t = 0.0f;  // fully elapsed
+  RecordingCanvas fuse;
+  draw_thought(fuse, *art, b, {}, {});
+  EXPECT_EQ(count_circles(fuse, 110.0f, Color{1.0f, 0.45f, 0.2f}), 1u);
+  bool swollen = false;
+  for (const DrawCall& c : fuse.calls())
+    if (c.kind == DrawKind::Circle && std::fabs(c.radius - 29.0f) < 1e-3f) swollen = true;
+  EXPECT_TRUE(swollen);
+
+  // Forgotten: a question mark and the body pulled toward blue.
+  Enemy f;
+  settle(f);
+  f.forget_time = 2.0f;
+  RecordingCanvas forgot;
+  draw_thought(forgot, *art, f, {}, {});
+  const DrawCall* q = forgot.first(DrawKind::Text);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->text, "?");
+  EXPECT_EQ(count_circles(forgot, 20.0f, f.color.lerp(Color{0.35f, 0.3f, 0.9f}, 0.55f)), 1u);
+}
+
+TEST(EnemyDraw, ReduceFlashingSoftensTheHitFlash) {
+  auto art = no_art();
+  Enemy e;
+  settle(e);
+  e.flash = 1.0f;
+  RecordingCanvas full, soft;
+  draw_thought(full, *art, e, {}, {});
+  draw_thought(soft, *art, e, DrawOptions{.reduce_flashing = true}, {});
+  EXPECT_EQ(count_circles(full, 20.0f, Color::white()), 1u);
+  EXPECT_EQ(count_circles(soft, 20.0f, e.color.lerp(Color::white(), 0.35f)), 1u);
+}
