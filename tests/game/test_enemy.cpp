@@ -5,6 +5,7 @@
 
 #include "game/data/data.h"
 #include "game/entities/floating_text.h"
+#include "game/entities/pickup.h"
 #include "run_fixture.h"
 
 using namespace umbra;
@@ -345,6 +346,26 @@ TEST(EnemyVanish, NoKillNoCredit) {
   EXPECT_TRUE(a.m->wave_dealt.empty());
   a.tree.process(0.01f);
   EXPECT_EQ(a.thoughts(), 0);
+}
+
+int floor_value(const Main& m) {
+  int total = 0;
+  for (auto& c : m.pickups_layer->children()) total += static_cast<Pickup*>(c.get())->value;
+  return total;
+}
+
+TEST(EnemyKill, ThiefDropsWhatItCarried) {
+  Arena a(11);
+  a.m->wave_memory_rate = 1.0;
+  a.m->memory_pool = 0.0;
+  Enemy* thief = a.spawn("absent_mind", {300, 300});
+  thief->stolen = 7;
+  thief->take_hit(1e4f, {1, 0}, "gaze_bolt");
+  EXPECT_EQ(floor_value(*a.m), thief->value + 7);
+  // A plain thought drops only its own value.
+  Enemy* e = a.spawn("stray_thought", {600, 300});
+  e->take_hit(1e4f, {1, 0}, "gaze_bolt");
+  EXPECT_EQ(floor_value(*a.m), thief->value + 7 + 1);
 }
 
 TEST(EnemyKill, EliteAndBossCountsAndShake) {

@@ -382,9 +382,10 @@ void Main::show_banner(std::string text, Color color, float hold, std::vector<st
 }
 
 void Main::clear_arena_for_wave_end() {
+  // Every child of the thoughts layer is a thought; removal waits for the
+  // frame's end, so walking the layer here is safe.
   for (auto& c : enemies_layer->children()) {
-    if (auto* e = dynamic_cast<Enemy*>(c.get())) e->dead = true;
-    c->remove_from_group("enemies");
+    static_cast<Enemy*>(c.get())->_vanish();
     c->queue_free();
   }
   for (auto& c : projectiles_layer->children()) c->queue_free();
@@ -566,7 +567,7 @@ void Main::draw_hitboxes(Canvas& canvas) {
   canvas.ring(player->position, player->hit_radius, Color{0.3f, 1.0f, 0.4f}, 2.0f, 32);
   canvas.ring(player->position, player->stats.pickup_range, Color{0.3f, 0.7f, 1.0f, 0.5f}, 1.5f, 48);
   for (auto& c : enemies_layer->children())
-    if (auto* e = dynamic_cast<Enemy*>(c.get())) canvas.ring(e->position, e->radius, Color{1.0f, 0.3f, 0.3f}, 2.0f, 24);
+    canvas.ring(c->position, static_cast<Enemy*>(c.get())->radius, Color{1.0f, 0.3f, 0.3f}, 2.0f, 24);
 }
 
 }  // namespace umbra

@@ -179,6 +179,8 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
   remove_from_group("enemies");
   if (main) {
     main->on_enemy_killed(position, value, this);
+    // What a thief carried falls at its face value, beside its own reward.
+    if (stolen > 0) main->drop_memories(position, stolen, "absent_mind");
     if (behavior_kind == Behavior::Split && !fragment) main->spawn_fragments(*this);
   }
   queue_free();
