@@ -64,13 +64,20 @@ TEST(SimArgs, ReadsEveryFlagAndRefusesNonsense) {
 }
 
 TEST(Sim, SameSeedSameOutputByteForByte) {
+  // As "--sim --runs 3 --seed 1 --immortal".
   SimOptions o;
-  o.runs = 2;
+  o.runs = 3;
   o.seed = 1;
   o.immortal = true;
   std::string a = play(o);
   std::string b = play(o);
   EXPECT_EQ(a, b);
+  auto lines = lines_of(a);
+  ASSERT_EQ(lines.size(), 61u);
+  EXPECT_EQ(lines.back()["won"], 3);
+  EXPECT_EQ(lines.back()["waves"], 60);
+  EXPECT_EQ(lines[59]["run"], 3);
+  EXPECT_EQ(lines[59]["wave"], 20);
   o.seed = 2;
   EXPECT_NE(play(o), a) << "another seed plays another run";
 }

@@ -75,7 +75,8 @@ Vec2 autopilot(const Main& m) {
   Vec2 greed;
   float best = 1e30f;
   for (const auto& c : m.pickups_layer->children()) {
-    const auto* pk = static_cast<const Pickup*>(c.get());
+    const auto* pk = dynamic_cast<const Pickup*>(c.get());
+    if (!pk || pk->collected) continue;
     float d2 = pos.distance_squared_to(pk->position);
     if (d2 < best) {
       best = d2;
