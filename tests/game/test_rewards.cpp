@@ -63,7 +63,9 @@ TEST(Rewards, DropsSplitGreedilyLargestFirst) {
     int sum = 0;
     for (int v : c.pickups) sum += v;
     EXPECT_EQ(split_memories(c.total).pickups(), static_cast<int>(c.pickups.size()));
-    if (c.total > 0) EXPECT_EQ(sum, c.total);
+    if (c.total > 0) {
+      EXPECT_EQ(sum, c.total);
+    }
   }
 }
 

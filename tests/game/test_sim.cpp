@@ -151,6 +151,8 @@ TEST(Sim, AMortalRunEndsWhenTheCreatureDies) {
   auto lines = lines_of(play(o));
   const auto& s = lines.back();
   EXPECT_EQ(s["won"].get<int>() + s["died"].get<int>(), 1);
-  if (s["died"] == 1) EXPECT_LT(lines.size(), 22u);
+  if (s["died"] == 1) {
+    EXPECT_LT(lines.size(), 22u);
+  }
   for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i]["sim_deaths"], 0);
 }
