@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/scenes.h"
 #include "game/game.h"
 #include "game/run/main.h"
+#include "game/sim/sim_driver.h"
 #include "game/sim/sim_driver.h"
 #include "platform/app.h"
 #include "platform/files.h"
