@@ -47,6 +47,11 @@ TEST(SimArgs, ReadsEveryFlagAndRefusesNonsense) {
   EXPECT_EQ(p.options.to_wave, 12);
   EXPECT_EQ(p.options.report, "out.json");
 
+  SimParse h = parse_sim_args({"--sim", "--help"});
+  EXPECT_TRUE(h.help);
+  EXPECT_EQ(h.error, "");
+  EXPECT_NE(sim_help().find("--to-wave"), std::string::npos);
+
   SimParse d = parse_sim_args({"--sim"});
   EXPECT_EQ(d.options.runs, 1);
   EXPECT_EQ(d.options.to_wave, 20);

@@ -230,7 +230,9 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
     std::string_view v;
     long long n = 0;
     if (a == "--sim") continue;
-    if (a == "--immortal") {
+    if (a == "--help" || a == "-h") {
+      r.help = true;
+    } else if (a == "--immortal") {
       o.immortal = true;
     } else if (a == "--runs") {
       if (!value(v) || !parse_int(v, 1, 100000, n)) return fail("--runs needs a count of at least 1");
