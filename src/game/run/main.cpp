@@ -24,6 +24,7 @@ constexpr Color ARENA_BORDER{0.55f, 0.3f, 0.8f, 0.6f};
 constexpr float FLOOR_SURROUND_REACH = 800.0f;
 constexpr float GRID_STEP = 100.0f;
 constexpr float SHAKE_DECAY = 30.0f;
+constexpr float VIGNETTE_FADE = 1.8f;  // opacity per second
 constexpr float SHAKE_MIN = 0.05f;
 constexpr float CAMERA_SMOOTHING = 8.0f;
 constexpr float DEATH_SHAKE = 14.0f;
@@ -282,6 +283,7 @@ void Main::update(float delta) {
     update_aim();
   }
   shake = std::max(shake - SHAKE_DECAY * delta, 0.0f);
+  hurt_vignette = std::max(hurt_vignette - VIGNETTE_FADE * delta, 0.0f);
   float amount = shake * setting_screen_shake() / 100.0f;
   if (amount > SHAKE_MIN) {
     // Shake is a look only: it draws from its own generator so a run plays
@@ -462,6 +464,11 @@ void Main::on_player_hurt(float dmg, std::string_view source, bool feedback) {
   if (!feedback) return;
   add_shake(std::clamp(4.0f + 0.6f * dmg, 4.0f, 14.0f));
   if (autostart && context_.settings) context_.settings->rumble(0.4f, 0.6f, 140);
+  if (!headless()) {
+    float peak = std::clamp(0.4f + 0.03f * dmg, 0.4f, 0.65f);
+    if (setting_reduce_flashing()) peak *= 0.5f;
+    hurt_vignette = std::max(hurt_vignette, peak);
+  }
 }
 
 void Main::spawn_text(Vec2 pos, std::string_view text, Color color, int size) {

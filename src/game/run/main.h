@@ -170,7 +170,9 @@ class Main : public Node, public PlayerHost {
 
   // The window is cleared to this behind the game screen.
   static constexpr Color CLEAR_COLOR{0.02f, 0.01f, 0.04f};
-  bool new_level_unlocked = false;  // the victory's record opened the next level
+  bool new_level_unlocked = false;
+  // Opacity of the red hurt vignette the HUD lays over the view; 0 headless.
+  float hurt_vignette = 0.0f;  // the victory's record opened the next level
 
   // --- the world -------------------------------------------------------------------
   Node* hazards_layer = nullptr;
