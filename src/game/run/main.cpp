@@ -518,7 +518,7 @@ void Main::unhandled_input(const InputEvent& event) {
   }
   if (actions.is_action_pressed_event(event, "pause")) {
     if (state == State::SHOP && lock_picking && !pause_open()) {
-      lock_picking = false;
+      _toggle_lock_pick();  // off again, with the focus back on the lock button
       event.set_handled();
     } else if ((state == State::WAVE || state == State::SHOP) && !pause_open() && autostart) {
       event.set_handled();
