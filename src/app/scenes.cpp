@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/engine_scene.h"
+#include "app/ui_gallery_scene.h"
 
 namespace umbra {
 namespace {
@@ -12,8 +13,9 @@ struct SceneEntry {
   std::unique_ptr<Node> (*make)();
 };
 
-const std::array<SceneEntry, 1> SCENES{{
+const std::array<SceneEntry, 2> SCENES{{
     {"engine", &make_engine_scene},
+    {"ui-kit", &make_ui_gallery_scene},
 }};
 
 }  // namespace
