@@ -1,44 +1,31 @@
 #include "app/scenes.h"
 
-#include <array>
-
 #include "app/engine_scene.h"
 #include "app/ui_gallery_scene.h"
+#include "game/scenes/art_scenes.h"
 
 namespace umbra {
-namespace {
-
-struct SceneEntry {
-  std::string_view name;
-  std::unique_ptr<Node> (*make)();
-};
-
-const std::array<SceneEntry, 2> SCENES{{
-    {"engine", &make_engine_scene},
-    {"ui-kit", &make_ui_gallery_scene},
-}};
-
-}  // namespace
 
 bool is_scene_name(std::string_view name) {
-  for (const SceneEntry& s : SCENES)
-    if (s.name == name) return true;
+  if (name == "engine" || name == "ui-kit") return true;
+  for (std::string_view n : art_scene_names())
+    if (n == name) return true;
   return false;
 }
 
 std::string scene_names() {
-  std::string out;
-  for (const SceneEntry& s : SCENES) {
-    if (!out.empty()) out += ", ";
-    out += s.name;
+  std::string out = "engine, ui-kit";
+  for (std::string_view n : art_scene_names()) {
+    out += ", ";
+    out += n;
   }
   return out;
 }
 
-std::unique_ptr<Node> make_scene(std::string_view name) {
-  for (const SceneEntry& s : SCENES)
-    if (s.name == name) return s.make();
-  return nullptr;
+std::unique_ptr<Node> make_app_scene(std::string_view name, GameContext& context) {
+  if (name == "engine") return make_engine_scene();
+  if (name == "ui-kit") return make_ui_gallery_scene();
+  return make_scene(name, context);
 }
 
 }  // namespace umbra

@@ -8,6 +8,7 @@
 #include "game/data/data.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
+#include "platform/input.h"
 #include "platform/input_map.h"
 #include "run_fixture.h"
 
@@ -21,11 +22,12 @@ struct LiveRun {
   SceneTree tree;
   Rng general{5};
   Settings settings{SettingsDesc{.carry_over = false}};
-  Profile profile{ProfileDesc{}};
+  Profile profile;
   GameContext ctx;
   Main* m = nullptr;
 
-  explicit LiveRun(Json pending = Json::object(), unsigned long long seed = 7) {
+  explicit LiveRun(Json pending = Json::object(), unsigned long long seed = 7, std::string data_dir = "")
+      : profile(ProfileDesc{.data_dir = std::move(data_dir)}) {
     ctx.settings = &settings;
     ctx.profile = &profile;
     ctx.rng = &general;
@@ -123,6 +125,71 @@ TEST(MainBegin, PendingRecordChoosesLevelAndWeapon) {
   }
 }
 
+TEST(MainBegin, ContinueRestoresTheSavedShopElseStartsFresh) {
+  std::string dir = ::testing::TempDir() + "/umbrakin_main_save";
+  // A saved run as a finished shop leaves it.
+  RunJson saved;
+  {
+    RunFixture shop_run;
+    shop_run.m->_start_wave();
+    shop_run.m->wave = 4;
+    shop_run.m->shards = 12;
+    shop_run.m->set_level(2);
+    saved = run_state_to_json(shop_run.m->run_state_record());
+  }
+  {
+    LiveRun r(Json{{"continue", true}}, 7, dir);
+    r.profile.save_run(saved);
+    r.start();
+    EXPECT_EQ(r.m->state, Main::State::SHOP);
+    EXPECT_EQ(r.m->wave, 4);
+    EXPECT_EQ(r.m->shards, 12);
+    EXPECT_EQ(r.m->level, 2);
+    EXPECT_TRUE(r.profile.has_saved_run());
+  }
+  {
+    // A fresh run clears the save.
+    LiveRun r(Json::object(), 7, dir);
+    r.profile.save_run(saved);
+    r.start();
+    EXPECT_EQ(r.m->state, Main::State::WAVE);
+    EXPECT_FALSE(r.profile.has_saved_run());
+  }
+  {
+    // Continue without a save: a new level-0 run with the first weapon.
+    LiveRun r(Json{{"continue", true}}, 7, dir);
+    r.start();
+    EXPECT_EQ(r.m->state, Main::State::WAVE);
+    EXPECT_EQ(r.m->wave, 1);
+    EXPECT_EQ(r.m->level, 0);
+    EXPECT_EQ(r.m->start_weapon, "gaze_bolt");
+  }
+}
+
+TEST(MainLeave, QuitFilesOnlyRunsThatCannotBeContinued) {
+  std::string dir = ::testing::TempDir() + "/umbrakin_main_quit";
+  {
+    LiveRun r(Json::object(), 7, dir);
+    r.start();
+    int before = r.profile.level_record(0).runs;
+    r.m->quit_to_menu();  // wave 1, no shop yet: abandoned
+    EXPECT_EQ(r.profile.level_record(0).runs, before + 1);
+  }
+  {
+    LiveRun r(Json::object(), 7, dir);
+    r.start();
+    r.m->player->debug_invincible = true;
+    r.run(10.2f);
+    ASSERT_EQ(r.m->state, Main::State::SHOP);
+    ASSERT_TRUE(r.profile.has_saved_run());
+    r.m->_start_wave();
+    int before = r.profile.level_record(0).runs;
+    r.m->quit_to_menu();  // the wave-1 shop can be continued: nothing filed
+    EXPECT_EQ(r.profile.level_record(0).runs, before);
+    EXPECT_TRUE(r.profile.has_saved_run());
+  }
+}
+
 TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   RunFixture f;
   f.m->_start_wave();
@@ -151,6 +218,37 @@ TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   f.m->_start_wave();
   EXPECT_FLOAT_EQ(f.m->wave_time_left, 60.0f);
   EXPECT_EQ(f.m->boss_kind, "the_unforgettable");
+}
+
+TEST(MainWave, StartPlaysItsSound) {
+  RunFixture f;
+  std::vector<std::string> heard;
+  f.m->sfx_played.connect([&](std::string_view id, float) { heard.emplace_back(id); });
+  f.m->_start_wave();
+  EXPECT_EQ(heard, std::vector<std::string>{"wave_start"});
+}
+
+TEST(MainWave, BannersNameNewKindsAndBosses) {
+  RunFixture f;
+  std::vector<std::string> shown;
+  f.m->banner_shown.connect([&](const Banner& b) { shown.push_back(b.text); });
+  f.m->_start_wave();
+  EXPECT_TRUE(shown.empty());  // wave 1 is quiet
+  f.m->_start_wave();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "New: Fragmented Thought");
+  EXPECT_EQ(f.m->last_banner.color, (Color{1.0f, 0.75f, 0.5f}));
+  EXPECT_FLOAT_EQ(f.m->last_banner.hold, 2.5f);
+  ASSERT_EQ(f.m->last_banner.kinds.size(), 1u);
+  EXPECT_EQ(f.m->last_banner.kinds[0], "fragmented_thought");
+  f.m->wave = 18;
+  f.m->_start_wave();  // wave 19 brings nothing new
+  EXPECT_EQ(shown.size(), 1u);
+  f.m->wave = 9;
+  f.m->_start_wave();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], "The Blackout approaches...");
+  EXPECT_FLOAT_EQ(f.m->last_banner.hold, 3.5f);
 }
 
 TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
@@ -190,6 +288,8 @@ TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
 TEST(MainWave, DeathEndsTheLoopButLeavesTheArena) {
   RunFixture f;
   f.m->_start_wave();
+  // Unarmed, so no shot still in flight after the death thins the crowd.
+  f.m->player->weapons.clear();
   f.run(2.0f);
   int before = f.thoughts();
   ASSERT_GT(before, 0);
@@ -246,6 +346,7 @@ TEST(MainBoss, TimeUpExtendsOnceAtHalfHealthThenKills) {
   f.run(0.02f);
   EXPECT_TRUE(f.m->boss_extended);
   EXPECT_NEAR(f.m->wave_time_left, 15.0f, 0.02f);
+  EXPECT_EQ(f.m->last_banner.text, "It's weakening: +15 seconds");
   EXPECT_EQ(f.m->state, Main::State::WAVE);
   f.m->wave_time_left = 0.005f;
   f.run(0.02f);
@@ -406,6 +507,44 @@ TEST(MainPause, FocusLossAndPauseKey) {
   EXPECT_FALSE(r.m->pause_open());
 }
 
+TEST(MainAim, ManualAimFollowsTheMouseInTheWorld) {
+  LiveRun r;
+  Input input;
+  r.ctx.input = &input;
+  r.start();
+  r.m->player->debug_invincible = true;
+  r.run(0.1f);
+  EXPECT_EQ(r.m->player->aim_dir, (Vec2{0, 0}));  // "auto" aims by itself
+  r.settings.set_v("aim_mode", std::string("manual"));
+  Vec2 centre = r.tree.world_view_transform().xform(r.m->player->position);
+  InputEvent motion;
+  motion.type = InputType::MouseMotion;
+  motion.position = centre + Vec2{0, -100};
+  input.note_event(motion);
+  r.m->aim_source = "stick";
+  r.tree.dispatch_input(motion);  // any motion makes the mouse the aim source again
+  EXPECT_EQ(r.m->aim_source, "mouse");
+  r.tree.process(1.0f / 60.0f);
+  EXPECT_NEAR(r.m->player->aim_dir.x, 0.0f, 0.02f);
+  EXPECT_NEAR(r.m->player->aim_dir.y, -1.0f, 0.02f);
+  // A pointer within 4 units of the creature keeps the last direction.
+  motion.position = r.tree.world_view_transform().xform(r.m->player->position) + Vec2{2, 0};
+  input.note_event(motion);
+  r.tree.process(1.0f / 60.0f);
+  EXPECT_NEAR(r.m->player->aim_dir.y, -1.0f, 0.05f);
+}
+
+TEST(MainOrientation, TurningTheDevicePausesAWave) {
+  LiveRun r;
+  r.start();
+  r.m->on_orientation_changed(false);
+  EXPECT_TRUE(r.m->pause_open());
+  r.m->close_pause();
+  r.m->player->take_damage(1000.0f);
+  r.m->on_orientation_changed(false);
+  EXPECT_FALSE(r.m->pause_open());
+}
+
 TEST(MainRun, SeededRunsReplayExactly) {
   auto play = [](unsigned long long seed) {
     LiveRun r(Json::object(), seed);
@@ -481,7 +620,9 @@ TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
   EXPECT_EQ(c.rects, 2);     // surround and floor
   EXPECT_EQ(c.outlines, 1);  // border
   EXPECT_EQ(c.lines, 19 + 13 + 2 * 2);  // grid, then two crosses
-  EXPECT_EQ(c.rings, 1);     // the elite marker's circle
+  // The elite marker's circle, and without art the creature's two hitbox
+  // circles stand in for its drawing.
+  EXPECT_EQ(c.rings, 3);
 
   RunFixture h;
   Counting none;

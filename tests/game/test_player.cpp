@@ -6,6 +6,7 @@
 
 #include "game/creature/player.h"
 #include "game/thoughts/enemy.h"
+#include "platform/input_map.h"
 #include "platform/node.h"
 
 using namespace umbra;
@@ -34,8 +35,10 @@ class RecordingHost : public PlayerHost {
   void spawn_text(Vec2 pos, std::string_view text, Color color, int size) override {
     texts.push_back({pos, std::string(text), color, size});
   }
+  void play_sfx(std::string_view id, float pitch) override { sounds.emplace_back(id); }
   std::vector<Hurt> hurts;
   std::vector<Text> texts;
+  std::vector<std::string> sounds;
 };
 
 // A creature in play, in a tree, reporting to a recording host.
@@ -131,6 +134,21 @@ TEST(PlayerDamage, DeathEmitsOnceAndDeactivates) {
   r.p->take_damage(50.0f);
   r.p->drain(5.0f);
   EXPECT_EQ(r.deaths, 1);
+}
+
+TEST(PlayerSounds, HurtDeathAndSilentDrains) {
+  Rig r;
+  r.p->take_damage(3.0f);
+  EXPECT_EQ(r.host.sounds, std::vector<std::string>{"player_hurt"});
+  r.p->drain(1.0f);
+  EXPECT_EQ(r.host.sounds.size(), 1u);
+  r.p->drain(100.0f);
+  EXPECT_EQ(r.host.sounds, (std::vector<std::string>{"player_hurt", "player_death"}));
+
+  Rig s;
+  s.p->sim_immortal = true;
+  s.p->take_damage(100.0f);
+  EXPECT_TRUE(s.host.sounds.empty());  // a counted death is silent
 }
 
 TEST(PlayerDrain, IgnoresInvulnerabilityArmorAndFloor) {
@@ -294,6 +312,33 @@ TEST(PlayerMovement, TopSpeedDiagonalAndFog) {
     }
     EXPECT_NEAR(r.p->velocity.length(), c.top, 0.1f);
   }
+}
+
+TEST(PlayerMovement, KeyboardDiagonalMovesAt280) {
+  InputMap actions;
+  const char* names[] = {"move_up", "move_down", "move_left", "move_right"};
+  for (int i = 0; i < 4; ++i) {
+    actions.add_action(names[i]);
+    actions.add_event(names[i], ActionEvent::key('W' + i));
+  }
+  auto press = [&](int code) {
+    InputEvent e;
+    e.type = InputType::Key;
+    e.pressed = true;
+    e.key = code;
+    actions.feed(e);
+  };
+  press('W' + 1);  // down
+  press('W' + 3);  // right
+  Rig r;
+  r.p->actions = &actions;
+  r.run(1.0f);
+  EXPECT_NEAR(r.p->velocity.length(), 280.0f, 0.1f);
+  EXPECT_NEAR(r.p->velocity.x, r.p->velocity.y, 1e-3f);
+  // Keys and the on-screen stick together are still capped at full speed.
+  r.p->touch_vector = {1, 0};
+  r.run(1.0f);
+  EXPECT_NEAR(r.p->velocity.length(), 280.0f, 0.1f);
 }
 
 TEST(PlayerMovement, ClampedToArenaByBodyRadius) {

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "game/creature/player_draw.h"
+#include "game/creature/weapons.h"
 #include "game/data/data.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
-#include "game/services/settings.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
 
@@ -62,7 +62,7 @@ Player::Player() : Node("Player") {
   speed_trail.reserve(256);
 }
 
-void Player::enter_tree() { hp = max_hp(); }
+void Player::ready() { hp = max_hp(); }
 
 // --- numbers -----------------------------------------------------------------
 
@@ -98,7 +98,11 @@ void Player::take_damage(float amount, std::string_view source) {
     count_sim_death(source);
     return;
   }
-  if (hp <= 0.0f) die();
+  if (hp <= 0.0f) {
+    die();
+    return;
+  }
+  if (main) main->play_sfx("player_hurt", 1.0f);
 }
 
 void Player::drain(float amount, std::string_view source) {
@@ -116,6 +120,7 @@ void Player::drain(float amount, std::string_view source) {
 void Player::die() {
   hp = 0.0f;
   active = false;
+  if (main) main->play_sfx("player_death", 1.0f);
   died.emit();
 }
 
@@ -247,6 +252,7 @@ void Player::update(float delta) {
   Vec2 input = movement_input();
   if (active) {
     update_movement(delta, input);
+    update_weapons(*this, delta);
     hp = std::min(hp + stats.hp_regen * regen_mult * delta, max_hp());
   }
   update_look(delta, input);

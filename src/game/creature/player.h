@@ -28,6 +28,9 @@ class PlayerPainter;
 class Input;
 class Settings;
 
+class Enemy;
+struct ShotDesc;
+
 namespace data {
 struct WeaponDef;
 }
@@ -39,6 +42,9 @@ class PlayerHost {
   virtual ~PlayerHost() = default;
   virtual void on_player_hurt(float dmg, std::string_view source, bool feedback) {}
   virtual void spawn_text(Vec2 pos, std::string_view text, Color color, int size) {}
+  // The weapons' shots and sounds.
+  virtual void spawn_projectile(const ShotDesc& shot) {}
+  virtual void play_sfx(std::string_view id, float pitch) {}
 };
 
 // The stat dictionary; the keys are the field names.
@@ -65,9 +71,10 @@ struct WeaponSlot {
   const data::WeaponDef* def = nullptr;  // the shared table row, never modified
   float cd = 0.3f;                       // cooldown left
   int tentacle = 0;
-  // Beams only: how long the beam stays lit, and the thought it burns.
-  float beam_t = 0.0f;
-  NodeRef<Enemy> beam_target;
+  // Beams only.
+  float beam_t = 0.0f;                   // time the beam stays lit
+  NodeRef<Enemy> beam_target;            // the thought the beam is on
+  NodeRef<Enemy> beam_sfx_target;        // the thought the beam sound last played for
 };
 
 class Player : public Node {
@@ -210,7 +217,7 @@ class Player : public Node {
   // Opacity of the invulnerability blink this frame.
   float blink_opacity() const;
 
-  void enter_tree() override;
+  void ready() override;
   void update(float delta) override;
   void draw(Canvas& canvas) override;
 

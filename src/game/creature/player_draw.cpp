@@ -139,8 +139,8 @@ Vec2 PlayerPainter::tip_visual_center(const Player& p, int i) const {
 
 void PlayerPainter::draw(Canvas& canvas, Art& art, const Player& p, const DrawOptions& options) {
   if (art.headless()) return;
+  // The invulnerability blink is the node's own opacity (set by the creature's update).
   look_up(art);
-  canvas.push_opacity(p.blink_opacity());
 
   // 1. The shadow falls straight down the screen whatever the body's turn.
   canvas.push_transform(Transform2D::make(Vec2{}, -canvas.transform().rotation()));
@@ -166,8 +166,6 @@ void PlayerPainter::draw(Canvas& canvas, Art& art, const Player& p, const DrawOp
   // 7-8. Body and iris; 9. front accessories.
   draw_body_and_eye(canvas, p, options);
   oggle_accessories::draw_front(canvas, art, p, amounts, frame);
-
-  canvas.pop_opacity();
 }
 
 void PlayerPainter::draw_underlay(Canvas& canvas, const Player& p, const DrawOptions& options) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/art/art.h"
 #include "game/entities/floating_text.h"
 #include "game/input/virtual_joystick.h"
 #include "game/services/profile.h"
@@ -76,6 +77,7 @@ Main::Main(GameContext& context, MainOptions options)
   player->headless = context_.headless;
   player->input = context_.input;
   player->settings = context_.settings;
+  player->art = context_.art;
   player->actions = context_.settings ? &context_.settings->actions() : nullptr;
   player->died.connect(*this, [this] { _on_player_died(); });
 
@@ -136,8 +138,15 @@ void Main::begin_from_profile() {
   if (lvl != record.end() && lvl->is_number()) record_level = int(lvl->get<double>());
   auto wpn = record.find("weapon");
   if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
-  // Continuing a saved run is restored by the run-state module; without a
-  // readable one the run starts fresh from this same record.
+  auto cont = record.find("continue");
+  bool wants_continue = cont != record.end() && cont->is_boolean() && cont->get<bool>();
+  if (wants_continue && context_.profile && context_.profile->has_saved_run()) {
+    Json saved = context_.profile->load_run();
+    // The run resumes in its shop; nothing else happens here.
+    if (!saved.empty() && _load_run(saved)) return;
+  }
+  // Without a readable saved run a continue starts fresh from this same
+  // record, which holds no weapon or level.
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
@@ -145,17 +154,13 @@ void Main::begin_from_profile() {
   _start_wave();
 }
 
-void Main::give_weapon(std::string_view id) {
-  if (!player->add_weapon(id)) return;
-  if (autostart && context_.profile) context_.profile->discover("weapons", id);
-}
+void Main::give_weapon(std::string_view id) { _give_weapon(id); }
 
 bool Main::portrait() const { return context_.settings && context_.settings->portrait(); }
 
 void Main::apply_control_layout() {
   if (Settings* st = context_.settings) {
-    const std::string& side = st->v("joystick_side").as_text();
-    joystick->side = side.empty() ? std::string("left") : side;
+    joystick->side = st->v("joystick_side").as_text() == "right" ? "right" : "left";
     joystick->radius_scale = float(st->v("joystick_size").as_int(100)) / 100.0f;
   }
 }
@@ -217,6 +222,7 @@ void Main::close_pause() {
 }
 
 void Main::restart_run() {
+  if (state == State::WAVE || state == State::SHOP) _record_run("abandoned");
   if (autostart && context_.profile) {
     context_.profile->clear_saved_run();
     context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
@@ -226,6 +232,10 @@ void Main::restart_run() {
 }
 
 void Main::quit_to_menu() {
+  // A run that can be continued from its last shop is not filed; one that
+  // never reached a shop is abandoned.
+  bool saved = context_.profile && context_.profile->has_saved_run();
+  if (!saved && (state == State::WAVE || state == State::SHOP)) _record_run("abandoned");
   close_pause();
   if (context_.show_title) context_.show_title();
 }
@@ -350,12 +360,32 @@ void Main::_start_wave() {
   if (context_.settings) context_.settings->in_wave = autostart;
   player->active = true;
   joystick->enabled = true;
+
+  play_sfx("wave_start");
+  if (!boss_kind.empty()) {
+    const data::EnemyDef* def = data::enemy(boss_kind);
+    std::string name = def ? std::string(def->name) : boss_kind;
+    show_banner(name + " approaches...", Color{0.85f, 0.5f, 1.0f}, 3.5f);
+  } else if (wave >= 2) {
+    // Wave 1 stays quiet although Stray Thought is new in it.
+    std::string names = _new_enemy_names(wave);
+    if (!names.empty()) {
+      std::vector<std::string_view> kinds = data::new_enemies_at(wave);
+      show_banner("New: " + names, Color{1.0f, 0.75f, 0.5f}, 2.5f, std::move(kinds));
+    }
+  }
+}
+
+void Main::show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds) {
+  last_banner = Banner{std::move(text), color, hold, std::move(kinds)};
+  banner_shown.emit(last_banner);
 }
 
 void Main::clear_arena_for_wave_end() {
+  // Every child of the thoughts layer is a thought; removal waits for the
+  // frame's end, so walking the layer here is safe.
   for (auto& c : enemies_layer->children()) {
-    if (auto* e = dynamic_cast<Enemy*>(c.get())) e->dead = true;
-    c->remove_from_group("enemies");
+    static_cast<Enemy*>(c.get())->_vanish();
     c->queue_free();
   }
   for (auto& c : projectiles_layer->children()) c->queue_free();
@@ -369,9 +399,8 @@ void Main::_end_wave() {
   if (tree() && tree()->time_scale < _pre_slowmo) tree()->time_scale = _pre_slowmo;
   boss_left = _boss_alive() ? double(boss->hp / std::max(boss->max_hp, 0.0001f)) : 0.0;
   clear_arena_for_wave_end();
-  // Memories still on the floor are paid in by the pickups themselves once
-  // they exist; the count starts at nothing here.
-  wave_uncollected = 0;
+  // No memory is lost at a wave's end: what lies on the floor is paid in.
+  _collect_floor();
   boss.reset();
   player->active = false;
   player->heal_full();
@@ -380,11 +409,10 @@ void Main::_end_wave() {
   if (context_.settings) context_.settings->block_held_nav();
   if (wave >= FINAL_WAVE) {
     state = State::WON;
+    play_sfx("victory");
+    new_level_unlocked = _record_run("won");
   } else {
-    state = State::SHOP;
-    reroll_cost = 1 + wave;
-    shop_note.clear();
-    lock_picking = false;
+    _open_shop();
   }
   wave_ended.emit(wave);
 }
@@ -399,6 +427,7 @@ void Main::_on_player_died() {
     if (autostart) st->rumble(1.0f, 1.0f, 500);
   }
   add_shake(DEATH_SHAKE);
+  _record_run("died");
 }
 
 // --- entity services ---------------------------------------------------------------------
@@ -406,7 +435,10 @@ void Main::_on_player_died() {
 void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
   ++wave_kills;
   ++run_kills;
-  if (!enemy) return;
+  if (!enemy) {
+    _drop_kill_memories(pos, value, nullptr);
+    return;
+  }
   wave_killed.add(enemy->kind, 1);
   if (autostart && context_.profile) context_.profile->discover("enemies", enemy->kind);
   if (enemy->elite) {
@@ -418,7 +450,10 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
     ++run_bosses;
     add_shake(BOSS_KILL_SHAKE);
     if (!boss_kind.empty() && boss.get() == enemy) _boss_defeated(*enemy);
+    if (autostart && context_.settings) context_.settings->rumble(0.8f, 1.0f, 600);
   }
+  // A boss's memories fall after its defeat started, to lie there through the outro.
+  _drop_kill_memories(pos, value, enemy);
 }
 
 void Main::on_player_hurt(float dmg, std::string_view source, bool feedback) {
@@ -449,6 +484,7 @@ void Main::spawn_fragments(Enemy& parent) {
     e->kind = parent.kind;
     e->setup(*parent.def, wave, player, this, mods, false, general_rng());
     e->make_fragment();
+    if (context_.art) e->sprite = context_.art->tex("enemies/" + e->kind);
     e->arena = ARENA;
     Vec2 dir = Vec2::from_angle(TAU * float(k) / 3.0f + rng.randf());
     e->position = ARENA.clamp_point(parent.position + dir * (parent.radius * FRAGMENT_SPREAD));
@@ -490,17 +526,26 @@ void Main::unhandled_input(const InputEvent& event) {
 void Main::draw(Canvas& canvas) {
   if (headless()) return;
   canvas.rect(ARENA.grow(FLOOR_SURROUND_REACH), FLOOR_SURROUND);
-  canvas.rect(ARENA, FLOOR_FILL);
-  for (float x = ARENA.position.x; x <= ARENA.end().x + 0.5f; x += GRID_STEP)
-    canvas.line({x, ARENA.position.y}, {x, ARENA.end().y}, GRID_LINE, 2.0f);
-  for (float y = ARENA.position.y; y <= ARENA.end().y + 0.5f; y += GRID_STEP)
-    canvas.line({ARENA.position.x, y}, {ARENA.end().x, y}, GRID_LINE, 2.0f);
+  const Texture* tile = context_.art ? context_.art->tex("arena/floor_tile") : nullptr;
+  if (tile) {
+    TextureDraw how;
+    how.tile = true;
+    canvas.texture_rect(tile, ARENA, how);
+  } else {
+    canvas.rect(ARENA, FLOOR_FILL);
+    for (float x = ARENA.position.x; x <= ARENA.end().x + 0.5f; x += GRID_STEP)
+      canvas.line({x, ARENA.position.y}, {x, ARENA.end().y}, GRID_LINE, 2.0f);
+    for (float y = ARENA.position.y; y <= ARENA.end().y + 0.5f; y += GRID_STEP)
+      canvas.line({ARENA.position.x, y}, {ARENA.end().x, y}, GRID_LINE, 2.0f);
+  }
   canvas.rect_outline(ARENA, ARENA_BORDER, 4.0f);
 
   double ms = tree() ? tree()->time_since_start() * 1000.0 - start_ms_ : 0.0;
   float pulse = setting_reduce_flashing() ? 0.6f : 0.5f + 0.5f * float(std::sin(ms * 0.02));
   draw_spawn_markers(canvas, pulse);
-  if (debug_hitboxes) draw_hitboxes(canvas);
+  // Without the art service nothing else draws the creature and thoughts,
+  // so their hitboxes stand in to keep a run visible.
+  if (debug_hitboxes || !context_.art) draw_hitboxes(canvas);
   if (boss_timer > 0.0f) {
     float r = std::min(60.0f + (BOSS_DELAY - boss_timer) * 80.0f, 220.0f);
     canvas.circle(player->position, r, Color{0.8f, 0.3f, 1.0f, 0.05f});
@@ -522,7 +567,7 @@ void Main::draw_hitboxes(Canvas& canvas) {
   canvas.ring(player->position, player->hit_radius, Color{0.3f, 1.0f, 0.4f}, 2.0f, 32);
   canvas.ring(player->position, player->stats.pickup_range, Color{0.3f, 0.7f, 1.0f, 0.5f}, 1.5f, 48);
   for (auto& c : enemies_layer->children())
-    if (auto* e = dynamic_cast<Enemy*>(c.get())) canvas.ring(e->position, e->radius, Color{1.0f, 0.3f, 0.3f}, 2.0f, 24);
+    canvas.ring(c->position, static_cast<Enemy*>(c.get())->radius, Color{1.0f, 0.3f, 0.3f}, 2.0f, 24);
 }
 
 }  // namespace umbra

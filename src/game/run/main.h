@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,8 @@
 #include "game/creature/player.h"
 #include "game/data/data.h"
 #include "game/game_context.h"
+#include "game/run/run_state.h"
+#include "game/run/shop.h"
 #include "platform/camera.h"
 #include "platform/node.h"
 #include "platform/rng.h"
@@ -54,6 +57,15 @@ class Tally {
 
  private:
   std::vector<std::pair<std::string, T>> entries_;
+};
+
+// A line shown across the top of the arena (Part of the HUD); the director
+// decides what and when, the HUD shows it.
+struct Banner {
+  std::string text;
+  Color color;
+  float hold = 3.5f;                    // seconds on screen
+  std::vector<std::string_view> kinds;  // thought kinds pictured beside it
 };
 
 struct MainOptions {
@@ -104,10 +116,14 @@ class Main : public Node, public PlayerHost {
   float spawn_timer = 0.0f;
   std::vector<PendingSpawn> pending_spawns;
   int shards = 0;
-  int reroll_cost = 2;
-  int locks = 0;
-  bool lock_picking = false;
-  std::string shop_note;
+  // The shop's state; the names below are the run director's own fields.
+  Shop shop;
+  std::vector<Offer>& shop_offers = shop.shop_offers;
+  int& reroll_cost = shop.reroll_cost;
+  int& locks = shop.locks;
+  bool& lock_picking = shop.lock_picking;
+  std::string& shop_note = shop.shop_note;
+  std::string& _refocus = shop._refocus;
   Rng rng;  // the screen's own source of chance
   int level = 0;
   data::LevelMods mods;
@@ -117,7 +133,7 @@ class Main : public Node, public PlayerHost {
   int run_elites = 0;
   int run_bosses = 0;
   float run_time = 0.0f;
-  std::vector<std::string> run_unlocks;
+  std::vector<std::string>& run_unlocks = shop.run_unlocks;
   std::string boss_kind;
   NodeRef<Enemy> boss;
   float boss_timer = -1.0f;
@@ -149,6 +165,12 @@ class Main : public Node, public PlayerHost {
   int wave_uncollected = 0;
 
   Signal<int> wave_ended;
+  Signal<const Banner&> banner_shown;
+  Banner last_banner;  // the latest banner, for whoever arrives after it was shown
+
+  // The window is cleared to this behind the game screen.
+  static constexpr Color CLEAR_COLOR{0.02f, 0.01f, 0.04f};
+  bool new_level_unlocked = false;  // the victory's record opened the next level
 
   // --- the world -------------------------------------------------------------------
   Node* hazards_layer = nullptr;
@@ -223,6 +245,39 @@ class Main : public Node, public PlayerHost {
   void spawn_text(Vec2 pos, std::string_view text, Color color, int size) override;
   void spawn_fragments(Enemy& parent);
   void collect_shards(int amount);
+  // Breaks a drop into pickups around pos, tinted by the thought kind.
+  void drop_memories(Vec2 pos, int total, std::string_view kind = {});
+  void spawn_projectile(const ShotDesc& shot) override;
+  // Vortices and bombs are hazards; until their entities exist the request
+  // is announced through hazard_requested.
+  void spawn_vortex(Vec2 pos, float dps, std::string_view source = "rabbit_hole");
+  void spawn_bomb(Vec2 pos, float dmg, std::string_view source = "outburst");
+  void on_ability_used(std::string_view which) {}
+  // Sounds of the run go out through sfx_played; the audio service listens.
+  void play_sfx(std::string_view id, float pitch = 1.0f) override { sfx_played.emit(id, pitch); }
+  Signal<std::string_view, float> sfx_played;
+  Signal<std::string_view, Vec2, float, std::string_view> hazard_requested;  // kind, pos, amount, source
+
+  // --- shop, saved run and records -------------------------------------------------------
+  bool _give_weapon(std::string_view id);
+  void _roll_offers();
+  bool _afford_only() const;
+  int _weapon_cost(std::string_view id) const { return weapon_price(id, wave); }
+  int _item_cost(std::string_view key) const { return item_price(key, wave); }
+  bool _weapons_full() const { return int(player->weapons.size()) >= Player::MAX_WEAPONS; }
+  void _buy(int i);
+  void _reroll();
+  void _toggle_lock_pick();
+  void _lock_card(int i);
+  void press_card(int i);
+  // Hooks of the shop screen (built by the HUD); every shop change calls it.
+  std::function<void()> on_shop_changed;
+  RunStateRecord run_state_record() const;
+  void _save_run();
+  // Restores a saved run into its shop; false (changing nothing) for an empty record.
+  bool _load_run(const RunJson& d);
+  RunRecord run_record(std::string_view result) const;
+  bool _record_run(std::string_view result);
 
   // --- node ------------------------------------------------------------------------------
   void ready() override;
@@ -240,6 +295,10 @@ class Main : public Node, public PlayerHost {
   void update_aim();
   void apply_control_layout();
   void on_setting_changed(const std::string& key);
+  void _open_shop();
+  void _collect_floor();
+  void _drop_kill_memories(Vec2 pos, int value, const Enemy* enemy);
+  friend class MainShopHost;
   void reset_wave_stats();
   void clear_arena_for_wave_end();
   float setting_screen_shake() const;
@@ -247,6 +306,7 @@ class Main : public Node, public PlayerHost {
   bool setting_damage_numbers() const;
   void draw_spawn_markers(Canvas& canvas, float pulse);
   void draw_hitboxes(Canvas& canvas);
+  void show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds = {});
 
   GameContext& context_;
   Rng own_general_;  // used when the context brings no general generator

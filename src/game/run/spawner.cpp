@@ -5,8 +5,11 @@
 // Every child of the "Enemies" layer is an Enemy (or a boss built on it):
 // only the functions here and the fragment service add to that layer.
 #include <cmath>
+#include <cstdio>
 
+#include "game/art/art.h"
 #include "game/run/main.h"
+#include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 
 namespace umbra {
@@ -124,7 +127,15 @@ Enemy* Main::_spawn_enemy(std::string_view kind, Vec2 pos, bool elite) {
   auto e = std::make_unique<Enemy>();
   e->kind = std::string(def->id);
   e->setup(*def, wave, player, this, mods, elite, general_rng());
-  // Sprites come with the art lookup; until then every thought draws its shape.
+  if (Art* art = context().art) {
+    std::string id = "enemies/" + e->kind;
+    if (elite) e->sprite = art->tex(id + "_elite");
+    if (e->sprite) {
+      e->custom_elite_art = true;
+    } else {
+      e->sprite = art->tex(id);  // none: the thought draws its shape
+    }
+  }
   wave_spawned.add(def->id, 1);
   e->arena = ARENA;
   e->position = pos;
@@ -153,11 +164,19 @@ Enemy* Main::spawn_boss(std::string_view kind) {
     e->max_hp = by_dps;
     e->hp = by_dps;
   }
+  if (Art* art = context().art) {
+    e->sprite = art->tex("enemies/" + e->kind);
+    if (!e->sprite && !def->fallback_sprite.empty()) {
+      e->sprite = art->tex(def->fallback_sprite);
+      e->fallback_art = e->sprite != nullptr;
+    }
+  }
   e->arena = ARENA;
   e->position = at;
   Enemy* b = static_cast<Enemy*>(enemies_layer->add_child(std::move(e)));
   boss = b;
   add_shake(BOSS_ENTRY_SHAKE);
+  if (autostart && context().settings) context().settings->rumble(0.6f, 1.0f, 400);
   return b;
 }
 
@@ -167,6 +186,10 @@ void Main::_boss_time_up() {
   if (!boss_extended && b->hp <= b->max_hp * BOSS_EXTEND_AT) {
     boss_extended = true;
     wave_time_left = BOSS_EXTENSION;
+    char text[64];
+    std::snprintf(text, sizeof text, "It's weakening: +%d seconds", int(BOSS_EXTENSION));
+    show_banner(text, Color{1.0f, 0.8f, 0.45f}, 2.5f);
+    play_sfx("wave_start");
     return;
   }
   std::string source = b->kind + " (time ran out)";
@@ -184,6 +207,7 @@ void Main::_boss_time_up() {
   }
   player->active = false;
   player->hp = 0.0f;
+  play_sfx("player_death");
   player->died.emit();
 }
 
@@ -196,7 +220,12 @@ void Main::_boss_defeated(Enemy& e) {
     if (&other != &e && !other.dead) other._vanish();
   }
   add_shake(BOSS_OUTRO_SHAKE);
+  if (autostart && context().settings) context().settings->rumble(1.0f, 1.0f, 700);
+  play_sfx("enemy_death", 0.5f);
+  play_sfx("wave_end");
   if (headless()) return;
+  if (e.kind == "the_blackout")
+    show_banner("You got a Lock: use it in the shop to keep a card for the next wave", Color{1.0f, 0.85f, 0.55f}, 3.0f);
   if (tree()) {
     _pre_slowmo = tree()->time_scale;
     tree()->time_scale = _pre_slowmo * BOSS_SLOWMO;

@@ -1,0 +1,82 @@
+// Drawing the crowded arena: Oggle with six weapons and every item, 140
+// thoughts of mixed shapes, 300 shots and 400 pickups. The target is under
+// 2 ms of CPU per frame on one core, through the batcher.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "game/art/art.h"
+#include "game/scenes/art_scenes.h"
+#include "platform/batch_canvas.h"
+#include "platform/node.h"
+#include "platform/recording_canvas.h"
+
+using namespace umbra;
+
+namespace {
+
+class NoFiles final : public ArtFiles {
+ public:
+  bool exists(const std::string&) override { return false; }
+  bool is_directory(const std::string&) override { return false; }
+  std::optional<int64_t> modified_time(const std::string&) override { return std::nullopt; }
+  Image load_image(const std::string&) override { return {}; }
+  Image load_svg(const std::string&, int, int) override { return {}; }
+  std::optional<std::string> read_text(const std::string&) override { return std::nullopt; }
+};
+
+struct Arena {
+  std::unique_ptr<Art> art;
+  GameContext ctx;
+  SceneTree tree;
+  Arena() {
+    ArtDesc d;
+    d.developer = false;
+    d.files = std::make_unique<NoFiles>();
+    art = std::make_unique<Art>(std::move(d));
+    ctx.art = art.get();
+    ctx.has_seed = true;
+    ctx.seed = 19;
+    tree.root()->add_child(make_scene("crowd", ctx));
+    // Let the rig and the crowd settle into motion.
+    for (int f = 0; f < 30; ++f) tree.process(1.0f / 60.0f);
+  }
+};
+
+void BM_CrowdDraw_Batcher(benchmark::State& state) {
+  Arena arena;
+  BatchCanvas canvas;
+  for (auto _ : state) {
+    canvas.begin_frame();
+    arena.tree.draw(canvas, {1280, 720});
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CrowdDraw_Batcher)->Unit(benchmark::kMicrosecond);
+
+void BM_CrowdDraw_Recording(benchmark::State& state) {
+  Arena arena;
+  RecordingCanvas canvas;
+  for (auto _ : state) {
+    canvas.clear();
+    canvas.reset_state();
+    arena.tree.draw(canvas, {1280, 720});
+    benchmark::DoNotOptimize(canvas.calls().data());
+  }
+}
+BENCHMARK(BM_CrowdDraw_Recording)->Unit(benchmark::kMicrosecond);
+
+// A whole frame: the scene's own update as well as the draw.
+void BM_CrowdFrame_Batcher(benchmark::State& state) {
+  Arena arena;
+  BatchCanvas canvas;
+  for (auto _ : state) {
+    arena.tree.process(1.0f / 60.0f);
+    canvas.begin_frame();
+    arena.tree.draw(canvas, {1280, 720});
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CrowdFrame_Batcher)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

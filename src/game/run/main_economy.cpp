@@ -1,0 +1,252 @@
+// The run director's economy: kill rewards and memory drops, shots and the
+// hazards they open, the shop's operations, the saved run and the run record.
+#include <cmath>
+
+#include "game/entities/pickup.h"
+#include "game/entities/projectile.h"
+#include "game/run/main.h"
+#include "game/run/rewards.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
+#include "game/thoughts/enemy.h"
+
+namespace umbra {
+
+namespace {
+
+constexpr float DROP_SCATTER = 14.0f;
+
+}  // namespace
+
+// The run as the shop sees it.
+class MainShopHost final : public ShopHost {
+ public:
+  explicit MainShopHost(Main& m) : m_(m) {}
+  int shards() const override { return m_.shards; }
+  void spend_shards(int amount) override { m_.shards -= amount; }
+  int weapons_held() const override { return int(m_.player->weapons.size()); }
+  bool give_weapon(std::string_view id) override { return m_._give_weapon(id); }
+  void apply_item(std::string_view key) override { m_.player->apply_item(key); }
+  bool autostart() const override { return m_.autostart; }
+  bool affordable_offers_setting() const override {
+    const Settings* s = m_.context().settings;
+    return s ? s->v("affordable_offers").as_bool(true) : true;
+  }
+  bool unlock_weapon(std::string_view id) override {
+    Profile* p = m_.context().profile;
+    return p && p->unlock_weapon(id);
+  }
+  void discover(std::string_view category, std::string_view id) override {
+    if (Profile* p = m_.context().profile) p->discover(category, id);
+  }
+  void play_sfx(std::string_view id) override { m_.play_sfx(id); }
+  void rebuild_shop_screen() override {
+    if (m_.on_shop_changed) m_.on_shop_changed();
+  }
+  void save_run() override { m_._save_run(); }
+  Rng& shop_rng() override { return m_.rng; }
+
+ private:
+  Main& m_;
+};
+
+// --- kill rewards ---------------------------------------------------------------------
+
+void Main::_drop_kill_memories(Vec2 pos, int value, const Enemy* enemy) {
+  int total = draw_from_pool(memory_pool, value, wave_memory_rate);
+  drop_memories(pos, total, enemy ? std::string_view(enemy->kind) : std::string_view());
+}
+
+void Main::drop_memories(Vec2 pos, int total, std::string_view kind) {
+  MemorySplit split = split_memories(total);
+  bool colorblind = context().settings && context().settings->v("colorblind").as_bool(false);
+  for (size_t t = 0; t < split.counts.size(); ++t) {
+    for (int k = 0; k < split.counts[t]; ++k) {
+      auto p = std::make_unique<Pickup>();
+      p->main = this;
+      p->player = player;
+      p->set_tier(data::CURRENCY_TIERS[t], kind);
+      float dx = rng.randf_range(-DROP_SCATTER, DROP_SCATTER);
+      float dy = rng.randf_range(-DROP_SCATTER, DROP_SCATTER);
+      p->position = pos + Vec2{dx, dy};
+      // The bob is a look only: it must not shift the run's own chances.
+      p->time = general_rng().randf_range(0.0f, TAU);
+      p->colorblind = colorblind;
+      pickups_layer->add_child(std::move(p));
+    }
+  }
+}
+
+void Main::_collect_floor() {
+  wave_uncollected = 0;
+  for (auto& c : pickups_layer->children()) {
+    auto* p = dynamic_cast<Pickup*>(c.get());
+    if (!p || p->collected) continue;
+    p->collected = true;
+    wave_uncollected += p->value;
+    collect_shards(p->value);
+    p->queue_free();
+  }
+}
+
+// --- shots and hazards ------------------------------------------------------------------
+
+void Main::spawn_projectile(const ShotDesc& shot) {
+  auto p = std::make_unique<Projectile>();
+  p->setup(shot, this);
+  projectiles_layer->add_child(std::move(p));
+}
+
+void Main::spawn_vortex(Vec2 pos, float dps, std::string_view source) {
+  hazard_requested.emit("vortex", pos, dps, source);
+}
+
+void Main::spawn_bomb(Vec2 pos, float dmg, std::string_view source) {
+  hazard_requested.emit("bomb", pos, dmg, source);
+}
+
+// --- the shop -----------------------------------------------------------------------------
+
+bool Main::_give_weapon(std::string_view id) {
+  if (!player->add_weapon(id)) return false;
+  if (autostart && context().profile) context().profile->discover("weapons", id);
+  return true;
+}
+
+bool Main::_afford_only() const {
+  MainShopHost host(const_cast<Main&>(*this));
+  return shop._afford_only(host);
+}
+
+void Main::_roll_offers() {
+  MainShopHost host(*this);
+  shop.wave = wave;
+  shop._roll_offers(host);
+}
+
+void Main::_buy(int i) {
+  if (state != State::SHOP) return;
+  MainShopHost host(*this);
+  shop._buy(host, i);
+}
+
+void Main::_reroll() {
+  if (state != State::SHOP || lock_picking) return;
+  MainShopHost host(*this);
+  shop.wave = wave;
+  shop._reroll(host);
+}
+
+void Main::_toggle_lock_pick() {
+  if (state != State::SHOP) return;
+  MainShopHost host(*this);
+  shop._toggle_lock_pick(host);
+}
+
+void Main::_lock_card(int i) {
+  if (state != State::SHOP) return;
+  MainShopHost host(*this);
+  shop._lock_card(host, i);
+}
+
+void Main::press_card(int i) {
+  if (state != State::SHOP) return;
+  MainShopHost host(*this);
+  shop.press_card(host, i);
+}
+
+void Main::_open_shop() {
+  state = State::SHOP;
+  play_sfx("wave_end");
+  MainShopHost host(*this);
+  shop.open_after_wave(host, wave);
+  if (on_shop_changed) on_shop_changed();
+  _save_run();
+}
+
+// --- saved run and records ------------------------------------------------------------------
+
+RunStateRecord Main::run_state_record() const {
+  RunStateRecord r;
+  r.wave = wave;
+  r.shards = shards;
+  r.reroll_cost = reroll_cost;
+  r.offers = shop_offers;
+  for (const auto& w : player->weapons) r.weapons.push_back(w.id);
+  r.items = player->items;
+  r.level = level;
+  r.start_weapon = start_weapon;
+  r.run_kills = run_kills;
+  r.run_memories = run_memories;
+  r.run_elites = run_elites;
+  r.run_time = run_time;
+  r.run_bosses = run_bosses;
+  r.locks = locks;
+  r.unlocks = run_unlocks;
+  return r;
+}
+
+void Main::_save_run() {
+  if (debug_run || !autostart || !context().profile) return;
+  context().profile->save_run(run_state_to_json(run_state_record()));
+}
+
+bool Main::_load_run(const RunJson& d) {
+  RestoredRun r = run_state_from_json(d);
+  if (!r.ok) return false;
+  const RunStateRecord& s = r.state;
+  set_level(s.level);
+  start_weapon = s.start_weapon;
+  // Restored weapons are not discovered again; the creature refuses a seventh.
+  for (const auto& w : s.weapons) player->add_weapon(w);
+  for (const auto& k : s.items) player->apply_item(k);
+  wave = s.wave;
+  player->stats.max_hp += float(data::HP_PER_WAVE) * float(wave - 1);
+  shards = s.shards;
+  reroll_cost = s.reroll_cost;
+  run_kills = s.run_kills;
+  run_memories = s.run_memories;
+  run_elites = s.run_elites;
+  run_bosses = s.run_bosses;
+  locks = s.locks;
+  run_time = float(s.run_time);
+  run_unlocks = s.unlocks;
+  shop.wave = wave;
+  shop_note.clear();
+  lock_picking = false;
+  shop_offers = s.offers;
+  if (shop_offers.empty()) _roll_offers();
+  player->set_size_scale(1.0f + float(data::OGGLE_GROWTH_PER_WAVE) * float(wave - 1));
+  player->size_scale = player->size_scale_goal;
+  player->heal_full();
+  player->active = false;
+  state = State::SHOP;
+  if (on_shop_changed) on_shop_changed();
+  return true;
+}
+
+RunRecord Main::run_record(std::string_view result) const {
+  RunRecord r;
+  r.level = level;
+  r.weapon = start_weapon;
+  r.wave = wave;
+  r.result = std::string(result);
+  r.kills = run_kills;
+  r.memories = run_memories;
+  r.elites = run_elites;
+  r.boss = run_bosses > 0;
+  r.bosses = run_bosses;
+  r.time = run_time;
+  for (const auto& w : player->weapons) r.weapons.push_back(w.id);
+  r.items = player->items;
+  return r;
+}
+
+bool Main::_record_run(std::string_view result) {
+  if (debug_run || !autostart || !context().profile) return false;
+  bool unlocked = context().profile->record_run(run_record_to_json(run_record(result)));
+  context().profile->clear_saved_run();
+  return unlocked;
+}
+
+}  // namespace umbra

@@ -1,0 +1,198 @@
+#include "game/run/run_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "game/data/data.h"
+#include "platform/log.h"
+
+namespace umbra {
+
+namespace {
+
+// The highest wave a shop can follow; a later one would skip the victory.
+constexpr int LAST_SHOP_WAVE = 19;
+
+// Counts what a damaged record lacked, so the restore logs it once.
+struct Reader {
+  const RunJson& d;
+  int damaged = 0;
+
+  const RunJson* find(const char* key) const {
+    auto it = d.find(key);
+    return it == d.end() ? nullptr : &*it;
+  }
+
+  // The whole part of a stored number; JSON may hand back reals for integers.
+  int integer(const char* key, int fallback, int lo = std::numeric_limits<int>::min(),
+              int hi = std::numeric_limits<int>::max()) {
+    const RunJson* v = find(key);
+    if (!v) return fallback;
+    if (!v->is_number()) {
+      ++damaged;
+      return fallback;
+    }
+    double x = v->get<double>();
+    if (!std::isfinite(x)) {
+      ++damaged;
+      return fallback;
+    }
+    x = std::trunc(x);
+    if (x < lo || x > hi) ++damaged;
+    return static_cast<int>(std::clamp(x, static_cast<double>(lo), static_cast<double>(hi)));
+  }
+
+  double real(const char* key, double fallback) {
+    const RunJson* v = find(key);
+    if (!v) return fallback;
+    if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < 0.0) {
+      ++damaged;
+      return fallback;
+    }
+    return v->get<double>();
+  }
+
+  const RunJson* list(const char* key) {
+    const RunJson* v = find(key);
+    if (!v) return nullptr;
+    if (!v->is_array()) {
+      ++damaged;
+      return nullptr;
+    }
+    return v;
+  }
+
+  std::vector<std::string> weapon_ids(const char* key) {
+    std::vector<std::string> out;
+    if (const RunJson* l = list(key)) {
+      for (const auto& e : *l) {
+        if (e.is_string() && data::weapon(e.get<std::string>()))
+          out.push_back(e.get<std::string>());
+        else
+          ++damaged;
+      }
+    }
+    return out;
+  }
+};
+
+bool read_offer(const RunJson& e, Offer& out) {
+  if (!e.is_object()) return false;
+  auto kind = e.find("kind");
+  auto id = e.find("id");
+  auto cost = e.find("cost");
+  if (kind == e.end() || id == e.end() || cost == e.end()) return false;
+  if (!kind->is_string() || !id->is_string() || !cost->is_number()) return false;
+  out.kind = kind->get<std::string>();
+  out.id = id->get<std::string>();
+  double c = cost->get<double>();
+  if (!std::isfinite(c) || c < 0.0 || c > 1e9) return false;
+  out.cost = static_cast<int>(std::trunc(c));
+  if (out.kind == "weapon") {
+    if (!data::weapon(out.id)) return false;
+  } else if (out.kind == "item") {
+    if (!data::item_key_valid(out.id)) return false;
+  } else {
+    return false;
+  }
+  auto flag = [&](const char* key) {
+    auto it = e.find(key);
+    return it != e.end() && it->is_boolean() && it->get<bool>();
+  };
+  out.sold = flag("sold");
+  out.locked = flag("locked");
+  return true;
+}
+
+}  // namespace
+
+RunJson run_state_to_json(const RunStateRecord& r) {
+  RunJson offers = RunJson::array();
+  for (const auto& o : r.offers)
+    offers.push_back(RunJson{{"kind", o.kind}, {"id", o.id}, {"cost", o.cost}, {"sold", o.sold}, {"locked", o.locked}});
+  RunJson j = RunJson::object();
+  j["version"] = r.version;
+  j["wave"] = r.wave;
+  j["shards"] = r.shards;
+  j["reroll_cost"] = r.reroll_cost;
+  j["offers"] = std::move(offers);
+  j["weapons"] = r.weapons;
+  j["items"] = r.items;
+  j["level"] = r.level;
+  j["start_weapon"] = r.start_weapon;
+  j["run_kills"] = r.run_kills;
+  j["run_memories"] = r.run_memories;
+  j["run_elites"] = r.run_elites;
+  j["run_time"] = r.run_time;
+  j["run_bosses"] = r.run_bosses;
+  j["locks"] = r.locks;
+  j["unlocks"] = r.unlocks;
+  return j;
+}
+
+RestoredRun run_state_from_json(const RunJson& d) {
+  RestoredRun out;
+  if (!d.is_object() || d.empty()) return out;
+  out.ok = true;
+  RunStateRecord& s = out.state;
+  Reader rd{d};
+
+  s.level = rd.integer("level", 0, 0, data::MAX_LEVEL);
+  if (const RunJson* w = rd.find("start_weapon")) {
+    if (w->is_string() && data::weapon(w->get<std::string>()))
+      s.start_weapon = w->get<std::string>();
+    else
+      ++rd.damaged;
+  }
+  s.weapons = rd.weapon_ids("weapons");
+  if (const RunJson* l = rd.list("items")) {
+    for (const auto& e : *l) {
+      if (e.is_string() && data::item_key_valid(e.get<std::string>()))
+        s.items.push_back(e.get<std::string>());
+      else
+        ++rd.damaged;
+    }
+  }
+  s.wave = rd.integer("wave", 1, 1, LAST_SHOP_WAVE);
+  s.shards = rd.integer("shards", 0, 0);
+  s.reroll_cost = rd.integer("reroll_cost", 1 + s.wave, 1);
+  s.run_kills = rd.integer("run_kills", 0, 0);
+  s.run_memories = rd.integer("run_memories", 0, 0);
+  s.run_elites = rd.integer("run_elites", 0, 0);
+  s.run_bosses = rd.integer("run_bosses", 0, 0);
+  s.locks = rd.integer("locks", 0, 0);
+  s.run_time = rd.real("run_time", 0.0);
+  s.unlocks = rd.weapon_ids("unlocks");
+  if (const RunJson* l = rd.list("offers")) {
+    for (const auto& e : *l) {
+      Offer o;
+      if (static_cast<int>(s.offers.size()) < SHOP_SLOTS && read_offer(e, o))
+        s.offers.push_back(std::move(o));
+      else
+        ++rd.damaged;
+    }
+  }
+  if (rd.damaged > 0)
+    log_line("Run: the saved run is damaged (%d bad entries); restoring what was readable.", rd.damaged);
+  return out;
+}
+
+RunJson run_record_to_json(const RunRecord& r) {
+  RunJson j = RunJson::object();
+  j["level"] = r.level;
+  j["weapon"] = r.weapon;
+  j["wave"] = r.wave;
+  j["result"] = r.result;
+  j["kills"] = r.kills;
+  j["memories"] = r.memories;
+  j["elites"] = r.elites;
+  j["boss"] = r.boss;
+  j["bosses"] = r.bosses;
+  j["time"] = r.time;
+  j["weapons"] = r.weapons;
+  j["items"] = r.items;
+  return j;
+}
+
+}  // namespace umbra

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "economy_fixture.h"
+#include "game/data/data.h"
+#include "platform/canvas.h"
+
+using namespace umbra;
+using umbra::test::Screen;
+
+namespace {
+
+Pickup* lay(Screen& s, Vec2 at, int value = 1, std::string_view kind = {}) {
+  s.main->drop_memories(at, value, kind);
+  Pickup* p = s.pickups().back();
+  p->position = at;  // no scatter: distances are exact
+  return p;
+}
+
+// Counts what is drawn, to see that drawing reaches the canvas.
+struct CountingCanvas : Canvas {
+  int polygons = 0, circles = 0;
+  void circle(Vec2, float, Color, int) override { ++circles; }
+  void ellipse(Vec2, Vec2, float, Color, int) override {}
+  void arc(Vec2, float, float, float, Color, float, int) override {}
+  void line(Vec2, Vec2, Color, float) override {}
+  void polyline(std::span<const Vec2>, Color, float, bool) override {}
+  void polyline_colors(std::span<const Vec2>, std::span<const Color>, float) override {}
+  void polygon(std::span<const Vec2>, Color) override { ++polygons; }
+  void polygon_colors(std::span<const Vec2>, std::span<const Color>) override {}
+  void rect(Rect2, Color) override {}
+  void rect_outline(Rect2, Color, float) override {}
+  void textured_quad(const Texture*, const Vec2[4], const Vec2[4], const Color[4]) override {}
+  void texture_rect(const Texture*, Rect2, const TextureDraw&) override {}
+  void mesh(const Texture*, std::span<const Vertex>, std::span<const uint32_t>) override {}
+  void text(Vec2, std::string_view, const TextStyle&) override {}
+};
+
+}  // namespace
+
+TEST(Pickup, ADropOf38BecomesFivePickupsScatteredAroundThePoint) {
+  Screen s;
+  s.main->drop_memories({500, 500}, 38, "stray_thought");
+  auto ps = s.pickups();
+  std::vector<int> values;
+  for (Pickup* p : ps) {
+    values.push_back(p->value);
+    EXPECT_LE(std::fabs(p->position.x - 500.0f), 14.0f);
+    EXPECT_LE(std::fabs(p->position.y - 500.0f), 14.0f);
+  }
+  EXPECT_EQ(values, (std::vector<int>{25, 10, 1, 1, 1}));
+  EXPECT_EQ(ps[0]->shape, "crystal");
+  EXPECT_FLOAT_EQ(ps[0]->draw_scale, 1.55f);
+  EXPECT_EQ(ps[1]->shape, "cluster");
+  EXPECT_EQ(ps[4]->shape, "shard");
+  s.main->drop_memories({500, 500}, 0);
+  EXPECT_EQ(s.pickups().size(), 5u) << "a drop of nothing makes nothing";
+}
+
+TEST(Pickup, StaysOutsideThePickupRangeAndFliesInsideIt) {
+  Screen s;
+  s.player().position = {900, 600};
+  ASSERT_FLOAT_EQ(s.player().stats.pickup_range, 110.0f);
+  Pickup* out = lay(s, {900 + 111, 600});
+  Pickup* in = lay(s, {900 - 109, 600});
+  s.frame(1.0f / 60.0f);
+  EXPECT_EQ(out->position, Vec2(1011, 600));
+  EXPECT_GT(in->position.x, 900.0f - 109.0f);
+  float v1 = in->velocity.length();
+  s.frame(1.0f / 60.0f);
+  EXPECT_GT(in->velocity.length(), v1) << "speeds up toward 1100";
+  EXPECT_LT(in->velocity.length(), 1100.0f);
+}
+
+TEST(Pickup, ALeftBehindPickupStopsInMidFlight) {
+  Screen s;
+  s.player().position = {900, 600};
+  Pickup* p = lay(s, {1000, 600});
+  s.frame(1.0f / 60.0f);
+  s.player().position = {300, 600};
+  Vec2 at = p->position;
+  s.frame(1.0f / 60.0f);
+  EXPECT_EQ(p->position, at);
+}
+
+TEST(Pickup, CollectedOnceWithinTwentyFourUnits) {
+  Screen s;
+  s.player().position = {900, 600};
+  Pickup* p = lay(s, {924, 600}, 10);
+  NodeRef<Pickup> ref(p);
+  s.frame(1.0f / 60.0f);
+  EXPECT_TRUE(ref) << "24 is not less than 24";
+  EXPECT_EQ(s.main->shards, 0);
+  s.run(0.5f);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(s.main->shards, 10);
+  EXPECT_EQ(s.main->wave_income, 10);
+  EXPECT_EQ(s.main->run_memories, 10);
+  EXPECT_EQ(s.sound_count("pickup"), 1);
+}
+
+TEST(Pickup, RecalledPickupsFlyHomeFromAcrossTheArena) {
+  Screen s;
+  s.player().position = {100, 100};
+  Pickup* p = lay(s, {1700, 1100}, 5);
+  p->recalled = true;
+  s.run(3.0f);
+  EXPECT_EQ(s.main->shards, 5);
+}
+
+TEST(Pickup, LargerMemoriesSoundLower) {
+  EXPECT_FLOAT_EQ(Pickup::sound_pitch(1), 1.0f);
+  EXPECT_FLOAT_EQ(Pickup::sound_pitch(25), 0.5f) << "an octave below";
+  EXPECT_NEAR(Pickup::sound_pitch(10), std::pow(2.0f, -7.0f / 12.0f), 1e-6f);
+  EXPECT_EQ(Pickup::pips(5), 2);
+  EXPECT_EQ(Pickup::pips(7), 1) << "a value outside the table shows one pip";
+}
+
+TEST(Pickup, KindsShareOneColourMaterialAndNoKindKeepsThePink) {
+  Screen s;
+  s.main->drop_memories({500, 500}, 2, "false_memory");
+  s.main->drop_memories({500, 500}, 1);
+  auto ps = s.pickups();
+  ASSERT_EQ(ps.size(), 3u);
+  ASSERT_NE(ps[0]->material, nullptr);
+  EXPECT_EQ(ps[0]->material, ps[1]->material);
+  EXPECT_EQ(ps[0]->material, hue_material_for("false_memory"));
+  EXPECT_NE(ps[0]->material, hue_material_for("stray_thought"));
+  EXPECT_EQ(ps[2]->material, nullptr);
+  EXPECT_EQ(ps[2]->gem_color, Pickup::DEFAULT_GEM);
+  EXPECT_EQ(hue_material_for("no_such_thought"), nullptr);
+  // The kind's colour at full value, at least 0.55 saturated.
+  Color g = ps[0]->gem_color;
+  EXPECT_FLOAT_EQ(std::max({g.r, g.g, g.b}), 1.0f);
+  float sat = 1.0f - std::min({g.r, g.g, g.b}) / std::max({g.r, g.g, g.b});
+  EXPECT_GE(sat, 0.55f - 1e-5f);
+}
+
+TEST(Pickup, DrawsItsGemsAndPipsForColourblindPlayers) {
+  Screen s;
+  Pickup* crystal = lay(s, {500, 500}, 25);
+  CountingCanvas c;
+  crystal->draw(c);
+  EXPECT_EQ(c.polygons, 6) << "three gems, each with its shine";
+  EXPECT_EQ(c.circles, 0);
+  crystal->colorblind = true;
+  crystal->draw(c);
+  EXPECT_EQ(c.circles, 8) << "four pips of two discs";
+}
+
+TEST(Pickup, WaveEndPaysTheFloorIntoThePurse) {
+  Screen s;
+  s.main->_start_wave();
+  s.main->drop_memories({100, 100}, 38);
+  s.main->drop_memories({1700, 1100}, 4);
+  s.main->_end_wave();
+  EXPECT_EQ(s.main->wave_uncollected, 42);
+  EXPECT_EQ(s.main->shards, 42);
+  EXPECT_EQ(s.main->wave_income, 42);
+  EXPECT_EQ(s.main->run_memories, 42);
+  s.frame();
+  EXPECT_TRUE(s.pickups().empty());
+}

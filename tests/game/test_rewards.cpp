@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/data/data.h"
+#include "game/run/rewards.h"
+
+using namespace umbra;
+
+namespace {
+
+// Denominations of a split, largest first, one entry per pickup.
+std::vector<int> pickups_of(int total) {
+  MemorySplit s = split_memories(total);
+  std::vector<int> out;
+  for (size_t i = 0; i < s.counts.size(); ++i)
+    for (int k = 0; k < s.counts[i]; ++k) out.push_back(data::CURRENCY_TIERS[i].value);
+  return out;
+}
+
+}  // namespace
+
+TEST(Rewards, PoolCarriesTheFractionFromKillToKillAtTheWaveOneRate) {
+  double rate = data::memory_rate(1, 1, data::level(0));
+  ASSERT_NEAR(rate, 2.9723, 5e-5);
+  double pool = 0.0;
+  EXPECT_EQ(draw_from_pool(pool, 1, rate), 2);
+  EXPECT_NEAR(pool, 0.9723, 5e-5);
+  EXPECT_EQ(draw_from_pool(pool, 1, rate), 3);
+  EXPECT_NEAR(pool, 0.9446, 1e-4);
+  // A fragment is worth nothing and leaves the pool untouched.
+  double before = pool;
+  EXPECT_EQ(draw_from_pool(pool, 0, rate), 0);
+  EXPECT_EQ(pool, before);
+  // An elite False Memory (table value 3, x5) at rate 1.
+  double p2 = 0.0;
+  EXPECT_EQ(draw_from_pool(p2, data::thought_value(*data::enemy("false_memory"), true), 1.0), 15);
+}
+
+TEST(Rewards, ABrokenRateNeverPoisonsThePool) {
+  double pool = 0.5;
+  EXPECT_EQ(draw_from_pool(pool, 3, std::nan("")), 0);
+  EXPECT_EQ(pool, 0.0);
+  EXPECT_EQ(draw_from_pool(pool, 2, 1.5), 3);
+}
+
+TEST(Rewards, DropsSplitGreedilyLargestFirst) {
+  struct Case {
+    int total;
+    std::vector<int> pickups;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {1, {1}},
+      {24, {10, 10, 1, 1, 1, 1}},
+      {38, {25, 10, 1, 1, 1}},
+      {55, {25, 25, 5}},
+      {-3, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pickups_of(c.total), c.pickups) << c.total;
+    int sum = 0;
+    for (int v : c.pickups) sum += v;
+    EXPECT_EQ(split_memories(c.total).pickups(), static_cast<int>(c.pickups.size()));
+    if (c.total > 0) EXPECT_EQ(sum, c.total);
+  }
+}
+
+#include "economy_fixture.h"
+#include "game/services/profile.h"
+
+using umbra::test::Screen;
+
+namespace {
+
+int floor_value(Screen& s) {
+  int total = 0;
+  for (Pickup* p : s.pickups()) total += p->value;
+  return total;
+}
+
+}  // namespace
+
+TEST(KillRewards, WaveOneKillsDropTwoThenThreeAndThePoolCarriesIntoTheNextWave) {
+  Screen s;
+  s.main->_start_wave();
+  ASSERT_NEAR(s.main->wave_memory_rate, 2.9723, 5e-5);
+  s.main->pending_spawns.clear();
+  Enemy* a = s.thought({300, 300}, 1.0f);
+  a->take_hit(5.0f, {}, "gaze_bolt");
+  EXPECT_EQ(floor_value(s), 2);
+  Enemy* b = s.thought({300, 300}, 1.0f);
+  b->take_hit(5.0f, {}, "gaze_bolt");
+  EXPECT_EQ(floor_value(s), 5);
+  EXPECT_NEAR(s.main->memory_pool, 0.9446, 1e-4);
+  EXPECT_EQ(s.main->wave_kills, 2);
+  EXPECT_EQ(s.main->wave_killed.get("stray_thought"), 2);
+
+  s.main->_end_wave();
+  double pool = s.main->memory_pool;
+  s.main->_start_wave();
+  EXPECT_EQ(s.main->memory_pool, pool) << "the fraction is not reset by a wave";
+}
+
+TEST(KillRewards, KillsWithoutAThoughtStillPayAndElitesShake) {
+  Screen s;
+  s.main->wave_memory_rate = 1.0;
+  s.main->on_enemy_killed({200, 200}, 24, nullptr);
+  EXPECT_EQ(s.pickups().size(), 6u) << "24 is 10, 10, 1, 1, 1, 1";
+  EXPECT_EQ(s.main->run_kills, 1);
+
+  Enemy* e = s.thought({400, 400}, 1.0f, "false_memory");
+  e->elite = true;
+  e->value = data::thought_value(*e->def, true);
+  s.main->shake = 0.0f;
+  e->take_hit(10.0f, {}, "gaze_bolt");
+  EXPECT_EQ(s.main->run_elites, 1);
+  EXPECT_FLOAT_EQ(s.main->shake, 5.0f);
+  EXPECT_EQ(floor_value(s), 24 + 15);
+}
+
+TEST(KillRewards, DiscoveriesReachTheProfileOnlyWithAutostart) {
+  Profile driven_profile(ProfileDesc{});
+  {
+    Screen s(false, &driven_profile);
+    s.thought({400, 400}, 1.0f, "false_memory")->take_hit(5.0f, {}, "gaze_bolt");
+  }
+  EXPECT_FALSE(driven_profile.is_discovered("enemies", "false_memory"));
+
+  Profile profile(ProfileDesc{});
+  Screen s(true, &profile);
+  s.frame();
+  s.thought({400, 400}, 1.0f, "false_memory")->take_hit(5.0f, {}, "gaze_bolt");
+  EXPECT_TRUE(profile.is_discovered("enemies", "false_memory"));
+  EXPECT_TRUE(profile.is_discovered("weapons", "gaze_bolt")) << "the starting weapon is given and discovered";
+}
