@@ -378,6 +378,11 @@ Theme& Control::effective_theme() const {
 }
 
 void Control::connect_theme() {
+  if (!is_inside_tree()) {
+    // Only controls in a tree listen; the others look their theme up.
+    disconnect_theme();
+    return;
+  }
   Theme* t = &effective_theme();
   if (t == connected_theme_) return;
   if (connected_theme_ && theme_conn_) connected_theme_->changed.disconnect(theme_conn_);
@@ -385,13 +390,25 @@ void Control::connect_theme() {
   theme_conn_ = t->changed.connect(*this, [this] { theme_dirty(); });
 }
 
+void Control::disconnect_theme() {
+  if (connected_theme_ && theme_conn_) connected_theme_->changed.disconnect(theme_conn_);
+  connected_theme_ = nullptr;
+  theme_conn_ = 0;
+}
+
 void Control::theme_dirty() {
   resolved_theme_ = nullptr;
   update_minimum_size();
 }
 
+const Theme& Control::current_theme() const {
+  // In a tree the theme in effect is known from entering it (or from the
+  // last theme change above); outside one, walk up to find it.
+  return connected_theme_ ? *connected_theme_ : effective_theme();
+}
+
 void Control::ensure_theme() const {
-  const Theme* t = &effective_theme();
+  const Theme* t = &current_theme();
   if (resolved_theme_ == t && resolved_version_ == t->version()) return;
   resolved_theme_ = t;
   resolved_version_ = t->version();
@@ -456,31 +473,31 @@ static std::optional<V> lookup(const Control& c, const Theme& theme, std::string
 
 StyleBox Control::get_style(std::string_view name) const {
   if (auto* o = find_override(overrides_.styles, name)) return *o;
-  auto v = lookup<StyleBox>(*this, effective_theme(), kind_variation_, theme_kinds(),
+  auto v = lookup<StyleBox>(*this, current_theme(), kind_variation_, theme_kinds(),
                             [&](const Theme& t, std::string_view k) { return t.style(k, name); });
   return v ? *v : StyleBox{};
 }
 Color Control::get_color(std::string_view name, Color fallback) const {
   if (auto* o = find_override(overrides_.colors, name)) return *o;
-  auto v = lookup<Color>(*this, effective_theme(), kind_variation_, theme_kinds(),
+  auto v = lookup<Color>(*this, current_theme(), kind_variation_, theme_kinds(),
                          [&](const Theme& t, std::string_view k) { return t.color(k, name); });
   return v ? *v : fallback;
 }
 float Control::get_constant(std::string_view name, float fallback) const {
   if (auto* o = find_override(overrides_.constants, name)) return *o;
-  auto v = lookup<float>(*this, effective_theme(), kind_variation_, theme_kinds(),
+  auto v = lookup<float>(*this, current_theme(), kind_variation_, theme_kinds(),
                          [&](const Theme& t, std::string_view k) { return t.constant(k, name); });
   return v ? *v : fallback;
 }
 float Control::get_font_size(std::string_view name) const {
   if (auto* o = find_override(overrides_.font_sizes, name)) return *o;
-  auto v = lookup<float>(*this, effective_theme(), kind_variation_, theme_kinds(),
+  auto v = lookup<float>(*this, current_theme(), kind_variation_, theme_kinds(),
                          [&](const Theme& t, std::string_view k) { return t.font_size(k, name); });
-  return v ? *v : effective_theme().default_font_size();
+  return v ? *v : current_theme().default_font_size();
 }
 TextureRef Control::get_icon(std::string_view name) const {
   if (auto* o = find_override(overrides_.icons, name)) return *o;
-  auto v = lookup<TextureRef>(*this, effective_theme(), kind_variation_, theme_kinds(),
+  auto v = lookup<TextureRef>(*this, current_theme(), kind_variation_, theme_kinds(),
                               [&](const Theme& t, std::string_view k) { return t.icon(k, name); });
   return v ? *v : TextureRef{};
 }
@@ -489,7 +506,7 @@ void Control::add_icon_override(std::string_view name, TextureRef icon) {
   theme_dirty();
 }
 const Font& Control::get_font() const {
-  const Font* f = effective_theme().default_font();
+  const Font* f = current_theme().default_font();
   return f ? *f : Font::default_font();
 }
 
@@ -502,6 +519,7 @@ void Control::enter_tree() {
 }
 
 void Control::exit_tree() {
+  disconnect_theme();
   if (auto* p = dynamic_cast<Control*>(parent())) p->child_minimum_size_changed();
   if (GuiState* g = GuiState::of(tree())) {
     if (g->focus.get() == this) {
