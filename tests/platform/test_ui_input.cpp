@@ -339,3 +339,32 @@ TEST(UiDropDown, SelectsByKeysAndClosesOnOutsideClick) {
   EXPECT_FALSE(o->is_open());
   EXPECT_EQ(o->selected(), 1);
 }
+
+TEST(UiFocus, HidingAFocusedSubtreeLetsFocusGo) {
+  Fixture f;
+  auto* box = f.root->add<VBoxContainer>();
+  auto* b = box->add<Button>("inside");
+  b->grab_focus();
+  box->visible = false;  // written directly, as screens sometimes do
+  f.tree.process(0.016f);
+  EXPECT_FALSE(b->has_focus());
+  auto* c = f.button_at({0, 300, 50, 20}, "c");
+  c->grab_focus();
+  c->hide();
+  EXPECT_EQ(c->focus_owner(), nullptr);
+}
+
+TEST(UiDropDown, ListWearsTheOwnersTheme) {
+  Fixture f;
+  Theme theme;
+  theme.set_color("PopupList", "font_color", {0, 1, 0});
+  auto* o = f.root->add<OptionButton>();
+  o->add_item("A");
+  o->grab_focus();
+  f.tree.dispatch_input(key(KEY_ENTER));
+  ASSERT_TRUE(o->is_open());
+  f.root->set_theme(&theme);  // set while the list is open: it follows
+  EXPECT_EQ(o->list()->get_color("font_color"), (Color{0, 1, 0}));
+  f.root->set_theme(nullptr);
+  EXPECT_NE(o->list()->get_color("font_color"), (Color{0, 1, 0}));
+}

@@ -247,8 +247,9 @@ void Control::flush_layout() {
     update_minimum_size();
   }
   if (visible != last_visible_) {
+    // Written straight to Node::visible: catch up here.
     last_visible_ = visible;
-    if (auto* p = dynamic_cast<Control*>(parent())) p->child_minimum_size_changed();
+    visibility_changed();
   }
   if (!layout_dirty_) return;
   layout_dirty_ = false;
@@ -339,7 +340,11 @@ void Control::set_visible(bool v) {
   if (visible == v) return;
   visible = v;
   last_visible_ = v;
-  if (!v) {
+  visibility_changed();
+}
+
+void Control::visibility_changed() {
+  if (!visible) {
     if (GuiState* g = GuiState::of(tree())) {
       Control* f = g->focus.get();
       if (f && (f == this || is_ancestor_of(f))) f->release_focus();
@@ -364,11 +369,21 @@ void Control::set_theme(Theme* theme) {
   propagate_theme();
 }
 
+// Through every node: pop-up layers hold controls that wear the owner's theme.
+static void propagate_below(Node* n) {
+  for (size_t i = 0; i < n->child_count(); ++i) {
+    Node* ch = n->child(i);
+    auto* c = dynamic_cast<Control*>(ch);
+    if (c && c->own_theme()) continue;  // its own theme is unchanged
+    if (c) c->propagate_theme();
+    else propagate_below(ch);
+  }
+}
+
 void Control::propagate_theme() {
   connect_theme();
   theme_dirty();
-  for (size_t i = 0; i < child_count(); ++i)
-    if (auto* c = dynamic_cast<Control*>(child(i)); c && !c->theme_) c->propagate_theme();
+  propagate_below(this);
 }
 
 Theme& Control::effective_theme() const {

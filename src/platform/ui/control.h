@@ -233,11 +233,13 @@ class Control : public Node {
   bool needs_layout() const { return layout_dirty_ || child_count() != counted_children_; }
   // Marks the cached theme values stale; they are re-read before use.
   void theme_dirty();
+  // Re-finds the theme in effect for this control and everything below it.
+  void propagate_theme();
   void ensure_theme() const;
 
  private:
   friend struct GuiState;
-  void propagate_theme();
+  void visibility_changed();
   bool handle_navigation(const InputEvent& e);
   void connect_theme();
   void disconnect_theme();
