@@ -376,6 +376,21 @@ TEST(UiFocusLinks, SixItemGridInFourColumns) {
   EXPECT_EQ(items[0]->focus_next(), nullptr) << "grids leave the Tab order alone";
 }
 
+TEST(UiFocusLinks, GridSkipsHiddenItemsButKeepsTheirPlaces) {
+  Screen s;
+  std::vector<Control*> items;
+  for (int i = 0; i < 6; ++i) items.push_back(s.add_button("i", {float(i % 3) * 150, float(i / 3) * 100}));
+  Button* up = s.add_button("Tabs", {0, -100});
+  items[4]->hide();
+  ui::link_grid(items, 3, up, nullptr);
+  s.frame();
+  EXPECT_EQ(items[4]->focus_neighbor(Side::Left), nullptr) << "a hidden item is not linked";
+  EXPECT_EQ(items[1]->focus_neighbor(Side::Bottom), items[4]) << "indices keep their places";
+  EXPECT_EQ(items[5]->focus_neighbor(Side::Left), items[4]);
+  EXPECT_EQ(items[2]->focus_neighbor(Side::Top), up);
+  EXPECT_EQ(items[5]->focus_neighbor(Side::Bottom), items[5]) << "no down control: the item itself";
+}
+
 TEST(UiFocusLinks, BottomButtonsRememberTheEntry) {
   Screen s;
   Button* a = s.add_button("A", {0, 0});

@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/containers.h"
+#include "platform/ui/label.h"
 #include "platform/ui/option_button.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/range_controls.h"
@@ -367,4 +368,27 @@ TEST(UiDropDown, ListWearsTheOwnersTheme) {
   EXPECT_EQ(o->list()->get_color("font_color"), (Color{0, 1, 0}));
   f.root->set_theme(nullptr);
   EXPECT_NE(o->list()->get_color("font_color"), (Color{0, 1, 0}));
+}
+
+TEST(UiPointer, CardWithInnerBoxesKeepsHoverAndPresses) {
+  Fixture f;
+  auto* card = f.button_at({100, 100, 200, 150}, "card");
+  auto* inner = card->add<VBoxContainer>();  // lets the pointer pass
+  inner->set_anchors_preset(LayoutPreset::FullRect);
+  auto* name = inner->add<Label>("Gaze Bolt");
+  (void)name;
+  int presses = 0;
+  card->pressed.connect([&] { ++presses; });
+  ui_flush_layout(f.root);
+  f.tree.dispatch_input(mouse({150, 150}, false, InputType::MouseMotion));
+  EXPECT_TRUE(card->is_hovered());
+  click(f.tree, {150, 150});
+  EXPECT_EQ(presses, 1);
+  // Over a bare container (nothing that stops the pointer) the container has it.
+  auto* bare = f.root->add<VBoxContainer>();
+  bare->position = {600, 100};
+  bare->set_size({100, 100});
+  f.tree.dispatch_input(mouse({650, 150}, false, InputType::MouseMotion));
+  EXPECT_FALSE(card->is_hovered());
+  EXPECT_EQ(ui_hovered(f.tree), f.root) << "the screen behind is a Stop control";
 }

@@ -21,9 +21,12 @@ struct GuiState {
   NodeRef<Control> hovered;
   NodeRef<Control> captured;
   UiActions actions = UiActions::defaults();
-  // The pointer event that already chose the hovered control (topmost wins).
+  // The pointer event that already chose the hovered control, and whether a
+  // Stop control chose it (one that lets the pointer pass only holds the
+  // hover until a Stop control below claims it).
   const InputEvent* hover_event = nullptr;
   Vec2 hover_event_pos;
+  bool hover_by_stop = false;
   float hover_time = 0.0f;
   Vec2 pointer;
   NodeRef<Node> tooltip;
@@ -770,11 +773,15 @@ void Control::input(const InputEvent& event) {
     return;
   }
   if (motion) {
-    // The topmost control under the pointer is the hovered one; Pass lets the
-    // event go on below, but those controls do not take the hover from it.
-    if (!(g->hover_event == &event && g->hover_event_pos == event.position)) {
+    // The topmost Stop control under the pointer is the hovered one, so a
+    // card's inner boxes (which let the pointer pass) do not take the hover
+    // from the card; with no Stop control the topmost Pass one has it.
+    bool same_event = g->hover_event == &event && g->hover_event_pos == event.position;
+    bool stop = mouse_filter == MouseFilter::Stop;
+    if (!same_event || (stop && !g->hover_by_stop)) {
       g->hover_event = &event;
       g->hover_event_pos = event.position;
+      g->hover_by_stop = stop;
       g->set_hovered(this);
     }
   }
