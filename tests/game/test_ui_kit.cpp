@@ -10,6 +10,7 @@
 #include "game/ui/stick_scroll.h"
 #include "game/ui/ui.h"
 #include "platform/keys.h"
+#include "platform/recording_canvas.h"
 #include "platform/ui/tab_container.h"
 #include "fake_host.h"
 #include "temp_dir.h"
@@ -158,6 +159,29 @@ TEST(UiKit, ShowFocusRestylesOpenControlsAndRestoresHover) {
   ui::show_focus(true);
   ui::show_focus(false);
   EXPECT_EQ(*t.style("Button", "hover"), built_hover);
+}
+
+TEST(UiKit, FocusRingDrawsOutsideOnlyInNavigationLook) {
+  Screen s;
+  Button* b = s.add_button("Play", {100, 100});
+  b->set_size({200, 56});
+  b->grab_focus();
+  auto rings = [&] {
+    RecordingCanvas canvas;
+    s.tree.draw(canvas, {1280, 720});
+    int n = 0;
+    for (const DrawCall& c : canvas.calls()) {
+      if (c.kind != DrawKind::Polyline || !near(c.color, ui::PINK)) continue;
+      float min_x = 1e9f;
+      for (Vec2 p : c.points) min_x = std::min(min_x, p.x);
+      if (min_x < 100) ++n;  // outside the button's left edge
+    }
+    return n;
+  };
+  ui::show_focus(true);
+  EXPECT_EQ(rings(), 1);
+  ui::show_focus(false);
+  EXPECT_EQ(rings(), 0);
 }
 
 TEST(UiKit, SwitchIconAlphaAndShape) {
