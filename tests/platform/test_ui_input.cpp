@@ -65,8 +65,8 @@ TEST(UiFocus, ExplicitNeighboursWinThenSpatialSearch) {
   a->grab_focus();
   f.tree.dispatch_input(key(KEY_RIGHT));
   EXPECT_TRUE(b->has_focus());
-  f.tree.dispatch_input(key(KEY_DOWN));  // below b: c is nearer in line than d? d is further right and lower
-  EXPECT_TRUE(c->has_focus() || d->has_focus());
+  f.tree.dispatch_input(key(KEY_DOWN));  // below b: c is closer than d, which is further off to the side
+  EXPECT_TRUE(c->has_focus());
   c->grab_focus();
   f.tree.dispatch_input(key(KEY_UP));
   EXPECT_TRUE(a->has_focus());
