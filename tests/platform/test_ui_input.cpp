@@ -231,6 +231,26 @@ TEST(UiToggle, CheckBoxAndSwitchToggle) {
   EXPECT_FALSE(sw->is_pressed());
 }
 
+TEST(UiToggle, GroupKeepsOneOn) {
+  Fixture f;
+  ButtonGroup group;
+  std::vector<Button*> levels;
+  for (int i = 0; i < 3; ++i) {
+    levels.push_back(f.button_at({float(i) * 100, 0, 80, 40}, "level"));
+    group.add(levels.back());
+  }
+  std::vector<BaseButton*> seen;
+  group.changed.connect([&](BaseButton* b) { seen.push_back(b); });
+  levels[0]->set_pressed(true);
+  levels[2]->press();
+  EXPECT_FALSE(levels[0]->is_pressed());
+  EXPECT_TRUE(levels[2]->is_pressed());
+  levels[2]->press();  // pressing the one that is on keeps it on
+  EXPECT_TRUE(levels[2]->is_pressed());
+  EXPECT_EQ(group.pressed_button(), levels[2]);
+  EXPECT_EQ(seen, (std::vector<BaseButton*>{levels[0], levels[2]}));
+}
+
 TEST(UiRange, SliderSnapsToStepsAndFollowsKeysAndPointer) {
   Fixture f;
   auto* s = f.root->add<HSlider>();
