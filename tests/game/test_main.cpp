@@ -443,6 +443,25 @@ TEST(MainServices, ShakeKeepsTheStrongerAndDecays) {
   EXPECT_EQ(f.m->camera->offset, (Vec2{0, 0}));
 }
 
+TEST(MainServices, HurtVignettePeaksByDamageAndFades) {
+  RunFixture f(7, /*headless=*/false);
+  f.m->on_player_hurt(2.0f, "a", true);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.46f);
+  f.m->on_player_hurt(1.0f, "a", true);  // weaker: the stronger stays
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.46f);
+  f.m->on_player_hurt(50.0f, "a", true);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.65f);
+  f.m->on_player_hurt(50.0f, "a", false);  // drains show nothing
+  f.tree.process(0.1f);
+  EXPECT_NEAR(f.m->hurt_vignette, 0.65f - 0.18f, 1e-5f);
+  f.tree.process(1.0f);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.0f);
+
+  RunFixture headless;
+  headless.m->on_player_hurt(5.0f, "a", true);
+  EXPECT_FLOAT_EQ(headless.m->hurt_vignette, 0.0f);
+}
+
 TEST(MainServices, SetLevelClampsAndSetsRegen) {
   RunFixture f;
   f.m->set_level(9);
@@ -562,6 +581,32 @@ TEST(MainRun, SeededRunsReplayExactly) {
   std::string a = play(7), b = play(7), c = play(8);
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
+}
+
+TEST(MainRun, AWholeRunReachesVictoryWithinTheCap) {
+  RunFixture f;
+  Player* p = f.m->player;
+  p->debug_invincible = true;
+  p->sim_immortal = true;  // boss time-ups are counted, not fatal
+  std::vector<int> ended;
+  f.m->wave_ended.connect([&](int w) { ended.push_back(w); });
+  int most = 0;
+  const float dt = 1.0f / 60.0f;
+  for (int frame = 0; frame < 60 * 60 * 20 && f.m->state != Main::State::WON; ++frame) {
+    if (f.m->state == Main::State::SHOP || f.m->state == Main::State::TITLE) f.m->_start_wave();
+    f.tree.process(dt);
+    most = std::max(most, f.thoughts());
+  }
+  EXPECT_EQ(f.m->state, Main::State::WON);
+  EXPECT_EQ(f.m->wave, 20);
+  std::vector<int> all(20);
+  for (int i = 0; i < 20; ++i) all[i] = i + 1;
+  EXPECT_EQ(ended, all);
+  EXPECT_GT(f.m->run_kills, 0);
+  // Packs may overshoot by one and a boss enters past the cap.
+  EXPECT_LE(most, Main::MAX_ENEMIES + 2);
+  EXPECT_GE(most, Main::MAX_ENEMIES - 1) << "the late waves should fill the arena";
+  EXPECT_FLOAT_EQ(p->stats.max_hp, 39.0f);  // 20 + 19 waves of growth
 }
 
 TEST(MainRun, SummaryLine) {

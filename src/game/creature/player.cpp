@@ -248,6 +248,8 @@ void Player::update(float delta) {
   hurt_flash = std::max(hurt_flash - 4.0f * delta, 0.0f);
   iframes = tick_down(iframes, delta);
   fog_time = tick_down(fog_time, delta);
+  recall_glow = tick_down(recall_glow, delta);
+  forget_glow = tick_down(forget_glow, delta);
 
   Vec2 input = movement_input();
   if (active) {

@@ -31,6 +31,7 @@ constexpr float ELITE_KILL_SHAKE = 5.0f;
 constexpr float BOSS_KILL_SHAKE = 16.0f;
 constexpr float FRAGMENT_SPREAD = 0.6f;  // share of the parent's radius
 constexpr float FRAGMENT_PUSH = 320.0f;
+constexpr float VIGNETTE_FADE = 1.8f;  // opacity per second
 
 }  // namespace
 
@@ -282,6 +283,7 @@ void Main::update(float delta) {
     update_aim();
   }
   shake = std::max(shake - SHAKE_DECAY * delta, 0.0f);
+  if (hurt_vignette > 0.0f) hurt_vignette = std::max(hurt_vignette - VIGNETTE_FADE * delta, 0.0f);
   float amount = shake * setting_screen_shake() / 100.0f;
   if (amount > SHAKE_MIN) {
     // Shake is a look only: it draws from its own generator so a run plays
@@ -461,6 +463,11 @@ void Main::on_player_hurt(float dmg, std::string_view source, bool feedback) {
   wave_hurt_by.add(source, dmg);
   if (!feedback) return;
   add_shake(std::clamp(4.0f + 0.6f * dmg, 4.0f, 14.0f));
+  if (!headless()) {
+    float peak = std::clamp(0.4f + 0.03f * dmg, 0.4f, 0.65f);
+    if (setting_reduce_flashing()) peak *= 0.5f;
+    hurt_vignette = std::max(hurt_vignette, peak);
+  }
   if (autostart && context_.settings) context_.settings->rumble(0.4f, 0.6f, 140);
 }
 
