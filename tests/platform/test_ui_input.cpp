@@ -306,6 +306,17 @@ TEST(UiRange, NumberBoxTypingStepsAndRange) {
   n->release_focus();  // leaving commits
   EXPECT_FLOAT_EQ(n->value(), 1);
   EXPECT_EQ(n->display_text(), "1");
+  // The wheel steps it only while focused.
+  InputEvent wheel;
+  wheel.type = InputType::MouseWheel;
+  wheel.position = {60, 20};
+  wheel.wheel = {0, 1};
+  f.tree.dispatch_input(wheel);
+  EXPECT_FLOAT_EQ(n->value(), 1);
+  EXPECT_FALSE(wheel.handled);
+  n->grab_focus();
+  f.tree.dispatch_input(wheel);
+  EXPECT_FLOAT_EQ(n->value(), 2);
 }
 
 TEST(UiDropDown, SelectsByKeysAndClosesOnOutsideClick) {
