@@ -500,9 +500,10 @@ TEST(UiConfirm, CancelAtAnyStepRunsNothingAndStaysInTheDialog) {
     Screen s;
     Button* opener = s.add_button("Erase", {0, 600});
     struct HostSpy : Node {
-      int cancels = 0;
+      int cancels = 0, pauses = 0;
       void unhandled_input(const InputEvent& e) override {
         if (e.type == InputType::Key && e.key == KEY_ESCAPE) ++cancels;
+        if (e.type == InputType::Key && e.key == KEY_P) ++pauses;
       }
     };
     auto* spy = s.tree.root()->add<HostSpy>();
@@ -510,6 +511,8 @@ TEST(UiConfirm, CancelAtAnyStepRunsNothingAndStaysInTheDialog) {
     ConfirmDialog* d = ui::confirm(s.host, {"One", "Two", "Three"}, [&] { ++ran; }, "Erase", true, opener);
     s.frame();
     for (int i = 0; i < cancel_at; ++i) d->yes_button()->press();
+    s.tree.dispatch_input(key(KEY_P));
+    EXPECT_EQ(spy->pauses, 1) << "other keys still reach the screen below";
     sounds.played.clear();
     s.tree.dispatch_input(key(KEY_ESCAPE));
     EXPECT_TRUE(d->closed());
