@@ -109,6 +109,18 @@ void Main::spawn_bomb(Vec2 pos, float dmg, std::string_view source) {
   hazard_requested.emit("bomb", pos, dmg, source);
 }
 
+void Main::spawn_fog(Vec2 pos) { effect_requested.emit(EffectRequest{.kind = "fog", .pos = pos}); }
+
+void Main::spawn_ring(Vec2 pos, float r, Color col) {
+  if (headless()) return;
+  effect_requested.emit(EffectRequest{.kind = "ring", .pos = pos, .radius = r, .color = col});
+}
+
+void Main::spawn_ability_glow(Vec2 pos, float r, Color col, bool area) {
+  if (headless()) return;
+  effect_requested.emit(EffectRequest{.kind = "ability_glow", .pos = pos, .radius = r, .color = col, .area = area});
+}
+
 // --- the shop -----------------------------------------------------------------------------
 
 bool Main::_give_weapon(std::string_view id) {
