@@ -526,6 +526,50 @@ TEST(MainPause, FocusLossAndPauseKey) {
   EXPECT_FALSE(r.m->pause_open());
 }
 
+TEST(MainPause, FocusNoticesFromThePlatformReachTheScreen) {
+  // The notice comes through the settings service, as the platform sends it.
+  LiveRun r;
+  r.start();
+  r.settings.notify_focus(true);
+  EXPECT_FALSE(r.m->pause_open());
+  r.settings.notify_focus(false);
+  EXPECT_TRUE(r.m->pause_open());
+  EXPECT_TRUE(r.tree.paused());
+  r.m->close_pause();
+  r.settings.notify_focus(true);
+  EXPECT_FALSE(r.m->pause_open());
+
+  // A driven screen ignores the loss of focus.
+  SceneTree tree;
+  Rng general{3};
+  Settings settings{SettingsDesc{.carry_over = false}};
+  GameContext ctx;
+  ctx.settings = &settings;
+  ctx.rng = &general;
+  ctx.headless = true;
+  Main* driven = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
+  driven->_start_wave();
+  settings.notify_focus(false);
+  EXPECT_FALSE(driven->pause_open());
+  EXPECT_FALSE(tree.paused());
+}
+
+TEST(MainSetup, ClearsTheWindowToTheArenaDark) {
+  LiveRun r;
+  Color cleared{};
+  int calls = 0;
+  r.ctx.set_clear_color = [&](Color c) {
+    cleared = c;
+    ++calls;
+  };
+  r.start();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FLOAT_EQ(cleared.r, 0.02f);
+  EXPECT_FLOAT_EQ(cleared.g, 0.01f);
+  EXPECT_FLOAT_EQ(cleared.b, 0.04f);
+  EXPECT_FLOAT_EQ(cleared.a, 1.0f);
+}
+
 TEST(MainAim, ManualAimFollowsTheMouseInTheWorld) {
   LiveRun r;
   Input input;

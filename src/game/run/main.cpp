@@ -106,9 +106,13 @@ Rng& Main::general_rng() const {
 
 void Main::ready() {
   if (tree()) start_ms_ = tree()->time_since_start() * 1000.0;
+  if (context_.set_clear_color) context_.set_clear_color(CLEAR_COLOR);
   if (Settings* st = context_.settings) {
     st->changed.connect(*this, [this](const std::string& key) { on_setting_changed(key); });
     st->orientation_changed.connect(*this, [this](bool portrait) { on_orientation_changed(portrait); });
+    st->focus_changed.connect(*this, [this](bool focused) {
+      if (!focused) on_focus_lost();
+    });
   }
   apply_control_layout();
   apply_orientation(portrait());
