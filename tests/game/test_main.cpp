@@ -108,6 +108,10 @@ TEST(MainBegin, PendingRecordChoosesLevelAndWeapon) {
       {Json{{"weapon", "not_a_weapon"}, {"level", 1}}, 1, "gaze_bolt"},
       {Json{{"weapon", 5}, {"level", "two"}}, 0, "gaze_bolt"},
       {Json{{"continue", true}}, 0, "gaze_bolt"},
+      // Far outside any integer: still clamped, never wrapped around.
+      {Json{{"level", 1e30}}, 5, "gaze_bolt"},
+      {Json{{"level", -1e30}}, 0, "gaze_bolt"},
+      {Json{{"level", 4294967299.0}}, 5, "gaze_bolt"},
   };
   for (const Case& c : cases) {
     LiveRun r(c.record);

@@ -140,7 +140,9 @@ void Main::begin_from_profile() {
   int record_level = 0;
   std::string record_weapon;
   auto lvl = record.find("level");
-  if (lvl != record.end() && lvl->is_number()) record_level = int(lvl->get<double>());
+  // Clamped while still a real: a huge number would not survive the cast to int.
+  if (lvl != record.end() && lvl->is_number())
+    record_level = int(std::clamp(lvl->get<double>(), 0.0, double(data::MAX_LEVEL)));
   auto wpn = record.find("weapon");
   if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
   auto cont = record.find("continue");
