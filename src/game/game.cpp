@@ -75,6 +75,10 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
                  }});
   // Pointer mode shows no focus ring; navigation mode shows it.
   settings_->device().show_focus = [](bool on) { ui::show_focus(on); };
+  // Without this the first direction after the mouse would move the focus
+  // as well as reveal it.
+  SceneTree* tree = &app.tree();
+  settings_->device().has_focus_owner = [tree] { return ui_focus_owner(*tree) != nullptr; };
   ui::show_focus(false);
 }
 
