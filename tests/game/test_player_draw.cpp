@@ -216,8 +216,8 @@ TEST(PlayerDraw, TexturedTentaclesAndTipsFromMeasuredArt) {
 
   TipMeasure tip = measure_tip(art, "oggle/tentacle_pad");
   ASSERT_TRUE(tip.valid);
-  EXPECT_FLOAT_EQ(tip.stub_share, 8.0f / 32.0f);
-  EXPECT_FLOAT_EQ(tip.stub_center, 0.5f);
+  EXPECT_FLOAT_EQ(tip.stem_share, 8.0f / 32.0f);
+  EXPECT_FLOAT_EQ(tip.stem_center, 0.5f);
   EXPECT_FLOAT_EQ(tip.aspect, 2.0f);
   EXPECT_NEAR(tip.u0, 20.0f / 64.0f - 0.1f, 1e-5f);  // widens at profile column 20
 
