@@ -155,6 +155,7 @@ std::span<const std::string_view> Control::theme_kinds() const {
 }
 
 void Control::set_size(Vec2 s) {
+  requested_size_ = s;
   Vec2 m = combined_minimum_size();
   s = {std::max(s.x, m.x), std::max(s.y, m.y)};
   if (s == size_) return;
@@ -216,8 +217,8 @@ void Control::update_minimum_size() {
   if (auto* p = dynamic_cast<Control*>(parent())) {
     p->child_minimum_size_changed();
   } else {
-    // Without a parent control nothing else would grow it to its new minimum.
-    set_size(size_);
+    // Without a parent control nothing else would fit it to its new minimum.
+    set_size(requested_size_);
   }
 }
 
@@ -265,10 +266,12 @@ void Control::layout_children() {
 // --- anchors ------------------------------------------------------------------
 
 void Control::set_anchor(Side side, float value) {
+  anchored_ = true;
   anchors[int(side)] = value;
   if (auto* p = dynamic_cast<Control*>(parent())) p->queue_layout();
 }
 void Control::set_offset(Side side, float value) {
+  anchored_ = true;
   offsets[int(side)] = value;
   if (auto* p = dynamic_cast<Control*>(parent())) p->queue_layout();
 }
@@ -291,6 +294,7 @@ void Control::set_anchors_preset(LayoutPreset preset, bool keep_offsets) {
     case LayoutPreset::BottomWide: t = b = 1; r = 1; break;
     case LayoutPreset::FullRect: r = b = 1; break;
   }
+  anchored_ = true;
   anchors = {l, t, r, b};
   if (!keep_offsets) {
     // Point presets keep the control's current size around the anchor point.
@@ -303,6 +307,11 @@ void Control::set_anchors_preset(LayoutPreset preset, bool keep_offsets) {
 }
 
 void Control::apply_anchors(Vec2 parent_size) {
+  if (!anchored_) {
+    // Placed by hand: keep its place, only keep it at least its minimum size.
+    set_size(requested_size_);
+    return;
+  }
   Vec2 a{anchors[0] * parent_size.x + offsets[0], anchors[1] * parent_size.y + offsets[1]};
   Vec2 b{anchors[2] * parent_size.x + offsets[2], anchors[3] * parent_size.y + offsets[3]};
   Vec2 want{b.x - a.x, b.y - a.y};
@@ -712,7 +721,9 @@ void Control::input(const InputEvent& event) {
   Control* cap = g->captured.get();
   if (cap) {
     if (cap != this) return;  // the captured control gets it when the walk reaches it
-    gui_input(event, to_local(event.position));
+    Vec2 local = to_local(event.position);
+    if (event.type == InputType::MouseMotion) g->set_hovered(has_point(local) ? this : nullptr);
+    gui_input(event, local);
     event.set_handled();
     return;
   }
@@ -737,7 +748,8 @@ void Control::input(const InputEvent& event) {
                (event.type == InputType::Touch && event.pressed);
   if (press && focus_mode != FocusMode::None) grab_focus();
   gui_input(event, local);
-  if (mouse_filter == MouseFilter::Stop) event.set_handled();
+  // The wheel goes on to the scroll areas below unless a control used it.
+  if (mouse_filter == MouseFilter::Stop && event.type != InputType::MouseWheel) event.set_handled();
 }
 
 void Control::unhandled_input(const InputEvent& event) {

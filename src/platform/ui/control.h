@@ -100,9 +100,12 @@ class Control : public Node {
   void set_stretch_ratio(float r);
 
   // --- anchors (for parents that are not containers) -------------------------
-  // Fractions of the parent's size; offsets in units from those points.
+  // Fractions of the parent's size; offsets in units from those points. Only
+  // controls given anchors (by the setters below or use_anchors) follow them;
+  // others keep the position and size they were given by hand.
   std::array<float, 4> anchors{0, 0, 0, 0};
   std::array<float, 4> offsets{0, 0, 0, 0};
+  void use_anchors(bool on = true) { anchored_ = on; }
   void set_anchors_preset(LayoutPreset preset, bool keep_offsets = false);
   void set_anchor(Side side, float value);
   void set_offset(Side side, float value);
@@ -236,12 +239,14 @@ class Control : public Node {
   void check_children() const;
 
   Vec2 size_;
+  Vec2 requested_size_;
   Vec2 custom_min_;
   mutable Vec2 min_cache_;
   mutable bool min_valid_ = false;
   mutable size_t counted_children_ = 0;
   bool layout_dirty_ = true;
   bool last_visible_ = true;
+  bool anchored_ = false;
   int layout_count_ = 0;
 
   Theme* theme_ = nullptr;

@@ -1,0 +1,341 @@
+// Focus navigation, pointer routing and the interactive controls.
+#include <gtest/gtest.h>
+
+#include "platform/keys.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/containers.h"
+#include "platform/ui/option_button.h"
+#include "platform/ui/popup.h"
+#include "platform/ui/range_controls.h"
+#include "platform/ui/ui_layer.h"
+
+using namespace umbra;
+
+namespace {
+
+InputEvent key(int32_t k, uint8_t mods = 0) {
+  InputEvent e;
+  e.type = InputType::Key;
+  e.pressed = true;
+  e.key = k;
+  e.modifiers = mods;
+  return e;
+}
+InputEvent mouse(Vec2 at, bool pressed, InputType type = InputType::MouseButton) {
+  InputEvent e;
+  e.type = type;
+  e.pressed = pressed;
+  e.mouse_button = type == InputType::MouseButton ? MouseButton::Left : MouseButton::None;
+  e.position = at;
+  return e;
+}
+void click(SceneTree& tree, Vec2 at) {
+  tree.dispatch_input(mouse(at, false, InputType::MouseMotion));
+  tree.dispatch_input(mouse(at, true));
+  tree.dispatch_input(mouse(at, false));
+}
+
+struct Fixture {
+  SceneTree tree;
+  Control* root;
+  Fixture() {
+    root = tree.root()->add<Control>("screen");
+    root->set_size({1280, 720});
+  }
+  Button* button_at(Rect2 r, const char* name) {
+    auto* b = root->add<Button>(name, name);
+    b->position = r.position;
+    b->set_custom_minimum_size(r.size);
+    b->set_size(r.size);
+    return b;
+  }
+};
+
+}  // namespace
+
+TEST(UiFocus, ExplicitNeighboursWinThenSpatialSearch) {
+  Fixture f;
+  //   a   b
+  //   c       d (lower, far right)
+  Button* a = f.button_at({100, 100, 100, 40}, "a");
+  Button* b = f.button_at({300, 100, 100, 40}, "b");
+  Button* c = f.button_at({100, 200, 100, 40}, "c");
+  Button* d = f.button_at({600, 260, 100, 40}, "d");
+  a->grab_focus();
+  f.tree.dispatch_input(key(KEY_RIGHT));
+  EXPECT_TRUE(b->has_focus());
+  f.tree.dispatch_input(key(KEY_DOWN));  // below b: c is nearer in line than d? d is further right and lower
+  EXPECT_TRUE(c->has_focus() || d->has_focus());
+  c->grab_focus();
+  f.tree.dispatch_input(key(KEY_UP));
+  EXPECT_TRUE(a->has_focus());
+  f.tree.dispatch_input(key(KEY_LEFT));  // nothing to the left: stays
+  EXPECT_TRUE(a->has_focus());
+
+  // Explicit links beat geometry; a link to itself blocks the move.
+  a->set_focus_neighbor(Side::Right, d);
+  a->set_focus_neighbor(Side::Bottom, a);
+  f.tree.dispatch_input(key(KEY_RIGHT));
+  EXPECT_TRUE(d->has_focus());
+  a->grab_focus();
+  f.tree.dispatch_input(key(KEY_DOWN));
+  EXPECT_TRUE(a->has_focus());
+  // A hidden explicit neighbour falls back to the spatial search.
+  d->hide();
+  f.tree.dispatch_input(key(KEY_RIGHT));
+  EXPECT_TRUE(b->has_focus());
+}
+
+TEST(UiFocus, SpatialSearchPrefersControlsInLine) {
+  Fixture f;
+  Button* top = f.button_at({100, 100, 100, 40}, "top");
+  Button* below_far = f.button_at({600, 180, 100, 40}, "below_far");
+  Button* below_line = f.button_at({110, 300, 100, 40}, "below_line");
+  top->grab_focus();
+  f.tree.dispatch_input(key(KEY_DOWN));
+  EXPECT_TRUE(below_line->has_focus()) << "nearer vertically but far off to the side must lose";
+  (void)below_far;
+}
+
+TEST(UiFocus, TabOrderExplicitThenTreeOrder) {
+  Fixture f;
+  Button* a = f.button_at({0, 0, 50, 20}, "a");
+  Button* b = f.button_at({0, 50, 50, 20}, "b");
+  Button* c = f.button_at({0, 100, 50, 20}, "c");
+  a->grab_focus();
+  f.tree.dispatch_input(key(KEY_TAB));
+  EXPECT_TRUE(b->has_focus());
+  f.tree.dispatch_input(key(KEY_TAB));
+  EXPECT_TRUE(c->has_focus());
+  f.tree.dispatch_input(key(KEY_TAB));
+  EXPECT_TRUE(a->has_focus()) << "wraps";
+  f.tree.dispatch_input(key(KEY_TAB, MOD_SHIFT));
+  EXPECT_TRUE(c->has_focus());
+  c->set_focus_next(b);
+  f.tree.dispatch_input(key(KEY_TAB));
+  EXPECT_TRUE(b->has_focus());
+}
+
+TEST(UiFocus, AcceptPressesAndHandledKeysStop) {
+  Fixture f;
+  Button* a = f.button_at({0, 0, 50, 20}, "a");
+  int presses = 0;
+  a->pressed.connect([&] { ++presses; });
+  struct Spy : Node {
+    int seen = 0;
+    void unhandled_input(const InputEvent&) override { ++seen; }
+  };
+  auto* spy = f.tree.root()->add<Spy>();
+  a->grab_focus();
+  InputEvent enter = key(KEY_ENTER);
+  f.tree.dispatch_input(enter);
+  EXPECT_EQ(presses, 1);
+  EXPECT_TRUE(enter.handled);
+  EXPECT_EQ(spy->seen, 0);
+  // Cancel is the screen's business: it goes on.
+  f.tree.dispatch_input(key(KEY_ESCAPE));
+  EXPECT_EQ(spy->seen, 1);
+  a->set_disabled(true);
+  f.tree.dispatch_input(key(KEY_ENTER));
+  EXPECT_EQ(presses, 1);
+  // Without focus the button does not react to keys.
+  a->set_disabled(false);
+  a->release_focus();
+  f.tree.dispatch_input(key(KEY_ENTER));
+  EXPECT_EQ(presses, 1);
+}
+
+TEST(UiPointer, MouseFilterStopPassIgnore) {
+  const struct {
+    MouseFilter top;
+    bool top_sees;
+    bool below_sees;
+  } cases[] = {{MouseFilter::Stop, true, false}, {MouseFilter::Pass, true, true}, {MouseFilter::Ignore, false, true}};
+  for (auto tc : cases) {
+    Fixture f;
+    Button* below = f.button_at({0, 0, 200, 200}, "below");
+    struct Probe : Control {
+      int seen = 0;
+      void gui_input(const InputEvent& e, Vec2) override {
+        if (e.type == InputType::MouseButton) ++seen;
+      }
+    };
+    auto* top = f.root->add<Probe>();
+    top->set_size({100, 100});
+    top->mouse_filter = tc.top;
+    int presses = 0;
+    below->pressed.connect([&] { ++presses; });
+    click(f.tree, {50, 50});
+    EXPECT_EQ(top->seen > 0, tc.top_sees) << int(tc.top);
+    EXPECT_EQ(presses > 0, tc.below_sees) << int(tc.top);
+    // Outside the top control only the button is hit.
+    click(f.tree, {150, 150});
+    EXPECT_EQ(presses, tc.below_sees ? 2 : 1);
+  }
+}
+
+TEST(UiPointer, ReleaseOutsideDoesNotPressAndHoverFollows) {
+  Fixture f;
+  Button* a = f.button_at({0, 0, 100, 40}, "a");
+  int presses = 0;
+  a->pressed.connect([&] { ++presses; });
+  f.tree.dispatch_input(mouse({10, 10}, false, InputType::MouseMotion));
+  EXPECT_TRUE(a->is_hovered());
+  EXPECT_EQ(a->draw_mode(), BaseButton::DrawMode::Hover);
+  f.tree.dispatch_input(mouse({10, 10}, true));
+  EXPECT_EQ(a->draw_mode(), BaseButton::DrawMode::HoverPressed);
+  f.tree.dispatch_input(mouse({500, 500}, false, InputType::MouseMotion));
+  EXPECT_FALSE(a->is_hovered());
+  f.tree.dispatch_input(mouse({500, 500}, false));
+  EXPECT_EQ(presses, 0);
+  EXPECT_EQ(a->draw_mode(), BaseButton::DrawMode::Normal);
+}
+
+TEST(UiPointer, ScaledLayerMapsWindowPixels) {
+  SceneTree tree;
+  tree.set_view_size({1920, 1080});
+  auto* layer = tree.root()->add<UiLayer>(5);
+  layer->set_ui_scale(1.5f);
+  EXPECT_EQ(layer->root()->size(), (Vec2{1280, 720}));
+  auto* b = layer->root()->add<Button>("b");
+  b->position = {100, 100};
+  b->set_size({100, 50});
+  int presses = 0;
+  b->pressed.connect([&] { ++presses; });
+  click(tree, {160, 160});  // layout (106.7, 106.7)
+  EXPECT_EQ(presses, 1);
+  click(tree, {310, 160});  // layout (206.7, ...): outside
+  EXPECT_EQ(presses, 1);
+  tree.set_view_size({1280, 720});
+  tree.process(0.016f);
+  EXPECT_EQ(layer->root()->size(), (Vec2{1280 / 1.5f, 480}));
+}
+
+TEST(UiToggle, CheckBoxAndSwitchToggle) {
+  Fixture f;
+  auto* cb = f.root->add<CheckBox>("Sound");
+  cb->set_size({200, 40});
+  std::vector<bool> seen;
+  cb->toggled.connect([&](bool on) { seen.push_back(on); });
+  click(f.tree, {20, 20});
+  click(f.tree, {20, 20});
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  auto* sw = f.root->add<Switch>("Music");
+  sw->position = {0, 100};
+  sw->set_size({200, 40});
+  sw->grab_focus();
+  f.tree.dispatch_input(key(KEY_SPACE));
+  EXPECT_TRUE(sw->is_pressed());
+  sw->set_pressed_no_signal(false);
+  EXPECT_FALSE(sw->is_pressed());
+}
+
+TEST(UiRange, SliderSnapsToStepsAndFollowsKeysAndPointer) {
+  Fixture f;
+  auto* s = f.root->add<HSlider>();
+  s->set_range(0, 10);
+  s->set_step(2.5f);
+  s->set_size({220, 20});
+  std::vector<float> seen;
+  s->value_changed.connect([&](float v) { seen.push_back(v); });
+  s->set_value(3.3f);
+  EXPECT_FLOAT_EQ(s->value(), 2.5f);
+  s->set_value(3.0f);  // snaps to the same step: no signal
+  EXPECT_EQ(seen.size(), 1u);
+  s->grab_focus();
+  f.tree.dispatch_input(key(KEY_RIGHT));
+  EXPECT_FLOAT_EQ(s->value(), 5.0f);
+  for (int i = 0; i < 5; ++i) f.tree.dispatch_input(key(KEY_RIGHT));
+  EXPECT_FLOAT_EQ(s->value(), 10.0f);
+  // The pointer near the left end picks the first step.
+  click(f.tree, {2, 10});
+  EXPECT_FLOAT_EQ(s->value(), 0.0f);
+  click(f.tree, {219, 10});
+  EXPECT_FLOAT_EQ(s->value(), 10.0f);
+}
+
+TEST(UiRange, NumberBoxTypingStepsAndRange) {
+  Fixture f;
+  auto* n = f.root->add<NumberBox>();
+  n->set_range(1, 30);
+  n->set_step(1);
+  n->set_value(5);
+  n->set_size({120, 40});
+  n->grab_focus();
+  InputEvent text;
+  text.type = InputType::Text;
+  text.text = "42x";
+  f.tree.dispatch_input(text);
+  EXPECT_TRUE(n->editing());
+  EXPECT_EQ(n->edit_text(), "42");
+  f.tree.dispatch_input(key(KEY_ENTER));
+  EXPECT_FLOAT_EQ(n->value(), 30) << "typed values clamp to the range";
+  text.handled = false;
+  text.text = "7";
+  f.tree.dispatch_input(text);
+  f.tree.dispatch_input(key(KEY_ESCAPE));
+  EXPECT_FALSE(n->editing());
+  EXPECT_FLOAT_EQ(n->value(), 30) << "cancel keeps the old value";
+  f.tree.dispatch_input(key(KEY_LEFT));
+  EXPECT_FLOAT_EQ(n->value(), 29);
+  text.handled = false;
+  text.text = "12";
+  f.tree.dispatch_input(text);
+  f.tree.dispatch_input(key(KEY_BACKSPACE));
+  n->release_focus();  // leaving commits
+  EXPECT_FLOAT_EQ(n->value(), 1);
+  EXPECT_EQ(n->display_text(), "1");
+}
+
+TEST(UiDropDown, SelectsByKeysAndClosesOnOutsideClick) {
+  Fixture f;
+  auto* o = f.root->add<OptionButton>();
+  o->position = {100, 100};
+  o->add_item("Low");
+  o->add_item("Medium");
+  o->add_item("High");
+  o->set_size({200, 40});
+  EXPECT_EQ(o->selected(), 0);
+  EXPECT_EQ(o->text(), "Low");
+  std::vector<int> picked;
+  o->item_selected.connect([&](int i) { picked.push_back(i); });
+  o->grab_focus();
+  f.tree.dispatch_input(key(KEY_ENTER));
+  ASSERT_TRUE(o->is_open());
+  EXPECT_EQ(o->list()->canvas_layer(), PopupLayer::LAYER) << "the list draws above every screen";
+  f.tree.dispatch_input(key(KEY_DOWN));
+  f.tree.dispatch_input(key(KEY_DOWN));
+  f.tree.dispatch_input(key(KEY_ENTER));
+  f.tree.process(0.016f);
+  EXPECT_FALSE(o->is_open());
+  EXPECT_EQ(picked, (std::vector<int>{2}));
+  EXPECT_EQ(o->text(), "High");
+  EXPECT_TRUE(o->has_focus()) << "focus comes back to the button";
+
+  // Open by pointer, click an entry.
+  click(f.tree, {150, 120});
+  ASSERT_TRUE(o->is_open());
+  Rect2 entry = o->list()->entry_rect(1);
+  click(f.tree, o->list()->position + entry.center());
+  f.tree.process(0.016f);
+  EXPECT_EQ(picked, (std::vector<int>{2, 1}));
+
+  // A click outside closes without a change, and does not reach what is below.
+  Button* behind = f.button_at({900, 600, 100, 40}, "behind");
+  int behind_presses = 0;
+  behind->pressed.connect([&] { ++behind_presses; });
+  click(f.tree, {150, 120});
+  ASSERT_TRUE(o->is_open());
+  click(f.tree, {950, 620});
+  f.tree.process(0.016f);
+  EXPECT_FALSE(o->is_open());
+  EXPECT_EQ(behind_presses, 0);
+  EXPECT_EQ(picked.size(), 2u);
+  // Cancel closes as well.
+  o->grab_focus();
+  f.tree.dispatch_input(key(KEY_ENTER));
+  f.tree.dispatch_input(key(KEY_ESCAPE));
+  f.tree.process(0.016f);
+  EXPECT_FALSE(o->is_open());
+  EXPECT_EQ(o->selected(), 1);
+}
