@@ -22,11 +22,12 @@ struct LiveRun {
   SceneTree tree;
   Rng general{5};
   Settings settings{SettingsDesc{.carry_over = false}};
-  Profile profile{ProfileDesc{}};
+  Profile profile;
   GameContext ctx;
   Main* m = nullptr;
 
-  explicit LiveRun(Json pending = Json::object(), unsigned long long seed = 7) {
+  explicit LiveRun(Json pending = Json::object(), unsigned long long seed = 7, std::string data_dir = "")
+      : profile(ProfileDesc{.data_dir = std::move(data_dir)}) {
     ctx.settings = &settings;
     ctx.profile = &profile;
     ctx.rng = &general;
@@ -121,6 +122,25 @@ TEST(MainBegin, PendingRecordChoosesLevelAndWeapon) {
     EXPECT_EQ(r.m->wave, 1);
     EXPECT_TRUE(r.settings.in_wave);
     EXPECT_FLOAT_EQ(r.m->player->regen_mult, c.level >= 4 ? 0.6f : 1.0f);
+  }
+}
+
+TEST(MainBegin, FreshRunClearsTheSaveButAContinueKeepsIt) {
+  std::string dir = ::testing::TempDir() + "/umbrakin_main_save";
+  {
+    LiveRun r(Json::object(), 7, dir);
+    r.profile.save_run(Json{{"wave", 4}, {"shards", 12}});
+    ASSERT_TRUE(r.profile.has_saved_run());
+    r.start();
+    EXPECT_FALSE(r.profile.has_saved_run());
+  }
+  {
+    LiveRun r(Json{{"continue", true}}, 7, dir);
+    r.profile.save_run(Json{{"wave", 4}, {"shards", 12}});
+    r.start();
+    EXPECT_TRUE(r.profile.has_saved_run());
+    EXPECT_EQ(r.m->level, 0);
+    EXPECT_EQ(r.m->start_weapon, "gaze_bolt");
   }
 }
 

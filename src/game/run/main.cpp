@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/art/art.h"
 #include "game/entities/floating_text.h"
 #include "game/input/virtual_joystick.h"
 #include "game/services/profile.h"
@@ -137,12 +138,20 @@ void Main::begin_from_profile() {
   if (lvl != record.end() && lvl->is_number()) record_level = int(lvl->get<double>());
   auto wpn = record.find("weapon");
   if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
-  // Continuing a saved run is restored by the run-state module; without a
-  // readable one the run starts fresh from this same record.
+  auto cont = record.find("continue");
+  bool wants_continue = cont != record.end() && cont->is_boolean() && cont->get<bool>();
+  bool has_save = context_.profile && context_.profile->has_saved_run();
+  // Without a readable saved run a continue starts fresh from this same
+  // record, which holds no weapon or level.
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
-  if (context_.profile && !(context_.settings && context_.settings->debug_on())) context_.profile->clear_saved_run();
+  // A save the player asked to continue is never wiped by a fresh start: the
+  // restore belongs to the run-state module, and until it takes the run the
+  // save must survive for the next try.
+  bool keep_save = wants_continue && has_save && !context_.profile->load_run().empty();
+  if (context_.profile && !keep_save && !(context_.settings && context_.settings->debug_on()))
+    context_.profile->clear_saved_run();
   _start_wave();
 }
 
@@ -468,6 +477,7 @@ void Main::spawn_fragments(Enemy& parent) {
     e->kind = parent.kind;
     e->setup(*parent.def, wave, player, this, mods, false, general_rng());
     e->make_fragment();
+    if (context_.art) e->sprite = context_.art->tex("enemies/" + e->kind);
     e->arena = ARENA;
     Vec2 dir = Vec2::from_angle(TAU * float(k) / 3.0f + rng.randf());
     e->position = ARENA.clamp_point(parent.position + dir * (parent.radius * FRAGMENT_SPREAD));
@@ -509,11 +519,18 @@ void Main::unhandled_input(const InputEvent& event) {
 void Main::draw(Canvas& canvas) {
   if (headless()) return;
   canvas.rect(ARENA.grow(FLOOR_SURROUND_REACH), FLOOR_SURROUND);
-  canvas.rect(ARENA, FLOOR_FILL);
-  for (float x = ARENA.position.x; x <= ARENA.end().x + 0.5f; x += GRID_STEP)
-    canvas.line({x, ARENA.position.y}, {x, ARENA.end().y}, GRID_LINE, 2.0f);
-  for (float y = ARENA.position.y; y <= ARENA.end().y + 0.5f; y += GRID_STEP)
-    canvas.line({ARENA.position.x, y}, {ARENA.end().x, y}, GRID_LINE, 2.0f);
+  const Texture* tile = context_.art ? context_.art->tex("arena/floor_tile") : nullptr;
+  if (tile) {
+    TextureDraw how;
+    how.tile = true;
+    canvas.texture_rect(tile, ARENA, how);
+  } else {
+    canvas.rect(ARENA, FLOOR_FILL);
+    for (float x = ARENA.position.x; x <= ARENA.end().x + 0.5f; x += GRID_STEP)
+      canvas.line({x, ARENA.position.y}, {x, ARENA.end().y}, GRID_LINE, 2.0f);
+    for (float y = ARENA.position.y; y <= ARENA.end().y + 0.5f; y += GRID_STEP)
+      canvas.line({ARENA.position.x, y}, {ARENA.end().x, y}, GRID_LINE, 2.0f);
+  }
   canvas.rect_outline(ARENA, ARENA_BORDER, 4.0f);
 
   double ms = tree() ? tree()->time_since_start() * 1000.0 - start_ms_ : 0.0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/art/art.h"
 #include "game/run/main.h"
 #include "game/thoughts/enemy.h"
 
@@ -125,7 +126,15 @@ Enemy* Main::_spawn_enemy(std::string_view kind, Vec2 pos, bool elite) {
   auto e = std::make_unique<Enemy>();
   e->kind = std::string(def->id);
   e->setup(*def, wave, player, this, mods, elite, general_rng());
-  // Sprites come with the art lookup; until then every thought draws its shape.
+  if (Art* art = context().art) {
+    std::string id = "enemies/" + e->kind;
+    if (elite) e->sprite = art->tex(id + "_elite");
+    if (e->sprite) {
+      e->custom_elite_art = true;
+    } else {
+      e->sprite = art->tex(id);  // none: the thought draws its shape
+    }
+  }
   wave_spawned.add(def->id, 1);
   e->arena = ARENA;
   e->position = pos;
@@ -153,6 +162,13 @@ Enemy* Main::spawn_boss(std::string_view kind) {
   if (by_dps > e->max_hp) {
     e->max_hp = by_dps;
     e->hp = by_dps;
+  }
+  if (Art* art = context().art) {
+    e->sprite = art->tex("enemies/" + e->kind);
+    if (!e->sprite && !def->fallback_sprite.empty()) {
+      e->sprite = art->tex(def->fallback_sprite);
+      e->fallback_art = e->sprite != nullptr;
+    }
   }
   e->arena = ARENA;
   e->position = at;

@@ -72,6 +72,7 @@ class Enemy : public Node {
   bool elite = false;
   bool is_boss = false;
   bool custom_elite_art = false;
+  bool fallback_art = false;  // a boss wearing another kind's sprite, tinted
   float knockback_resist = 1.0f;
   bool dead = false;
   float forget_time = 0.0f;
