@@ -180,3 +180,230 @@ TEST(RunRecord, KeysInOrder) {
             R"({"level":2,"weapon":"barbed_lash","wave":8,"result":"died","kills":120,"memories":300,"elites":2,)"
             R"("boss":false,"bosses":0,"time":400.25,"weapons":["barbed_lash","outburst"],"items":["ink_sac:1"]})");
 }
+
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "economy_fixture.h"
+#include "game/services/profile.h"
+
+using umbra::test::Screen;
+
+namespace {
+
+// A fresh per-user folder for each profile, removed afterwards.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    static int counter = 0;
+    path = std::filesystem::temp_directory_path() /
+           ("umbrakin_run_state_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++counter));
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+ProfileDesc memory_profile() {
+  static std::vector<std::unique_ptr<TempDir>> dirs;
+  dirs.push_back(std::make_unique<TempDir>());
+  ProfileDesc d;
+  d.data_dir = dirs.back()->path.string();
+  d.now_text = [] { return std::string("2026-01-02 03:04:05"); };
+  return d;
+}
+
+// Plays waves by their start and end alone (no fighting) up to the shop after `survived`.
+void reach_shop(Screen& s, int survived) {
+  while (s.main->wave < survived) {
+    s.main->_start_wave();
+    s.main->_end_wave();
+  }
+}
+
+void expect_saved_is_current(Profile& p, Main& m, const char* after) {
+  ASSERT_TRUE(p.has_saved_run()) << after;
+  EXPECT_EQ(p.load_run().dump(), run_state_to_json(m.run_state_record()).dump()) << after;
+}
+
+}  // namespace
+
+TEST(SavedRun, EveryShopChangeIsSavedAndContinueRestoresTheVeryShop) {
+  Profile profile(memory_profile());
+  RunStateRecord saved;
+  float max_hp = 0;
+  {
+    Screen s(true, &profile);
+    s.frame();
+    ASSERT_EQ(s.main->state, Main::State::WAVE);
+    EXPECT_FALSE(profile.has_saved_run()) << "a wave writes nothing";
+    s.main->player->apply_item("ink_sac:3");
+    s.main->shards = 400;
+    reach_shop(s, 7);
+    ASSERT_EQ(s.main->state, Main::State::SHOP);
+    expect_saved_is_current(profile, *s.main, "the shop's opening");
+    ASSERT_GE(s.main->shop_offers.size(), 2u);
+    s.main->_buy(0);
+    ASSERT_TRUE(s.main->shop_offers[0].sold);
+    expect_saved_is_current(profile, *s.main, "a purchase");
+    s.main->_reroll();
+    expect_saved_is_current(profile, *s.main, "a reroll");
+    s.main->locks = 1;
+    s.main->_toggle_lock_pick();
+    s.main->_lock_card(1);
+    ASSERT_TRUE(s.main->shop_offers[1].locked);
+    expect_saved_is_current(profile, *s.main, "a lock");
+    EXPECT_EQ(s.main->reroll_cost, 9);
+    saved = s.main->run_state_record();
+    max_hp = s.main->player->max_hp();
+    s.main->quit_to_menu();
+  }
+  EXPECT_TRUE(profile.has_saved_run()) << "quitting in a shop keeps the run to continue";
+  EXPECT_FALSE(profile.data["history"].is_array() && !profile.data["history"].empty()) << "and files nothing";
+
+  profile.pending_run = Json{{"continue", true}};
+  Screen back(true, &profile);
+  back.frame();
+  Main& m = *back.main;
+  EXPECT_EQ(m.state, Main::State::SHOP);
+  EXPECT_EQ(m.run_state_record(), saved);
+  EXPECT_EQ(m.shop_offers, saved.offers);
+  EXPECT_FLOAT_EQ(m.player->max_hp(), max_hp) << "20 + 6 waves of growth + the item";
+  EXPECT_FLOAT_EQ(m.player->hp, max_hp);
+  EXPECT_FALSE(m.player->active);
+  EXPECT_EQ(m.shop_note, "");
+  EXPECT_FALSE(m.lock_picking);
+  EXPECT_TRUE(m.pending_spawns.empty());
+
+  // The next wave is the eighth; dying in it files the run and ends the save.
+  m._start_wave();
+  EXPECT_EQ(m.wave, 8);
+  m.player->take_damage(1000.0f, "stray_thought");
+  EXPECT_EQ(m.state, Main::State::DEAD);
+  EXPECT_FALSE(profile.has_saved_run());
+  ASSERT_TRUE(profile.data["history"].is_array());
+  const Json& rec = profile.data["history"][0];
+  EXPECT_EQ(rec["wave"], 8);
+  EXPECT_EQ(rec["result"], "died");
+  EXPECT_EQ(rec["weapon"], "gaze_bolt");
+  EXPECT_EQ(rec["items"], Json(saved.items));
+}
+
+TEST(SavedRun, ADamagedSaveRestoresWhatItCanAndDrawsMissingOffers) {
+  Profile profile(memory_profile());
+  profile.save_run(Json{{"wave", "seven"},
+                        {"shards", 120},
+                        {"weapons", Json::array({"gaze_bolt", "sword", "outburst"})},
+                        {"items", Json::array({"ink_sac", 12, "ink_sac:9"})},
+                        {"offers", "none"},
+                        {"level", 3}});
+  profile.pending_run = Json{{"continue", true}};
+  Screen s(true, &profile);
+  s.frame();
+  Main& m = *s.main;
+  EXPECT_EQ(m.state, Main::State::SHOP);
+  EXPECT_EQ(m.wave, 1);
+  EXPECT_EQ(m.level, 3);
+  EXPECT_EQ(m.shards, 120);
+  ASSERT_EQ(m.player->weapons.size(), 2u);
+  EXPECT_EQ(m.player->weapons[1].id, "outburst");
+  EXPECT_EQ(m.player->weapons[1].tentacle, 5);
+  EXPECT_EQ(m.player->items, (std::vector<std::string>{"ink_sac"}));
+  EXPECT_EQ(m.reroll_cost, 2);
+  EXPECT_FALSE(m.shop_offers.empty()) << "a new draw replaces the missing offers";
+  for (const auto& o : m.shop_offers) EXPECT_LE(o.cost, 120);
+}
+
+TEST(SavedRun, AnUnreadableSaveStartsANewRun) {
+  Profile profile(memory_profile());
+  profile.save_run(Json::array({1, 2, 3}));
+  profile.pending_run = Json{{"continue", true}};
+  Screen s(true, &profile);
+  s.frame();
+  EXPECT_EQ(s.main->state, Main::State::WAVE);
+  EXPECT_EQ(s.main->wave, 1);
+  EXPECT_EQ(s.main->level, 0);
+  EXPECT_EQ(s.main->player->weapons.size(), 1u);
+}
+
+TEST(RunRecords, AWinAtTheHighestLevelOpensTheNextOnce) {
+  Profile profile(memory_profile());
+  profile.data["max_level"] = 2;
+  auto win_at = [&](int level) {
+    profile.pending_run = Json{{"weapon", "barbed_lash"}, {"level", level}};
+    Screen s(true, &profile);
+    s.frame();
+    s.main->wave = 19;
+    s.main->_start_wave();
+    s.main->_end_wave();
+    EXPECT_EQ(s.main->state, Main::State::WON);
+    EXPECT_FALSE(profile.has_saved_run());
+    return s.main->new_level_unlocked;
+  };
+  EXPECT_TRUE(win_at(2));
+  EXPECT_EQ(profile.max_level(), 3);
+  EXPECT_FALSE(win_at(1));
+  EXPECT_EQ(profile.max_level(), 3);
+  const Json& last = profile.data["history"][0];
+  EXPECT_EQ(last["result"], "won");
+  EXPECT_EQ(last["wave"], 20);
+  EXPECT_EQ(last["weapon"], "barbed_lash");
+}
+
+TEST(RunRecords, GivingUpFilesAbandonedRunsOnlyWhenTheyCannotBeContinued) {
+  Profile profile(memory_profile());
+  {
+    Screen s(true, &profile);
+    s.frame();
+    s.main->quit_to_menu();  // during the first wave: nothing to continue
+  }
+  ASSERT_EQ(profile.data["history"].size(), 1u);
+  EXPECT_EQ(profile.data["history"][0]["result"], "abandoned");
+  EXPECT_EQ(profile.data["history"][0]["wave"], 1);
+  {
+    Screen s(true, &profile);
+    s.frame();
+    reach_shop(s, 3);
+    s.main->_start_wave();
+    s.main->quit_to_menu();  // in wave 4 after the wave-3 shop
+  }
+  EXPECT_EQ(profile.data["history"].size(), 1u);
+  EXPECT_TRUE(profile.has_saved_run());
+  {
+    profile.pending_run = Json{{"continue", true}};
+    Screen s(true, &profile);
+    s.frame();
+    s.main->restart_run();
+  }
+  EXPECT_EQ(profile.data["history"].size(), 2u);
+  EXPECT_EQ(profile.data["history"][0]["wave"], 3) << "the wave just survived when given up in a shop";
+  EXPECT_FALSE(profile.has_saved_run());
+}
+
+TEST(RunRecords, DrivenScreensAndDeveloperRunsLeaveTheProfileAlone) {
+  Profile profile(memory_profile());
+  Json before = profile.data;
+  {
+    Screen s(false, &profile);
+    s.main->shards = 500;
+    reach_shop(s, 2);
+    s.main->_buy(0);
+    s.main->_reroll();
+    s.main->player->take_damage(1000.0f, "stray_thought");
+    s.main->_start_wave();
+    s.main->player->take_damage(1000.0f, "stray_thought");
+  }
+  EXPECT_FALSE(profile.has_saved_run());
+  EXPECT_EQ(profile.data, before);
+
+  Screen dev(true, &profile);
+  dev.frame();
+  dev.main->debug_run = true;
+  reach_shop(dev, 2);
+  EXPECT_FALSE(profile.has_saved_run());
+  dev.main->player->take_damage(1000.0f, "x");
+  EXPECT_FALSE(profile.data["history"].is_array() && !profile.data["history"].empty());
+}

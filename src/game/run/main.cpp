@@ -138,11 +138,12 @@ void Main::begin_from_profile() {
   if (lvl != record.end() && lvl->is_number()) record_level = int(lvl->get<double>());
   auto wpn = record.find("weapon");
   if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
+  // Continuing resumes the saved run in its shop; without a readable one the
+  // run starts fresh from this same record, which holds no weapon or level.
   auto cont = record.find("continue");
   bool wants_continue = cont != record.end() && cont->is_boolean() && cont->get<bool>();
   bool has_save = context_.profile && context_.profile->has_saved_run();
-  // Without a readable saved run a continue starts fresh from this same
-  // record, which holds no weapon or level.
+  if (wants_continue && has_save && _load_run(context_.profile->load_run())) return;
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
@@ -223,6 +224,7 @@ void Main::close_pause() {
 }
 
 void Main::restart_run() {
+  if (state == State::WAVE || state == State::SHOP) _record_run("abandoned");
   if (autostart && context_.profile) {
     context_.profile->clear_saved_run();
     context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
@@ -232,6 +234,9 @@ void Main::restart_run() {
 }
 
 void Main::quit_to_menu() {
+  // With a saved run the player can continue, so nothing is filed.
+  bool can_continue = context_.profile && context_.profile->has_saved_run();
+  if ((state == State::WAVE || state == State::SHOP) && !can_continue) _record_run("abandoned");
   close_pause();
   if (context_.show_title) context_.show_title();
 }
