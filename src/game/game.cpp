@@ -4,7 +4,9 @@
 #include "game/services/settings.h"
 #include "game/art/art.h"
 #include "game/input/status_overlay.h"
+#include "game/ui/ui.h"
 #include "platform/files.h"
+#include "platform/ui/control.h"
 
 namespace umbra {
 
@@ -60,6 +62,19 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   app.resized.connect(*this, [settings](Vec2) { settings->window_resized(); });
 
   overlay_ = NodeRef<Node>(app.services_root()->add<StatusOverlay>(*settings_, host_));
+
+  // Menus navigate through the action map, so rebinding reaches them too. A
+  // stick held past its dead zone sends a stream of axis events: only the
+  // first of a push moves the focus.
+  InputMap* actions = &app.actions();
+  set_ui_actions(app.tree(), UiActions{[actions](const InputEvent& e, std::string_view action) {
+                   if (e.type == InputType::PadAxis)
+                     return actions->is_action(e, action) && actions->is_action_just_pressed(action);
+                   return actions->is_action_pressed_event(e, action);
+                 }});
+  // Pointer mode shows no focus ring; navigation mode shows it.
+  settings_->device().show_focus = [](bool on) { ui::show_focus(on); };
+  ui::show_focus(false);
 }
 
 Game::~Game() {

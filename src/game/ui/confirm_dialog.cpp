@@ -1,0 +1,115 @@
+#include "game/ui/confirm_dialog.h"
+
+#include <cstdio>
+
+#include "game/ui/focus_links.h"
+#include "game/ui/ui.h"
+
+namespace umbra {
+
+ConfirmDialog::ConfirmDialog() : Control("ConfirmDialog") {}
+
+void ConfirmDialog::setup(Label* message, Label* step_label, Button* yes, Button* no, std::vector<std::string> steps,
+                          std::function<void()> on_yes, Control* return_focus) {
+  message_ = message;
+  step_label_ = step_label;
+  yes_ = yes;
+  no_ = no;
+  steps_ = std::move(steps);
+  on_yes_ = std::move(on_yes);
+  return_focus_ = return_focus;
+  step_ = 0;
+  yes_->pressed.connect(*this, [this] { on_yes_pressed(); });
+  no_->pressed.connect(*this, [this] { close(); });
+  show_step();
+}
+
+void ConfirmDialog::show_step() {
+  if (steps_.empty()) return;
+  message_->set_text(steps_[size_t(std::min<int>(step_, int(steps_.size()) - 1))]);
+  if (steps_.size() >= 2) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Confirmation %d of %d", step_ + 1, int(steps_.size()));
+    step_label_->set_text(buf);
+    step_label_->show();
+  } else {
+    step_label_->set_text({});
+    step_label_->hide();
+  }
+}
+
+void ConfirmDialog::on_yes_pressed() {
+  if (closed_) return;
+  ++step_;
+  if (step_ < int(steps_.size())) {
+    show_step();
+    no_->grab_focus();
+    return;
+  }
+  close();
+  if (on_yes_) on_yes_();
+}
+
+void ConfirmDialog::close() {
+  if (closed_) return;
+  closed_ = true;
+  Control* back = return_focus_.get();
+  if (back && back->is_visible_in_tree() && !back->is_queued_for_deletion()) back->grab_focus();
+  else if (Control* f = focus_owner(); f && (f == this || is_ancestor_of(f))) f->release_focus();
+  queue_free();
+}
+
+void ConfirmDialog::enter_tree() {
+  Control::enter_tree();
+  tree()->call_deferred(*this, [this] {
+    if (!closed_ && no_) no_->grab_focus();
+  });
+}
+
+void ConfirmDialog::input(const InputEvent& event) {
+  // Seen before the host (a later child): cancel closes only the dialog.
+  if (!closed_ && !event.is_pointer() && is_action(event, "ui_cancel")) {
+    event.set_handled();
+    ui::play_sound("ui_click");
+    close();
+    return;
+  }
+  Control::input(event);
+}
+
+namespace ui {
+
+ConfirmDialog* confirm(Control* host, std::vector<std::string> steps, std::function<void()> on_yes,
+                       std::string yes_text, bool danger, Control* return_focus, std::vector<ConfirmExtra> extra) {
+  ScreenPanel sp = screen_panel_into(std::make_unique<ConfirmDialog>(), {560, 0}, 0.55f);
+  auto* dialog = static_cast<ConfirmDialog*>(sp.root.get());
+  auto* message = static_cast<Label*>(sp.body->add_child(wrapped({}, 22, TEXT, 500)));
+  message->horizontal_alignment = HAlign::Center;
+  auto* step_label = static_cast<Label*>(sp.body->add_child(label({}, 16, MUTED, HAlign::Center)));
+  auto* row = sp.body->add<HBoxContainer>("Buttons");
+  row->set_separation(24);
+  row->set_alignment(BoxAlign::Center);
+  std::vector<Control*> buttons;
+  auto* no = static_cast<Button*>(row->add_child(button("No, Go Back", {}, 22, {200, 56})));
+  buttons.push_back(no);
+  NodeRef<ConfirmDialog> self(dialog);
+  for (auto& e : extra) {
+    auto* b = static_cast<Button*>(row->add_child(button(e.text, {}, 22, {200, 56})));
+    b->pressed.connect(*dialog, [self, action = e.action] {
+      if (ConfirmDialog* d = self.get()) d->close();
+      if (action) action();
+    });
+    buttons.push_back(b);
+  }
+  std::unique_ptr<Button> yes_owned = danger ? danger_button(std::move(yes_text), {}, 22) : button(std::move(yes_text), {}, 22);
+  yes_owned->set_custom_minimum_size({200, 56});
+  auto* yes = static_cast<Button*>(row->add_child(std::move(yes_owned)));
+  buttons.push_back(yes);
+  dialog->setup(message, step_label, yes, no, std::move(steps), std::move(on_yes), return_focus);
+  host->add_child(std::move(sp.root));
+  link_row(buttons);
+  return dialog;
+}
+
+}  // namespace ui
+}  // namespace umbra

@@ -1,0 +1,98 @@
+// The game's UI kit: the palette, the one theme every menu and the HUD wear,
+// the builders that make ready-styled controls, the focus display switch,
+// panel sizing, and the sound hook the builders click with.
+//
+// No state but the theme (built on first use, lives for the process, only
+// restyled through show_focus) and the sound hook the game's owner sets.
+// Builders return new controls that the caller places and owns. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/texture.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/containers.h"
+#include "platform/ui/label.h"
+#include "platform/ui/simple_controls.h"
+#include "platform/ui/theme.h"
+
+namespace umbra {
+class Settings;
+}
+
+namespace umbra::ui {
+
+// --- palette -----------------------------------------------------------------
+inline constexpr Color BG{0.06f, 0.04f, 0.1f, 0.97f};
+inline constexpr Color BG_SOFT{0.1f, 0.07f, 0.15f};
+inline constexpr Color BORDER{0.55f, 0.3f, 0.8f};
+inline constexpr Color PINK{1.0f, 0.45f, 0.75f};
+inline constexpr Color INDIGO{0.5f, 0.45f, 1.0f};
+inline constexpr Color TEXT{0.94f, 0.9f, 1.0f};
+inline constexpr Color MUTED{0.68f, 0.62f, 0.78f};
+inline constexpr Color ACCENT{1.0f, 0.7f, 0.9f};
+inline constexpr Color DANGER{0.95f, 0.3f, 0.4f};
+inline constexpr Color GOOD{0.55f, 0.95f, 0.7f};
+inline constexpr Color WHITE{1, 1, 1};
+
+inline constexpr float DEFAULT_FONT_SIZE = 22;
+
+// --- sounds --------------------------------------------------------------------
+// Plays a sound by id ("ui_click"); the game's owner points it at the sound
+// effects service. Until then nothing plays.
+void set_sound_player(std::function<void(std::string_view id)> play);
+void play_sound(std::string_view id);
+
+// --- theme -----------------------------------------------------------------------
+Theme& theme();
+// Navigation look (focus ring, no hover change) when on; pointer look when off.
+void show_focus(bool on);
+
+// A flat style: fill, a border 2 units wide, all corners `corner`, content margin `margin`.
+StyleBox box(Color fill, Color border, int corner, int margin);
+// The focus ring: no fill, PINK border 3 wide, radius 12, 3 units outside the control.
+StyleBox focus_box();
+
+// --- builders ----------------------------------------------------------------------
+std::unique_ptr<Label> label(std::string text, float size = DEFAULT_FONT_SIZE, Color color = TEXT,
+                             HAlign align = HAlign::Left);
+std::unique_ptr<Label> wrapped(std::string text, float size = 18, Color color = MUTED, float min_width = 0);
+std::unique_ptr<Label> title(std::string text, float size = 40);
+std::unique_ptr<Button> button(std::string text, std::function<void()> callback = {}, float size = DEFAULT_FONT_SIZE,
+                               Vec2 min_size = {0, 56});
+std::unique_ptr<Button> danger_button(std::string text, std::function<void()> callback, float size = DEFAULT_FONT_SIZE);
+std::unique_ptr<ImageRect> icon_rect(TextureRef texture, float size, bool silhouette = false);
+std::unique_ptr<ColorRect> backdrop(float alpha = 0.6f);
+std::unique_ptr<HSeparator> hsep();
+
+// The size of a screen's framed panel in `available` space (portrait fills
+// the width and `tall` of the height; landscape keeps its own size inside margins).
+Vec2 panel_size(Vec2 available, Vec2 landscape, float tall = 0.8f);
+// The available size for a screen placed under `parent`: its size when it
+// is a control, else (1280, 720).
+Vec2 available_size(const Node* parent);
+
+struct ScreenPanel {
+  std::unique_ptr<Control> root;  // fills its parent
+  VBoxContainer* body = nullptr;  // spacing 12, inside the panel
+  PanelContainer* panel = nullptr;
+};
+// Root (fills its parent) > backdrop > margin 16 > centre > framed panel of
+// at least `size` > body.
+ScreenPanel screen_panel(Vec2 size, float backdrop_alpha = 0.6f);
+// The same, built into an existing root (dialogs that are their own root).
+ScreenPanel screen_panel_into(std::unique_ptr<Control> root, Vec2 size, float backdrop_alpha = 0.6f);
+
+// The action's prompt text; empty on mobile.
+std::string binding_text(const Settings& settings, std::string_view action);
+
+// Generated icons (texels as the theme uses them).
+Image _switch_icon(bool on, bool disabled);
+Image _check_icon(bool on, bool disabled);
+
+}  // namespace umbra::ui
