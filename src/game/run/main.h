@@ -25,11 +25,15 @@
 #include "platform/node.h"
 #include "platform/rng.h"
 #include "platform/signal.h"
+#include "platform/ui/control.h"
 
 namespace umbra {
 
 class Enemy;
 class VirtualJoystick;
+class Hud;
+class PauseMenu;
+class HowToPopup;
 
 // A string-keyed tally that keeps its keys in the order they first appeared.
 // Keys are few per wave; growth allocates, a steady frame does not.
@@ -182,6 +186,12 @@ class Main : public Node, public PlayerHost {
   Camera2D* camera = nullptr;
   CanvasLayer* joystick_layer = nullptr;
   VirtualJoystick* joystick = nullptr;
+  // The screen-space UI; none in headless runs.
+  Hud* hud_ui = nullptr;
+  NodeRef<PauseMenu> pause_menu;
+  NodeRef<HowToPopup> how_to;
+  // Shows the how-to popup over the paused game (nothing without a HUD).
+  void show_how_to();
 
   GameContext& context() const { return context_; }
   Rng& general_rng() const;
@@ -311,7 +321,8 @@ class Main : public Node, public PlayerHost {
   GameContext& context_;
   Rng own_general_;  // used when the context brings no general generator
   Rng shake_rng_;    // looks only, so shake never changes how a run plays
-  float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left
+  float slowmo_left_ = -1.0f;
+  NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes  // real seconds of the boss slow motion left
   double start_ms_ = 0.0;
 };
 
