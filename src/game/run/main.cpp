@@ -180,7 +180,7 @@ void Main::show_how_to() {
 
 void Main::give_weapon(std::string_view id) { _give_weapon(id); }
 
-bool Main::portrait() const { return context_.settings && context_.settings->portrait(); }
+bool Main::portrait() const { return force_portrait || (context_.settings && context_.settings->portrait()); }
 
 void Main::apply_control_layout() {
   if (Settings* st = context_.settings) {
@@ -242,6 +242,7 @@ void Main::open_pause() {
   joystick->reset();
   if (context_.settings) context_.settings->block_held_nav();
   if (hud_ui) {
+    hud_ui->_update_hud();  // the paused frame shows the run as it stands
     Control* owner = hud_ui->hud_layer->root()->focus_owner();
     focus_before_pause_ = owner;
     pause_menu = static_cast<PauseMenu*>(hud_ui->pause_layer->root()->add_child(std::make_unique<PauseMenu>(*this)));

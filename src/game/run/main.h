@@ -154,7 +154,8 @@ class Main : public Node, public PlayerHost {
   bool use_joystick = true;
   bool debug_run = false;
   bool debug_hitboxes = false;
-  bool paused_by_menu = false;  // the pause menu's state while no menu node exists
+  bool paused_by_menu = false;
+  bool force_portrait = false;  // prepared scenes show the portrait layout in any window  // the pause menu's state while no menu node exists
 
   // --- per-wave statistics -------------------------------------------------------
   int wave_income = 0;

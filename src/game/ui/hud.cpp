@@ -268,6 +268,7 @@ void Hud::_build_ui() {
   }
   _apply_control_layout();
   _apply_orientation_layout();
+  _update_hud();
 }
 
 void Hud::_apply_control_layout() {
@@ -495,8 +496,9 @@ void Hud::_show_overlay(std::unique_ptr<Control> content, float top_margin) {
   panel->add_child(std::move(content));
   Control* root = hud_layer->root();
   overlay = static_cast<Control*>(root->add_child(std::move(frame)));
-  // The pause button stays reachable above the overlay.
-  root->move_child(pause_btn, root->child_count() - 1);
+  // The banner and the pause button stay above the overlay.
+  for (Control* c : {static_cast<Control*>(hint_label), static_cast<Control*>(banner_art), static_cast<Control*>(pause_btn)})
+    root->move_child(c, root->child_count() - 1);
 }
 
 void Hud::_show_shop() {
@@ -520,8 +522,16 @@ void Hud::_show_shop() {
   if (!cards.empty()) ui::link_row(cards, nullptr, down);
   ui::link_row(bottom, cards.empty() ? nullptr : cards.front(), nullptr);
   if (!cards.empty()) ui::remember_focus(cards, bottom, Side::Top);
-  if (tree()) tree()->call_deferred(*this, [this] { apply_refocus(); });
-  else apply_refocus();
+  // Several rebuilds in one frame still focus once, with the last request.
+  if (!tree()) {
+    apply_refocus();
+  } else if (!refocus_pending_) {
+    refocus_pending_ = true;
+    tree()->call_deferred(*this, [this] {
+      refocus_pending_ = false;
+      apply_refocus();
+    });
+  }
 }
 
 void Hud::apply_refocus() {

@@ -126,6 +126,7 @@ class Hud : public Node {
   void set_label(Label* l, const char* text);
 
   Main& main_;
+  bool refocus_pending_ = false;
   float banner_age_ = -1.0f;
   float banner_hold_ = 0.0f;
   // What the HUD last showed; a widget is touched only when these change.
