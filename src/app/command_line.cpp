@@ -86,6 +86,7 @@ std::string command_line_help() {
          "  --size WxH          window size in pixels (default 1280x720)\n"
          "  --mobile            behave as on a phone (touch stick, portrait default)\n"
          "  --portrait          start in a portrait window\n"
+         "  --sim ...           the headless balance driver (umbrakin --sim --help)\n"
          "  --scene NAME        open a prepared, seeded scene (engine, oggle, oggle-items,\n                      thoughts, thoughts-colorblind, crowd)\n";
 }
 

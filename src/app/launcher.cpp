@@ -1,6 +1,8 @@
 #include "app/launcher.h"
 
 #include <cstdio>
+#include <iostream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,8 @@
 #include "app/scenes.h"
 #include "game/game.h"
 #include "game/run/main.h"
+#include "game/sim/sim_driver.h"
+#include "game/sim/sim_driver.h"
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/font.h"
@@ -49,6 +53,15 @@ int write_screenshot(App& app, const std::string& path) {
 
 int run_launcher(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // The balance driver needs no window, no audio and no player files.
+  SimParse sim = parse_sim_args(args);
+  if (sim.is_sim) {
+    if (!sim.error.empty()) {
+      std::fprintf(stderr, "umbrakin: %s\n%s", sim.error.c_str(), sim_help().c_str());
+      return 2;
+    }
+    return run_sim(sim.options, std::cout);
+  }
   CommandLineResult parsed = parse_command_line(args);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "umbrakin: %s\n%s", parsed.error.c_str(), command_line_help().c_str());
@@ -79,6 +92,13 @@ int run_launcher(int argc, char** argv) {
   game_options.has_seed = o.has_seed;
   game_options.seed = o.seed;
   Game game(app, game_options);
+  // A size or shape asked for on the command line wins over the stored window
+  // shape for this run (nothing is saved).
+  if (!o.headless && (o.width > 0 || o.portrait)) {
+    AppDesc d = app_desc(o);
+    app.window().set_size(Vec2{float(d.window.width), float(d.window.height)});
+    app.window().center_on_screen();
+  }
   game.make_game = [](GameContext& ctx) -> std::unique_ptr<Node> { return std::make_unique<Main>(ctx); };
   // The title screen comes later; until then the game opens on a run.
   game.make_title = game.make_game;

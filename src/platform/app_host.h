@@ -30,6 +30,7 @@ class AppHost final : public Host {
   void set_locale(const std::string& locale) override { locale_ = locale; }
   void set_cursor_visible(bool visible) override;
   bool cursor_visible() const override { return cursor_visible_; }
+  void set_pointing_cursor(bool pointing) override { app_.input().set_pointing_cursor(pointing); }
   void rumble_pads(float weak, float strong, int ms) override;
   void vibrate_handheld(int) override {}
   double frames_per_second() const override { return app_.fps(); }

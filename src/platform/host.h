@@ -43,6 +43,8 @@ class Host {
 
   virtual void set_cursor_visible(bool visible) = 0;
   virtual bool cursor_visible() const = 0;
+  // The pointing hand over something that opens when clicked; the arrow otherwise.
+  virtual void set_pointing_cursor(bool pointing) {}
   // Every connected pad, motor strengths 0..1.
   virtual void rumble_pads(float weak, float strong, int ms) = 0;
   // The handheld device itself (phones).

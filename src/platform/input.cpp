@@ -36,6 +36,7 @@ float axis_value(int16_t v) { return v < 0 ? float(v) / 32768.0f : float(v) / 32
 Input::Input() = default;
 
 Input::~Input() {
+  if (hand_cursor_) SDL_FreeCursor(static_cast<SDL_Cursor*>(hand_cursor_));
   for (auto& p : pads_)
     if (p.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
 }
@@ -81,6 +82,13 @@ void Input::rumble(int pad, float weak, float strong, int ms) {
   auto level = [](float v) { return uint16_t(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
   SDL_GameControllerRumble(static_cast<SDL_GameController*>(pads_[pad].controller), level(weak), level(strong),
                            uint32_t(std::max(ms, 0)));
+}
+
+void Input::set_pointing_cursor(bool pointing) {
+  if (pointing == pointing_ || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+  pointing_ = pointing;
+  if (pointing && !hand_cursor_) hand_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  SDL_SetCursor(pointing && hand_cursor_ ? static_cast<SDL_Cursor*>(hand_cursor_) : SDL_GetDefaultCursor());
 }
 
 void Input::set_cursor_visible(bool visible) {

@@ -40,6 +40,8 @@ class Input {
   // Strong and weak motor strengths 0..1 for `ms` milliseconds.
   void rumble(int pad, float weak, float strong, int ms);
   void set_cursor_visible(bool visible);
+  // The pointing hand (true) or the arrow.
+  void set_pointing_cursor(bool pointing);
 
   // Window size in pixels, for touch positions (normalised by the platform).
   void set_window_size(Vec2 size) { window_size_ = size; }
@@ -59,6 +61,8 @@ class Input {
   Vec2 mouse_position_;
   Vec2 window_size_{1280, 720};
   std::vector<Pad> pads_;
+  void* hand_cursor_ = nullptr;  // SDL_Cursor*, made on first use
+  bool pointing_ = false;
 };
 
 }  // namespace umbra

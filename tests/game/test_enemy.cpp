@@ -5,6 +5,7 @@
 
 #include "game/data/data.h"
 #include "game/entities/floating_text.h"
+#include "game/entities/pickup.h"
 #include "run_fixture.h"
 
 using namespace umbra;
@@ -183,6 +184,22 @@ TEST(EnemyHit, BlinkJumpsThroughTheCreatureOnlyWhenReady) {
   EXPECT_FLOAT_EQ(e->cooldown, 3.5f);
 }
 
+TEST(EnemySounds, HitKillAndBlock) {
+  Arena a(12);
+  std::vector<std::pair<std::string, float>> heard;
+  a.m->sfx_played.connect([&](std::string_view id, float pitch) { heard.emplace_back(std::string(id), pitch); });
+  Enemy* e = a.spawn("stray_thought", {300, 300});
+  e->take_hit(1.0f, {1, 0}, "x");
+  e->take_hit(1e4f, {1, 0}, "x");
+  e->take_hit(1e4f, {1, 0}, "x");  // dead: silent
+  Enemy* d = a.spawn("denial", {600, 300});
+  d->facing = {1, 0};
+  d->take_hit(1.0f, {-1, 0}, "x");
+  const std::vector<std::pair<std::string, float>> expected = {
+      {"enemy_hit", 1.0f}, {"enemy_death", 1.0f}, {"ui_denied", 1.2f}};
+  EXPECT_EQ(heard, expected);
+}
+
 TEST(EnemyFragments, SplitIntoThreeWorthNothing) {
   Arena a(2);
   Enemy* e = a.spawn("fragmented_thought", {500, 500});
@@ -329,6 +346,26 @@ TEST(EnemyVanish, NoKillNoCredit) {
   EXPECT_TRUE(a.m->wave_dealt.empty());
   a.tree.process(0.01f);
   EXPECT_EQ(a.thoughts(), 0);
+}
+
+int floor_value(const Main& m) {
+  int total = 0;
+  for (auto& c : m.pickups_layer->children()) total += static_cast<Pickup*>(c.get())->value;
+  return total;
+}
+
+TEST(EnemyKill, ThiefDropsWhatItCarried) {
+  Arena a(11);
+  a.m->wave_memory_rate = 1.0;
+  a.m->memory_pool = 0.0;
+  Enemy* thief = a.spawn("absent_mind", {300, 300});
+  thief->stolen = 7;
+  thief->take_hit(1e4f, {1, 0}, "gaze_bolt");
+  EXPECT_EQ(floor_value(*a.m), thief->value + 7);
+  // A plain thought drops only its own value.
+  Enemy* e = a.spawn("stray_thought", {600, 300});
+  e->take_hit(1e4f, {1, 0}, "gaze_bolt");
+  EXPECT_EQ(floor_value(*a.m), thief->value + 7 + 1);
 }
 
 TEST(EnemyKill, EliteAndBossCountsAndShake) {

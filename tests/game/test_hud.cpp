@@ -202,6 +202,7 @@ TEST(Hud, HurtVignettePeaksByDamageAndFades) {
     r.settings.set_value("reduce_flashing", SettingValue(c.reduce));
     r.m->_start_wave();
     r.m->on_player_hurt(c.dmg, "test", true);
+    r.hud()._update_hud();
     EXPECT_NEAR(r.hud().hurt_vignette->opacity(), c.peak, 1e-4f) << c.dmg;
     r.run(0.1f, 0.01f);
     EXPECT_NEAR(r.hud().hurt_vignette->opacity(), c.peak - 0.18f, 0.01f) << c.dmg;
@@ -210,6 +211,7 @@ TEST(Hud, HurtVignettePeaksByDamageAndFades) {
   ScreenRun r;
   r.m->_start_wave();
   r.m->on_player_hurt(10, "drain", false);
+  r.frame();
   EXPECT_FLOAT_EQ(r.hud().hurt_vignette->opacity(), 0.0f);
 }
 

@@ -125,22 +125,68 @@ TEST(MainBegin, PendingRecordChoosesLevelAndWeapon) {
   }
 }
 
-TEST(MainBegin, FreshRunClearsTheSaveButAContinueKeepsIt) {
+TEST(MainBegin, ContinueRestoresTheSavedShopElseStartsFresh) {
   std::string dir = ::testing::TempDir() + "/umbrakin_main_save";
+  // A saved run as a finished shop leaves it.
+  RunJson saved;
   {
-    LiveRun r(Json::object(), 7, dir);
-    r.profile.save_run(Json{{"wave", 4}, {"shards", 12}});
-    ASSERT_TRUE(r.profile.has_saved_run());
-    r.start();
-    EXPECT_FALSE(r.profile.has_saved_run());
+    RunFixture shop_run;
+    shop_run.m->_start_wave();
+    shop_run.m->wave = 4;
+    shop_run.m->shards = 12;
+    shop_run.m->set_level(2);
+    saved = run_state_to_json(shop_run.m->run_state_record());
   }
   {
     LiveRun r(Json{{"continue", true}}, 7, dir);
-    r.profile.save_run(Json{{"wave", 4}, {"shards", 12}});
+    r.profile.save_run(saved);
     r.start();
+    EXPECT_EQ(r.m->state, Main::State::SHOP);
+    EXPECT_EQ(r.m->wave, 4);
+    EXPECT_EQ(r.m->shards, 12);
+    EXPECT_EQ(r.m->level, 2);
     EXPECT_TRUE(r.profile.has_saved_run());
+  }
+  {
+    // A fresh run clears the save.
+    LiveRun r(Json::object(), 7, dir);
+    r.profile.save_run(saved);
+    r.start();
+    EXPECT_EQ(r.m->state, Main::State::WAVE);
+    EXPECT_FALSE(r.profile.has_saved_run());
+  }
+  {
+    // Continue without a save: a new level-0 run with the first weapon.
+    LiveRun r(Json{{"continue", true}}, 7, dir);
+    r.start();
+    EXPECT_EQ(r.m->state, Main::State::WAVE);
+    EXPECT_EQ(r.m->wave, 1);
     EXPECT_EQ(r.m->level, 0);
     EXPECT_EQ(r.m->start_weapon, "gaze_bolt");
+  }
+}
+
+TEST(MainLeave, QuitFilesOnlyRunsThatCannotBeContinued) {
+  std::string dir = ::testing::TempDir() + "/umbrakin_main_quit";
+  {
+    LiveRun r(Json::object(), 7, dir);
+    r.start();
+    int before = r.profile.level_record(0).runs;
+    r.m->quit_to_menu();  // wave 1, no shop yet: abandoned
+    EXPECT_EQ(r.profile.level_record(0).runs, before + 1);
+  }
+  {
+    LiveRun r(Json::object(), 7, dir);
+    r.start();
+    r.m->player->debug_invincible = true;
+    r.run(10.2f);
+    ASSERT_EQ(r.m->state, Main::State::SHOP);
+    ASSERT_TRUE(r.profile.has_saved_run());
+    r.m->_start_wave();
+    int before = r.profile.level_record(0).runs;
+    r.m->quit_to_menu();  // the wave-1 shop can be continued: nothing filed
+    EXPECT_EQ(r.profile.level_record(0).runs, before);
+    EXPECT_TRUE(r.profile.has_saved_run());
   }
 }
 
@@ -172,6 +218,14 @@ TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   f.m->_start_wave();
   EXPECT_FLOAT_EQ(f.m->wave_time_left, 60.0f);
   EXPECT_EQ(f.m->boss_kind, "the_unforgettable");
+}
+
+TEST(MainWave, StartPlaysItsSound) {
+  RunFixture f;
+  std::vector<std::string> heard;
+  f.m->sfx_played.connect([&](std::string_view id, float) { heard.emplace_back(id); });
+  f.m->_start_wave();
+  EXPECT_EQ(heard, std::vector<std::string>{"wave_start"});
 }
 
 TEST(MainWave, BannersNameNewKindsAndBosses) {
@@ -389,6 +443,25 @@ TEST(MainServices, ShakeKeepsTheStrongerAndDecays) {
   EXPECT_EQ(f.m->camera->offset, (Vec2{0, 0}));
 }
 
+TEST(MainServices, HurtVignettePeaksByDamageAndFades) {
+  RunFixture f(7, /*headless=*/false);
+  f.m->on_player_hurt(2.0f, "a", true);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.46f);
+  f.m->on_player_hurt(1.0f, "a", true);  // weaker: the stronger stays
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.46f);
+  f.m->on_player_hurt(50.0f, "a", true);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.65f);
+  f.m->on_player_hurt(50.0f, "a", false);  // drains show nothing
+  f.tree.process(0.1f);
+  EXPECT_NEAR(f.m->hurt_vignette, 0.65f - 0.18f, 1e-5f);
+  f.tree.process(1.0f);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.0f);
+
+  RunFixture headless;
+  headless.m->on_player_hurt(5.0f, "a", true);
+  EXPECT_FLOAT_EQ(headless.m->hurt_vignette, 0.0f);
+}
+
 TEST(MainServices, SetLevelClampsAndSetsRegen) {
   RunFixture f;
   f.m->set_level(9);
@@ -510,6 +583,32 @@ TEST(MainRun, SeededRunsReplayExactly) {
   EXPECT_NE(a, c);
 }
 
+TEST(MainRun, AWholeRunReachesVictoryWithinTheCap) {
+  RunFixture f;
+  Player* p = f.m->player;
+  p->debug_invincible = true;
+  p->sim_immortal = true;  // boss time-ups are counted, not fatal
+  std::vector<int> ended;
+  f.m->wave_ended.connect([&](int w) { ended.push_back(w); });
+  int most = 0;
+  const float dt = 1.0f / 60.0f;
+  for (int frame = 0; frame < 60 * 60 * 20 && f.m->state != Main::State::WON; ++frame) {
+    if (f.m->state == Main::State::SHOP || f.m->state == Main::State::TITLE) f.m->_start_wave();
+    f.tree.process(dt);
+    most = std::max(most, f.thoughts());
+  }
+  EXPECT_EQ(f.m->state, Main::State::WON);
+  EXPECT_EQ(f.m->wave, 20);
+  std::vector<int> all(20);
+  for (int i = 0; i < 20; ++i) all[i] = i + 1;
+  EXPECT_EQ(ended, all);
+  EXPECT_GT(f.m->run_kills, 0);
+  // Packs may overshoot by one and a boss enters past the cap.
+  EXPECT_LE(most, Main::MAX_ENEMIES + 2);
+  EXPECT_GE(most, Main::MAX_ENEMIES - 1) << "the late waves should fill the arena";
+  EXPECT_FLOAT_EQ(p->stats.max_hp, 39.0f);  // 20 + 19 waves of growth
+}
+
 TEST(MainRun, SummaryLine) {
   RunFixture f;
   f.m->_start_wave();
@@ -566,7 +665,9 @@ TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
   EXPECT_EQ(c.rects, 2);     // surround and floor
   EXPECT_EQ(c.outlines, 1);  // border
   EXPECT_EQ(c.lines, 19 + 13 + 2 * 2);  // grid, then two crosses
-  EXPECT_EQ(c.rings, 1);     // the elite marker's circle
+  // The elite marker's circle, and without art the creature's two hitbox
+  // circles stand in for its drawing.
+  EXPECT_EQ(c.rings, 3);
 
   RunFixture h;
   Counting none;

@@ -35,8 +35,10 @@ class RecordingHost : public PlayerHost {
   void spawn_text(Vec2 pos, std::string_view text, Color color, int size) override {
     texts.push_back({pos, std::string(text), color, size});
   }
+  void play_sfx(std::string_view id, float pitch) override { sounds.emplace_back(id); }
   std::vector<Hurt> hurts;
   std::vector<Text> texts;
+  std::vector<std::string> sounds;
 };
 
 // A creature in play, in a tree, reporting to a recording host.
@@ -132,6 +134,21 @@ TEST(PlayerDamage, DeathEmitsOnceAndDeactivates) {
   r.p->take_damage(50.0f);
   r.p->drain(5.0f);
   EXPECT_EQ(r.deaths, 1);
+}
+
+TEST(PlayerSounds, HurtDeathAndSilentDrains) {
+  Rig r;
+  r.p->take_damage(3.0f);
+  EXPECT_EQ(r.host.sounds, std::vector<std::string>{"player_hurt"});
+  r.p->drain(1.0f);
+  EXPECT_EQ(r.host.sounds.size(), 1u);
+  r.p->drain(100.0f);
+  EXPECT_EQ(r.host.sounds, (std::vector<std::string>{"player_hurt", "player_death"}));
+
+  Rig s;
+  s.p->sim_immortal = true;
+  s.p->take_damage(100.0f);
+  EXPECT_TRUE(s.host.sounds.empty());  // a counted death is silent
 }
 
 TEST(PlayerDrain, IgnoresInvulnerabilityArmorAndFloor) {

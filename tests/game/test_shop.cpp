@@ -227,6 +227,7 @@ TEST(Shop, LockedCardSurvivesRerollsAndStandsUnlockedInTheNextShop) {
   EXPECT_TRUE(shop.shop_offers[1].locked);
   EXPECT_EQ(run.purse, 500) << "locking is free";
   EXPECT_EQ(run.saves, 1);
+  EXPECT_TRUE(shop._afford_only(run)) << "with the lock used the purse limits the draw again";
 
   for (int k = 0; k < 4; ++k) {
     shop._reroll(run);
@@ -349,4 +350,84 @@ TEST(Shop, DrivenModeAlwaysBudgetsAndNeverTouchesTheProfile) {
   Shop open;
   open.open_after_wave(player, 1);
   EXPECT_EQ(open.shop_offers.size(), 4u) << "the setting off draws regardless of the purse";
+}
+
+#include <filesystem>
+#include <random>
+
+#include "economy_fixture.h"
+#include "game/services/profile.h"
+
+using umbra::test::Screen;
+
+namespace {
+
+struct ProfileDir {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("umbrakin_shop_" + std::to_string(std::random_device{}()));
+  ProfileDir() { std::filesystem::create_directories(path); }
+  ~ProfileDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  ProfileDesc desc() const {
+    ProfileDesc d;
+    d.data_dir = path.string();
+    d.now_text = [] { return std::string("2026-01-01 00:00:00"); };
+    return d;
+  }
+};
+
+}  // namespace
+
+TEST(ShopInRun, ANewStartingWeaponIsUnlockedNotedAndSurvivesAContinue) {
+  ProfileDir dir;
+  Profile profile(dir.desc());
+  ASSERT_FALSE(profile.is_weapon_unlocked("outburst"));
+  {
+    Screen s(true, &profile);
+    s.frame();
+    s.main->_start_wave();  // wave 2, so the shop after it prices with wave 2
+    s.main->_end_wave();
+    ASSERT_EQ(s.main->state, Main::State::SHOP);
+    s.main->shards = 200;
+    s.main->shop_offers = {{"weapon", "outburst", 31, false, false}, {"item", "ink_sac:1", 9, false, false}};
+    s.main->_buy(0);
+    EXPECT_EQ(s.main->shop_note, "Outburst unlocked as a starting weapon.");
+    EXPECT_EQ(s.main->run_unlocks, (std::vector<std::string>{"outburst"}));
+    EXPECT_TRUE(profile.is_weapon_unlocked("outburst"));
+    EXPECT_TRUE(profile.is_discovered("weapons", "outburst"));
+    s.main->_buy(1);
+    EXPECT_TRUE(profile.is_discovered("items", "ink_sac"));
+    EXPECT_EQ(s.sound_count("shop_buy"), 2);
+    EXPECT_EQ(s.main->shards, 200 - 31 - 9);
+    // While lock picking the reroll is refused outright.
+    s.main->locks = 1;
+    s.main->_toggle_lock_pick();
+    int before = s.main->shards;
+    s.main->_reroll();
+    EXPECT_EQ(s.main->shards, before);
+  }
+  profile.pending_run = Json{{"continue", true}};
+  Screen back(true, &profile);
+  back.frame();
+  EXPECT_EQ(back.main->run_unlocks, (std::vector<std::string>{"outburst"}));
+  EXPECT_EQ(back.main->shop_note, "") << "notes are not saved";
+  EXPECT_FALSE(back.main->lock_picking);
+}
+
+TEST(ShopInRun, TheShopOpensAfterEachWaveWithItsRerollPriceAndAGuaranteedWeapon) {
+  Screen s;
+  s.main->shards = 10000;  // driven mode: the purse is the budget
+  for (int w = 1; w <= 4; ++w) {
+    s.main->_start_wave();
+    s.main->_end_wave();
+    ASSERT_EQ(s.main->state, Main::State::SHOP);
+    EXPECT_EQ(s.main->reroll_cost, 1 + w);
+    ASSERT_EQ(s.main->shop_offers.size(), 4u);
+    bool weapon = false;
+    for (const auto& o : s.main->shop_offers) weapon = weapon || o.kind == "weapon";
+    EXPECT_TRUE(weapon) << "one weapon held: a weapon card is guaranteed";
+    EXPECT_EQ(s.sound_count("wave_end"), w);
+  }
 }

@@ -166,7 +166,11 @@ TEST(Weapons, BeamBurnsItsTargetAndSoundsOnlyWhenItSwitches) {
   float a_full = a->hp;
   s.run(1.0f, 0.01f);
   EXPECT_EQ(s.sound_count("shoot_gaze_bolt"), 1);
-  EXPECT_FLOAT_EQ(s.sounds.back().second, 0.8f);
+  // The thoughts' own hit sounds come after; find the beam's.
+  float beam_pitch = 0.0f;
+  for (auto& [id, pitch] : s.sounds)
+    if (id == "shoot_gaze_bolt") beam_pitch = pitch;
+  EXPECT_FLOAT_EQ(beam_pitch, 0.8f);
   EXPECT_LT(a->hp, a_full);
   EXPECT_EQ(b->hp, b->max_hp);
   EXPECT_EQ(s.player().weapons[0].beam_target.get(), a);

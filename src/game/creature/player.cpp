@@ -62,7 +62,7 @@ Player::Player() : Node("Player") {
   speed_trail.reserve(256);
 }
 
-void Player::enter_tree() { hp = max_hp(); }
+void Player::ready() { hp = max_hp(); }
 
 // --- numbers -----------------------------------------------------------------
 
@@ -98,7 +98,11 @@ void Player::take_damage(float amount, std::string_view source) {
     count_sim_death(source);
     return;
   }
-  if (hp <= 0.0f) die();
+  if (hp <= 0.0f) {
+    die();
+    return;
+  }
+  if (main) main->play_sfx("player_hurt", 1.0f);
 }
 
 void Player::drain(float amount, std::string_view source) {
@@ -116,6 +120,7 @@ void Player::drain(float amount, std::string_view source) {
 void Player::die() {
   hp = 0.0f;
   active = false;
+  if (main) main->play_sfx("player_death", 1.0f);
   died.emit();
 }
 
@@ -243,6 +248,8 @@ void Player::update(float delta) {
   hurt_flash = std::max(hurt_flash - 4.0f * delta, 0.0f);
   iframes = tick_down(iframes, delta);
   fog_time = tick_down(fog_time, delta);
+  recall_glow = tick_down(recall_glow, delta);
+  forget_glow = tick_down(forget_glow, delta);
 
   Vec2 input = movement_input();
   if (active) {

@@ -217,7 +217,7 @@ class Player : public Node {
   // Opacity of the invulnerability blink this frame.
   float blink_opacity() const;
 
-  void enter_tree() override;
+  void ready() override;
   void update(float delta) override;
   void draw(Canvas& canvas) override;
 

@@ -14,14 +14,12 @@ namespace {
 
 constexpr std::string_view SPRITE_PREFIX = "projectiles/";
 
-// The thoughts of this moment. A hit can kill a thought (it leaves the set) or
-// split it (fragments join it), so the set is copied before anything is hit.
-// The buffer keeps its capacity, so a steady frame does not allocate.
-std::vector<Enemy*>& snapshot_enemies(SceneTree* tree) {
+// Thoughts touched by this step, in the set's order. A hit can kill a thought
+// (it leaves the set) or split it (fragments join it), so the set is read
+// completely before anything is hit. Reused, so a steady frame allocates nothing.
+std::vector<Enemy*>& touched_buffer() {
   static std::vector<Enemy*> buffer;
   buffer.clear();
-  if (!tree) return buffer;
-  for (Node* n : tree->group("enemies")) buffer.push_back(static_cast<Enemy*>(n));
   return buffer;
 }
 
@@ -148,11 +146,23 @@ void Projectile::update(float delta) {
     return;
   }
 
-  Vec2 dir = velocity.normalized();
-  for (Enemy* e : snapshot_enemies(tree())) {
-    if (e->dead || was_hit(e)) continue;
+  if (!tree()) return;
+  std::vector<Enemy*>& touched = touched_buffer();
+  // A circle around the step rejects most thoughts without the exact test.
+  Vec2 mid = (prev + position) * 0.5f;
+  float half = step.length() * 0.5f;
+  for (Node* n : tree()->group("enemies")) {
+    Enemy* e = static_cast<Enemy*>(n);
+    if (e->dead) continue;
     float r = radius + e->radius;
-    if (segment_distance_sq(prev, position, e->position) > r * r) continue;
+    float reach = half + r;
+    if (mid.distance_squared_to(e->position) > reach * reach) continue;
+    // The cheap distance test first: the hit list can be long for a crescent.
+    if (segment_distance_sq(prev, position, e->position) <= r * r && !was_hit(e)) touched.push_back(e);
+  }
+  Vec2 dir = velocity.normalized();
+  for (Enemy* e : touched) {
+    if (e->dead) continue;  // an earlier hit of this step may have ended it
     hits.emplace_back(e);
     e->take_hit(damage, dir, source);
     if (static_cast<int>(hits.size()) > pierce) {

@@ -74,7 +74,10 @@ void StatusOverlay::update(float) {
   bool takes = !(settings_.in_wave && !paused);
   if (takes != takes_mouse_) {
     takes_mouse_ = takes;
-    if (!takes_mouse_) hovered_ = false;
+    if (!takes_mouse_ && hovered_) {
+      hovered_ = false;
+      host_.set_pointing_cursor(false);
+    }
   }
 }
 
@@ -84,6 +87,7 @@ void StatusOverlay::input(const InputEvent& e) {
   if (!pointer) return;
   bool inside = version_rect().has_point(e.position);
   if (e.type == InputType::MouseMotion) {
+    if (hovered_ != inside) host_.set_pointing_cursor(inside);
     hovered_ = inside;
     return;
   }

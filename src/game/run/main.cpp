@@ -35,6 +35,7 @@ constexpr float ELITE_KILL_SHAKE = 5.0f;
 constexpr float BOSS_KILL_SHAKE = 16.0f;
 constexpr float FRAGMENT_SPREAD = 0.6f;  // share of the parent's radius
 constexpr float FRAGMENT_PUSH = 320.0f;
+constexpr float VIGNETTE_FADE = 1.8f;  // opacity per second
 
 }  // namespace
 
@@ -147,21 +148,19 @@ void Main::begin_from_profile() {
   if (lvl != record.end() && lvl->is_number()) record_level = int(lvl->get<double>());
   auto wpn = record.find("weapon");
   if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
-  // Continuing resumes the saved run in its shop; without a readable one the
-  // run starts fresh from this same record, which holds no weapon or level.
   auto cont = record.find("continue");
   bool wants_continue = cont != record.end() && cont->is_boolean() && cont->get<bool>();
-  bool has_save = context_.profile && context_.profile->has_saved_run();
-  if (wants_continue && has_save && _load_run(context_.profile->load_run())) return;
+  if (wants_continue && context_.profile && context_.profile->has_saved_run()) {
+    Json saved = context_.profile->load_run();
+    // The run resumes in its shop; nothing else happens here.
+    if (!saved.empty() && _load_run(saved)) return;
+  }
+  // Without a readable saved run a continue starts fresh from this same
+  // record, which holds no weapon or level.
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
-  // A save the player asked to continue is never wiped by a fresh start: the
-  // restore belongs to the run-state module, and until it takes the run the
-  // save must survive for the next try.
-  bool keep_save = wants_continue && has_save && !context_.profile->load_run().empty();
-  if (context_.profile && !keep_save && !(context_.settings && context_.settings->debug_on()))
-    context_.profile->clear_saved_run();
+  if (context_.profile && !(context_.settings && context_.settings->debug_on())) context_.profile->clear_saved_run();
   _start_wave();
   if (context_.settings && context_.settings->v("show_tips").as_bool(true)) show_how_to();
 }
@@ -281,9 +280,10 @@ void Main::restart_run() {
 }
 
 void Main::quit_to_menu() {
-  // With a saved run the player can continue, so nothing is filed.
-  bool can_continue = context_.profile && context_.profile->has_saved_run();
-  if ((state == State::WAVE || state == State::SHOP) && !can_continue) _record_run("abandoned");
+  // A run that can be continued from its last shop is not filed; one that
+  // never reached a shop is abandoned.
+  bool saved = context_.profile && context_.profile->has_saved_run();
+  if (!saved && (state == State::WAVE || state == State::SHOP)) _record_run("abandoned");
   close_pause();
   if (context_.show_title) context_.show_title();
 }
@@ -330,6 +330,7 @@ void Main::update(float delta) {
     update_aim();
   }
   shake = std::max(shake - SHAKE_DECAY * delta, 0.0f);
+  if (hurt_vignette > 0.0f) hurt_vignette = std::max(hurt_vignette - VIGNETTE_FADE * delta, 0.0f);
   float amount = shake * setting_screen_shake() / 100.0f;
   if (amount > SHAKE_MIN) {
     // Shake is a look only: it draws from its own generator so a run plays
@@ -410,6 +411,7 @@ void Main::_start_wave() {
   player->active = true;
   joystick->enabled = true;
 
+  play_sfx("wave_start");
   if (!boss_kind.empty()) {
     const data::EnemyDef* def = data::enemy(boss_kind);
     std::string name = def ? std::string(def->name) : boss_kind;
@@ -431,9 +433,10 @@ void Main::show_banner(std::string text, Color color, float hold, std::vector<st
 }
 
 void Main::clear_arena_for_wave_end() {
+  // Every child of the thoughts layer is a thought; removal waits for the
+  // frame's end, so walking the layer here is safe.
   for (auto& c : enemies_layer->children()) {
-    if (auto* e = dynamic_cast<Enemy*>(c.get())) e->dead = true;
-    c->remove_from_group("enemies");
+    static_cast<Enemy*>(c.get())->_vanish();
     c->queue_free();
   }
   for (auto& c : projectiles_layer->children()) c->queue_free();
@@ -500,6 +503,7 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
     ++run_bosses;
     add_shake(BOSS_KILL_SHAKE);
     if (!boss_kind.empty() && boss.get() == enemy) _boss_defeated(*enemy);
+    if (autostart && context_.settings) context_.settings->rumble(0.8f, 1.0f, 600);
   }
   // A boss's memories fall after its defeat started, to lie there through the outro.
   _drop_kill_memories(pos, value, enemy);
@@ -510,7 +514,11 @@ void Main::on_player_hurt(float dmg, std::string_view source, bool feedback) {
   wave_hurt_by.add(source, dmg);
   if (!feedback) return;
   add_shake(std::clamp(4.0f + 0.6f * dmg, 4.0f, 14.0f));
-  if (hud_ui) hud_ui->flash_hurt(dmg, setting_reduce_flashing());
+  if (!headless()) {
+    float peak = std::clamp(0.4f + 0.03f * dmg, 0.4f, 0.65f);
+    if (setting_reduce_flashing()) peak *= 0.5f;
+    hurt_vignette = std::max(hurt_vignette, peak);
+  }
   if (autostart && context_.settings) context_.settings->rumble(0.4f, 0.6f, 140);
 }
 
@@ -593,7 +601,9 @@ void Main::draw(Canvas& canvas) {
   double ms = tree() ? tree()->time_since_start() * 1000.0 - start_ms_ : 0.0;
   float pulse = setting_reduce_flashing() ? 0.6f : 0.5f + 0.5f * float(std::sin(ms * 0.02));
   draw_spawn_markers(canvas, pulse);
-  if (debug_hitboxes) draw_hitboxes(canvas);
+  // Without the art service nothing else draws the creature and thoughts,
+  // so their hitboxes stand in to keep a run visible.
+  if (debug_hitboxes || !context_.art) draw_hitboxes(canvas);
   if (boss_timer > 0.0f) {
     float r = std::min(60.0f + (BOSS_DELAY - boss_timer) * 80.0f, 220.0f);
     canvas.circle(player->position, r, Color{0.8f, 0.3f, 1.0f, 0.05f});
@@ -615,7 +625,7 @@ void Main::draw_hitboxes(Canvas& canvas) {
   canvas.ring(player->position, player->hit_radius, Color{0.3f, 1.0f, 0.4f}, 2.0f, 32);
   canvas.ring(player->position, player->stats.pickup_range, Color{0.3f, 0.7f, 1.0f, 0.5f}, 1.5f, 48);
   for (auto& c : enemies_layer->children())
-    if (auto* e = dynamic_cast<Enemy*>(c.get())) canvas.ring(e->position, e->radius, Color{1.0f, 0.3f, 0.3f}, 2.0f, 24);
+    canvas.ring(c->position, static_cast<Enemy*>(c.get())->radius, Color{1.0f, 0.3f, 0.3f}, 2.0f, 24);
 }
 
 }  // namespace umbra

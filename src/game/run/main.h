@@ -149,6 +149,8 @@ class Main : public Node, public PlayerHost {
   double memory_pool = 0.0;
   double wave_memory_rate = 1.0;
   float shake = 0.0f;
+  // Opacity of the red hurt vignette the HUD lays over the screen.
+  float hurt_vignette = 0.0f;
   std::string aim_source = "mouse";
   const bool autostart;
   bool use_joystick = true;

@@ -174,7 +174,7 @@ RestoredRun run_state_from_json(const RunJson& d) {
     }
   }
   if (rd.damaged > 0)
-    log_line("Run: the saved run had %d damaged entries; restoring what was readable.", rd.damaged);
+    log_line("Run: the saved run is damaged (%d bad entries); restoring what was readable.", rd.damaged);
   return out;
 }
 

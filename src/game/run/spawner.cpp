@@ -9,6 +9,7 @@
 
 #include "game/art/art.h"
 #include "game/run/main.h"
+#include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 
 namespace umbra {
@@ -175,6 +176,7 @@ Enemy* Main::spawn_boss(std::string_view kind) {
   Enemy* b = static_cast<Enemy*>(enemies_layer->add_child(std::move(e)));
   boss = b;
   add_shake(BOSS_ENTRY_SHAKE);
+  if (autostart && context().settings) context().settings->rumble(0.6f, 1.0f, 400);
   return b;
 }
 
@@ -187,6 +189,7 @@ void Main::_boss_time_up() {
     char text[64];
     std::snprintf(text, sizeof text, "It's weakening: +%d seconds", int(BOSS_EXTENSION));
     show_banner(text, Color{1.0f, 0.8f, 0.45f}, 2.5f);
+    play_sfx("wave_start");
     return;
   }
   std::string source = b->kind + " (time ran out)";
@@ -204,6 +207,7 @@ void Main::_boss_time_up() {
   }
   player->active = false;
   player->hp = 0.0f;
+  play_sfx("player_death");
   player->died.emit();
 }
 
@@ -216,6 +220,9 @@ void Main::_boss_defeated(Enemy& e) {
     if (&other != &e && !other.dead) other._vanish();
   }
   add_shake(BOSS_OUTRO_SHAKE);
+  if (autostart && context().settings) context().settings->rumble(1.0f, 1.0f, 700);
+  play_sfx("enemy_death", 0.5f);
+  play_sfx("wave_end");
   if (headless()) return;
   if (e.kind == "the_blackout")
     show_banner("You got a Lock: use it in the shop to keep a card for the next wave", Color{1.0f, 0.85f, 0.55f}, 3.0f);

@@ -143,10 +143,13 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
       direction.dot(facing) < SHIELD_FRONT_DOT) {
     --shield_left;
     knockback += direction * (BLOCK_PUSH / radius * knockback_resist);
-    if (shield_left == 0)
+    if (shield_left == 0) {
       spawn_text_here("Cracked", Color{1.0f, 0.75f, 0.45f});
-    else
+      if (main) main->play_sfx("enemy_death", 1.5f);
+    } else {
       spawn_text_here("Blocked", Color{0.75f, 0.7f, 0.65f});
+      if (main) main->play_sfx("ui_denied", 1.2f);
+    }
     return;
   }
   if (forget_time > 0.0f) amount *= FORGOTTEN_HIT;
@@ -168,12 +171,16 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
       knockback = {};
       cooldown = BLINK_COOLDOWN;
     }
+    if (main) main->play_sfx("enemy_hit", 1.0f);
     return;
   }
+  if (main) main->play_sfx("enemy_death", 1.0f);
   dead = true;
   remove_from_group("enemies");
   if (main) {
     main->on_enemy_killed(position, value, this);
+    // What a thief carried falls at its face value, beside its own reward.
+    if (stolen > 0) main->drop_memories(position, stolen, "absent_mind");
     if (behavior_kind == Behavior::Split && !fragment) main->spawn_fragments(*this);
   }
   queue_free();
@@ -193,6 +200,7 @@ void Enemy::reveal() {
   flash = 1.0f;
   phase = "tell";
   phase_t = TELL_TIME;
+  if (main) main->play_sfx("shoot_barbed_lash", 0.8f);
 }
 
 void Enemy::_vanish() {

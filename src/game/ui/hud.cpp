@@ -300,6 +300,8 @@ void Hud::set_label(Label* l, const char* text) {
 
 void Hud::_update_hud() {
   const Player& p = *main_.player;
+  // The director raises and fades the vignette; the picture shows it.
+  if (hurt_vignette->opacity() != main_.hurt_vignette) hurt_vignette->set_opacity(main_.hurt_vignette);
   Settings* st = main_.context().settings;
 
   int hp = int(std::ceil(p.hp - 1e-4f));
@@ -449,14 +451,6 @@ void Hud::update(float delta) {
     hint_label->set_opacity(a);
     banner_art->set_opacity(a);
   }
-  if (hurt_vignette->opacity() > 0.0f)
-    hurt_vignette->set_opacity(std::max(0.0f, hurt_vignette->opacity() - VIGNETTE_FADE * delta));
-}
-
-void Hud::flash_hurt(float dmg, bool reduce_flashing) {
-  float peak = std::clamp(0.4f + 0.03f * dmg, 0.4f, 0.65f);
-  if (reduce_flashing) peak *= 0.5f;
-  hurt_vignette->set_opacity(std::max(hurt_vignette->opacity(), peak));
 }
 
 // --- overlay, shop and end screen -------------------------------------------------------

@@ -51,7 +51,6 @@ class Hud : public Node {
   static constexpr Color FORGET_COLOR{0.33f, 0.25f, 0.85f};
   static constexpr float BANNER_FADE_IN = 0.4f;
   static constexpr float BANNER_FADE_OUT = 0.8f;
-  static constexpr float VIGNETTE_FADE = 1.8f;
   static constexpr float SHOP_TOP_MARGIN = 96.0f;
   static constexpr const char* LOCK_TOOLTIP = "Lock: in the shop, keeps one card for the next wave";
 
@@ -108,8 +107,6 @@ class Hud : public Node {
   void _clear_overlay();
   // A wave began: the HUD shows, the pause button shows its glyph.
   void on_wave_started();
-  // A hurt with feedback: the vignette flashes up to its peak.
-  void flash_hurt(float dmg, bool reduce_flashing);
   // Runs the deferred shop focus now (the end of the frame does it otherwise).
   void apply_refocus();
 

@@ -1,6 +1,7 @@
 #include "platform/ui/buttons.h"
 
 #include "platform/font.h"
+#include "platform/ui/scroll_container.h"
 
 namespace umbra {
 
@@ -39,12 +40,23 @@ void BaseButton::press() {
 }
 
 void BaseButton::gui_input(const InputEvent& e, Vec2 local) {
+  // A finger that slides across a button in a scroll area scrolls instead.
+  constexpr float DRAG_CANCEL = 12.0f;
+  if (e.type == InputType::Drag && held_) {
+    dragged_ += e.relative.length() / std::max(0.01f, screen_transform().uniform_scale());
+    if (dragged_ > DRAG_CANCEL && find_ancestor<ScrollContainer>(this)) {
+      held_ = false;
+      release_pointer();
+    }
+    return;
+  }
   if (e.is_pointer()) {
     bool is_down = (e.type == InputType::MouseButton && e.mouse_button == MouseButton::Left) || e.type == InputType::Touch;
     if (!is_down) return;
     if (e.pressed) {
       if (disabled_) return;
       held_ = true;
+      dragged_ = 0;
       capture_pointer();
       button_down.emit();
     } else if (held_) {

@@ -48,6 +48,8 @@ class BaseButton : public Control {
   bool toggle_mode_ = false;
   bool pressed_ = false;
   bool held_ = false;
+  Vec2 press_at_;
+  float dragged_ = 0;
 };
 
 // A resolved set of button looks; filled from the theme.

@@ -145,9 +145,8 @@ class TooltipPanel : public Control {
 
 Control::Control() : Node("Control") {}
 Control::Control(std::string name) : Node(std::move(name)) {}
-Control::~Control() {
-  if (connected_theme_ && theme_conn_) connected_theme_->changed.disconnect(theme_conn_);
-}
+// The theme connection is tracked: it drops itself when the control goes.
+Control::~Control() = default;
 
 std::span<const std::string_view> Control::theme_kinds() const {
   static constexpr std::string_view k[] = {"Control"};
@@ -724,7 +723,9 @@ void Control::input(const InputEvent& event) {
     Vec2 local = to_local(event.position);
     if (event.type == InputType::MouseMotion) g->set_hovered(has_point(local) ? this : nullptr);
     gui_input(event, local);
-    event.set_handled();
+    // A control that let go of the pointer (a press that turned into a
+    // drag) hands the rest of the event to what lies below.
+    if (g->captured.get() == this || event.type != InputType::Drag) event.set_handled();
     return;
   }
   if (mouse_filter == MouseFilter::Ignore) return;

@@ -127,16 +127,15 @@ void ScrollContainer::gui_input(const InputEvent& e, Vec2 local) {
         if (travel > 0) set_scroll_vertical(drag_scroll_ + (local.y - drag_anchor_) * max_scroll() / travel);
       }
       break;
-    case InputType::Touch:
-      touch_dragging_ = e.pressed;
-      break;
-    case InputType::Drag:
-      if (touch_dragging_) {
-        // The content follows the finger.
-        float k = screen_transform().uniform_scale();
+    case InputType::Drag: {
+      // The content follows the finger (a drag only happens with a finger down).
+      float k = screen_transform().uniform_scale();
+      if (max_scroll() > 0) {
         set_scroll_vertical(scroll_ - e.relative.y / (k > 0 ? k : 1));
+        e.set_handled();
       }
       break;
+    }
     default: break;
   }
 }

@@ -43,7 +43,6 @@ class ScrollContainer : public Container {
   float scroll_ = 0;
   float bar_width_ = 12;
   StyleBox track_, grabber_, grabber_hi_, grabber_down_;
-  bool touch_dragging_ = false;
   bool bar_dragging_ = false;
   bool bar_hovered_ = false;
   float drag_anchor_ = 0;

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/sim/sim_driver.h"
+
+using namespace umbra;
+
+namespace {
+
+std::string play(const SimOptions& o) {
+  std::ostringstream out;
+  EXPECT_EQ(run_sim(o, out), 0);
+  return out.str();
+}
+
+std::vector<nlohmann::ordered_json> lines_of(const std::string& text) {
+  std::vector<nlohmann::ordered_json> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(nlohmann::ordered_json::parse(l));
+  return out;
+}
+
+}  // namespace
+
+TEST(SimArgs, ReadsEveryFlagAndRefusesNonsense) {
+  SimParse none = parse_sim_args({"--headless", "--frames", "60"});
+  EXPECT_FALSE(none.is_sim);
+  EXPECT_TRUE(none.error.empty());
+
+  SimParse p = parse_sim_args({"--sim", "--runs", "3", "--level", "4", "--seed", "77", "--immortal", "--to-wave",
+                               "12", "--report", "out.json"});
+  ASSERT_TRUE(p.is_sim);
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.runs, 3);
+  EXPECT_EQ(p.options.level, 4);
+  EXPECT_EQ(p.options.seed, 77u);
+  EXPECT_TRUE(p.options.immortal);
+  EXPECT_EQ(p.options.to_wave, 12);
+  EXPECT_EQ(p.options.report, "out.json");
+
+  SimParse d = parse_sim_args({"--sim"});
+  EXPECT_EQ(d.options.runs, 1);
+  EXPECT_EQ(d.options.to_wave, 20);
+  EXPECT_FALSE(d.options.immortal);
+
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--sim", "--runs", "0"},
+                                       {"--sim", "--runs"},
+                                       {"--sim", "--level", "6"},
+                                       {"--sim", "--seed", "-1"},
+                                       {"--sim", "--to-wave", "21"},
+                                       {"--sim", "--runs", "2x"},
+                                       {"--sim", "--report"},
+                                       {"--sim", "--fast"}})
+    EXPECT_NE(parse_sim_args(bad).error, "") << bad.back();
+}
+
+TEST(Sim, SameSeedSameOutputByteForByte) {
+  SimOptions o;
+  o.runs = 2;
+  o.seed = 1;
+  o.immortal = true;
+  std::string a = play(o);
+  std::string b = play(o);
+  EXPECT_EQ(a, b);
+  o.seed = 2;
+  EXPECT_NE(play(o), a) << "another seed plays another run";
+}
+
+TEST(Sim, ImmortalRunsPlayAllTwentyWavesWithAFullRecordPerWave) {
+  SimOptions o;
+  o.runs = 1;
+  o.seed = 5;
+  o.immortal = true;
+  auto lines = lines_of(play(o));
+  ASSERT_EQ(lines.size(), 21u);
+  int spent_total = 0, earned_total = 0;
+  for (int w = 1; w <= 20; ++w) {
+    const auto& l = lines[size_t(w - 1)];
+    std::vector<std::string> keys;
+    for (auto it = l.begin(); it != l.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"run", "wave", "time", "kills", "damage_taken", "earned", "banked",
+                                              "spent", "weapons", "items", "sim_deaths"}));
+    EXPECT_EQ(l["run"], 1);
+    EXPECT_EQ(l["wave"], w);
+    EXPECT_GT(l["time"].get<double>(), 5.0);
+    EXPECT_GE(l["banked"].get<int>(), l["spent"].get<int>());
+    EXPECT_LE(l["weapons"].size(), 6u);
+    spent_total += l["spent"].get<int>();
+    earned_total += l["earned"].get<int>();
+  }
+  EXPECT_GT(lines[0]["kills"].get<int>(), 0);
+  EXPECT_EQ(lines[19]["spent"], 0) << "no shop after the last wave";
+  EXPECT_GE(lines[0]["weapons"].size(), 1u);
+  EXPECT_GT(spent_total, 0) << "the autopilot shops";
+  const auto& s = lines[20];
+  EXPECT_EQ(s["summary"], true);
+  EXPECT_EQ(s["won"], 1);
+  EXPECT_EQ(s["waves"], 20);
+  EXPECT_EQ(s["earned"], earned_total);
+  EXPECT_EQ(s["spent"], spent_total);
+}
+
+TEST(Sim, StopsAtTheAskedWaveAndWritesTheSameFiguresToTheReport) {
+  auto dir = std::filesystem::temp_directory_path() / ("umbrakin_sim_" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir);
+  // The driver must not write anything of the player's: point the per-user
+  // folder at an empty one and check it stays empty.
+  auto data_home = dir / "data";
+  std::filesystem::create_directories(data_home);
+  ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+
+  SimOptions o;
+  o.runs = 2;
+  o.seed = 9;
+  o.to_wave = 3;
+  o.report = (dir / "report.json").string();
+  auto lines = lines_of(play(o));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_LE(lines.size(), 7u);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_LE(lines[i]["wave"].get<int>(), 3);
+
+  std::ifstream in(o.report);
+  auto report = nlohmann::ordered_json::parse(in);
+  ASSERT_EQ(report["waves"].size(), lines.size() - 1);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(report["waves"][i], lines[i]);
+  EXPECT_EQ(report["summary"], lines.back());
+  EXPECT_TRUE(std::filesystem::is_empty(data_home));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Sim, AMortalRunEndsWhenTheCreatureDies) {
+  SimOptions o;
+  o.level = 5;
+  o.seed = 3;
+  auto lines = lines_of(play(o));
+  const auto& s = lines.back();
+  EXPECT_EQ(s["won"].get<int>() + s["died"].get<int>(), 1);
+  if (s["died"] == 1) EXPECT_LT(lines.size(), 22u);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i]["sim_deaths"], 0);
+}
