@@ -10,6 +10,7 @@
 #include "game/ui/stick_scroll.h"
 #include "game/ui/ui.h"
 #include "platform/keys.h"
+#include "platform/recording_canvas.h"
 #include "platform/ui/tab_container.h"
 #include "fake_host.h"
 #include "temp_dir.h"
@@ -158,6 +159,29 @@ TEST(UiKit, ShowFocusRestylesOpenControlsAndRestoresHover) {
   ui::show_focus(true);
   ui::show_focus(false);
   EXPECT_EQ(*t.style("Button", "hover"), built_hover);
+}
+
+TEST(UiKit, FocusRingDrawsOutsideOnlyInNavigationLook) {
+  Screen s;
+  Button* b = s.add_button("Play", {100, 100});
+  b->set_size({200, 56});
+  b->grab_focus();
+  auto rings = [&] {
+    RecordingCanvas canvas;
+    s.tree.draw(canvas, {1280, 720});
+    int n = 0;
+    for (const DrawCall& c : canvas.calls()) {
+      if (c.kind != DrawKind::Polyline || !near(c.color, ui::PINK)) continue;
+      float min_x = 1e9f;
+      for (Vec2 p : c.points) min_x = std::min(min_x, p.x);
+      if (min_x < 100) ++n;  // outside the button's left edge
+    }
+    return n;
+  };
+  ui::show_focus(true);
+  EXPECT_EQ(rings(), 1);
+  ui::show_focus(false);
+  EXPECT_EQ(rings(), 0);
 }
 
 TEST(UiKit, SwitchIconAlphaAndShape) {
@@ -376,6 +400,21 @@ TEST(UiFocusLinks, SixItemGridInFourColumns) {
   EXPECT_EQ(items[0]->focus_next(), nullptr) << "grids leave the Tab order alone";
 }
 
+TEST(UiFocusLinks, GridSkipsHiddenItemsButKeepsTheirPlaces) {
+  Screen s;
+  std::vector<Control*> items;
+  for (int i = 0; i < 6; ++i) items.push_back(s.add_button("i", {float(i % 3) * 150, float(i / 3) * 100}));
+  Button* up = s.add_button("Tabs", {0, -100});
+  items[4]->hide();
+  ui::link_grid(items, 3, up, nullptr);
+  s.frame();
+  EXPECT_EQ(items[4]->focus_neighbor(Side::Left), nullptr) << "a hidden item is not linked";
+  EXPECT_EQ(items[1]->focus_neighbor(Side::Bottom), items[4]) << "indices keep their places";
+  EXPECT_EQ(items[5]->focus_neighbor(Side::Left), items[4]);
+  EXPECT_EQ(items[2]->focus_neighbor(Side::Top), up);
+  EXPECT_EQ(items[5]->focus_neighbor(Side::Bottom), items[5]) << "no down control: the item itself";
+}
+
 TEST(UiFocusLinks, BottomButtonsRememberTheEntry) {
   Screen s;
   Button* a = s.add_button("A", {0, 0});
@@ -461,9 +500,10 @@ TEST(UiConfirm, CancelAtAnyStepRunsNothingAndStaysInTheDialog) {
     Screen s;
     Button* opener = s.add_button("Erase", {0, 600});
     struct HostSpy : Node {
-      int cancels = 0;
+      int cancels = 0, pauses = 0;
       void unhandled_input(const InputEvent& e) override {
         if (e.type == InputType::Key && e.key == KEY_ESCAPE) ++cancels;
+        if (e.type == InputType::Key && e.key == KEY_P) ++pauses;
       }
     };
     auto* spy = s.tree.root()->add<HostSpy>();
@@ -471,6 +511,8 @@ TEST(UiConfirm, CancelAtAnyStepRunsNothingAndStaysInTheDialog) {
     ConfirmDialog* d = ui::confirm(s.host, {"One", "Two", "Three"}, [&] { ++ran; }, "Erase", true, opener);
     s.frame();
     for (int i = 0; i < cancel_at; ++i) d->yes_button()->press();
+    s.tree.dispatch_input(key(KEY_P));
+    EXPECT_EQ(spy->pauses, 1) << "other keys still reach the screen below";
     sounds.played.clear();
     s.tree.dispatch_input(key(KEY_ESCAPE));
     EXPECT_TRUE(d->closed());

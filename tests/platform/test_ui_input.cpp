@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/containers.h"
+#include "platform/ui/label.h"
 #include "platform/ui/option_button.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/range_controls.h"
@@ -64,8 +65,8 @@ TEST(UiFocus, ExplicitNeighboursWinThenSpatialSearch) {
   a->grab_focus();
   f.tree.dispatch_input(key(KEY_RIGHT));
   EXPECT_TRUE(b->has_focus());
-  f.tree.dispatch_input(key(KEY_DOWN));  // below b: c is nearer in line than d? d is further right and lower
-  EXPECT_TRUE(c->has_focus() || d->has_focus());
+  f.tree.dispatch_input(key(KEY_DOWN));  // below b: c is closer than d, which is further off to the side
+  EXPECT_TRUE(c->has_focus());
   c->grab_focus();
   f.tree.dispatch_input(key(KEY_UP));
   EXPECT_TRUE(a->has_focus());
@@ -230,6 +231,26 @@ TEST(UiToggle, CheckBoxAndSwitchToggle) {
   EXPECT_FALSE(sw->is_pressed());
 }
 
+TEST(UiToggle, GroupKeepsOneOn) {
+  Fixture f;
+  ButtonGroup group;
+  std::vector<Button*> levels;
+  for (int i = 0; i < 3; ++i) {
+    levels.push_back(f.button_at({float(i) * 100, 0, 80, 40}, "level"));
+    group.add(levels.back());
+  }
+  std::vector<BaseButton*> seen;
+  group.changed.connect([&](BaseButton* b) { seen.push_back(b); });
+  levels[0]->set_pressed(true);
+  levels[2]->press();
+  EXPECT_FALSE(levels[0]->is_pressed());
+  EXPECT_TRUE(levels[2]->is_pressed());
+  levels[2]->press();  // pressing the one that is on keeps it on
+  EXPECT_TRUE(levels[2]->is_pressed());
+  EXPECT_EQ(group.pressed_button(), levels[2]);
+  EXPECT_EQ(seen, (std::vector<BaseButton*>{levels[0], levels[2]}));
+}
+
 TEST(UiRange, SliderSnapsToStepsAndFollowsKeysAndPointer) {
   Fixture f;
   auto* s = f.root->add<HSlider>();
@@ -285,6 +306,17 @@ TEST(UiRange, NumberBoxTypingStepsAndRange) {
   n->release_focus();  // leaving commits
   EXPECT_FLOAT_EQ(n->value(), 1);
   EXPECT_EQ(n->display_text(), "1");
+  // The wheel steps it only while focused.
+  InputEvent wheel;
+  wheel.type = InputType::MouseWheel;
+  wheel.position = {60, 20};
+  wheel.wheel = {0, 1};
+  f.tree.dispatch_input(wheel);
+  EXPECT_FLOAT_EQ(n->value(), 1);
+  EXPECT_FALSE(wheel.handled);
+  n->grab_focus();
+  f.tree.dispatch_input(wheel);
+  EXPECT_FLOAT_EQ(n->value(), 2);
 }
 
 TEST(UiDropDown, SelectsByKeysAndClosesOnOutsideClick) {
@@ -338,4 +370,56 @@ TEST(UiDropDown, SelectsByKeysAndClosesOnOutsideClick) {
   f.tree.process(0.016f);
   EXPECT_FALSE(o->is_open());
   EXPECT_EQ(o->selected(), 1);
+}
+
+TEST(UiFocus, HidingAFocusedSubtreeLetsFocusGo) {
+  Fixture f;
+  auto* box = f.root->add<VBoxContainer>();
+  auto* b = box->add<Button>("inside");
+  b->grab_focus();
+  box->visible = false;  // written directly, as screens sometimes do
+  f.tree.process(0.016f);
+  EXPECT_FALSE(b->has_focus());
+  auto* c = f.button_at({0, 300, 50, 20}, "c");
+  c->grab_focus();
+  c->hide();
+  EXPECT_EQ(c->focus_owner(), nullptr);
+}
+
+TEST(UiDropDown, ListWearsTheOwnersTheme) {
+  Fixture f;
+  Theme theme;
+  theme.set_color("PopupList", "font_color", {0, 1, 0});
+  auto* o = f.root->add<OptionButton>();
+  o->add_item("A");
+  o->grab_focus();
+  f.tree.dispatch_input(key(KEY_ENTER));
+  ASSERT_TRUE(o->is_open());
+  f.root->set_theme(&theme);  // set while the list is open: it follows
+  EXPECT_EQ(o->list()->get_color("font_color"), (Color{0, 1, 0}));
+  f.root->set_theme(nullptr);
+  EXPECT_NE(o->list()->get_color("font_color"), (Color{0, 1, 0}));
+}
+
+TEST(UiPointer, CardWithInnerBoxesKeepsHoverAndPresses) {
+  Fixture f;
+  auto* card = f.button_at({100, 100, 200, 150}, "card");
+  auto* inner = card->add<VBoxContainer>();  // lets the pointer pass
+  inner->set_anchors_preset(LayoutPreset::FullRect);
+  auto* name = inner->add<Label>("Gaze Bolt");
+  (void)name;
+  int presses = 0;
+  card->pressed.connect([&] { ++presses; });
+  ui_flush_layout(f.root);
+  f.tree.dispatch_input(mouse({150, 150}, false, InputType::MouseMotion));
+  EXPECT_TRUE(card->is_hovered());
+  click(f.tree, {150, 150});
+  EXPECT_EQ(presses, 1);
+  // Over a bare container (nothing that stops the pointer) the container has it.
+  auto* bare = f.root->add<VBoxContainer>();
+  bare->position = {600, 100};
+  bare->set_size({100, 100});
+  f.tree.dispatch_input(mouse({650, 150}, false, InputType::MouseMotion));
+  EXPECT_FALSE(card->is_hovered());
+  EXPECT_EQ(ui_hovered(f.tree), f.root) << "the screen behind is a Stop control";
 }

@@ -1,5 +1,6 @@
 #include "game/ui/confirm_dialog.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "game/ui/focus_links.h"
@@ -81,6 +82,7 @@ namespace ui {
 
 ConfirmDialog* confirm(Control* host, std::vector<std::string> steps, std::function<void()> on_yes,
                        std::string yes_text, bool danger, Control* return_focus, std::vector<ConfirmExtra> extra) {
+  assert(host && "confirm needs a host control to open over");
   ScreenPanel sp = screen_panel_into(std::make_unique<ConfirmDialog>(), {560, 0}, 0.55f);
   auto* dialog = static_cast<ConfirmDialog*>(sp.root.get());
   auto* message = static_cast<Label*>(sp.body->add_child(wrapped({}, 22, TEXT, 500)));

@@ -5,6 +5,14 @@
 // No state but the theme (built on first use, lives for the process, only
 // restyled through show_focus) and the sound hook the game's owner sets.
 // Builders return new controls that the caller places and owns. Main thread only.
+//
+// A screen, in short:
+//   auto sp = ui::screen_panel(ui::panel_size(ui::available_size(parent), {1060, 600}, 0.86f));
+//   sp.body->add_child(ui::title("Paused"));
+//   auto* resume = static_cast<Button*>(sp.body->add_child(ui::button("Resume", [this] { close(); })));
+//   parent->add_child(std::move(sp.root));       // parent: a ScaledLayer's root or a screen under it
+//   ui::link_column({resume, ...});               // neighbours at the frame's end
+//   tree()->call_deferred(*this, [resume] { resume->grab_focus(); });
 #pragma once
 
 #include <functional>

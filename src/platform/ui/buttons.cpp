@@ -74,6 +74,33 @@ void BaseButton::gui_input(const InputEvent& e, Vec2 local) {
   }
 }
 
+// ---------------------------------------------------------------- groups
+
+void ButtonGroup::add(BaseButton* b) {
+  if (!b) return;
+  b->set_toggle_mode(true);
+  buttons_.emplace_back(b);
+  NodeRef<BaseButton> self(b);
+  b->toggled.connect(*this, [this, self](bool on) {
+    BaseButton* me = self.get();
+    if (!me) return;
+    if (!on) {
+      // The one that is on stays on when pressed again.
+      if (pressed_button() == nullptr) me->set_pressed_no_signal(true);
+      return;
+    }
+    for (auto& other : buttons_)
+      if (BaseButton* o = other.get(); o && o != me) o->set_pressed_no_signal(false);
+    changed.emit(me);
+  });
+}
+
+BaseButton* ButtonGroup::pressed_button() const {
+  for (auto& b : buttons_)
+    if (BaseButton* p = b.get(); p && p->is_pressed()) return p;
+  return nullptr;
+}
+
 // ---------------------------------------------------------------- Button
 
 Button::Button(std::string text, std::string name) : BaseButton(std::move(name)), text_(std::move(text)) {}

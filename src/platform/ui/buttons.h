@@ -52,6 +52,20 @@ class BaseButton : public Control {
   float dragged_ = 0;
 };
 
+// Toggle buttons of which at most one is on (level choices, radio check
+// boxes): turning one on turns the others off, and pressing the one that is
+// on keeps it on. Holds its buttons by checked references; owned by the screen.
+class ButtonGroup : public Trackable {
+ public:
+  void add(BaseButton* b);
+  // The button that is on, or null.
+  BaseButton* pressed_button() const;
+  Signal<BaseButton*> changed;
+
+ private:
+  std::vector<NodeRef<BaseButton>> buttons_;
+};
+
 // A resolved set of button looks; filled from the theme.
 struct ButtonStyles {
   StyleBox normal, hover, pressed, hover_pressed, disabled, focus;

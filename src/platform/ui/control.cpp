@@ -21,9 +21,12 @@ struct GuiState {
   NodeRef<Control> hovered;
   NodeRef<Control> captured;
   UiActions actions = UiActions::defaults();
-  // The pointer event that already chose the hovered control (topmost wins).
+  // The pointer event that already chose the hovered control, and whether a
+  // Stop control chose it (one that lets the pointer pass only holds the
+  // hover until a Stop control below claims it).
   const InputEvent* hover_event = nullptr;
   Vec2 hover_event_pos;
+  bool hover_by_stop = false;
   float hover_time = 0.0f;
   Vec2 pointer;
   NodeRef<Node> tooltip;
@@ -247,8 +250,9 @@ void Control::flush_layout() {
     update_minimum_size();
   }
   if (visible != last_visible_) {
+    // Written straight to Node::visible: catch up here.
     last_visible_ = visible;
-    if (auto* p = dynamic_cast<Control*>(parent())) p->child_minimum_size_changed();
+    visibility_changed();
   }
   if (!layout_dirty_) return;
   layout_dirty_ = false;
@@ -339,7 +343,11 @@ void Control::set_visible(bool v) {
   if (visible == v) return;
   visible = v;
   last_visible_ = v;
-  if (!v) {
+  visibility_changed();
+}
+
+void Control::visibility_changed() {
+  if (!visible) {
     if (GuiState* g = GuiState::of(tree())) {
       Control* f = g->focus.get();
       if (f && (f == this || is_ancestor_of(f))) f->release_focus();
@@ -364,11 +372,21 @@ void Control::set_theme(Theme* theme) {
   propagate_theme();
 }
 
+// Through every node: pop-up layers hold controls that wear the owner's theme.
+static void propagate_below(Node* n) {
+  for (size_t i = 0; i < n->child_count(); ++i) {
+    Node* ch = n->child(i);
+    auto* c = dynamic_cast<Control*>(ch);
+    if (c && c->own_theme()) continue;  // its own theme is unchanged
+    if (c) c->propagate_theme();
+    else propagate_below(ch);
+  }
+}
+
 void Control::propagate_theme() {
   connect_theme();
   theme_dirty();
-  for (size_t i = 0; i < child_count(); ++i)
-    if (auto* c = dynamic_cast<Control*>(child(i)); c && !c->theme_) c->propagate_theme();
+  propagate_below(this);
 }
 
 Theme& Control::effective_theme() const {
@@ -378,6 +396,11 @@ Theme& Control::effective_theme() const {
 }
 
 void Control::connect_theme() {
+  if (!is_inside_tree()) {
+    // Only controls in a tree listen; the others look their theme up.
+    disconnect_theme();
+    return;
+  }
   Theme* t = &effective_theme();
   if (t == connected_theme_) return;
   if (connected_theme_ && theme_conn_) connected_theme_->changed.disconnect(theme_conn_);
@@ -385,13 +408,25 @@ void Control::connect_theme() {
   theme_conn_ = t->changed.connect(*this, [this] { theme_dirty(); });
 }
 
+void Control::disconnect_theme() {
+  if (connected_theme_ && theme_conn_) connected_theme_->changed.disconnect(theme_conn_);
+  connected_theme_ = nullptr;
+  theme_conn_ = 0;
+}
+
 void Control::theme_dirty() {
   resolved_theme_ = nullptr;
   update_minimum_size();
 }
 
+const Theme& Control::current_theme() const {
+  // In a tree the theme in effect is known from entering it (or from the
+  // last theme change above); outside one, walk up to find it.
+  return connected_theme_ ? *connected_theme_ : effective_theme();
+}
+
 void Control::ensure_theme() const {
-  const Theme* t = &effective_theme();
+  const Theme* t = &current_theme();
   if (resolved_theme_ == t && resolved_version_ == t->version()) return;
   resolved_theme_ = t;
   resolved_version_ = t->version();
@@ -456,31 +491,31 @@ static std::optional<V> lookup(const Control& c, const Theme& theme, std::string
 
 StyleBox Control::get_style(std::string_view name) const {
   if (auto* o = find_override(overrides_.styles, name)) return *o;
-  auto v = lookup<StyleBox>(*this, effective_theme(), kind_variation_, theme_kinds(),
+  auto v = lookup<StyleBox>(*this, current_theme(), kind_variation_, theme_kinds(),
                             [&](const Theme& t, std::string_view k) { return t.style(k, name); });
   return v ? *v : StyleBox{};
 }
 Color Control::get_color(std::string_view name, Color fallback) const {
   if (auto* o = find_override(overrides_.colors, name)) return *o;
-  auto v = lookup<Color>(*this, effective_theme(), kind_variation_, theme_kinds(),
+  auto v = lookup<Color>(*this, current_theme(), kind_variation_, theme_kinds(),
                          [&](const Theme& t, std::string_view k) { return t.color(k, name); });
   return v ? *v : fallback;
 }
 float Control::get_constant(std::string_view name, float fallback) const {
   if (auto* o = find_override(overrides_.constants, name)) return *o;
-  auto v = lookup<float>(*this, effective_theme(), kind_variation_, theme_kinds(),
+  auto v = lookup<float>(*this, current_theme(), kind_variation_, theme_kinds(),
                          [&](const Theme& t, std::string_view k) { return t.constant(k, name); });
   return v ? *v : fallback;
 }
 float Control::get_font_size(std::string_view name) const {
   if (auto* o = find_override(overrides_.font_sizes, name)) return *o;
-  auto v = lookup<float>(*this, effective_theme(), kind_variation_, theme_kinds(),
+  auto v = lookup<float>(*this, current_theme(), kind_variation_, theme_kinds(),
                          [&](const Theme& t, std::string_view k) { return t.font_size(k, name); });
-  return v ? *v : effective_theme().default_font_size();
+  return v ? *v : current_theme().default_font_size();
 }
 TextureRef Control::get_icon(std::string_view name) const {
   if (auto* o = find_override(overrides_.icons, name)) return *o;
-  auto v = lookup<TextureRef>(*this, effective_theme(), kind_variation_, theme_kinds(),
+  auto v = lookup<TextureRef>(*this, current_theme(), kind_variation_, theme_kinds(),
                               [&](const Theme& t, std::string_view k) { return t.icon(k, name); });
   return v ? *v : TextureRef{};
 }
@@ -489,7 +524,7 @@ void Control::add_icon_override(std::string_view name, TextureRef icon) {
   theme_dirty();
 }
 const Font& Control::get_font() const {
-  const Font* f = effective_theme().default_font();
+  const Font* f = current_theme().default_font();
   return f ? *f : Font::default_font();
 }
 
@@ -502,6 +537,7 @@ void Control::enter_tree() {
 }
 
 void Control::exit_tree() {
+  disconnect_theme();
   if (auto* p = dynamic_cast<Control*>(parent())) p->child_minimum_size_changed();
   if (GuiState* g = GuiState::of(tree())) {
     if (g->focus.get() == this) {
@@ -737,11 +773,15 @@ void Control::input(const InputEvent& event) {
     return;
   }
   if (motion) {
-    // The topmost control under the pointer is the hovered one; Pass lets the
-    // event go on below, but those controls do not take the hover from it.
-    if (!(g->hover_event == &event && g->hover_event_pos == event.position)) {
+    // The topmost Stop control under the pointer is the hovered one, so a
+    // card's inner boxes (which let the pointer pass) do not take the hover
+    // from the card; with no Stop control the topmost Pass one has it.
+    bool same_event = g->hover_event == &event && g->hover_event_pos == event.position;
+    bool stop = mouse_filter == MouseFilter::Stop;
+    if (!same_event || (stop && !g->hover_by_stop)) {
       g->hover_event = &event;
       g->hover_event_pos = event.position;
+      g->hover_by_stop = stop;
       g->set_hovered(this);
     }
   }

@@ -15,7 +15,11 @@
 // them handled, Pass lets them reach what lies below, Ignore never sees them.
 // Key and pad events reach the focused control first (gui_input), then
 // navigation actions move the focus. Per-tree focus, hover and pointer
-// capture live in the tree's ui state. Main thread only.
+// capture live in the tree's ui state.
+//
+// Subclasses draw in paint() (draw is final: it lays out and resolves the
+// theme first) and call Control::update when they override update. Main
+// thread only.
 #pragma once
 
 #include <array>
@@ -229,13 +233,17 @@ class Control : public Node {
   bool needs_layout() const { return layout_dirty_ || child_count() != counted_children_; }
   // Marks the cached theme values stale; they are re-read before use.
   void theme_dirty();
+  // Re-finds the theme in effect for this control and everything below it.
+  void propagate_theme();
   void ensure_theme() const;
 
  private:
   friend struct GuiState;
-  void propagate_theme();
+  void visibility_changed();
   bool handle_navigation(const InputEvent& e);
   void connect_theme();
+  void disconnect_theme();
+  const Theme& current_theme() const;
   void check_children() const;
 
   Vec2 size_;

@@ -42,6 +42,15 @@ Vec2 OptionButton::get_minimum_size() const {
   return {std::ceil(m.x + std::max(0.0f, longest - cur) + 24), m.y};
 }
 
+void OptionButton::paint(Canvas& canvas) {
+  Button::paint(canvas);
+  // The drop-down mark: a small chevron at the right edge.
+  const StyleBox& box = current_style();
+  float cx = size().x - box.content_margin.right - 8, cy = size().y * 0.5f;
+  Vec2 mark[3] = {{cx - 6, cy - 3}, {cx, cy + 4}, {cx + 6, cy - 3}};
+  canvas.polyline(mark, current_font_color(), 2.0f);
+}
+
 bool OptionButton::is_open() const { return list_.alive(); }
 PopupList* OptionButton::list() const { return list_.alive() ? list_.get() : nullptr; }
 

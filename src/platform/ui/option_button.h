@@ -38,6 +38,7 @@ class OptionButton : public Button {
   void pressed_hook() override;
   std::span<const std::string_view> theme_kinds() const override;
   Vec2 get_minimum_size() const override;
+  void paint(Canvas& canvas) override;
 
  private:
   friend class PopupList;

@@ -179,8 +179,11 @@ void NumberBox::focus_changed(bool has) {
 
 void NumberBox::gui_input(const InputEvent& e, Vec2 local) {
   if (e.is_pointer()) {
-    if (e.type == InputType::MouseWheel && e.wheel.y != 0) {
+    // Only a focused box takes the wheel: scrolling a list of settings past
+    // it must not change it.
+    if (e.type == InputType::MouseWheel && e.wheel.y != 0 && has_focus()) {
       set_value(value() + (e.wheel.y > 0 ? key_step() : -key_step()));
+      e.set_handled();
       return;
     }
     bool press = (e.type == InputType::MouseButton && e.pressed && e.mouse_button == MouseButton::Left) ||

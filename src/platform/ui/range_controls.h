@@ -73,7 +73,8 @@ class ProgressBar : public Range {
 
 // A number in a box with two step arrows. Typing digits while focused edits
 // the text; accept (or losing focus) commits it clamped and snapped, cancel
-// restores the value. Left/right and the wheel step it; up/down navigate.
+// restores the value. Left/right, the arrows and (while focused) the wheel
+// step it; up/down navigate.
 class NumberBox : public Range {
  public:
   explicit NumberBox(std::string name = "NumberBox");

@@ -69,7 +69,8 @@ void ScrollContainer::set_scroll_vertical(float v) {
 
 void ScrollContainer::ensure_control_visible(Control* c) {
   if (!c || !is_ancestor_of(c)) return;
-  flush_layout();
+  // Controls made this frame may not be placed yet.
+  ui_flush_layout(this);
   // The control's rectangle in our space.
   Transform2D inv = screen_transform().affine_inverse();
   Rect2 s = c->screen_rect();

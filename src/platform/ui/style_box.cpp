@@ -10,6 +10,21 @@ constexpr int MAX_DETAIL = 16;
 // Four corners, each up to MAX_DETAIL + 1 points.
 using Outline = std::array<Vec2, 4 * (MAX_DETAIL + 1)>;
 
+// Unit quarter-circle points for each corner detail, computed once: style
+// boxes are drawn every frame and the angles never change.
+const Vec2* quarter(int detail) {
+  static const auto table = [] {
+    std::array<std::array<Vec2, MAX_DETAIL + 1>, MAX_DETAIL + 1> t{};
+    for (int d = 1; d <= MAX_DETAIL; ++d)
+      for (int i = 0; i <= d; ++i) {
+        float a = 0.5f * PI * float(i) / float(d);
+        t[size_t(d)][size_t(i)] = {std::cos(a), std::sin(a)};
+      }
+    return t;
+  }();
+  return table[size_t(detail)].data();
+}
+
 // Points of a rounded rectangle, clockwise from the top-left corner's start.
 // Radii are limited so opposite corners never cross.
 int rounded_outline(Rect2 r, Corners c, int detail, Outline& out) {
@@ -20,8 +35,9 @@ int rounded_outline(Rect2 r, Corners c, int detail, Outline& out) {
                      Vec2{r.end().x - radii[1], r.position.y + radii[1]},
                      r.end() - Vec2{radii[2], radii[2]},
                      Vec2{r.position.x + radii[3], r.end().y - radii[3]}};
-  // Start angles: top-left corner sweeps from 180 to 270 degrees (y down).
-  float starts[4] = {PI, 1.5f * PI, 0.0f, 0.5f * PI};
+  // Each corner sweeps a quarter turn starting at 180, 270, 0 and 90 degrees
+  // (y down); a quarter turn maps (c, s) to (-s, c).
+  const Vec2* q = quarter(detail);
   int n = 0;
   for (int k = 0; k < 4; ++k) {
     if (radii[k] <= 0.0f) {
@@ -29,8 +45,9 @@ int rounded_outline(Rect2 r, Corners c, int detail, Outline& out) {
       continue;
     }
     for (int i = 0; i <= detail; ++i) {
-      float a = starts[k] + 0.5f * PI * float(i) / float(detail);
-      out[n++] = centers[k] + Vec2{std::cos(a), std::sin(a)} * radii[k];
+      Vec2 u = q[i];
+      Vec2 d = k == 0 ? Vec2{-u.x, -u.y} : k == 1 ? Vec2{u.y, -u.x} : k == 2 ? u : Vec2{-u.y, u.x};
+      out[n++] = centers[k] + d * radii[k];
     }
   }
   return n;
