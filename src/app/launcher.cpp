@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <iostream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "app/scenes.h"
 #include "game/game.h"
 #include "game/run/main.h"
-#include "game/sim/sim_driver.h"
 #include "game/sim/sim_driver.h"
 #include "platform/app.h"
 #include "platform/files.h"
@@ -59,6 +57,10 @@ int run_launcher(int argc, char** argv) {
     if (!sim.error.empty()) {
       std::fprintf(stderr, "umbrakin: %s\n%s", sim.error.c_str(), sim_help().c_str());
       return 2;
+    }
+    if (sim.help) {
+      std::fputs(sim_help().c_str(), stdout);
+      return 0;
     }
     return run_sim(sim.options, std::cout);
   }

@@ -74,7 +74,7 @@ class Tween : public Trackable {
   // Stops at once where it is; `finished` is not raised.
   void kill();
   // True until the last loop ends or the tween is killed or loses its owner.
-  bool is_running() const { return state_ == State::Running; }
+  bool is_running() const { return state_ == State::Running && owner_.get() != nullptr; }
   float elapsed() const { return elapsed_; }
   Node* owner() const { return owner_.get(); }
 

@@ -25,8 +25,8 @@ struct Screen {
   std::vector<double> sound_times;
   double clock = 0.0;  // seconds run through run() and frame()
 
-  explicit Screen(bool autostart = false, Profile* profile = nullptr, uint64_t seed = 42) {
-    ctx.headless = true;
+  explicit Screen(bool autostart = false, Profile* profile = nullptr, uint64_t seed = 42, bool headless = true) {
+    ctx.headless = headless;
     ctx.has_seed = true;
     ctx.seed = seed;
     ctx.rng = &general;

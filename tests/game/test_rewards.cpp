@@ -63,7 +63,9 @@ TEST(Rewards, DropsSplitGreedilyLargestFirst) {
     int sum = 0;
     for (int v : c.pickups) sum += v;
     EXPECT_EQ(split_memories(c.total).pickups(), static_cast<int>(c.pickups.size()));
-    if (c.total > 0) EXPECT_EQ(sum, c.total);
+    if (c.total > 0) {
+      EXPECT_EQ(sum, c.total);
+    }
   }
 }
 
@@ -134,4 +136,32 @@ TEST(KillRewards, DiscoveriesReachTheProfileOnlyWithAutostart) {
   s.thought({400, 400}, 1.0f, "false_memory")->take_hit(5.0f, {}, "gaze_bolt");
   EXPECT_TRUE(profile.is_discovered("enemies", "false_memory"));
   EXPECT_TRUE(profile.is_discovered("weapons", "gaze_bolt")) << "the starting weapon is given and discovered";
+}
+
+TEST(HurtFeedback, StrongerHurtsWinTheShakeAndTheVignetteFades) {
+  Screen s(false, nullptr, 42, /*headless=*/false);
+  s.main->on_player_hurt(3.0f, "stray_thought", true);
+  EXPECT_FLOAT_EQ(s.main->shake, 5.8f);
+  EXPECT_FLOAT_EQ(s.main->hurt_vignette, 0.49f);
+  s.main->on_player_hurt(1.0f, "stray_thought", true);
+  EXPECT_FLOAT_EQ(s.main->shake, 5.8f) << "shakes never add up";
+  EXPECT_FLOAT_EQ(s.main->hurt_vignette, 0.49f);
+  s.main->on_player_hurt(30.0f, "stray_thought", true);
+  EXPECT_FLOAT_EQ(s.main->shake, 14.0f);
+  EXPECT_FLOAT_EQ(s.main->hurt_vignette, 0.65f);
+  s.frame(0.1f);
+  EXPECT_NEAR(s.main->hurt_vignette, 0.65f - 0.18f, 1e-5f);
+  s.frame(1.0f);
+  EXPECT_EQ(s.main->hurt_vignette, 0.0f);
+
+  // A slow drain is tallied without feedback.
+  s.main->shake = 0.0f;
+  s.main->on_player_hurt(2.0f, "leech", false);
+  EXPECT_EQ(s.main->shake, 0.0f);
+  EXPECT_EQ(s.main->hurt_vignette, 0.0f);
+  EXPECT_NEAR(s.main->wave_hurt_by.get("leech"), 2.0, 1e-9);
+
+  Screen headless;
+  headless.main->on_player_hurt(10.0f, "x", true);
+  EXPECT_EQ(headless.main->hurt_vignette, 0.0f) << "nothing drawn, no vignette";
 }

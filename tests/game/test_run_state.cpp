@@ -182,6 +182,7 @@ TEST(RunRecord, KeysInOrder) {
 }
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 
@@ -406,4 +407,41 @@ TEST(RunRecords, DrivenScreensAndDeveloperRunsLeaveTheProfileAlone) {
   EXPECT_FALSE(profile.has_saved_run());
   dev.main->player->take_damage(1000.0f, "x");
   EXPECT_FALSE(profile.data["history"].is_array() && !profile.data["history"].empty());
+}
+
+TEST(SavedRun, TruncatedOrCorruptedFilesNeverCrashAContinue) {
+  Profile profile(memory_profile());
+  std::string text;
+  {
+    Screen s(true, &profile);
+    s.frame();
+    s.main->shards = 90;
+    reach_shop(s, 4);
+    text = profile.load_run().dump();
+  }
+  ASSERT_GT(text.size(), 100u);
+  Rng rng(17);
+  for (int k = 0; k < 60; ++k) {
+    std::string bad = text.substr(0, size_t(rng.randi_range(0, int(text.size()) - 1)));
+    if (k % 2 == 1) {
+      bad = text;
+      for (int f = 0; f < 3; ++f) bad[size_t(rng.randi_range(0, int(bad.size()) - 1))] = "x0\"[]{}:,9"[rng.randi_range(0, 9)];
+    }
+    {
+      std::ofstream out(profile.run_path(), std::ios::binary | std::ios::trunc);
+      out << bad;
+    }
+    profile.pending_run = Json{{"continue", true}};
+    Screen s(true, &profile);
+    s.frame();
+    Main::State st = s.main->state;
+    EXPECT_TRUE(st == Main::State::SHOP || st == Main::State::WAVE) << bad;
+    if (st == Main::State::WAVE) {
+      EXPECT_EQ(s.main->wave, 1) << "a new run";
+      EXPECT_EQ(s.main->player->weapons.size(), 1u);
+    } else {
+      EXPECT_GE(s.main->wave, 1);
+      EXPECT_LE(s.main->player->weapons.size(), 6u);
+    }
+  }
 }

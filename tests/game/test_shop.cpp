@@ -83,7 +83,9 @@ TEST(ShopDraw, UnderABudgetEveryCardFitsAndEmptyPurseGivesNothing) {
         Rng rng(seed);
         OfferDraw d{.wave = wave, .weapons_held = 1, .budgeted = true, .budget = budget};
         auto offers = roll_offers({}, d, rng);
-        if (budget < item_price("lodestone_memory:1", wave)) EXPECT_TRUE(offers.empty());
+        if (budget < item_price("lodestone_memory:1", wave)) {
+          EXPECT_TRUE(offers.empty());
+        }
         for (const auto& o : offers) {
           EXPECT_LE(o.cost, budget);
           EXPECT_EQ(o.cost, price_of(o, wave));
@@ -154,7 +156,9 @@ TEST(ShopDraw, LockedCardKeepsItsPlacePriceAndIsNotOfferedTwice) {
     ASSERT_EQ(offers.size(), 4u);
     EXPECT_EQ(offers[2], locked);
     for (size_t i = 0; i < offers.size(); ++i)
-      if (i != 2) EXPECT_NE(offers[i].id, "outburst");
+      if (i != 2) {
+        EXPECT_NE(offers[i].id, "outburst");
+      }
   }
   // A sold locked card is not carried over.
   current[2].sold = true;

@@ -47,6 +47,11 @@ TEST(SimArgs, ReadsEveryFlagAndRefusesNonsense) {
   EXPECT_EQ(p.options.to_wave, 12);
   EXPECT_EQ(p.options.report, "out.json");
 
+  SimParse h = parse_sim_args({"--sim", "--help"});
+  EXPECT_TRUE(h.help);
+  EXPECT_EQ(h.error, "");
+  EXPECT_NE(sim_help().find("--to-wave"), std::string::npos);
+
   SimParse d = parse_sim_args({"--sim"});
   EXPECT_EQ(d.options.runs, 1);
   EXPECT_EQ(d.options.to_wave, 20);
@@ -64,13 +69,20 @@ TEST(SimArgs, ReadsEveryFlagAndRefusesNonsense) {
 }
 
 TEST(Sim, SameSeedSameOutputByteForByte) {
+  // As "--sim --runs 3 --seed 1 --immortal".
   SimOptions o;
-  o.runs = 2;
+  o.runs = 3;
   o.seed = 1;
   o.immortal = true;
   std::string a = play(o);
   std::string b = play(o);
   EXPECT_EQ(a, b);
+  auto lines = lines_of(a);
+  ASSERT_EQ(lines.size(), 61u);
+  EXPECT_EQ(lines.back()["won"], 3);
+  EXPECT_EQ(lines.back()["waves"], 60);
+  EXPECT_EQ(lines[59]["run"], 3);
+  EXPECT_EQ(lines[59]["wave"], 20);
   o.seed = 2;
   EXPECT_NE(play(o), a) << "another seed plays another run";
 }
@@ -144,6 +156,8 @@ TEST(Sim, AMortalRunEndsWhenTheCreatureDies) {
   auto lines = lines_of(play(o));
   const auto& s = lines.back();
   EXPECT_EQ(s["won"].get<int>() + s["died"].get<int>(), 1);
-  if (s["died"] == 1) EXPECT_LT(lines.size(), 22u);
+  if (s["died"] == 1) {
+    EXPECT_LT(lines.size(), 22u);
+  }
   for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i]["sim_deaths"], 0);
 }

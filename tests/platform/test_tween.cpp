@@ -208,6 +208,7 @@ TEST_F(TweenTest, KilledWithItsOwnerNode) {
   doomed->queue_free();
   run(1);  // the node still finishes this frame, tween included
   EXPECT_FLOAT_EQ(x, 0.375f);
+  EXPECT_FALSE(ref.is_running()) << "the owner is gone at the frame's end";
   run(8);
   EXPECT_FLOAT_EQ(x, 0.375f);
   EXPECT_FALSE(finished);

@@ -28,6 +28,7 @@ constexpr Color ARENA_BORDER{0.55f, 0.3f, 0.8f, 0.6f};
 constexpr float FLOOR_SURROUND_REACH = 800.0f;
 constexpr float GRID_STEP = 100.0f;
 constexpr float SHAKE_DECAY = 30.0f;
+constexpr float VIGNETTE_FADE = 1.8f;  // opacity per second
 constexpr float SHAKE_MIN = 0.05f;
 constexpr float CAMERA_SMOOTHING = 8.0f;
 constexpr float DEATH_SHAKE = 14.0f;
@@ -35,7 +36,6 @@ constexpr float ELITE_KILL_SHAKE = 5.0f;
 constexpr float BOSS_KILL_SHAKE = 16.0f;
 constexpr float FRAGMENT_SPREAD = 0.6f;  // share of the parent's radius
 constexpr float FRAGMENT_PUSH = 320.0f;
-constexpr float VIGNETTE_FADE = 1.8f;  // opacity per second
 
 }  // namespace
 
@@ -569,7 +569,7 @@ void Main::unhandled_input(const InputEvent& event) {
   }
   if (actions.is_action_pressed_event(event, "pause")) {
     if (state == State::SHOP && lock_picking && !pause_open()) {
-      lock_picking = false;
+      _toggle_lock_pick();  // off again, with the focus back on the lock button
       event.set_handled();
     } else if ((state == State::WAVE || state == State::SHOP) && !pause_open() && autostart) {
       event.set_handled();

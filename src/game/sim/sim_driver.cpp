@@ -75,7 +75,8 @@ Vec2 autopilot(const Main& m) {
   Vec2 greed;
   float best = 1e30f;
   for (const auto& c : m.pickups_layer->children()) {
-    const auto* pk = static_cast<const Pickup*>(c.get());
+    const auto* pk = dynamic_cast<const Pickup*>(c.get());
+    if (!pk || pk->collected) continue;
     float d2 = pos.distance_squared_to(pk->position);
     if (d2 < best) {
       best = d2;
@@ -229,7 +230,9 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
     std::string_view v;
     long long n = 0;
     if (a == "--sim") continue;
-    if (a == "--immortal") {
+    if (a == "--help" || a == "-h") {
+      r.help = true;
+    } else if (a == "--immortal") {
       o.immortal = true;
     } else if (a == "--runs") {
       if (!value(v) || !parse_int(v, 1, 100000, n)) return fail("--runs needs a count of at least 1");

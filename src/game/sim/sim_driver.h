@@ -27,6 +27,7 @@ struct SimOptions {
 
 struct SimParse {
   bool is_sim = false;  // "--sim" was given
+  bool help = false;    // "--help" after "--sim": print sim_help instead
   SimOptions options;
   std::string error;    // empty when the flags were understood
 };
