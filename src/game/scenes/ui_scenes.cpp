@@ -46,11 +46,17 @@ void give_loadout(Main& m) {
 
 class UiScene final : public Node {
  public:
-  UiScene(std::string_view name, GameContext& context) : Node("UiScene"), name_(name) {
-    context.has_seed = true;
-    context.seed = SCENE_SEED;
-    main_ = add<Main>(context, MainOptions{.autostart = false});
+  // The scene keeps its own copy of the context, seeded, so the caller's stays as it was.
+  UiScene(std::string_view name, const GameContext& context) : Node("UiScene"), name_(name), context_(context) {
+    context_.has_seed = true;
+    context_.seed = SCENE_SEED;
+    main_ = add<Main>(context_, MainOptions{.autostart = false});
     main_->force_portrait = name_ == "shop-portrait";
+  }
+
+  ~UiScene() override {
+    // The game screen holds a reference to context_: it goes first.
+    while (child_count() > 0) remove_child(child(child_count() - 1));
   }
 
   void ready() override {
@@ -100,6 +106,7 @@ class UiScene final : public Node {
 
  private:
   std::string_view name_;
+  GameContext context_;
   Main* main_ = nullptr;
 };
 
