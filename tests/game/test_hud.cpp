@@ -126,6 +126,28 @@ TEST(Hud, AbilityRowSitsOppositeTheJoystick) {
   EXPECT_FLOAT_EQ(h.abil_box->size().x, 176);
 }
 
+TEST(Hud, BannerSitsAtTheBottomAndClearsTheAbilityRowOnNarrowScreens) {
+  ScreenRun desk;
+  desk.frame();
+  Hud& d = desk.hud();
+  EXPECT_FLOAT_EQ(d.banner_lift(), 0.0f);
+  EXPECT_FLOAT_EQ(d.hint_label->position.y, 720 - 60);
+  EXPECT_FLOAT_EQ(d.hint_label->size().x, 560);
+  EXPECT_FLOAT_EQ(d.banner_art->position.y, 720 - 130);
+
+  ScreenRun phone(/*autostart=*/false, /*mobile=*/true, /*start=*/false);
+  phone.tree.set_view_size({720, 1280});
+  phone.begin(false);
+  phone.frame();
+  phone.frame();
+  Hud& p = phone.hud();
+  Rect2 banner{p.hint_label->position, p.hint_label->size()};
+  Rect2 row{p.abil_box->position, p.abil_box->size()};
+  EXPECT_GT(p.banner_lift(), 0.0f);
+  EXPECT_FALSE(banner.intersects(row)) << banner.position.y << " vs " << row.position.y;
+  EXPECT_LT(banner.end().y, row.position.y);
+}
+
 TEST(Hud, TopCentreColumnMovesDownInPortrait) {
   ScreenRun r;
   r.frame();

@@ -242,7 +242,6 @@ void Hud::_build_ui() {
   hint_label->vertical_alignment = VAlign::Center;
   hint_label->mouse_filter = MouseFilter::Ignore;
   hint_label->set_anchors_preset(LayoutPreset::CenterBottom);
-  hint_label->offsets = {-280, -60, 280, -28};
   hint_label->set_opacity(0.0f);
 
   banner_art = root->add<HBoxContainer>("BannerArt");
@@ -250,7 +249,6 @@ void Hud::_build_ui() {
   banner_art->set_separation(16);
   banner_art->mouse_filter = MouseFilter::Ignore;
   banner_art->set_anchors_preset(LayoutPreset::CenterBottom);
-  banner_art->offsets = {-280, -130, 280, -64};
   banner_art->set_opacity(0.0f);
 
   pause_btn = root->add<PauseButton>(art);
@@ -284,11 +282,29 @@ void Hud::_apply_control_layout() {
     abil_box->set_anchors_preset(LayoutPreset::BottomRight);
     place(abil_box, -20 - w, -20 - h, -20, -20);
   }
+  place_banner();
+}
+
+void Hud::place_banner() {
+  // On a narrow screen the ability row reaches under the banner line; the
+  // banner then stands just above the row instead of behind it.
+  Settings* st = main_.context().settings;
+  bool mobile = st && st->is_mobile();
+  float w = mobile ? 340.0f : 176.0f;
+  float h = mobile ? 152.0f : 92.0f;
+  float width = hud_layer->root()->size().x;
+  if (width <= 0) width = main_.portrait() ? 720.0f : 1280.0f;
+  bool clash = width * 0.5f + 280.0f > width - 20.0f - w;
+  float lift = clash ? 20.0f + h + 8.0f - 28.0f : 0.0f;
+  banner_lift_ = lift;
+  place(hint_label, -280, -60 - lift, 280, -28 - lift);
+  place(banner_art, -280, -130 - lift, 280, -64 - lift);
 }
 
 void Hud::_apply_orientation_layout() {
   float top = main_.portrait() ? 96.0f : 8.0f;
   place(top_mid, -220, top, 220, top);
+  place_banner();
 }
 
 // --- refresh ---------------------------------------------------------------------------
@@ -437,6 +453,11 @@ void Hud::_banner(std::string text, Color col, float hold, const std::vector<std
 }
 
 void Hud::update(float delta) {
+  // The root's width is known once the layer has met the view.
+  if (hud_layer->root()->size().x != banner_width_) {
+    banner_width_ = hud_layer->root()->size().x;
+    place_banner();
+  }
   _update_hud();
   if (banner_age_ >= 0.0f) {
     banner_age_ += delta;

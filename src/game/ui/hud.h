@@ -113,17 +113,21 @@ class Hud : public Node {
   // Banner fade state, in game seconds since it was shown (negative: none).
   float banner_age() const { return banner_age_; }
   float banner_hold() const { return banner_hold_; }
+  // How far the banner stands above its usual place (narrow screens).
+  float banner_lift() const { return banner_lift_; }
   // Layout passes under the HUD, summed (tests and profiling).
   int hud_layout_passes() const;
 
   void update(float delta) override;
 
  private:
-  void link_shop(Control* first_bottom);
+  void place_banner();
   void set_label(Label* l, const char* text);
 
   Main& main_;
   bool refocus_pending_ = false;
+  float banner_lift_ = 0.0f;
+  float banner_width_ = -1.0f;
   float banner_age_ = -1.0f;
   float banner_hold_ = 0.0f;
   // What the HUD last showed; a widget is touched only when these change.
