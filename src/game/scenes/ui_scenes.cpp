@@ -5,6 +5,7 @@
 
 #include "game/run/main.h"
 #include "game/ui/hud.h"
+#include "game/ui/pause_button.h"
 #include "game/ui/ui.h"
 
 namespace umbra {
@@ -102,6 +103,8 @@ class UiScene final : public Node {
       m._start_wave();
       m.show_how_to();
     }
+    // A real run shows its pause button in waves and shops; driven screens hide it.
+    if (m.hud_ui && (m.state == Main::State::WAVE || m.state == Main::State::SHOP)) m.hud_ui->pause_btn->show();
   }
 
  private:
