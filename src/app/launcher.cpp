@@ -29,8 +29,11 @@ AppDesc app_desc(const CommandLine& o) {
   // Screenshots read the frame back, which the offscreen driver only
   // supports with the software renderer.
   desc.software_renderer = !o.screenshot.empty();
-  // Scripted runs go as fast as they can.
-  if (o.frames > 0) desc.vsync = false;
+  // Scripted runs go as fast as they can, in fixed steps of game time.
+  if (o.frames > 0) {
+    desc.vsync = false;
+    desc.fixed_step = true;
+  }
   return desc;
 }
 

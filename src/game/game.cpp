@@ -50,6 +50,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   context_.show_title = [this] {
     if (make_title) app_.switch_screen([this] { return make_title(context_); });
   };
+  context_.set_clear_color = [this](Color c) { app_.set_clear_color(c); };
   context_.show_game = [this] {
     if (make_game) app_.switch_screen([this] { return make_game(context_); });
   };
@@ -74,6 +75,10 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
                  }});
   // Pointer mode shows no focus ring; navigation mode shows it.
   settings_->device().show_focus = [](bool on) { ui::show_focus(on); };
+  // Without this the first direction after the mouse would move the focus
+  // as well as reveal it.
+  SceneTree* tree = &app.tree();
+  settings_->device().has_focus_owner = [tree] { return ui_focus_owner(*tree) != nullptr; };
   ui::show_focus(false);
 }
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "platform/math.h"
+
 namespace umbra {
 
 class Settings;
@@ -27,6 +29,8 @@ struct GameContext {
   // Replace the current screen at the end of the frame.
   std::function<void()> show_title;  // a freshly built title screen
   std::function<void()> show_game;   // a freshly built game screen
+  // The colour the window is cleared to behind the screen.
+  std::function<void(Color)> set_clear_color;
 };
 
 }  // namespace umbra

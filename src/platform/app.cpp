@@ -179,7 +179,8 @@ bool App::step() {
   uint64_t now = SDL_GetPerformanceCounter();
   double real = double(now - last_ticks_) / double(SDL_GetPerformanceFrequency());
   last_ticks_ = now;
-  float delta = desc_.flags.headless ? desc_.headless_step : std::clamp(float(real), 0.0f, MAX_FRAME_DELTA);
+  bool fixed = desc_.flags.headless || desc_.fixed_step;
+  float delta = fixed ? desc_.headless_step : std::clamp(float(real), 0.0f, MAX_FRAME_DELTA);
 
   actions_.begin_frame();
   pump_events();

@@ -40,8 +40,10 @@ struct AppDesc {
   bool vsync = true;
   int max_fps = 0;            // 0: no cap beyond vsync
   bool software_renderer = false;
-  // Headless runs advance by this fixed step so a seeded run replays exactly.
+  // Headless and scripted runs advance by this fixed step so a seeded run
+  // replays exactly, however fast the machine draws.
   float headless_step = 1.0f / 60.0f;
+  bool fixed_step = false;  // also with a window (scripted frames, screenshots)
 };
 
 using ScreenFactory = std::function<std::unique_ptr<Node>()>;

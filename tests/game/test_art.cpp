@@ -322,13 +322,13 @@ TEST(Art, BandMeasuresOnlyTheGivenColumns) {
     for (int x = 0; x < 100; ++x)
       if (x >= 10 || (y >= 2 && y < 6)) img.set_pixel(x, y, Color::white());
   auto rig = make_art([&](FakeFiles& f) { f.files["assets/game_sprites/oggle/tip.png"].image = img; }, false);
-  Vec2 stub = rig.art->band("oggle/tip", 0.02f, 0.10f);
-  EXPECT_FLOAT_EQ(stub.x, 4.0f / 20.0f);
-  EXPECT_FLOAT_EQ(stub.y, (2.0f + 5.0f + 1.0f) / 2.0f / 20.0f);
+  Vec2 stem = rig.art->band("oggle/tip", 0.02f, 0.10f);
+  EXPECT_FLOAT_EQ(stem.x, 4.0f / 20.0f);
+  EXPECT_FLOAT_EQ(stem.y, (2.0f + 5.0f + 1.0f) / 2.0f / 20.0f);
   Vec2 whole = rig.art->band("oggle/tip", 0.5f, 1.0f);
   EXPECT_FLOAT_EQ(whole.x, 1.0f);
   // Cached per range: changing nothing on disk, the first answer stays.
-  EXPECT_EQ(rig.art->band("oggle/tip", 0.02f, 0.10f), stub);
+  EXPECT_EQ(rig.art->band("oggle/tip", 0.02f, 0.10f), stem);
 }
 
 TEST(Art, ColumnProfileOfAGeneratedWedge) {

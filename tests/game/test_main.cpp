@@ -108,6 +108,10 @@ TEST(MainBegin, PendingRecordChoosesLevelAndWeapon) {
       {Json{{"weapon", "not_a_weapon"}, {"level", 1}}, 1, "gaze_bolt"},
       {Json{{"weapon", 5}, {"level", "two"}}, 0, "gaze_bolt"},
       {Json{{"continue", true}}, 0, "gaze_bolt"},
+      // Far outside any integer: still clamped, never wrapped around.
+      {Json{{"level", 1e30}}, 5, "gaze_bolt"},
+      {Json{{"level", -1e30}}, 0, "gaze_bolt"},
+      {Json{{"level", 4294967299.0}}, 5, "gaze_bolt"},
   };
   for (const Case& c : cases) {
     LiveRun r(c.record);
@@ -524,6 +528,50 @@ TEST(MainPause, FocusLossAndPauseKey) {
   repeat.echo = true;
   r.m->unhandled_input(repeat);
   EXPECT_FALSE(r.m->pause_open());
+}
+
+TEST(MainPause, FocusNoticesFromThePlatformReachTheScreen) {
+  // The notice comes through the settings service, as the platform sends it.
+  LiveRun r;
+  r.start();
+  r.settings.notify_focus(true);
+  EXPECT_FALSE(r.m->pause_open());
+  r.settings.notify_focus(false);
+  EXPECT_TRUE(r.m->pause_open());
+  EXPECT_TRUE(r.tree.paused());
+  r.m->close_pause();
+  r.settings.notify_focus(true);
+  EXPECT_FALSE(r.m->pause_open());
+
+  // A driven screen ignores the loss of focus.
+  SceneTree tree;
+  Rng general{3};
+  Settings settings{SettingsDesc{.carry_over = false}};
+  GameContext ctx;
+  ctx.settings = &settings;
+  ctx.rng = &general;
+  ctx.headless = true;
+  Main* driven = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
+  driven->_start_wave();
+  settings.notify_focus(false);
+  EXPECT_FALSE(driven->pause_open());
+  EXPECT_FALSE(tree.paused());
+}
+
+TEST(MainSetup, ClearsTheWindowToTheArenaDark) {
+  LiveRun r;
+  Color cleared{};
+  int calls = 0;
+  r.ctx.set_clear_color = [&](Color c) {
+    cleared = c;
+    ++calls;
+  };
+  r.start();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FLOAT_EQ(cleared.r, 0.02f);
+  EXPECT_FLOAT_EQ(cleared.g, 0.01f);
+  EXPECT_FLOAT_EQ(cleared.b, 0.04f);
+  EXPECT_FLOAT_EQ(cleared.a, 1.0f);
 }
 
 TEST(MainAim, ManualAimFollowsTheMouseInTheWorld) {

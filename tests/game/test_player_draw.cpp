@@ -216,8 +216,8 @@ TEST(PlayerDraw, TexturedTentaclesAndTipsFromMeasuredArt) {
 
   TipMeasure tip = measure_tip(art, "oggle/tentacle_pad");
   ASSERT_TRUE(tip.valid);
-  EXPECT_FLOAT_EQ(tip.stub_share, 8.0f / 32.0f);
-  EXPECT_FLOAT_EQ(tip.stub_center, 0.5f);
+  EXPECT_FLOAT_EQ(tip.stem_share, 8.0f / 32.0f);
+  EXPECT_FLOAT_EQ(tip.stem_center, 0.5f);
   EXPECT_FLOAT_EQ(tip.aspect, 2.0f);
   EXPECT_NEAR(tip.u0, 20.0f / 64.0f - 0.1f, 1e-5f);  // widens at profile column 20
 
@@ -241,4 +241,43 @@ TEST(PlayerDraw, HeadlessArtDrawsNothing) {
   RecordingCanvas canvas;
   draw_creature(canvas, *art, p);
   EXPECT_TRUE(canvas.calls().empty());
+}
+
+// The fallback lid must cover exactly the top share of the eye: its fill
+// hangs from the top of the rim down to its (slightly sagging) lower edge,
+// never past it, and grows with the amount up to its cap.
+TEST(OggleAccessories, ThickEyelidCoversTheTopShareOfTheEye) {
+  auto art = no_art();
+  constexpr Color LID{0.42f, 0.22f, 0.52f};
+  constexpr float R = 26.0f;
+  struct Case {
+    std::vector<std::string> items;
+    float share;
+  };
+  const std::vector<Case> cases = {
+      {{"thick_eyelid"}, 0.32f},
+      {{"thick_eyelid:3", "thick_eyelid:3"}, 0.57f},
+      {{"thick_eyelid", "thick_eyelid", "thick_eyelid", "thick_eyelid", "thick_eyelid", "thick_eyelid"}, 0.62f},
+  };
+  for (const Case& c : cases) {
+    Player p;
+    p.items = c.items;
+    RecordingCanvas canvas;
+    draw_creature(canvas, *art, p);
+    const DrawCall* lid = nullptr;
+    for (const DrawCall& call : canvas.calls())
+      if (call.kind == DrawKind::Polygon && same_color(call.color, LID)) lid = &call;
+    ASSERT_NE(lid, nullptr) << c.share;
+    Vec2 o = p.position + p.body_bob();
+    float top = o.y - R;
+    float edge = top + 2.0f * R * c.share;
+    float lowest = -1e9f, highest = 1e9f;
+    for (Vec2 q : lid->points) {
+      lowest = std::max(lowest, q.y);
+      highest = std::min(highest, q.y);
+    }
+    EXPECT_NEAR(highest, top - 1.0f, 0.5f) << c.share;    // hangs from the rim
+    EXPECT_GE(lowest, edge - 0.01f) << c.share;           // reaches its edge
+    EXPECT_LE(lowest, edge + 2.5f + 0.01f) << c.share;    // and only sags a little past it
+  }
 }

@@ -219,7 +219,8 @@ void draw_front(Canvas& canvas, Art& art, const Player& p, const AccessoryAmount
     } else {
       float t = std::clamp(0.22f + 0.1f * a, 0.22f, 0.62f);
       float cut = -R + 2.0f * R * t;  // lower edge height, relative to the centre
-      float half = std::acos(std::clamp(cut / R, -1.0f, 1.0f));  // angle from straight up
+      // Angle from straight up to where the rim meets the lower edge (y grows downward).
+      float half = std::acos(std::clamp(-cut / R, -1.0f, 1.0f));
       constexpr int ARC = 14, EDGE = 8;
       Vec2 pts[ARC + 1 + EDGE];
       int n = 0;

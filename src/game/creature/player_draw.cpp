@@ -71,15 +71,15 @@ TipMeasure measure_tip(Art& art, std::string_view tip_id) {
   const Texture* tex = art.tex(tip_id);
   if (!tex || tex->height() <= 0) return m;
   m.valid = true;
-  Vec2 stub = art.band(tip_id, 0.02f, 0.12f);
-  m.stub_share = stub.x;
-  m.stub_center = stub.y;
+  Vec2 stem = art.band(tip_id, 0.02f, 0.12f);
+  m.stem_share = stem.x;
+  m.stem_center = stem.y;
   m.aspect = static_cast<float>(tex->width()) / static_cast<float>(tex->height());
   const std::vector<float>& profile = art.column_profile(tip_id, 64);
   if (profile.size() > 8) {
-    float stub_thick = profile[4];
+    float stem_thick = profile[4];
     for (size_t k = 4; k < profile.size(); ++k) {
-      if (profile[k] > 1.4f * stub_thick) {
+      if (profile[k] > 1.4f * stem_thick) {
         m.u0 = std::max(TIP_EDGE_SKIP, static_cast<float>(k) / 64.0f - TIP_STUB_KEEP);
         break;
       }
@@ -229,7 +229,7 @@ void PlayerPainter::draw_tentacle(Canvas& canvas, const Player& p, int i, const 
   if (art_.strip) {
     float b = (special ? TEX_SPECIAL_TENTACLE_WIDTH : TEX_TENTACLE_WIDTH) * thick;
     float h = (special ? TIP_HEIGHT_SPECIAL : TIP_HEIGHT) * thick;
-    float end_width = tip.valid ? h * std::max(tip.stub_share, 0.05f) : 0.55f * b;
+    float end_width = tip.valid ? h * std::max(tip.stem_share, 0.05f) : 0.55f * b;
     float t = std::max(art_.strip_band.x, 0.05f);
     float natural = (b / t) * static_cast<float>(art_.strip->width()) / static_cast<float>(art_.strip->height());
     float u1 = len / std::max(natural, len);
@@ -246,7 +246,7 @@ void PlayerPainter::draw_tentacle(Canvas& canvas, const Player& p, int i, const 
       }
       mesh_.build_and_draw(canvas, tip_tex, curve,
                            StripDesc{.d0 = len - TIP_BLEND, .d1 = len - TIP_BLEND + w, .quads = TEX_TIP_SEGS,
-                                     .height0 = h, .height1 = h, .center = tip.stub_center, .u0 = tip.u0,
+                                     .height0 = h, .height1 = h, .center = tip.stem_center, .u0 = tip.u0,
                                      .u1 = 1.0f, .color = Color{1 + g, 1 + g, 1 + g, 1}, .fade = TIP_BLEND});
     }
     return;

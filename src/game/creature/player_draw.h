@@ -53,8 +53,8 @@ inline constexpr float TIP_BLEND = 8.0f;
 // What a tip sprite's shape says about how to lay it on a tentacle.
 struct TipMeasure {
   bool valid = false;
-  float stub_share = 1.0f;   // s: thickness of the stub as a share of the image height
-  float stub_center = 0.5f;  // c: centre of the stub as a share of the height
+  float stem_share = 1.0f;   // s: thickness of the stem (where the tip joins the tentacle) as a share of the image height
+  float stem_center = 0.5f;  // c: centre of the stem as a share of the height
   float u0 = TIP_EDGE_SKIP;  // first image column drawn, as a share of the width
   float aspect = 1.0f;       // width / height
 };

@@ -115,9 +115,13 @@ Rng& Main::general_rng() const {
 
 void Main::ready() {
   if (tree()) start_ms_ = tree()->time_since_start() * 1000.0;
+  if (context_.set_clear_color) context_.set_clear_color(CLEAR_COLOR);
   if (Settings* st = context_.settings) {
     st->changed.connect(*this, [this](const std::string& key) { on_setting_changed(key); });
     st->orientation_changed.connect(*this, [this](bool portrait) { on_orientation_changed(portrait); });
+    st->focus_changed.connect(*this, [this](bool focused) {
+      if (!focused) on_focus_lost();
+    });
   }
   apply_control_layout();
   apply_orientation(portrait());
@@ -145,7 +149,9 @@ void Main::begin_from_profile() {
   int record_level = 0;
   std::string record_weapon;
   auto lvl = record.find("level");
-  if (lvl != record.end() && lvl->is_number()) record_level = int(lvl->get<double>());
+  // Clamped while still a real: a huge number would not survive the cast to int.
+  if (lvl != record.end() && lvl->is_number())
+    record_level = int(std::clamp(lvl->get<double>(), 0.0, double(data::MAX_LEVEL)));
   auto wpn = record.find("weapon");
   if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
   auto cont = record.find("continue");

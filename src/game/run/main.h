@@ -63,7 +63,7 @@ class Tally {
   std::vector<std::pair<std::string, T>> entries_;
 };
 
-// A line shown across the top of the arena (Part of the HUD); the director
+// A line shown across the top of the arena, one of the HUD's pieces; the director
 // decides what and when, the HUD shows it.
 struct Banner {
   std::string text;
@@ -300,7 +300,8 @@ class Main : public Node, public PlayerHost {
   void input(const InputEvent& event) override;
   void unhandled_input(const InputEvent& event) override;
 
-  // Live thoughts plus pending spawns, what the cap counts.
+  // Entities in the thoughts layer, those dying this frame included: what every
+  // thought limit counts (the spawner's cap adds the pending spawns to it).
   int thought_count() const { return int(enemies_layer->child_count()); }
 
  private:

@@ -365,6 +365,7 @@ void Settings::notify_focus(bool focused) {
   if (!focused) actions_->release_all();  // releases made elsewhere never reach us
   focused_ = focused;
   apply_mute();
+  focus_changed.emit(focused);
 }
 
 void Settings::handle_input(const InputEvent& event) {

@@ -110,6 +110,9 @@ class Settings {
   // The platform says the game lost or regained focus, or went to the
   // background and came back.
   void notify_focus(bool focused);
+  // Raised by every focus notice, after the actions were released; the game
+  // screen pauses a wave on a loss.
+  Signal<bool> focus_changed;
 
   // --- bindings and prompts ---------------------------------------------------
   InputMap& actions() { return *actions_; }

@@ -89,6 +89,7 @@ UiActions UiActions::defaults() {
 void set_ui_actions(SceneTree& tree, UiActions actions) { GuiState::of(&tree)->actions = std::move(actions); }
 const UiActions& ui_actions(SceneTree& tree) { return GuiState::of(&tree)->actions; }
 Control* ui_hovered(SceneTree& tree) { return GuiState::of(&tree)->hovered.get(); }
+Control* ui_focus_owner(SceneTree& tree) { return GuiState::of(&tree)->focus.get(); }
 
 static void flush_once(Node* n) {
   if (auto* c = dynamic_cast<Control*>(n)) c->flush_layout();

@@ -285,6 +285,8 @@ void set_ui_actions(SceneTree& tree, UiActions actions);
 const UiActions& ui_actions(SceneTree& tree);
 // The control under the pointer, or null.
 Control* ui_hovered(SceneTree& tree);
+// The control holding keyboard focus in `tree`, or null.
+Control* ui_focus_owner(SceneTree& tree);
 
 // Finds the nearest ancestor of type T.
 template <class T>

@@ -1,0 +1,43 @@
+#include "game/game.h"
+
+#include <gtest/gtest.h>
+
+#include "game/services/settings.h"
+#include "platform/app.h"
+#include "platform/ui/control.h"
+
+namespace umbra {
+namespace {
+
+AppDesc headless_app() {
+  AppDesc d;
+  d.flags.headless = true;
+  return d;
+}
+
+// The device watch decides whether a first direction press only reveals the
+// focus by asking whether any control holds it; the game must answer from
+// the live tree, not leave the question unanswered.
+TEST(Game, DeviceWatchSeesTheFocusedControlOfTheTree) {
+  App app(headless_app());
+  ASSERT_TRUE(app.init());
+  GameOptions options;
+  options.ephemeral = true;
+  Game game(app, options);
+  Control* button = nullptr;
+  app.set_screen_now([&] {
+    auto root = std::make_unique<Control>();
+    button = root->add<Control>();
+    button->focus_mode = FocusMode::All;
+    return root;
+  });
+  ASSERT_TRUE(game.settings().device().has_focus_owner);
+  EXPECT_FALSE(game.settings().device().has_focus_owner());
+  button->grab_focus();
+  EXPECT_TRUE(game.settings().device().has_focus_owner());
+  button->release_focus();
+  EXPECT_FALSE(game.settings().device().has_focus_owner());
+}
+
+}  // namespace
+}  // namespace umbra
