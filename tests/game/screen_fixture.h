@@ -13,6 +13,7 @@
 #include "game/services/settings.h"
 #include "game/ui/hud.h"
 #include "game/ui/ui.h"
+#include "fake_host.h"
 #include "platform/keys.h"
 #include "platform/node.h"
 #include "platform/rng.h"
@@ -23,6 +24,7 @@ namespace umbra::testing {
 struct ScreenRun {
   SceneTree tree;
   Rng general{11};
+  FakeHost host;  // a display, so input switches between keyboard and pad
   Settings settings;
   Profile profile{ProfileDesc{}};
   GameContext ctx;
@@ -30,7 +32,7 @@ struct ScreenRun {
   std::vector<std::string> sounds;
 
   explicit ScreenRun(bool autostart = false, bool mobile = false, bool start = true)
-      : settings(SettingsDesc{.flags = PlatformFlags{.is_mobile = mobile}, .carry_over = false}) {
+      : settings(SettingsDesc{.flags = PlatformFlags{.is_mobile = mobile}, .host = &host, .carry_over = false}) {
     tree.set_view_size({1280, 720});
     ctx.settings = &settings;
     ctx.profile = &profile;
@@ -61,6 +63,14 @@ struct ScreenRun {
     m->shards = purse;
     m->_end_wave();
     frame();
+  }
+  // A pad button press as the device watch sees it (the player picks up a pad).
+  void touch_pad() {
+    InputEvent e;
+    e.type = InputType::PadButton;
+    e.pressed = true;
+    e.button = 0;
+    settings.handle_input(e);
   }
   void press_key(int32_t key) {
     InputEvent e;

@@ -63,6 +63,21 @@ TEST(HowToPopup, UntickingKeepsItAwayFromLaterRuns) {
   EXPECT_FALSE(r.tree.paused());
 }
 
+TEST(HowToPopup, RowsFollowASwitchToThePad) {
+  ScreenRun r(/*autostart=*/true);
+  HowToPopup* p = r.m->how_to.get();
+  ASSERT_NE(p, nullptr);
+  r.frame();
+  std::string keys = p->row_text("Pause");
+  EXPECT_TRUE(has_text(p, keys));
+  r.touch_pad();
+  ASSERT_TRUE(r.settings.using_pad());
+  std::string pad = p->row_text("Pause");
+  EXPECT_NE(pad, keys);
+  EXPECT_TRUE(has_text(p, pad));  // the open popup changed its text itself
+  EXPECT_FALSE(has_text(p, keys));
+}
+
 TEST(HowToPopup, PhoneTexts) {
   Settings phone(SettingsDesc{.flags = PlatformFlags{.is_mobile = true}, .carry_over = false});
   HowToPopup p(&phone);

@@ -170,6 +170,10 @@ TEST(PauseMenu, ControlsLineFollowsTheDevice) {
                                      r.settings.prompt_all("forget") + "   \xC2\xB7   Pause: " +
                                      r.settings.prompt_all("pause"));
   EXPECT_TRUE(has_text(pm, pm->controls_text()));
+  // The open menu follows a switch to the pad.
+  r.touch_pad();
+  EXPECT_TRUE(has_text(pm, pm->controls_text()));
+  EXPECT_NE(pm->controls_text().find(r.settings.prompt_all("pause")), std::string::npos);
   ScreenRun phone(false, /*mobile=*/true);
   phone.m->_start_wave();
   pm = open(phone);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/ui/how_to_popup.h"
 #include "game/ui/shop_screen.h"
 #include "screen_fixture.h"
 
@@ -214,6 +215,24 @@ TEST_F(Shop, StartWaveClearsTheOverlayAndShowsTheHud) {
   EXPECT_EQ(h().overlay, nullptr);
   EXPECT_TRUE(h().hud->visible);
   EXPECT_TRUE(h()._card_buttons.empty());
+}
+
+TEST(ShopRealRun, WeaponsNotYetStartingWeaponsAreMarkedNew) {
+  ScreenRun r(/*autostart=*/true);
+  if (r.m->how_to) r.m->how_to->close();
+  r.frame();
+  r.shop_after(2, 100);
+  r.m->shop_offers = {Offer{.kind = "weapon", .id = "ichor_spit", .cost = 10},
+                      Offer{.kind = "weapon", .id = "barbed_lash", .cost = 10}};
+  r.hud()._show_shop();
+  ASSERT_FALSE(r.profile.is_weapon_unlocked("ichor_spit"));
+  ASSERT_TRUE(r.profile.is_weapon_unlocked("barbed_lash"));
+  std::vector<std::string> kinds;
+  for (Button* b : r.hud()._card_buttons) {
+    Control* card = static_cast<Control*>(b->parent());
+    kinds.push_back(umbra::testing::find<Label>(card, "Kind")->text());
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Weapon  \xC2\xB7  NEW", "Weapon"}));
 }
 
 TEST_F(Shop, CardColoursFollowKindAndTier) {
