@@ -156,8 +156,8 @@ class Main : public Node, public PlayerHost {
   bool use_joystick = true;
   bool debug_run = false;
   bool debug_hitboxes = false;
-  bool paused_by_menu = false;
-  bool force_portrait = false;  // prepared scenes show the portrait layout in any window  // the pause menu's state while no menu node exists
+  bool paused_by_menu = false;  // the pause menu's state while no menu node exists
+  bool force_portrait = false;  // prepared scenes show the portrait layout in any window
 
   // --- per-wave statistics -------------------------------------------------------
   int wave_income = 0;
@@ -339,8 +339,8 @@ class Main : public Node, public PlayerHost {
   GameContext& context_;
   Rng own_general_;  // used when the context brings no general generator
   Rng shake_rng_;    // looks only, so shake never changes how a run plays
-  float slowmo_left_ = -1.0f;
-  NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes  // real seconds of the boss slow motion left
+  float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left
+  NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes
   double start_ms_ = 0.0;
 };
 
