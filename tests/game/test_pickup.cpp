@@ -5,7 +5,10 @@
 #include "economy_fixture.h"
 #include "game/data/data.h"
 #include "platform/canvas.h"
+#include "platform/image.h"
 #include "platform/noop_canvas.h"
+#include "platform/recording_canvas.h"
+#include "platform/texture.h"
 
 using namespace umbra;
 using umbra::test::Screen;
@@ -136,6 +139,33 @@ TEST(Pickup, DrawsItsGemsAndPipsForColourblindPlayers) {
   crystal->colorblind = true;
   crystal->draw(c);
   EXPECT_EQ(c.circles, 8) << "four pips of two discs";
+}
+
+TEST(Pickup, WithArtEachGemIsTheShardSpriteTintedByItsKind) {
+  Screen s;
+  TextureRef art = Texture::from_image(Image(16, 32, Color::white()));
+  Pickup* plain = lay(s, {500, 500}, 10);
+  plain->sprite = art.get();
+  plain->time = 0.0f;  // no bob
+  RecordingCanvas c;
+  plain->draw(c);
+  ASSERT_EQ(c.calls().size(), 3u) << "a cluster is three gems, no diamonds";
+  for (const DrawCall& call : c.calls()) {
+    EXPECT_EQ(call.kind, DrawKind::TextureRect);
+    EXPECT_EQ(call.texture, art.get());
+    EXPECT_EQ(call.color, Color::white()) << "no kind: the art keeps its own colour";
+  }
+  // The top gem of a cluster: size 0.8 s with s = 22 x 1.3, fitted by its longer side.
+  const DrawCall& top = c.calls()[2];
+  float h = top.points[2].y - top.points[0].y;
+  EXPECT_NEAR(h, 0.8f * 22.0f * 1.3f, 1e-3f);
+
+  Pickup* tinted = lay(s, {500, 500}, 1, "stray_thought");
+  tinted->sprite = art.get();
+  RecordingCanvas c2;
+  tinted->draw(c2);
+  ASSERT_EQ(c2.calls().size(), 1u);
+  EXPECT_NE(c2.calls()[0].color, Color::white()) << "a kind's memories are shifted toward its hue";
 }
 
 TEST(Pickup, WaveEndPaysTheFloorIntoThePurse) {

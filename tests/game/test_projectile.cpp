@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
 #include "economy_fixture.h"
 #include "game/data/data.h"
+#include "platform/image.h"
+#include "platform/recording_canvas.h"
+#include "platform/texture.h"
 
 using namespace umbra;
 using umbra::test::Screen;
@@ -198,4 +202,37 @@ TEST(Projectile, AKillingHitCreditsOnlyTheHealthLeftAndDropsMemories) {
   for (Pickup* p : s.pickups()) total += p->value;
   EXPECT_EQ(total, 10);
   (void)e;
+}
+
+TEST(Projectile, DrawsItsArtFittedBehindTheHeadOrTheDrawnShotWithoutIt) {
+  Screen s;
+  Projectile* p = shoot(s, {200, 100}, {600, 0}, 10.0f, 0, 1000.0f, 5.0f);
+  {
+    RecordingCanvas c;
+    p->draw(c);
+    ASSERT_EQ(c.calls().size(), 3u) << "tail, disc and white core";
+    EXPECT_EQ(c.calls()[0].kind, DrawKind::Line);
+    EXPECT_EQ(c.calls()[1].kind, DrawKind::Circle);
+    EXPECT_FLOAT_EQ(c.calls()[1].radius, 5.0f);
+    EXPECT_FLOAT_EQ(c.calls()[2].radius, 2.5f);
+  }
+  TextureRef art = Texture::from_image(Image(40, 20, Color::white()));
+  p->sprite = art.get();
+  RecordingCanvas c;
+  p->draw(c);
+  ASSERT_EQ(c.calls().size(), 1u);
+  const DrawCall& call = c.calls()[0];
+  EXPECT_EQ(call.kind, DrawKind::TextureRect);
+  EXPECT_EQ(call.texture, art.get());
+  // Fitted into a 30-unit square (6 x radius) centred one radius behind the head.
+  ASSERT_EQ(call.points.size(), 4u);
+  float min_x = 1e9f, max_x = -1e9f, min_y = 1e9f, max_y = -1e9f;
+  for (Vec2 q : call.points) {
+    min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
+    min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
+  }
+  EXPECT_NEAR(max_x - min_x, 30.0f, 1e-3f);
+  EXPECT_NEAR(max_y - min_y, 15.0f, 1e-3f);
+  EXPECT_NEAR((min_x + max_x) / 2, -5.0f, 1e-3f);
+  EXPECT_NEAR((min_y + max_y) / 2, 0.0f, 1e-3f);
 }

@@ -165,3 +165,24 @@ TEST(HurtFeedback, StrongerHurtsWinTheShakeAndTheVignetteFades) {
   headless.main->on_player_hurt(10.0f, "x", true);
   EXPECT_EQ(headless.main->hurt_vignette, 0.0f) << "nothing drawn, no vignette";
 }
+
+TEST(EffectServices, LooksAreMadeOnlyWithADisplayWhileFogAlwaysActs) {
+  for (bool headless : {true, false}) {
+    Screen s(false, nullptr, 42, headless);
+    std::vector<Main::EffectRequest> made;
+    s.main->effect_requested.connect([&](const Main::EffectRequest& r) { made.push_back(r); });
+    s.main->spawn_fog({100, 200});
+    s.main->spawn_ring({300, 400}, 40.0f, Color{1, 0, 0});
+    s.main->spawn_ability_glow({500, 600}, 90.0f, Color{0, 1, 0}, true);
+    ASSERT_EQ(made.size(), headless ? 1u : 3u) << (headless ? "headless" : "with a display");
+    EXPECT_EQ(made[0].kind, "fog");
+    EXPECT_EQ(made[0].pos, (Vec2{100, 200}));
+    if (headless) continue;
+    EXPECT_EQ(made[1].kind, "ring");
+    EXPECT_FLOAT_EQ(made[1].radius, 40.0f);
+    EXPECT_EQ(made[1].color, (Color{1, 0, 0}));
+    EXPECT_EQ(made[2].kind, "ability_glow");
+    EXPECT_EQ(made[2].pos, (Vec2{500, 600}));
+    EXPECT_TRUE(made[2].area);
+  }
+}

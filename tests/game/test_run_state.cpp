@@ -445,3 +445,23 @@ TEST(SavedRun, TruncatedOrCorruptedFilesNeverCrashAContinue) {
     }
   }
 }
+
+TEST(SavedRun, RestoredWeaponsAreNotDiscoveredAgain) {
+  Profile profile(memory_profile());
+  RunStateRecord r;
+  r.wave = 4;
+  r.weapons = {"outburst", "rabbit_hole"};
+  r.items = {"tear_ducts"};
+  r.start_weapon = "outburst";
+  profile.save_run(run_state_to_json(r));
+  profile.pending_run = Json{{"continue", true}};
+  Screen s(true, &profile);
+  s.frame();
+  ASSERT_EQ(s.main->state, Main::State::SHOP);
+  ASSERT_EQ(s.main->player->weapons.size(), 2u);
+  EXPECT_EQ(s.main->player->weapons[0].tentacle, 7);
+  EXPECT_EQ(s.main->player->weapons[1].tentacle, 5);
+  EXPECT_FALSE(profile.is_discovered("weapons", "outburst"));
+  EXPECT_FALSE(profile.is_discovered("weapons", "rabbit_hole"));
+  EXPECT_FALSE(profile.is_discovered("items", "tear_ducts"));
+}

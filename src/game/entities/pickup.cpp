@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/art/art.h"
 #include "game/creature/player.h"
 #include "game/data/data.h"
 #include "game/run/main.h"
@@ -118,8 +119,13 @@ void Pickup::update(float delta) {
   }
 }
 
-void Pickup::draw_gem(Canvas& canvas, Vec2 at, float size, float tilt, Color color) const {
+void Pickup::draw_gem(Canvas& canvas, Vec2 at, float size, float tilt, Color color, Color tint) const {
   canvas.push_transform(Transform2D::make(at, tilt));
+  if (sprite) {
+    Art::draw_fitted(canvas, sprite, {}, size, tint);
+    canvas.pop_transform();
+    return;
+  }
   float hh = size * 0.5f, hw = 0.36f * size;
   const Vec2 diamond[4] = {{0, -hh}, {hw, 0}, {0, hh}, {-hw, 0}};
   canvas.polygon(diamond, color);
@@ -135,19 +141,21 @@ void Pickup::draw(Canvas& canvas) {
   Color c = gem_color;
   if (material) c = Color::from_hsv(material->target_hue, std::min(1.0f, to_hsv(gem_color).s * material->saturation),
                                      material->brightness);
+  // The art is pink; the kind's shift tints it toward the kind's hue.
+  Color tint = material ? c : Color::white();
   if (shape == "twin") {
-    draw_gem(canvas, bob + Vec2{-0.2f * s, 0.05f * s}, 0.8f * s, -0.3f, c);
-    draw_gem(canvas, bob + Vec2{0.22f * s, -0.05f * s}, 0.8f * s, 0.25f, c);
+    draw_gem(canvas, bob + Vec2{-0.2f * s, 0.05f * s}, 0.8f * s, -0.3f, c, tint);
+    draw_gem(canvas, bob + Vec2{0.22f * s, -0.05f * s}, 0.8f * s, 0.25f, c, tint);
   } else if (shape == "cluster") {
-    draw_gem(canvas, bob + Vec2{-0.3f * s, 0.12f * s}, 0.62f * s, -0.45f, c);
-    draw_gem(canvas, bob + Vec2{0.3f * s, 0.12f * s}, 0.62f * s, 0.45f, c);
-    draw_gem(canvas, bob + Vec2{0.0f, -0.08f * s}, 0.8f * s, 0.0f, c);
+    draw_gem(canvas, bob + Vec2{-0.3f * s, 0.12f * s}, 0.62f * s, -0.45f, c, tint);
+    draw_gem(canvas, bob + Vec2{0.3f * s, 0.12f * s}, 0.62f * s, 0.45f, c, tint);
+    draw_gem(canvas, bob + Vec2{0.0f, -0.08f * s}, 0.8f * s, 0.0f, c, tint);
   } else if (shape == "crystal") {
-    draw_gem(canvas, bob + Vec2{-0.36f * s, 0.25f * s}, 0.45f * s, -0.5f, c);
-    draw_gem(canvas, bob + Vec2{0.36f * s, 0.25f * s}, 0.45f * s, 0.5f, c);
-    draw_gem(canvas, bob + Vec2{0.0f, -0.05f * s}, s, 0.0f, c);
+    draw_gem(canvas, bob + Vec2{-0.36f * s, 0.25f * s}, 0.45f * s, -0.5f, c, tint);
+    draw_gem(canvas, bob + Vec2{0.36f * s, 0.25f * s}, 0.45f * s, 0.5f, c, tint);
+    draw_gem(canvas, bob + Vec2{0.0f, -0.05f * s}, s, 0.0f, c, tint);
   } else {
-    draw_gem(canvas, bob, s, 0.0f, c);
+    draw_gem(canvas, bob, s, 0.0f, c, tint);
   }
   if (colorblind) {
     int n = pips(value);

@@ -17,6 +17,7 @@ namespace umbra {
 
 class Main;
 class Player;
+class Texture;
 
 namespace data {
 struct CurrencyTier;
@@ -50,6 +51,7 @@ class Pickup : public Node {
   float draw_scale = 1.0f;
   Color gem_color = DEFAULT_GEM;
   const HueShiftMaterial* material = nullptr;
+  const Texture* sprite = nullptr;  // "pickups/memory_shard"; none draws the diamond
   bool recalled = false;
   Vec2 velocity;
   float time = 0.0f;  // bob clock
@@ -66,7 +68,7 @@ class Pickup : public Node {
   void draw(Canvas& canvas) override;
 
  private:
-  void draw_gem(Canvas& canvas, Vec2 at, float size, float tilt, Color color) const;
+  void draw_gem(Canvas& canvas, Vec2 at, float size, float tilt, Color color, Color tint) const;
 };
 
 }  // namespace umbra

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/creature/player.h"
+#include "game/art/art.h"
 #include "game/data/data.h"
 #include "game/run/main.h"
 #include "game/thoughts/enemy.h"
@@ -176,9 +177,14 @@ void Projectile::update(float delta) {
 void Projectile::draw(Canvas& canvas) {
   // Drawn in the flight frame: +x is the direction of travel.
   if (kind == ShotKind::Boomerang) canvas.push_transform(Transform2D::make({}, 14.0f * age - rotation));
-  canvas.line({-3.0f * radius, 0.0f}, {0.0f, 0.0f}, color.faded(0.4f), 1.4f * radius);
-  canvas.circle({}, radius, color);
-  canvas.circle({}, radius * 0.5f, Color{1, 1, 1, 0.8f});
+  if (sprite) {
+    // The art's bright core sits at the head, its tail trailing behind.
+    Art::draw_fitted(canvas, sprite, {-radius, 0.0f}, 6.0f * radius);
+  } else {
+    canvas.line({-3.0f * radius, 0.0f}, {0.0f, 0.0f}, color.faded(0.4f), 1.4f * radius);
+    canvas.circle({}, radius, color);
+    canvas.circle({}, radius * 0.5f, Color{1, 1, 1, 0.8f});
+  }
   if (kind == ShotKind::Boomerang) canvas.pop_transform();
 }
 

@@ -254,6 +254,20 @@ class Main : public Node, public PlayerHost {
   // is announced through hazard_requested.
   void spawn_vortex(Vec2 pos, float dps, std::string_view source = "rabbit_hole");
   void spawn_bomb(Vec2 pos, float dmg, std::string_view source = "outburst");
+  // Fog patches act on the game and are always made; rings and glows are
+  // looks only, so a headless screen makes none. Until their entities exist
+  // each is announced through effect_requested.
+  struct EffectRequest {
+    std::string_view kind;  // "fog", "ring" or "ability_glow"
+    Vec2 pos;
+    float radius = 0.0f;
+    Color color;
+    bool area = false;
+  };
+  void spawn_fog(Vec2 pos);
+  void spawn_ring(Vec2 pos, float r, Color col);
+  void spawn_ability_glow(Vec2 pos, float r, Color col, bool area);
+  Signal<const EffectRequest&> effect_requested;
   void on_ability_used(std::string_view which) {}
   // Sounds of the run go out through sfx_played; the audio service listens.
   void play_sfx(std::string_view id, float pitch = 1.0f) override { sfx_played.emit(id, pitch); }

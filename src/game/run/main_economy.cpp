@@ -2,6 +2,7 @@
 // hazards they open, the shop's operations, the saved run and the run record.
 #include <cmath>
 
+#include "game/art/art.h"
 #include "game/entities/pickup.h"
 #include "game/entities/projectile.h"
 #include "game/run/main.h"
@@ -60,6 +61,7 @@ void Main::_drop_kill_memories(Vec2 pos, int value, const Enemy* enemy) {
 void Main::drop_memories(Vec2 pos, int total, std::string_view kind) {
   MemorySplit split = split_memories(total);
   bool colorblind = context().settings && context().settings->v("colorblind").as_bool(false);
+  const Texture* gem_art = context().art ? context().art->tex("pickups/memory_shard") : nullptr;
   for (size_t t = 0; t < split.counts.size(); ++t) {
     for (int k = 0; k < split.counts[t]; ++k) {
       auto p = std::make_unique<Pickup>();
@@ -72,6 +74,7 @@ void Main::drop_memories(Vec2 pos, int total, std::string_view kind) {
       // The bob is a look only: it must not shift the run's own chances.
       p->time = general_rng().randf_range(0.0f, TAU);
       p->colorblind = colorblind;
+      p->sprite = gem_art;
       pickups_layer->add_child(std::move(p));
     }
   }
@@ -94,6 +97,7 @@ void Main::_collect_floor() {
 void Main::spawn_projectile(const ShotDesc& shot) {
   auto p = std::make_unique<Projectile>();
   p->setup(shot, this);
+  if (!shot.sprite_id.empty() && context().art) p->sprite = context().art->tex(shot.sprite_id);
   projectiles_layer->add_child(std::move(p));
 }
 
@@ -103,6 +107,18 @@ void Main::spawn_vortex(Vec2 pos, float dps, std::string_view source) {
 
 void Main::spawn_bomb(Vec2 pos, float dmg, std::string_view source) {
   hazard_requested.emit("bomb", pos, dmg, source);
+}
+
+void Main::spawn_fog(Vec2 pos) { effect_requested.emit(EffectRequest{.kind = "fog", .pos = pos}); }
+
+void Main::spawn_ring(Vec2 pos, float r, Color col) {
+  if (headless()) return;
+  effect_requested.emit(EffectRequest{.kind = "ring", .pos = pos, .radius = r, .color = col});
+}
+
+void Main::spawn_ability_glow(Vec2 pos, float r, Color col, bool area) {
+  if (headless()) return;
+  effect_requested.emit(EffectRequest{.kind = "ability_glow", .pos = pos, .radius = r, .color = col, .area = area});
 }
 
 // --- the shop -----------------------------------------------------------------------------
