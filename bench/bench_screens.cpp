@@ -4,11 +4,6 @@
 // layout passes and allocations per HUD frame, which a steady HUD keeps at 0.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <new>
-
 #include "game/run/main.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
@@ -17,19 +12,8 @@
 #include "platform/batch_canvas.h"
 #include "platform/font.h"
 #include "platform/rng.h"
-
-namespace {
-std::atomic<size_t> allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "../tests/platform/font_path.h"
+#include "alloc_counter.h"
 
 namespace {
 
@@ -37,8 +21,7 @@ using namespace umbra;
 
 void use_real_font() {
   static bool done = [] {
-    auto exe = std::filesystem::canonical("/proc/self/exe").parent_path();
-    Font::set_default_path((exe / "resources" / "fonts" / "DejaVuSans.ttf").string());
+    Font::set_default_path(umbra::testing::resource_font("DejaVuSans.ttf"));
     return true;
   }();
   (void)done;
@@ -79,11 +62,11 @@ void BM_HudSteadyFrame(benchmark::State& state) {
   int before = layouts(h);
   size_t allocs = 0;
   for (auto _ : state) {
-    size_t a = allocations.load();
+    size_t a = umbra::bench::allocation_count();
     h._update_hud();
     ui_flush_layout(h.hud_layer->root());
     r.tree.draw(r.canvas, {1280, 720});
-    allocs += allocations.load() - a;
+    allocs += umbra::bench::allocation_count() - a;
   }
   state.counters["layouts_per_frame"] = double(layouts(h) - before) / double(state.iterations());
   state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
