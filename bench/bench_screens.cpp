@@ -1,7 +1,8 @@
 // In-run screen cost: a steady HUD frame during a wave (refresh, layout and
 // draw; target under 0.5 ms), and building the shop screen from scratch
 // (build, layout and draw of four cards; target under 2 ms). Counters report
-// layout passes and allocations per HUD frame, which a steady HUD keeps at 0.
+// layout passes per HUD frame (a steady HUD makes none) and allocations per
+// frame of the whole drawn game screen behind it.
 #include <benchmark/benchmark.h>
 
 #include "game/run/main.h"
