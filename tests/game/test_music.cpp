@@ -1,4 +1,6 @@
 #include "game/audio/music.h"
+#include "game/audio/song_file.h"
+#include "platform/audio/sound.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +428,48 @@ TEST(MusicLibrary, KeyShiftFollowsThePlayingSong) {
   EXPECT_EQ(m.key_shift(), 4);
   m.current = m.tracks[1];
   EXPECT_EQ(m.key_shift(), 2);
+}
+
+}  // namespace
+}  // namespace umbra
+
+namespace umbra {
+namespace {
+
+TEST(MusicLibrary, SongFilesAreDecodedAndMeasured) {
+  Library lib;
+  // Ten seconds of a G major triad as a real WAV file.
+  SoundData sound;
+  sound.channels = 2;
+  sound.sample_rate = 22050;
+  for (int i = 0; i < 22050 * 10; ++i) {
+    double t = i / 22050.0;
+    float v = 0;
+    for (int m : {55, 59, 62, 67}) v += float(0.2 * std::sin(2 * std::numbers::pi * 440 * std::pow(2.0, (m - 69) / 12.0) * t));
+    sound.samples.push_back(v);
+    sound.samples.push_back(v);
+  }
+  fs::create_directories(lib.user);
+  ASSERT_TRUE(write_sound((lib.user / "g.wav").string(), sound));
+  lib.song(lib.user / "fake.wav", "not a sound");
+
+  MusicDesc d = lib.desc(true);
+  d.decode = decode_song_file;
+  d.mix_rate = song_mix_rate();
+  LogCapture log;
+  Music m(d);
+  lib.settle(m);
+  EXPECT_EQ(m.keys["user/g.wav"]["root"], 7);
+  EXPECT_EQ(m.keys["user/g.wav"]["mode"], "major");
+  EXPECT_EQ(m.keys["user/fake.wav"]["unknown"], true);
+
+  std::unique_ptr<SongAudio> song = decode_song_file((lib.user / "g.wav").string());
+  ASSERT_TRUE(song);
+  EXPECT_NEAR(song->length(), 10.0, 1e-3);
+  std::vector<float> buf(2 * 4800);
+  EXPECT_EQ(song->render(9.95, buf.data(), 4800), 2400u) << "only the song's own frames count";
+  EXPECT_EQ(song->render(2.0, buf.data(), 4800), 4800u);
+  EXPECT_EQ(decode_song_file((lib.user / "missing.wav").string()), nullptr);
 }
 
 }  // namespace

@@ -185,8 +185,11 @@ bool Music::user_folder_readable() const {
 }
 
 std::string Music::user_music_dir() const {
-  if (desc_.web || !desc_.system_music_dir || desc_.system_music_dir->empty())
+  if (desc_.web || !desc_.system_music_dir || desc_.system_music_dir->empty()) {
+    // A run kept in memory has no per-user folder to fall back on.
+    if (desc_.data_dir.empty()) return "";
     return (fs::path(desc_.data_dir) / MUSIC_WEB_DIR).string();
+  }
   return (fs::path(*desc_.system_music_dir) / MUSIC_USER_FOLDER).string();
 }
 
@@ -350,6 +353,7 @@ void Music::add_music_web() {
 }
 
 void Music::take_web_files(const std::vector<MusicDesc::WebFile>& chosen) {
+  if (desc_.data_dir.empty()) return;
   fs::path dir = fs::path(desc_.data_dir) / MUSIC_WEB_DIR;
   files::make_dirs(dir);
   for (const MusicDesc::WebFile& f : chosen) {
