@@ -4,6 +4,7 @@
 #include "app/ui_gallery_scene.h"
 #include "game/game_context.h"
 #include "game/scenes/art_scenes.h"
+#include "game/scenes/ui_scenes.h"
 #include "game/ui/options_screen.h"
 #include "game/ui/scaled_layer.h"
 #include "game/ui/ui.h"
@@ -33,12 +34,18 @@ bool is_scene_name(std::string_view name) {
   if (name == "engine" || name == "ui-kit" || name == "options") return true;
   for (std::string_view n : art_scene_names())
     if (n == name) return true;
+  for (std::string_view n : ui_scene_names())
+    if (n == name) return true;
   return false;
 }
 
 std::string scene_names() {
   std::string out = "engine, ui-kit, options";
   for (std::string_view n : art_scene_names()) {
+    out += ", ";
+    out += n;
+  }
+  for (std::string_view n : ui_scene_names()) {
     out += ", ";
     out += n;
   }
@@ -52,6 +59,7 @@ std::unique_ptr<Node> make_app_scene(std::string_view name, GameContext& context
     if (!context.settings) return nullptr;
     return std::make_unique<OptionsScene>(context);
   }
+  if (auto ui = make_ui_scene(name, context)) return ui;
   return make_scene(name, context);
 }
 
