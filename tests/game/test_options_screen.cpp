@@ -7,7 +7,9 @@
 
 #include "game/game_context.h"
 #include "game/input/bindings.h"
+#include "game/services/profile.h"
 #include "game/services/settings.h"
+#include "game/ui/confirm_dialog.h"
 #include "game/ui/options_screen.h"
 #include "game/ui/scaled_layer.h"
 #include "game/ui/ui.h"
@@ -66,6 +68,7 @@ struct Options {
   SceneTree tree;
   umbra::testing::FakeHost host;
   Settings settings;
+  Profile profile{ProfileDesc{}};
   GameContext ctx;
   ScaledLayer* layer = nullptr;
   OptionsScreen* screen = nullptr;
@@ -76,6 +79,7 @@ struct Options {
       : settings(SettingsDesc{.flags = flags, .host = &host, .carry_over = false}) {
     tree.set_view_size({1280, 720});
     ctx.settings = &settings;
+    ctx.profile = &profile;
     ui::set_sound_player([this](std::string_view id) { sounds.emplace_back(id); });
     layer = tree.root()->add<ScaledLayer>(&settings, 2);
     if (open_now) open(opener);
@@ -109,6 +113,10 @@ struct Options {
     int n = 0;
     for (const std::string& s : sounds) n += s == "ui_click";
     return n;
+  }
+  ConfirmDialog* dialog() const { return find<ConfirmDialog>(screen); }
+  Button* data_button(std::string_view caption) const {
+    return find<Button>(find<Control>(screen->rows("data"), caption));
   }
   Button* restore(std::string_view tab) const { return find<Button>(screen->page(tab), "Restore"); }
 };
@@ -455,4 +463,92 @@ TEST(OptionsScreen, InterfaceSizeRescalesTheOpenScreen) {
   EXPECT_EQ(o.settings.v("ui_scale").as_int(), 150);
   o.frame();
   EXPECT_NEAR(o.screen->size().x, 1280.0f / 1.5f, 1.0f) << "the layer scaled the screen at once";
+}
+
+// --- data -----------------------------------------------------------------------------------
+
+TEST(OptionsScreen, EraseAllAsksThreeTimesAndCancelAtTheLastKeepsEverything) {
+  OptionsScreen::last_tab = 5;
+  Options o;
+  o.profile.unlock_weapon("ichor_spit");
+  o.profile.save();
+  const Json before = o.profile.data;
+  ASSERT_NE(before, o.profile.fresh_profile());
+
+  Button* erase = o.data_button("Erase All Progress");
+  ASSERT_NE(erase, nullptr);
+  erase->press();
+  o.frame();
+  ConfirmDialog* d = o.dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->yes_button()->text(), "Erase everything");
+  EXPECT_EQ(d->step_label()->text(), "Confirmation 1 of 3");
+  d->yes_button()->press();
+  EXPECT_EQ(d->step_label()->text(), "Confirmation 2 of 3");
+  d->yes_button()->press();
+  EXPECT_EQ(d->step_label()->text(), "Confirmation 3 of 3");
+  EXPECT_EQ(d->message_label()->text(), "Last chance: this can't be undone. Erase everything?");
+  o.key(KEY_ESCAPE);
+  o.frame();
+  EXPECT_EQ(o.dialog(), nullptr);
+  EXPECT_EQ(o.closed, 0) << "cancel closed only the confirmation";
+  EXPECT_EQ(o.profile.data, before);
+  EXPECT_TRUE(erase->has_focus()) << "focus went back to the button";
+
+  erase->press();
+  o.frame();
+  for (int i = 0; i < 3; ++i) o.dialog()->yes_button()->press();
+  o.frame();
+  EXPECT_EQ(o.profile.data, o.profile.fresh_profile());
+  EXPECT_EQ(o.status(), "All progress erased.");
+  EXPECT_TRUE(o.screen->status_label()->get_color("font_color") == ui::ACCENT);
+}
+
+TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
+  OptionsScreen::last_tab = 5;
+  Options o;
+  o.settings.set_value("mute", true);
+  o.settings.rebind("keys", "recall", KEY_R);
+  o.screen->build_tab("audio");
+  o.screen->build_tab("controls");
+  ASSERT_TRUE(find<Switch>(o.row("audio", "Mute All Sound"))->is_pressed());
+
+  o.data_button("Reset All Settings")->press();
+  o.frame();
+  ASSERT_NE(o.dialog(), nullptr);
+  EXPECT_FALSE(o.dialog()->step_label()->visible) << "one step shows no counter";
+  o.key(KEY_PAGEDOWN);
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 5) << "tab keys wait while a confirmation is open";
+  o.dialog()->yes_button()->press();
+  o.frame();
+  EXPECT_FALSE(o.settings.v("mute").as_bool());
+  auto* mute = find<Switch>(o.row("audio", "Mute All Sound"));
+  ASSERT_NE(mute, nullptr);
+  EXPECT_FALSE(mute->is_pressed());
+  EXPECT_EQ(o.screen->binding_button("keys", "recall")->text(), "Q");
+  EXPECT_EQ(o.status(), "All settings reset to default.");
+}
+
+TEST(OptionsScreen, EraseHistoryTakesTwoYesPresses) {
+  OptionsScreen::last_tab = 5;
+  Options o;
+  o.data_button("Erase Run History and Records")->press();
+  o.frame();
+  ASSERT_NE(o.dialog(), nullptr);
+  EXPECT_EQ(o.dialog()->step_label()->text(), "Confirmation 1 of 2");
+  o.dialog()->yes_button()->press();
+  EXPECT_TRUE(o.status().empty()) << "nothing happens before the last yes";
+  o.dialog()->yes_button()->press();
+  o.frame();
+  EXPECT_EQ(o.status(), "Run history and records erased.");
+}
+
+TEST(OptionsScreen, KeepsRunningDuringThePause) {
+  OptionsScreen::last_tab = 2;
+  Options o(PlatformFlags{}, OptionsHost::Pause);
+  o.tree.set_paused(true);
+  o.screen->binding_button("keys", "forget")->press();
+  o.run(6.5f);
+  EXPECT_FALSE(o.screen->capturing());
+  EXPECT_EQ(o.status(), "Binding timed out.");
 }

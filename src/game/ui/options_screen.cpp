@@ -7,7 +7,9 @@
 
 #include "game/game_context.h"
 #include "game/input/bindings.h"
+#include "game/services/profile.h"
 #include "game/services/settings.h"
+#include "game/ui/confirm_dialog.h"
 #include "game/ui/prompt_label.h"
 #include "game/ui/stick_scroll.h"
 #include "game/ui/ui.h"
@@ -306,6 +308,40 @@ std::unique_ptr<Control> choice_row(Settings& s, const RowSpec& r, float caption
   return make_row(r.caption, std::move(choice), r.note, caption_min);
 }
 
+// The Data tab's entries: each asks through a confirmation before acting.
+enum class DataAction : uint8_t { ResetSettings, EraseHistory, EraseAll };
+struct DataEntry {
+  DataAction action;
+  std::string_view button;
+  bool danger;
+  std::string_view note;
+  std::array<std::string_view, 3> steps;
+  std::string_view yes;
+};
+constexpr DataEntry DATA_ENTRIES[] = {
+    {DataAction::ResetSettings,
+     "Reset All Settings",
+     false,
+     "Your progress, unlocks and history are not touched.",
+     {"Reset EVERY setting (audio, display, controls, accessibility, key bindings) to its default?"},
+     "Reset settings"},
+    {DataAction::EraseHistory,
+     "Erase Run History and Records",
+     true,
+     "Unlocked weapons, difficulty levels and the codex are kept.",
+     {"Erase your run history and all records (best waves, lifetime kills, wins, play time)?",
+      "Are you sure? This can't be undone."},
+     "Erase"},
+    {DataAction::EraseAll,
+     "Erase All Progress",
+     true,
+     "Settings are kept (use \"Reset all settings\" for those).",
+     {"Erase ALL progress: unlocked weapons, unlocked difficulty levels, codex discoveries, run history, records "
+      "and your saved run?",
+      "Everything goes back to a brand-new game. Are you sure?", "Last chance: this can't be undone. Erase everything?"},
+     "Erase everything"},
+};
+
 std::string tab_caption(const std::vector<OptionsTab>& tabs, std::string_view id) {
   for (const OptionsTab& t : tabs)
     if (t.id == id) return std::string(t.caption);
@@ -496,6 +532,57 @@ void OptionsScreen::build_rows(std::string_view id, VBoxContainer* col) {
     }
   }
   if (id == "controls" && !settings_.is_mobile()) add_bindings(col);
+  if (id == "data") add_data(col);
+}
+
+void OptionsScreen::add_data(VBoxContainer* col) {
+  col->add_child(ui::wrapped("Settings, progress and your saved run are stored on this device.", 18, ui::MUTED, 300));
+  for (const DataEntry& d : DATA_ENTRIES) {
+    auto* entry = col->add<VBoxContainer>(std::string(d.button));
+    entry->set_separation(4);
+    std::unique_ptr<Button> owned = d.danger ? ui::danger_button(std::string(d.button), {}, 21)
+                                             : ui::button(std::string(d.button), {}, 21);
+    owned->set_custom_minimum_size({380, 54});
+    owned->set_h_size_flags(SIZE_SHRINK_BEGIN);
+    auto* b = static_cast<Button*>(entry->add_child(std::move(owned)));
+    entry->add_child(ui::wrapped(std::string(d.note), 16, ui::MUTED, 300));
+    const DataEntry* spec = &d;
+    b->pressed.connect(*b, [this, spec, b] {
+      std::vector<std::string> steps;
+      for (std::string_view step : spec->steps)
+        if (!step.empty()) steps.emplace_back(step);
+      DataAction action = spec->action;
+      NodeRef<OptionsScreen> self(this);
+      ui::confirm(this, std::move(steps), [self, action] {
+        if (OptionsScreen* s = self.get()) s->run_data_action(int(action));
+      }, std::string(spec->yes), spec->danger, b);
+    });
+  }
+}
+
+void OptionsScreen::run_data_action(int action) {
+  switch (DataAction(action)) {
+    case DataAction::ResetSettings:
+      settings_.reset_all();
+      for (const OptionsTab& t : tab_list_)
+        if (t.id != "data") build_tab(t.id);
+      flash("All settings reset to default.");
+      break;
+    case DataAction::EraseHistory:
+      if (ctx_.profile) ctx_.profile->erase_history_and_records();
+      flash("Run history and records erased.", ui::ACCENT);
+      break;
+    case DataAction::EraseAll:
+      if (ctx_.profile) ctx_.profile->erase_all();
+      flash("All progress erased.", ui::ACCENT);
+      break;
+  }
+}
+
+bool OptionsScreen::confirming() const {
+  for (const auto& c : children())
+    if (auto* d = dynamic_cast<const ConfirmDialog*>(c.get()); d && !d->closed()) return true;
+  return false;
 }
 
 void OptionsScreen::add_bindings(VBoxContainer* col) {
@@ -635,7 +722,8 @@ void OptionsScreen::input(const InputEvent& event) {
   // now; what is left is the screen's, before the host below sees it.
   Control::input(event);
   if (event.handled || event.is_pointer() || !event.is_press() || closing_) return;
-  if (capturing()) return;
+  // An open confirmation owns the keys until it closes.
+  if (capturing() || confirming()) return;
   const InputMap& map = settings_.actions();
   if (map.is_action_pressed_event(event, "tab_prev") || map.is_action_pressed_event(event, "tab_next")) {
     move_tab(map.is_action_pressed_event(event, "tab_prev") ? -1 : 1);

@@ -91,6 +91,11 @@ class OptionsScreen : public Control {
   void start_capture(std::string_view kind, std::string_view action);
   // Every binding button shows its current binding.
   void refresh_bindings();
+  // A confirmation over the screen is waiting for an answer.
+  bool confirming() const;
+  // The Data tab's actions, run after the last yes (reset all settings,
+  // erase history and records, erase all progress, in that order).
+  void run_data_action(int action);
 
   void enter_tree() override;
   void update(float delta) override;
@@ -103,6 +108,7 @@ class OptionsScreen : public Control {
   void fit_tab_font(float panel_width);
   void build_rows(std::string_view id, VBoxContainer* col);
   void add_bindings(VBoxContainer* col);
+  void add_data(VBoxContainer* col);
   // Seen before any control while a capture runs; true when it took the event.
   bool capture_input(const InputEvent& event);
   void end_capture(std::string message, Color color);
