@@ -219,6 +219,9 @@ void Main::_boss_defeated(Enemy& e) {
     Enemy& other = as_enemy(c);
     if (&other != &e && !other.dead) other._vanish();
   }
+  // The thoughts' shots go with them; removal waits for the frame's end.
+  if (tree())
+    for (Node* shot : tree()->group("enemy_projectiles")) shot->queue_free();
   add_shake(BOSS_OUTRO_SHAKE);
   if (autostart && context().settings) context().settings->rumble(1.0f, 1.0f, 700);
   play_sfx("enemy_death", 0.5f);
