@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "game/entities/enemy_projectile.h"
 #include "game/entities/floating_text.h"
+#include "game/entities/pickup.h"
 #include "game/entities/projectile.h"
 #include "game/thoughts/behaviours.h"
 #include "run_fixture.h"
@@ -283,6 +285,395 @@ TEST(Mimic, RevealedStandsStillThenLungesThenChases) {
   Vec2 step = e->position - from;
   EXPECT_NEAR(step.length(), e->speed * 0.5f, 3.0f);
   EXPECT_GT(step.normalized().dot((Vec2{200, 200} - from).normalized()), 0.98f);
+}
+
+// --- attacks and tricks --------------------------------------------------------------
+
+struct Heard {
+  std::vector<std::pair<std::string, float>> sounds;
+  explicit Heard(Main& m) {
+    m.sfx_played.connect([this](std::string_view id, float pitch) { sounds.emplace_back(std::string(id), pitch); });
+  }
+  int count(std::string_view id) const {
+    int n = 0;
+    for (auto& [s, p] : sounds) n += s == id;
+    return n;
+  }
+  float pitch(std::string_view id) const {
+    for (auto& [s, p] : sounds)
+      if (s == id) return p;
+    return -1.0f;
+  }
+};
+
+std::vector<EnemyProjectile*> thought_shots(const Main& m) {
+  std::vector<EnemyProjectile*> out;
+  for (auto& c : m.projectiles_layer->children())
+    if (auto* s = dynamic_cast<EnemyProjectile*>(c.get())) out.push_back(s);
+  return out;
+}
+
+TEST(Spitter, SpitsOnlyWithinReachAndAtOnceWhenItComesBack) {
+  Arena a;
+  Heard heard(*a.m);
+  Vec2 c = a.creature().position;
+  Enemy* e = a.spawn("nagging_doubt", c + Vec2{500, 0});
+  e->speed = 0.0f;  // hold the distance the test sets
+  e->cooldown = 0.2f;
+  a.run(1.0f);
+  EXPECT_TRUE(thought_shots(*a.m).empty());
+  EXPECT_LT(e->cooldown, 0.0f);
+  e->position = c + Vec2{470, 0};
+  a.tree.process(0.01f);
+  auto shots = thought_shots(*a.m);
+  ASSERT_EQ(shots.size(), 1u);
+  EnemyProjectile* glob = shots[0];
+  EXPECT_NEAR(glob->position.x, c.x + 470.0f - e->radius - 170.0f * 0.01f, 0.5f);
+  EXPECT_NEAR(glob->velocity.x, -170.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(glob->damage, e->damage);
+  EXPECT_FLOAT_EQ(glob->radius, 8.0f);
+  EXPECT_TRUE(glob->spiky);
+  EXPECT_EQ(glob->source, "nagging_doubt (glob)");
+  EXPECT_EQ(glob->sprite_id, "projectiles/doubt_glob");
+  EXPECT_EQ(glob->color, (Color{1.0f, 0.28f, 0.35f}));
+  EXPECT_FLOAT_EQ(heard.pitch("shoot_ichor_spit"), 1.3f);
+  EXPECT_GE(e->cooldown, 3.2f * 0.85f - 0.02f);
+  EXPECT_LE(e->cooldown, 3.2f * 1.15f);
+}
+
+TEST(Spitter, HoldsItsBandAndStrafes) {
+  struct Case {
+    float dist;
+    float closing;  // share of its speed toward the creature
+  };
+  const Case cases[] = {{600, 1.0f}, {300, 0.0f}, {150, -1.0f}};
+  for (const Case& c : cases) {
+    Arena a;
+    Vec2 at = a.creature().position + Vec2{c.dist, 0};
+    Enemy* e = a.spawn("nagging_doubt", at);
+    e->cooldown = 100.0f;
+    a.tree.process(0.01f);
+    Vec2 step = (e->position - at) / 0.01f;
+    EXPECT_NEAR(-step.x, c.closing * e->speed, 1.0f) << c.dist;
+    if (c.closing == 0.0f) {
+      EXPECT_NEAR(std::fabs(step.y), 0.6f * e->speed, 1.0f) << c.dist;
+    }
+  }
+}
+
+TEST(Sniper, TracksThenLocksAndTheBeamHitsOnlyOnTheLine) {
+  for (bool sidestep : {false, true}) {
+    Arena a;
+    Player& p = a.creature();
+    p.debug_invincible = false;
+    Vec2 c = p.position;
+    Enemy* e = a.spawn("hindsight", c + Vec2{-550, 0});
+    e->cooldown = 0.0f;
+    a.tree.process(0.01f);
+    ASSERT_EQ(e->phase, "aim");
+    EXPECT_TRUE(e->danger_line().active);
+    EXPECT_FLOAT_EQ(e->danger_line().length, 1100.0f);
+    // Tracking: the aim follows the creature up the screen.
+    p.position = c + Vec2{0, -100};
+    a.run(0.5f);
+    EXPECT_EQ(e->position, (c + Vec2{-550, 0}));  // stands still while it aims
+    Vec2 tracked = e->aim_dir;
+    EXPECT_LT(tracked.y, -0.1f);
+    a.run(0.3f);  // into the locked part
+    Vec2 locked = e->aim_dir;
+    // Along the line, much further out: still on it. Or off to the side.
+    p.position = sidestep ? p.position + Vec2{0, 60} : e->position + locked * 1000.0f;
+    a.run(0.2f);
+    EXPECT_EQ(e->aim_dir, locked);
+    a.run(0.11f);
+    EXPECT_EQ(e->phase, "");
+    EXPECT_FALSE(e->danger_line().active);
+    EXPECT_GT(e->beam_t, 0.0f);
+    if (sidestep) {
+      EXPECT_FLOAT_EQ(p.hp, p.max_hp());
+    } else {
+      EXPECT_FLOAT_EQ(p.hp, p.max_hp() - e->damage);
+      EXPECT_DOUBLE_EQ(a.m->wave_hurt_by.get("hindsight (beam)"), e->damage);
+    }
+  }
+}
+
+TEST(Sniper, ForgetCancelsTheAimAndAnEliteBeamSaysSo) {
+  Arena a;
+  Player& p = a.creature();
+  p.debug_invincible = false;
+  Enemy* e = a.spawn("hindsight", p.position + Vec2{-400, 0});
+  e->cooldown = 0.0f;
+  a.tree.process(0.01f);
+  ASSERT_EQ(e->phase, "aim");
+  e->forget(0.5f);
+  EXPECT_EQ(e->phase, "");
+  EXPECT_FALSE(e->danger_line().active);
+
+  Enemy* elite = a.spawn("hindsight", p.position + Vec2{0, -400}, true);
+  elite->cooldown = 0.0f;
+  a.run(1.2f);
+  EXPECT_DOUBLE_EQ(a.m->wave_hurt_by.get("hindsight (beam) (elite)"), elite->damage);
+}
+
+TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
+  Arena a(10, /*headless=*/false);
+  Heard heard(*a.m);
+  Player& p = a.creature();
+  p.debug_invincible = false;
+  p.iframes = 10.0f;  // invulnerable through the blast
+  int rings = 0;
+  a.m->effect_requested.connect([&](const Main::EffectRequest& r) {
+    if (r.kind == "ring" && r.radius == 110.0f) ++rings;
+  });
+  Vec2 c = p.position;
+  Enemy* e = a.spawn("panic_attack", c + Vec2{60, 0});
+  Enemy* near = a.spawn("nightmare", c + Vec2{60, 100});
+  Enemy* far = a.spawn("nightmare", c + Vec2{60, 300});
+  Enemy* weak = a.spawn("stray_thought", c + Vec2{160, 0});
+  a.m->boss_kind = "the_blackout";
+  Enemy* boss = a.m->spawn_boss("the_blackout");
+  boss->position = c + Vec2{100, 0};
+  near->speed = far->speed = weak->speed = boss->speed = 0.0f;
+  float near_hp = near->hp, far_hp = far->hp, boss_hp = boss->hp;
+  a.tree.process(0.01f);
+  ASSERT_EQ(e->phase, "fuse");
+  EXPECT_FLOAT_EQ(heard.pitch("ui_denied"), 1.4f);
+  Vec2 lit = e->position;
+  a.run(0.7f);
+  EXPECT_EQ(e->position, lit);
+  EXPECT_FALSE(e->dead);
+  int kills = a.m->run_kills;
+  a.run(0.06f);
+  EXPECT_TRUE(e->dead);
+  EXPECT_FLOAT_EQ(p.hp, p.max_hp());
+  EXPECT_NEAR(near_hp - near->hp, 3.0f * e->damage, 1e-3f);
+  EXPECT_GT(near->knockback.y, 0.0f);  // pushed away from the blast
+  EXPECT_FLOAT_EQ(far->hp, far_hp);
+  EXPECT_FLOAT_EQ(boss->hp, boss_hp);
+  EXPECT_TRUE(weak->dead);                  // a kill by the blast counts ...
+  EXPECT_EQ(a.m->run_kills, kills + 1);     // ... the panic attack itself does not
+  EXPECT_GT(a.m->wave_dealt.get("enemy_burst"), 0.0);
+  EXPECT_EQ(rings, 1);
+  EXPECT_GE(a.m->shake, 5.0f);
+  EXPECT_FLOAT_EQ(heard.pitch("enemy_death"), 1.0f);  // the weak thought's death came first
+  EXPECT_EQ(heard.sounds.back(), (std::pair<std::string, float>{"enemy_death", 0.7f}));
+}
+
+TEST(Burst, BlastHurtsACreatureThatCanBeHurtAndForgetDousesTheFuse) {
+  Arena a;
+  Player& p = a.creature();
+  p.debug_invincible = false;
+  Enemy* e = a.spawn("panic_attack", p.position + Vec2{60, 0});
+  a.run(0.8f);
+  EXPECT_TRUE(e->dead);
+  EXPECT_FLOAT_EQ(p.hp, p.max_hp() - e->damage);
+
+  Enemy* f = a.spawn("panic_attack", p.position + Vec2{0, 60});
+  a.tree.process(0.01f);
+  ASSERT_EQ(f->phase, "fuse");
+  f->forget(0.3f);
+  EXPECT_EQ(f->phase, "");
+  a.run(0.5f);
+  EXPECT_FALSE(f->dead);
+}
+
+TEST(Leech, LatchesDrainsThroughInvulnerabilityAndIsShakenOffByRunning) {
+  Arena a;
+  Player& p = a.creature();
+  p.debug_invincible = false;
+  p.position = {400, 600};
+  p.iframes = 100.0f;
+  Enemy* e = a.spawn("guilt", p.position + Vec2{0, 30});
+  a.tree.process(0.01f);
+  ASSERT_EQ(e->phase, "latched");
+  float grip = e->radius + p.hit_radius - 6.0f;
+  EXPECT_NEAR(e->latch_offset.length(), grip, 1e-3f);
+  float hp = p.hp;
+  a.run(1.0f);  // standing still: no shaking off
+  EXPECT_EQ(e->phase, "latched");
+  EXPECT_NEAR(hp - p.hp, 0.6f * e->damage * 1.0f, 0.02f);
+  EXPECT_NEAR(e->position.distance_to(p.position), grip, 1e-3f);
+
+  // Running at full speed: gone after 1.1 s of it.
+  float t = 0.0f;
+  while (e->phase == "latched" && t < 3.0f) {
+    p.velocity = {280, 0};
+    a.tree.process(0.01f);
+    t += 0.01f;
+  }
+  EXPECT_EQ(e->phase, "stunned");
+  EXPECT_NEAR(t, 1.1f, 0.03f);
+  // Flung at 700 along its grip, already eased for the frame it let go in.
+  EXPECT_NEAR(e->knockback.length(), 700.0f * (1.0f - 10.0f * 0.01f), 1.0f);
+  EXPECT_GT(e->knockback.y, 0.0f);
+  a.run(1.2f);
+  EXPECT_EQ(e->phase, "stunned");
+  a.run(0.15f);
+  EXPECT_EQ(e->phase, "");
+}
+
+TEST(Leech, RunningInBurstsTakesLongerAndForgetLetsGo) {
+  Arena a;
+  Player& p = a.creature();
+  p.position = {300, 600};
+  Enemy* e = a.spawn("guilt", p.position + Vec2{30, 0});
+  a.tree.process(0.01f);
+  ASSERT_EQ(e->phase, "latched");
+  float t = 0.0f;
+  while (e->phase == "latched" && t < 6.0f) {
+    bool running = std::fmod(t, 1.0f) < 0.5f;
+    p.velocity = running ? Vec2{280, 0} : Vec2{};
+    a.tree.process(0.01f);
+    t += 0.01f;
+  }
+  // 0.5 s on, 0.5 s off loses 0.25 s each pause: free a good while later than 1.1 s.
+  EXPECT_GT(t, 1.8f);
+  EXPECT_EQ(e->phase, "stunned");
+
+  Enemy* g = a.spawn("guilt", p.position + Vec2{0, -30});
+  p.velocity = {};
+  a.tree.process(0.01f);
+  ASSERT_EQ(g->phase, "latched");
+  g->forget(1.0f);
+  EXPECT_EQ(g->phase, "stunned");
+  EXPECT_NEAR(g->knockback.length(), 700.0f, 1e-2f);
+}
+
+Pickup* lay_gem(Main& m, Vec2 at, int value) {
+  auto* g = m.pickups_layer->add<Pickup>();
+  g->main = &m;
+  g->player = m.player;
+  g->position = at;
+  g->value = value;
+  return g;
+}
+
+TEST(Thief, TakesTheNearestGemThenFleesAndKeepsItsLoot) {
+  Arena a;
+  Heard heard(*a.m);
+  Vec2 c = a.creature().position;
+  Enemy* e = a.spawn("absent_mind", c + Vec2{500, 0});
+  e->cooldown = 0.0f;
+  NodeRef<Pickup> near(lay_gem(*a.m, c + Vec2{500, 200}, 3));
+  NodeRef<Pickup> other(lay_gem(*a.m, c + Vec2{500, 420}, 5));
+  a.tree.process(0.01f);
+  EXPECT_EQ(e->target_gem.get(), near.get());
+  float t = 0.0f;
+  while (near && t < 5.0f) {
+    a.tree.process(0.01f);
+    t += 0.01f;
+  }
+  ASSERT_FALSE(near);  // taken off the floor
+  EXPECT_EQ(e->stolen, 3);
+  EXPECT_EQ(e->stolen_gems, 1);
+  EXPECT_FLOAT_EQ(heard.pitch("pickup"), 0.7f);
+  // Its search pause still runs, so it flees at once despite the other gem.
+  a.tree.process(0.01f);
+  EXPECT_EQ(e->phase, "flee");
+  Vec2 from = e->position;
+  a.run(1.0f);
+  EXPECT_GT(e->position.distance_to(a.creature().position), from.distance_to(a.creature().position));
+  a.run(3.05f);
+  EXPECT_EQ(e->phase, "");
+  EXPECT_EQ(e->stolen_gems, 0);
+  EXPECT_EQ(e->stolen, 3);
+  EXPECT_EQ(a.m->shards, 0);  // nothing stolen was paid in
+}
+
+TEST(Thief, RecalledGemsAreSafeAndWithoutGemsItDrifts) {
+  Arena a;
+  Vec2 c = a.creature().position;
+  Enemy* e = a.spawn("absent_mind", c + Vec2{400, 0});
+  e->cooldown = 0.0f;
+  Pickup* g = lay_gem(*a.m, c + Vec2{420, 0}, 2);
+  g->recalled = true;
+  lay_gem(*a.m, c + Vec2{400 + 710, 0}, 2);  // out of its sight
+  Vec2 start = e->position;
+  a.run(0.5f);
+  EXPECT_FALSE(e->target_gem);
+  EXPECT_EQ(e->stolen, 0);
+  Vec2 moved = e->position - start;
+  EXPECT_NEAR(moved.length(), 0.5f * e->speed * 0.5f, 1.5f);
+  EXPECT_LT(moved.x, 0.0f);  // toward the creature
+}
+
+TEST(Thief, WithLongFramesItCarriesUpToFourBeforeFleeing) {
+  Arena a;
+  Vec2 c = a.creature().position;
+  Enemy* e = a.spawn("absent_mind", c + Vec2{400, 0});
+  e->cooldown = 0.0f;
+  e->speed = 0.0f;
+  for (int i = 0; i < 5; ++i) lay_gem(*a.m, e->position + Vec2{float(i), 0}, 1);
+  for (int i = 0; i < 4; ++i) a.tree.process(0.31f);
+  EXPECT_EQ(e->stolen, 4);
+  EXPECT_EQ(e->phase, "flee");
+}
+
+TEST(Fog, AsksForAPatchWhereItIsAtItsPace) {
+  Arena a;
+  std::vector<Vec2> fogs;
+  a.m->effect_requested.connect([&](const Main::EffectRequest& r) {
+    if (r.kind == "fog") fogs.push_back(r.pos);
+  });
+  Enemy* e = a.spawn("brain_fog", a.creature().position + Vec2{600, 0});
+  e->speed = 0.0f;
+  e->cooldown = 0.05f;
+  a.run(0.1f);
+  ASSERT_EQ(fogs.size(), 1u);
+  EXPECT_EQ(fogs[0], e->position);
+  EXPECT_GE(e->cooldown, 2.4f * 0.85f - 0.06f);
+  EXPECT_LE(e->cooldown, 2.4f * 1.15f);
+  a.run(1.9f);
+  EXPECT_EQ(fogs.size(), 1u);
+  a.run(1.0f);
+  EXPECT_EQ(fogs.size(), 2u);
+}
+
+TEST(Summoner, CallsTwoStraysAndFlashesOnlyWhenBothCame) {
+  struct Case {
+    int filler;
+    int summoned;
+    bool flashed;
+  };
+  // The filler and the summoner itself share the layer's 140 places.
+  const Case cases[] = {{0, 2, true}, {138, 1, false}, {139, 0, false}};
+  for (const Case& c : cases) {
+    Arena a;
+    Heard heard(*a.m);
+    for (int i = 0; i < c.filler; ++i) a.spawn("stray_thought", {50, 50})->speed = 0.0f;
+    Enemy* e = a.spawn("rumination", a.creature().position + Vec2{500, 0});
+    e->cooldown = 0.0f;
+    int before = a.thoughts();
+    a.tree.process(0.01f);
+    EXPECT_EQ(a.thoughts() - before, c.summoned) << c.filler;
+    EXPECT_EQ(e->flash > 0.5f, c.flashed) << c.filler;
+    EXPECT_EQ(heard.count("forget"), c.flashed ? 1 : 0) << c.filler;
+    if (c.flashed) {
+      EXPECT_NEAR(heard.pitch("forget"), 1.4983f, 1e-3f);
+    }
+    for (int i = before; i < a.thoughts(); ++i) {
+      Enemy* s = a.thought(size_t(i));
+      EXPECT_EQ(s->kind, "stray_thought");
+      EXPECT_NEAR(s->position.distance_to(e->position), e->radius + 30.0f, 3.0f);
+    }
+  }
+}
+
+TEST(Summoner, ClosesToItsRangeThenCirclesWithoutBackingAway) {
+  Arena a;
+  Vec2 c = a.creature().position;
+  Enemy* e = a.spawn("rumination", c + Vec2{100, 0});
+  e->cooldown = 100.0f;
+  Vec2 at = e->position;
+  a.tree.process(0.01f);
+  Vec2 v = (e->position - at) / 0.01f;
+  EXPECT_NEAR(v.x, 0.0f, 0.5f);
+  EXPECT_NEAR(std::fabs(v.y), 0.3f * e->speed, 0.5f);
+  e->position = c + Vec2{400, 0};
+  at = e->position;
+  a.tree.process(0.01f);
+  EXPECT_NEAR((at.x - e->position.x) / 0.01f, e->speed, 0.5f);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ constexpr float LURK_SEEN_FAR = 260.0f;
 constexpr float LURK_SEEN_NEAR = 110.0f;
 constexpr float MIMIC_TELL = 0.65f;
 constexpr float MIMIC_LUNGE = 480.0f;
+constexpr float BEAM_LENGTH = 1100.0f;  // how far a sniper's beam reaches
 
 // The behaviour's desired velocity for this frame. May end the thought (a
 // panic attack's blast vanishes it); callers check `dead` afterwards.

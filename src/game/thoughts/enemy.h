@@ -29,6 +29,14 @@ struct EnemyDef;
 struct LevelMods;
 }  // namespace data
 
+// Where a sniper's beam will go while it aims; `active` false otherwise.
+struct DangerLine {
+  bool active = false;
+  Vec2 from;
+  Vec2 dir;
+  float length = 0.0f;
+};
+
 enum class Behavior : uint8_t {
   Chase,
   Weave,
@@ -123,6 +131,7 @@ class Enemy : public Node {
   // Gone without a kill: no memories, no count.
   void _vanish();
   bool _deals_contact() const;
+  DangerLine danger_line() const;
 
   void update(float delta) override;
   void draw(Canvas& canvas) override;
