@@ -6,6 +6,8 @@
 
 #include "game/entities/enemy_projectile.h"
 #include "game/entities/floating_text.h"
+#include "game/entities/fog_patch.h"
+#include "game/entities/fx_ring.h"
 #include "game/entities/pickup.h"
 #include "game/entities/projectile.h"
 #include "game/thoughts/behaviours.h"
@@ -422,10 +424,6 @@ TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
   Player& p = a.creature();
   p.debug_invincible = false;
   p.iframes = 10.0f;  // invulnerable through the blast
-  int rings = 0;
-  a.m->effect_requested.connect([&](const Main::EffectRequest& r) {
-    if (r.kind == "ring" && r.radius == 110.0f) ++rings;
-  });
   Vec2 c = p.position;
   Enemy* e = a.spawn("panic_attack", c + Vec2{60, 0});
   Enemy* near = a.spawn("nightmare", c + Vec2{60, 100});
@@ -454,6 +452,12 @@ TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
   EXPECT_TRUE(weak->dead);                  // a kill by the blast counts ...
   EXPECT_EQ(a.m->run_kills, kills + 1);     // ... the panic attack itself does not
   EXPECT_GT(a.m->wave_dealt.get("enemy_burst"), 0.0);
+  int rings = 0;
+  for (auto& n : a.m->fx_layer->children())
+    if (auto* r = dynamic_cast<FxRing*>(n.get()); r && r->radius == 110.0f && r->position == lit) {
+      EXPECT_EQ(r->color, (Color{1.0f, 0.55f, 0.25f}));
+      ++rings;
+    }
   EXPECT_EQ(rings, 1);
   EXPECT_GE(a.m->shake, 5.0f);
   EXPECT_FLOAT_EQ(heard.pitch("enemy_death"), 1.0f);  // the weak thought's death came first
@@ -612,22 +616,24 @@ TEST(Thief, WithLongFramesItCarriesUpToFourBeforeFleeing) {
 
 TEST(Fog, AsksForAPatchWhereItIsAtItsPace) {
   Arena a;
-  std::vector<Vec2> fogs;
-  a.m->effect_requested.connect([&](const Main::EffectRequest& r) {
-    if (r.kind == "fog") fogs.push_back(r.pos);
-  });
+  auto fogs = [&] {
+    std::vector<Vec2> at;
+    for (auto& n : a.m->hazards_layer->children())
+      if (dynamic_cast<FogPatch*>(n.get())) at.push_back(n->position);
+    return at;
+  };
   Enemy* e = a.spawn("brain_fog", a.creature().position + Vec2{600, 0});
   e->speed = 0.0f;
   e->cooldown = 0.05f;
   a.run(0.1f);
-  ASSERT_EQ(fogs.size(), 1u);
-  EXPECT_EQ(fogs[0], e->position);
+  ASSERT_EQ(fogs().size(), 1u);
+  EXPECT_EQ(fogs()[0], e->position);
   EXPECT_GE(e->cooldown, 2.4f * 0.85f - 0.06f);
   EXPECT_LE(e->cooldown, 2.4f * 1.15f);
   a.run(1.9f);
-  EXPECT_EQ(fogs.size(), 1u);
+  EXPECT_EQ(fogs().size(), 1u);
   a.run(1.0f);
-  EXPECT_EQ(fogs.size(), 2u);
+  EXPECT_EQ(fogs().size(), 2u);
 }
 
 TEST(Summoner, CallsTwoStraysAndFlashesOnlyWhenBothCame) {

@@ -35,7 +35,6 @@ TEST(EnemyShot, HitsOnceAndIsSpentEvenOnAnInvulnerableCreature) {
   Player& p = f.creature();
   EnemyProjectile* s = f.fire(glob_from(p.position + Vec2{-100, 0}, {400, 0}));
   ASSERT_NE(s, nullptr);
-  EXPECT_TRUE(s->is_in_group("enemy_projectiles"));
   f.run(0.25f);
   EXPECT_FLOAT_EQ(p.hp, p.max_hp() - 4.0f);
   EXPECT_DOUBLE_EQ(f.m->wave_hurt_by.get("nagging_doubt (glob)"), 4.0);

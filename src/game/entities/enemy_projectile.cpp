@@ -23,7 +23,7 @@ constexpr Trail TRAIL[] = {{1.2f, 0.7f, 0.35f}, {2.1f, 0.52f, 0.25f}, {3.0f, 0.3
 
 }  // namespace
 
-EnemyProjectile::EnemyProjectile() : Node("EnemyProjectile") {}
+EnemyProjectile::EnemyProjectile() : EnemyShot("EnemyProjectile") {}
 
 void EnemyProjectile::setup(const EnemyShotDesc& d, Player* creature, Rect2 play_area) {
   position = d.from;
@@ -38,7 +38,6 @@ void EnemyProjectile::setup(const EnemyShotDesc& d, Player* creature, Rect2 play
   home_time = d.home_time;
   player = creature;
   arena = play_area;
-  add_to_group("enemy_projectiles");
 }
 
 void EnemyProjectile::update(float delta) {

@@ -6,14 +6,14 @@
 // Lifetime: made by the thought that fires it through fire_enemy_shot, owned
 // by the director's "Projectiles" layer (shared with the creature's shots),
 // removed (queue_free) on a hit, after LIFE seconds, beyond the arena's grown
-// edge, or when the director clears the arena. Shots of thoughts are in the
-// group "enemy_projectiles". The creature outlives every shot. Main thread only.
+// edge, or when the director clears the arena. The creature outlives every
+// shot. Main thread only.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "platform/node.h"
+#include "game/entities/enemy_shot.h"
 
 namespace umbra {
 
@@ -35,17 +35,16 @@ struct EnemyShotDesc {
   float home_time = 0.0f;
 };
 
-class EnemyProjectile : public Node {
+class EnemyProjectile : public EnemyShot {
  public:
   static constexpr float LIFE = 6.0f;
   static constexpr float ARENA_MARGIN = 60.0f;
 
   EnemyProjectile();
 
+  // The creature (`player`) and the collision radius come with EnemyShot.
   Vec2 velocity;
   float damage = 3.0f;
-  float radius = 9.0f;
-  Player* player = nullptr;
   Rect2 arena{0, 0, 1800, 1200};
   float t = 0.0f;
   Color color{0.85f, 0.55f, 1.0f};
