@@ -181,3 +181,30 @@ TEST(PauseMenu, ControlsLineFollowsTheDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PauseMenu, OptionsOpenOverTheMenuAndGiveFocusBackWhenClosed) {
+  umbra::testing::ScreenRun r(/*autostart=*/true);
+  r.m->_start_wave();
+  r.frame();
+  r.m->open_pause();
+  r.frame();
+  ASSERT_TRUE(r.m->pause_menu.get());
+  PauseMenu& menu = *r.m->pause_menu.get();
+  menu.options_btn->pressed.emit();
+  r.frame();
+  EXPECT_TRUE(menu.options_open());
+  // While the options are open the pause key belongs to them: the menu stays.
+  umbra::InputEvent cancel;
+  cancel.type = umbra::InputType::Key;
+  cancel.pressed = true;
+  cancel.key = umbra::KEY_ESCAPE;
+  r.tree.dispatch_input(cancel);
+  r.frame();
+  EXPECT_TRUE(r.m->pause_menu.get());
+  EXPECT_FALSE(menu.options_open());
+  EXPECT_TRUE(menu.options_btn->has_focus());
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "game/ui/pause_menu.h"
 
+#include "game/ui/options_screen.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -108,8 +110,8 @@ void PauseMenu::build() {
   Main& m = main_;
   auto resume = ui::button(shop ? "Back to Shop" : "Resume", [&m] { m.close_pause(); }, 24, {0, 60});
   resume_btn = static_cast<Button*>(left->add_child(std::move(resume)));
-  // The options screen is not part of the run yet; the button stays a place to land.
   options_btn = static_cast<Button*>(left->add_child(ui::button("Options", {}, 22)));
+  options_btn->pressed.connect(*this, [this] { open_options(); });
   restart_btn = static_cast<Button*>(left->add_child(ui::button("Restart Run", {}, 22)));
   quit_btn = static_cast<Button*>(left->add_child(ui::button("Quit to Main Menu", {}, 22)));
   restart_btn->pressed.connect(*this, [this] {
@@ -201,8 +203,21 @@ void PauseMenu::build_summary(VBoxContainer* col) {
              {"Pickup Range", fmt_int("%d", rounded(s.pickup_range))}});
 }
 
+bool PauseMenu::options_open() const { return options_.alive(); }
+
+void PauseMenu::open_options() {
+  if (options_.alive()) return;
+  auto* screen = add<OptionsScreen>(main_.context(), OptionsHost::Pause);
+  options_ = NodeRef<OptionsScreen>(screen);
+  screen->closed.connect(*this, [this] {
+    if (options_btn) options_btn->grab_focus();
+  });
+}
+
 void PauseMenu::input(const InputEvent& event) {
   Control::input(event);
+  // The options screen over the menu answers its own keys, the pause key included.
+  if (options_.alive()) return;
   if (event.handled || event.is_pointer() || !event.is_press()) return;
   const Settings* st = main_.context().settings;
   bool pause = st && st->actions().is_action_pressed_event(event, "pause");

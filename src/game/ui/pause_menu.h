@@ -16,6 +16,7 @@
 namespace umbra {
 
 class Main;
+class OptionsScreen;
 
 class PauseMenu : public Control {
  public:
@@ -34,11 +35,15 @@ class PauseMenu : public Control {
 
   void enter_tree() override;
   void input(const InputEvent& event) override;
+  // Opens the options screen over the menu; focus returns to Options after it.
+  void open_options();
+  bool options_open() const;
 
  private:
   void build();
   void build_summary(VBoxContainer* col);
   Main& main_;
+  NodeRef<OptionsScreen> options_;
   Control* root_ = nullptr;
   bool built_ = false;
 };
