@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "game/audio/sfx.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/art/art.h"
@@ -32,6 +33,15 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   pd.data_dir = data_dir;
   profile_ = std::make_unique<Profile>(pd);
 
+  // Headless runs have no mixer, and their effects stay silent.
+  if (Mixer* mixer = app.audio()) mixer->set_buses(&buses_);
+  SfxDesc fx;
+  fx.mixer = app.audio();
+  fx.rng = &rng_;
+  sfx_ = std::make_unique<Sfx>(std::move(fx));
+  Sfx* sfx = sfx_.get();
+  ui::set_sound_player([sfx](std::string_view id) { sfx->play(id); });
+
   ArtDesc ad;
   ad.resource_root = files::resource_root().string();
   ad.developer = app.flags().developer;
@@ -41,6 +51,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   context_.settings = settings_.get();
   context_.art = art_.get();
   context_.profile = profile_.get();
+  context_.sfx = sfx_.get();
   context_.input = &app.input();
   context_.actions = &app.actions();
   context_.rng = &rng_;
@@ -86,6 +97,9 @@ Game::~Game() {
   // Screens hold pointers into the services: they go first.
   app_.set_screen_now(nullptr);
   if (Node* overlay = overlay_.get()) app_.services_root()->remove_child(overlay);
+  ui::set_sound_player(nullptr);
+  sfx_.reset();
+  if (Mixer* mixer = app_.audio()) mixer->set_buses(nullptr);
 }
 
 }  // namespace umbra

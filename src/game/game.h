@@ -1,5 +1,5 @@
 // The game's owner: builds the long-lived services in their order (Settings,
-// which first carries old saves over, then Profile; later Music, Sfx, Art),
+// which first carries old saves over, then Profile, Sfx, Art; Music later),
 // fills the GameContext that screens get, wires the platform's notices into
 // the services, and switches between the title screen and the game screen.
 // Lives as long as the App it runs on. Main thread only.
@@ -33,6 +33,7 @@ class Game : public Trackable {
   GameContext& context() { return context_; }
   Settings& settings() { return *settings_; }
   Profile& profile() { return *profile_; }
+  Sfx& sfx() { return *sfx_; }
 
   // Screen factories: set by the program entry, since the screens live above
   // the services in the dependency order.
@@ -46,6 +47,7 @@ class Game : public Trackable {
   Rng rng_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Profile> profile_;
+  std::unique_ptr<Sfx> sfx_;
   std::unique_ptr<Art> art_;
   GameContext context_;
   NodeRef<Node> overlay_;
