@@ -11,29 +11,18 @@
 #include "platform/node.h"
 #include "platform/recording_canvas.h"
 
+#include "../tests/game/art_rig.h"
+
 using namespace umbra;
 
 namespace {
-
-class NoFiles final : public ArtFiles {
- public:
-  bool exists(const std::string&) override { return false; }
-  bool is_directory(const std::string&) override { return false; }
-  std::optional<int64_t> modified_time(const std::string&) override { return std::nullopt; }
-  Image load_image(const std::string&) override { return {}; }
-  Image load_svg(const std::string&, int, int) override { return {}; }
-  std::optional<std::string> read_text(const std::string&) override { return std::nullopt; }
-};
 
 struct Arena {
   std::unique_ptr<Art> art;
   GameContext ctx;
   SceneTree tree;
   Arena() {
-    ArtDesc d;
-    d.developer = false;
-    d.files = std::make_unique<NoFiles>();
-    art = std::make_unique<Art>(std::move(d));
+    art = umbra::testing::no_art();
     ctx.art = art.get();
     ctx.has_seed = true;
     ctx.seed = 19;

@@ -3,31 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <new>
 #include <vector>
 
 #include "platform/batch_canvas.h"
 #include "platform/font.h"
 #include "platform/rng.h"
 
-namespace {
-std::atomic<size_t> allocations{0};
-}
-
-// The replacement pair below is consistent (malloc/free); g++ cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-// Counts every heap allocation so the steady-state case can report them.
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "../tests/platform/font_path.h"
+#include "alloc_counter.h"
 
 namespace umbra {
 namespace {
@@ -41,11 +25,11 @@ struct Scene {
   std::vector<std::string> labels;
 };
 
-const Font* bench_font() {
-  static std::unique_ptr<Font> font = [] {
-    auto exe = std::filesystem::canonical("/proc/self/exe").parent_path();
-    return Font::load((exe / "resources" / "fonts" / "DejaVuSans.ttf").string());
-  }();
+// The font beside the benchmark; when it is missing, the case is marked
+// skipped and nullptr comes back.
+const Font* bench_font(benchmark::State& state) {
+  static std::unique_ptr<Font> font = Font::load(umbra::testing::resource_font("DejaVuSans.ttf"));
+  if (!font) state.SkipWithError("font not found next to the benchmark");
   return font.get();
 }
 
@@ -85,11 +69,8 @@ void draw_frame(BatchCanvas& c, const Scene& s, const Font* font) {
 
 void BM_CanvasFrame(benchmark::State& state) {
   const Scene scene = make_scene();
-  const Font* font = bench_font();
-  if (!font) {
-    state.SkipWithError("font not found next to the benchmark");
-    return;
-  }
+  const Font* font = bench_font(state);
+  if (!font) return;
   BatchCanvas canvas;
   draw_frame(canvas, scene, font);  // warm: glyphs rasterised, buffers grown
   for (auto _ : state) {
@@ -103,19 +84,16 @@ BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_CanvasSteadyStateAllocations(benchmark::State& state) {
   const Scene scene = make_scene();
-  const Font* font = bench_font();
-  if (!font) {
-    state.SkipWithError("font not found next to the benchmark");
-    return;
-  }
+  const Font* font = bench_font(state);
+  if (!font) return;
   BatchCanvas canvas;
   draw_frame(canvas, scene, font);
   draw_frame(canvas, scene, font);
   size_t total = 0;
   for (auto _ : state) {
-    size_t before = allocations.load(std::memory_order_relaxed);
+    size_t before = umbra::bench::allocation_count();
     draw_frame(canvas, scene, font);
-    total += allocations.load(std::memory_order_relaxed) - before;
+    total += umbra::bench::allocation_count() - before;
   }
   state.counters["allocs_per_frame"] = double(total) / double(state.iterations());
   if (total != 0) state.SkipWithError("a steady frame allocated");

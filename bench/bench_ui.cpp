@@ -3,29 +3,15 @@
 // HUD-like refresh where most texts are set to what they already show.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <new>
 
 #include "game/ui/scaled_layer.h"
 #include "game/ui/ui.h"
 #include "platform/batch_canvas.h"
 #include "platform/font.h"
 
-namespace {
-std::atomic<size_t> allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "../tests/platform/font_path.h"
+#include "alloc_counter.h"
 
 namespace {
 
@@ -33,8 +19,7 @@ using namespace umbra;
 
 void use_real_font() {
   static bool done = [] {
-    auto exe = std::filesystem::canonical("/proc/self/exe").parent_path();
-    Font::set_default_path((exe / "resources" / "fonts" / "DejaVuSans.ttf").string());
+    Font::set_default_path(umbra::testing::resource_font("DejaVuSans.ttf"));
     return true;
   }();
   (void)done;
@@ -120,9 +105,9 @@ void BM_UiSteadyFrame(benchmark::State& state) {
   int layouts = total_layouts(h.tree.root());
   size_t allocs = 0;
   for (auto _ : state) {
-    size_t before = allocations.load(std::memory_order_relaxed);
+    size_t before = umbra::bench::allocation_count();
     h.frame();
-    allocs += allocations.load(std::memory_order_relaxed) - before;
+    allocs += umbra::bench::allocation_count() - before;
   }
   state.counters["layouts_per_frame"] = double(total_layouts(h.tree.root()) - layouts) / double(state.iterations());
   state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());

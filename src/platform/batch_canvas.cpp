@@ -36,6 +36,19 @@ bool same_clip(const Batch& b, bool clipped, const Rect2& clip) {
   return b.clipped == clipped && (!clipped || b.clip == clip);
 }
 
+// Both fill a reused buffer, so once it has grown a frame allocates nothing.
+std::span<const Vec2> transformed_into(std::vector<Vec2>& out, const Transform2D& t, std::span<const Vec2> points) {
+  out.resize(points.size());
+  for (size_t i = 0; i < points.size(); ++i) out[i] = t.xform(points[i]);
+  return out;
+}
+
+std::span<const Color> modulated_into(std::vector<Color>& out, std::span<const Color> colors, Color modulate) {
+  out.resize(colors.size());
+  for (size_t i = 0; i < colors.size(); ++i) out[i] = colors[i] * modulate;
+  return out;
+}
+
 }  // namespace
 
 BatchCanvas::BatchCanvas(BatchCanvasDesc desc) : desc_(desc) { unit_circles_.resize(MAX_SEGMENTS + 1); }
@@ -408,9 +421,7 @@ void BatchCanvas::line(Vec2 from, Vec2 to, Color color, float width) {
 
 void BatchCanvas::polyline(std::span<const Vec2> points, Color color, float width, bool closed) {
   const Transform2D& t = transform();
-  auto& pts = input_points_;
-  pts.resize(points.size());
-  for (size_t i = 0; i < points.size(); ++i) pts[i] = t.xform(points[i]);
+  const auto pts = transformed_into(input_points_, t, points);
   const Color c = color * modulate();
   stroke_target(pts, std::span<const Color>(&c, 1), width * t.uniform_scale(), closed);
 }
@@ -421,20 +432,14 @@ void BatchCanvas::polyline_colors(std::span<const Vec2> points, std::span<const 
     return;
   }
   const Transform2D& t = transform();
-  auto& pts = input_points_;
-  pts.resize(points.size());
-  for (size_t i = 0; i < points.size(); ++i) pts[i] = t.xform(points[i]);
-  auto& cols = input_colors_;
-  cols.resize(colors.size());
-  for (size_t i = 0; i < colors.size(); ++i) cols[i] = colors[i] * modulate();
+  const auto pts = transformed_into(input_points_, t, points);
+  const auto cols = modulated_into(input_colors_, colors, modulate());
   stroke_target(pts, cols, width * t.uniform_scale(), false);
 }
 
 void BatchCanvas::polygon(std::span<const Vec2> points, Color color) {
   const Transform2D& t = transform();
-  auto& pts = input_points_;
-  pts.resize(points.size());
-  for (size_t i = 0; i < points.size(); ++i) pts[i] = t.xform(points[i]);
+  const auto pts = transformed_into(input_points_, t, points);
   const Color c = color * modulate();
   fill_target(pts, std::span<const Color>(&c, 1), true);
 }
@@ -445,12 +450,8 @@ void BatchCanvas::polygon_colors(std::span<const Vec2> points, std::span<const C
     return;
   }
   const Transform2D& t = transform();
-  auto& pts = input_points_;
-  pts.resize(points.size());
-  for (size_t i = 0; i < points.size(); ++i) pts[i] = t.xform(points[i]);
-  auto& cols = input_colors_;
-  cols.resize(colors.size());
-  for (size_t i = 0; i < colors.size(); ++i) cols[i] = colors[i] * modulate();
+  const auto pts = transformed_into(input_points_, t, points);
+  const auto cols = modulated_into(input_colors_, colors, modulate());
   fill_target(pts, cols, true);
 }
 

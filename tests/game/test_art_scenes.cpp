@@ -6,29 +6,17 @@
 #include "game/scenes/art_scenes.h"
 #include "platform/recording_canvas.h"
 
+#include "game/art_rig.h"
+
 using namespace umbra;
 
 namespace {
-
-class NoFiles final : public ArtFiles {
- public:
-  bool exists(const std::string&) override { return false; }
-  bool is_directory(const std::string&) override { return false; }
-  std::optional<int64_t> modified_time(const std::string&) override { return std::nullopt; }
-  Image load_image(const std::string&) override { return {}; }
-  Image load_svg(const std::string&, int, int) override { return {}; }
-  std::optional<std::string> read_text(const std::string&) override { return std::nullopt; }
-};
 
 struct Rig {
   std::unique_ptr<Art> art;
   GameContext ctx;
   explicit Rig(bool headless) {
-    ArtDesc d;
-    d.developer = false;
-    d.headless = headless;
-    d.files = std::make_unique<NoFiles>();
-    art = std::make_unique<Art>(std::move(d));
+    art = umbra::testing::no_art(headless);
     ctx.art = art.get();
     ctx.headless = headless;
     ctx.has_seed = true;

@@ -9,26 +9,13 @@
 #include "platform/recording_canvas.h"
 #include "platform/texture.h"
 
+#include "game/art_rig.h"
+
 using namespace umbra;
 
 namespace {
 
-class NoFiles final : public ArtFiles {
- public:
-  bool exists(const std::string&) override { return false; }
-  bool is_directory(const std::string&) override { return false; }
-  std::optional<int64_t> modified_time(const std::string&) override { return std::nullopt; }
-  Image load_image(const std::string&) override { return {}; }
-  Image load_svg(const std::string&, int, int) override { return {}; }
-  std::optional<std::string> read_text(const std::string&) override { return std::nullopt; }
-};
-
-std::unique_ptr<Art> no_art() {
-  ArtDesc d;
-  d.developer = false;
-  d.files = std::make_unique<NoFiles>();
-  return std::make_unique<Art>(std::move(d));
-}
+using umbra::testing::no_art;
 
 bool same_rgb(Color a, Color b) {
   return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f;

@@ -6,6 +6,7 @@
 #include "game/data/data.h"
 #include "platform/canvas.h"
 #include "platform/image.h"
+#include "platform/noop_canvas.h"
 #include "platform/recording_canvas.h"
 #include "platform/texture.h"
 
@@ -22,22 +23,10 @@ Pickup* lay(Screen& s, Vec2 at, int value = 1, std::string_view kind = {}) {
 }
 
 // Counts what is drawn, to see that drawing reaches the canvas.
-struct CountingCanvas : Canvas {
+struct CountingCanvas : umbra::testing::NoopCanvas {
   int polygons = 0, circles = 0;
   void circle(Vec2, float, Color, int) override { ++circles; }
-  void ellipse(Vec2, Vec2, float, Color, int) override {}
-  void arc(Vec2, float, float, float, Color, float, int) override {}
-  void line(Vec2, Vec2, Color, float) override {}
-  void polyline(std::span<const Vec2>, Color, float, bool) override {}
-  void polyline_colors(std::span<const Vec2>, std::span<const Color>, float) override {}
   void polygon(std::span<const Vec2>, Color) override { ++polygons; }
-  void polygon_colors(std::span<const Vec2>, std::span<const Color>) override {}
-  void rect(Rect2, Color) override {}
-  void rect_outline(Rect2, Color, float) override {}
-  void textured_quad(const Texture*, const Vec2[4], const Vec2[4], const Color[4]) override {}
-  void texture_rect(const Texture*, Rect2, const TextureDraw&) override {}
-  void mesh(const Texture*, std::span<const Vertex>, std::span<const uint32_t>) override {}
-  void text(Vec2, std::string_view, const TextStyle&) override {}
 };
 
 }  // namespace

@@ -10,28 +10,13 @@
 #include "game/creature/player_draw.h"
 #include "platform/recording_canvas.h"
 
+#include "game/art_rig.h"
+
 using namespace umbra;
 
 namespace {
 
-// No art anywhere: every drawing takes its fallback.
-class NoFiles final : public ArtFiles {
- public:
-  bool exists(const std::string&) override { return false; }
-  bool is_directory(const std::string&) override { return false; }
-  std::optional<int64_t> modified_time(const std::string&) override { return std::nullopt; }
-  Image load_image(const std::string&) override { return {}; }
-  Image load_svg(const std::string&, int, int) override { return {}; }
-  std::optional<std::string> read_text(const std::string&) override { return std::nullopt; }
-};
-
-std::unique_ptr<Art> no_art(bool headless = false) {
-  ArtDesc d;
-  d.developer = false;
-  d.headless = headless;
-  d.files = std::make_unique<NoFiles>();
-  return std::make_unique<Art>(std::move(d));
-}
+using umbra::testing::no_art;
 
 // Draws the creature as the tree would: under its node transform.
 void draw_creature(RecordingCanvas& canvas, Art& art, Player& p, DrawOptions options = {}) {

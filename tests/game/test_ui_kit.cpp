@@ -14,18 +14,13 @@
 #include "platform/ui/tab_container.h"
 #include "fake_host.h"
 #include "temp_dir.h"
+#include "platform/ui_events.h"
 
 using namespace umbra;
 
 namespace {
 
-InputEvent key(int32_t k) {
-  InputEvent e;
-  e.type = InputType::Key;
-  e.pressed = true;
-  e.key = k;
-  return e;
-}
+using umbra::testing::key;
 
 // Records every sound the kit plays.
 struct Sounds {

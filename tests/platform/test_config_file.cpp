@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <limits>
@@ -8,27 +7,15 @@
 
 #include "platform/config_file.h"
 #include "platform/log.h"
+#include "platform/temp_folder.h"
 
 using namespace umbra;
-namespace fs = std::filesystem;
 
 namespace {
 
-class ConfigFileTest : public ::testing::Test {
+class ConfigFileTest : public umbra::testing::TempFolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/umbrakin-cfg-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    set_log_sink([this](bool, const std::string& line) { log.push_back(line); });
-  }
-  void TearDown() override {
-    set_log_sink({});
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  files::Path root;
-  std::vector<std::string> log;
+  ConfigFileTest() : TempFolderTest("umbrakin-cfg") {}
 };
 
 const ConfigValue kValues[] = {

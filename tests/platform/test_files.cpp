@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/temp_folder.h"
 
 using namespace umbra;
 namespace fs = std::filesystem;
@@ -17,17 +18,11 @@ using files::Path;
 
 namespace {
 
-// A fresh folder per test, removed afterwards, plus captured log lines.
-class FilesTest : public ::testing::Test {
+// The shared temp folder, plus restoring the environment and the write fault.
+class FilesTest : public umbra::testing::TempFolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/umbrakin-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    set_log_sink([this](bool, const std::string& line) { log.push_back(line); });
-  }
+  FilesTest() : TempFolderTest("umbrakin-files") {}
   void TearDown() override {
-    set_log_sink({});
     files::set_write_fault(files::WriteFault::None);
     files::set_opener_program("");
     for (auto& [name, value] : saved_env) {
@@ -37,9 +32,10 @@ class FilesTest : public ::testing::Test {
         unsetenv(name.c_str());
       }
     }
+    // A test may have locked the folder; unlock it so it can be removed.
     std::error_code ec;
     fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root, ec);
+    TempFolderTest::TearDown();
   }
   // Sets an environment variable for this test only.
   void set_env(const std::string& name, const std::string& value) {
@@ -58,8 +54,6 @@ class FilesTest : public ::testing::Test {
     return out;
   }
 
-  Path root;
-  std::vector<std::string> log;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
 };
 

@@ -1,32 +1,19 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/json_file.h"
 #include "platform/log.h"
+#include "platform/temp_folder.h"
 
 using namespace umbra;
-namespace fs = std::filesystem;
 
 namespace {
 
-class JsonFileTest : public ::testing::Test {
+class JsonFileTest : public umbra::testing::TempFolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/umbrakin-json-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    set_log_sink([this](bool, const std::string& line) { log.push_back(line); });
-  }
-  void TearDown() override {
-    set_log_sink({});
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  files::Path root;
-  std::vector<std::string> log;
+  JsonFileTest() : TempFolderTest("umbrakin-json") {}
 };
 
 TEST_F(JsonFileTest, KeyOrderSurvivesWriteAndRead) {

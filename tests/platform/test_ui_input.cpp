@@ -9,26 +9,15 @@
 #include "platform/ui/popup.h"
 #include "platform/ui/range_controls.h"
 #include "platform/ui/ui_layer.h"
+#include "platform/ui_events.h"
 
 using namespace umbra;
 
 namespace {
 
-InputEvent key(int32_t k, uint8_t mods = 0) {
-  InputEvent e;
-  e.type = InputType::Key;
-  e.pressed = true;
-  e.key = k;
-  e.modifiers = mods;
-  return e;
-}
+using umbra::testing::key;
 InputEvent mouse(Vec2 at, bool pressed, InputType type = InputType::MouseButton) {
-  InputEvent e;
-  e.type = type;
-  e.pressed = pressed;
-  e.mouse_button = type == InputType::MouseButton ? MouseButton::Left : MouseButton::None;
-  e.position = at;
-  return e;
+  return umbra::testing::pointer(type, at, pressed);
 }
 void click(SceneTree& tree, Vec2 at) {
   tree.dispatch_input(mouse(at, false, InputType::MouseMotion));

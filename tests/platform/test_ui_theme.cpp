@@ -4,26 +4,15 @@
 #include "platform/ui/buttons.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/label.h"
+#include "platform/noop_canvas.h"
 
 using namespace umbra;
 
 namespace {
 
 // Keeps the outlines a style box draws.
-class OutlineCanvas final : public Canvas {
+class OutlineCanvas final : public umbra::testing::NoopCanvas {
  public:
-  void circle(Vec2, float, Color, int) override {}
-  void ellipse(Vec2, Vec2, float, Color, int) override {}
-  void arc(Vec2, float, float, float, Color, float, int) override {}
-  void line(Vec2, Vec2, Color, float) override {}
-  void polyline_colors(std::span<const Vec2>, std::span<const Color>, float) override {}
-  void polygon_colors(std::span<const Vec2>, std::span<const Color>) override {}
-  void rect(Rect2, Color) override {}
-  void rect_outline(Rect2, Color, float) override {}
-  void textured_quad(const Texture*, const Vec2[4], const Vec2[4], const Color[4]) override {}
-  void texture_rect(const Texture*, Rect2, const TextureDraw&) override {}
-  void mesh(const Texture*, std::span<const Vertex>, std::span<const uint32_t>) override {}
-  void text(Vec2, std::string_view, const TextStyle&) override {}
   std::vector<Vec2> fill_points, line_points;
   float line_width = 0;
   void polygon(std::span<const Vec2> p, Color) override { fill_points.assign(p.begin(), p.end()); }

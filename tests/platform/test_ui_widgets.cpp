@@ -11,26 +11,14 @@
 #include "platform/ui/scroll_container.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/tab_container.h"
+#include "platform/ui_events.h"
 
 using namespace umbra;
 
 namespace {
 
-InputEvent key(int32_t k) {
-  InputEvent e;
-  e.type = InputType::Key;
-  e.pressed = true;
-  e.key = k;
-  return e;
-}
-InputEvent pointer(InputType type, Vec2 at, bool pressed = false) {
-  InputEvent e;
-  e.type = type;
-  e.pressed = pressed;
-  e.position = at;
-  if (type == InputType::MouseButton) e.mouse_button = MouseButton::Left;
-  return e;
-}
+using umbra::testing::key;
+using umbra::testing::pointer;
 
 }  // namespace
 

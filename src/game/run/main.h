@@ -25,11 +25,15 @@
 #include "platform/node.h"
 #include "platform/rng.h"
 #include "platform/signal.h"
+#include "platform/ui/control.h"
 
 namespace umbra {
 
 class Enemy;
 class VirtualJoystick;
+class Hud;
+class PauseMenu;
+class HowToPopup;
 
 // A string-keyed tally that keeps its keys in the order they first appeared.
 // Keys are few per wave; growth allocates, a steady frame does not.
@@ -153,6 +157,7 @@ class Main : public Node, public PlayerHost {
   bool debug_run = false;
   bool debug_hitboxes = false;
   bool paused_by_menu = false;  // the pause menu's state while no menu node exists
+  bool force_portrait = false;  // prepared scenes show the portrait layout in any window
 
   // --- per-wave statistics -------------------------------------------------------
   int wave_income = 0;
@@ -184,6 +189,12 @@ class Main : public Node, public PlayerHost {
   Camera2D* camera = nullptr;
   CanvasLayer* joystick_layer = nullptr;
   VirtualJoystick* joystick = nullptr;
+  // The screen-space UI; none in headless runs.
+  Hud* hud_ui = nullptr;
+  NodeRef<PauseMenu> pause_menu;
+  NodeRef<HowToPopup> how_to;
+  // Shows the how-to popup over the paused game (nothing without a HUD).
+  void show_how_to();
 
   GameContext& context() const { return context_; }
   Rng& general_rng() const;
@@ -329,6 +340,7 @@ class Main : public Node, public PlayerHost {
   Rng own_general_;  // used when the context brings no general generator
   Rng shake_rng_;    // looks only, so shake never changes how a run plays
   float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left
+  NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes
   double start_ms_ = 0.0;
 };
 
