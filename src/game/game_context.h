@@ -13,6 +13,7 @@ class Settings;
 class Profile;
 class Art;
 class Sfx;
+class Music;
 class Input;
 class InputMap;
 class Rng;
@@ -22,6 +23,7 @@ struct GameContext {
   Profile* profile = nullptr;
   Art* art = nullptr;
   Sfx* sfx = nullptr;  // nullptr: no sound effects
+  Music* music = nullptr;
   Input* input = nullptr;       // raw keys, mouse and pads
   InputMap* actions = nullptr;  // the named actions
   Rng* rng = nullptr;     // the general source of chance (not a screen's own)
