@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "game/audio/sfx.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/art/art.h"
@@ -12,6 +13,16 @@
 
 namespace umbra {
 namespace {
+
+// Tonal effects follow the key of the song that plays.
+class MusicKeyShift : public KeyShiftSource {
+ public:
+  explicit MusicKeyShift(const Music& music) : music_(music) {}
+  int key_shift() const override { return music_.key_shift(); }
+
+ private:
+  const Music& music_;
+};
 
 // Gives the music service its per-frame step, through the pause too.
 class MusicStep : public Node {
@@ -66,10 +77,22 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   md.mix_rate = song_mix_rate();
   music_ = std::make_unique<Music>(std::move(md));
 
+  // Headless runs have no mixer, and their effects stay silent.
+  if (Mixer* mixer = app.audio()) mixer->set_buses(&buses_);
+  SfxDesc fx;
+  fx.mixer = app.audio();
+  fx.rng = &rng_;
+  sfx_ = std::make_unique<Sfx>(std::move(fx));
+  Sfx* sfx = sfx_.get();
+  music_keys_ = std::make_unique<MusicKeyShift>(*music_);
+  sfx_->set_key_source(music_keys_.get());
+  ui::set_sound_player([sfx](std::string_view id) { sfx->play(id); });
+
   context_.settings = settings_.get();
   context_.music = music_.get();
   context_.art = art_.get();
   context_.profile = profile_.get();
+  context_.sfx = sfx_.get();
   context_.input = &app.input();
   context_.actions = &app.actions();
   context_.rng = &rng_;
@@ -117,6 +140,9 @@ Game::~Game() {
   app_.set_screen_now(nullptr);
   if (Node* overlay = overlay_.get()) app_.services_root()->remove_child(overlay);
   if (Node* step = music_step_.get()) app_.services_root()->remove_child(step);
+  ui::set_sound_player(nullptr);
+  sfx_.reset();
+  if (Mixer* mixer = app_.audio()) mixer->set_buses(nullptr);
 }
 
 }  // namespace umbra

@@ -1,5 +1,5 @@
 // The game's owner: builds the long-lived services in their order (Settings,
-// which first carries old saves over, then Profile; later Music, Sfx, Art),
+// which first carries old saves over, then Profile, Music, Sfx, Art),
 // fills the GameContext that screens get, wires the platform's notices into
 // the services, and switches between the title screen and the game screen.
 // Lives as long as the App it runs on. Main thread only.
@@ -15,6 +15,8 @@
 #include "platform/rng.h"
 
 namespace umbra {
+
+class KeyShiftSource;
 
 struct GameOptions {
   bool has_seed = false;
@@ -33,6 +35,7 @@ class Game : public Trackable {
   GameContext& context() { return context_; }
   Settings& settings() { return *settings_; }
   Profile& profile() { return *profile_; }
+  Sfx& sfx() { return *sfx_; }
   Music& music() { return *music_; }
 
   // Screen factories: set by the program entry, since the screens live above
@@ -47,6 +50,8 @@ class Game : public Trackable {
   Rng rng_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Profile> profile_;
+  std::unique_ptr<Sfx> sfx_;
+  std::unique_ptr<KeyShiftSource> music_keys_;  // what Sfx asks for the key
   std::unique_ptr<Art> art_;
   std::unique_ptr<Music> music_;
   GameContext context_;

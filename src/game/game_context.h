@@ -12,6 +12,7 @@ namespace umbra {
 class Settings;
 class Profile;
 class Art;
+class Sfx;
 class Music;
 class Input;
 class InputMap;
@@ -21,6 +22,7 @@ struct GameContext {
   Settings* settings = nullptr;
   Profile* profile = nullptr;
   Art* art = nullptr;
+  Sfx* sfx = nullptr;  // nullptr: no sound effects
   Music* music = nullptr;
   Input* input = nullptr;       // raw keys, mouse and pads
   InputMap* actions = nullptr;  // the named actions

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/art/art.h"
+#include "game/audio/sfx.h"
 #include "game/entities/darkness.h"
 #include "game/entities/floating_text.h"
 #include "game/input/virtual_joystick.h"
@@ -69,6 +70,8 @@ Main::Main(GameContext& context, MainOptions options)
   }
   mods = data::level(0);
   pending_spawns.reserve(MAX_ENEMIES + 8);
+  if (Sfx* sfx = context_.sfx)
+    sfx_played.connect(*this, [sfx](std::string_view id, float pitch) { sfx->play(id, pitch); });
 
   // Built in drawing order, back to front; the floor is this node's own draw.
   hazards_layer = add<Node>("Hazards");
