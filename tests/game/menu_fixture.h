@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "platform/node.h"
+#include "platform/rng.h"
 #include "fake_host.h"
 #include "temp_dir.h"
 
@@ -68,6 +69,8 @@ struct MenuWorld {
     sd.host = &host;
     sd.carry_over = false;
     settings = std::make_unique<Settings>(sd);
+    // The stored window shape was applied on loading; the test's shape wins.
+    host.size = o.view;
     settings->window_resized();
     ProfileDesc pd;
     pd.data_dir = dir.data_str();

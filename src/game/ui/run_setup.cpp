@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "game/art/art.h"
 #include "game/data/data.h"
@@ -27,6 +28,17 @@ std::string format_int(const char* fmt, int v) {
 // Art keeps its textures for the life of the process, so a non-owning
 // reference is safe for any control that shows one.
 TextureRef borrowed(const Texture* t) { return TextureRef(std::shared_ptr<Texture>(), const_cast<Texture*>(t)); }
+
+// Sees every event before the screen's controls do (it is drawn last, so it
+// is first in line for input) and hands it on untouched.
+class EventWatch final : public Node {
+ public:
+  explicit EventWatch(std::function<void(const InputEvent&)> fn) : Node("EventWatch"), fn_(std::move(fn)) {}
+  void input(const InputEvent& event) override { fn_(event); }
+
+ private:
+  std::function<void(const InputEvent&)> fn_;
+};
 
 Label* add_label(Control* parent, std::unique_ptr<Label> l) { return static_cast<Label*>(parent->add_child(std::move(l))); }
 
@@ -63,6 +75,7 @@ void RunSetup::ready() {
   auto sp = ui::screen_panel(ui::panel_size(available, {1080, 600}, 0.86f), 0.65f);
   body_ = sp.body;
   add_child(std::move(sp.root));
+  add<EventWatch>([this](const InputEvent& e) { watch_mouse(e); });
   show_weapon_step();
 }
 
@@ -347,18 +360,17 @@ void RunSetup::close() {
   queue_free();
 }
 
-void RunSetup::input(const InputEvent& event) {
+void RunSetup::watch_mouse(const InputEvent& event) {
   // The first real mouse motion in the level step counts; until then a cursor
   // resting where a level button came to lie must not override the keys' choice.
-  if (event.type == InputType::MouseMotion && in_level_step() && !mouse_moved_ && event.relative.length() > 1.0f) {
-    mouse_moved_ = true;
-    for (const NodeRef<Button>& r : level_buttons_)
-      if (Button* b = r.get(); b && b->is_visible_in_tree() && b->screen_rect().has_point(event.position)) {
-        show_info(int(&r - level_buttons_.data()));
-        break;
-      }
-  }
-  Control::input(event);
+  if (event.type != InputType::MouseMotion || !in_level_step() || mouse_moved_ || event.relative.length() <= 1.0f)
+    return;
+  mouse_moved_ = true;
+  for (size_t i = 0; i < level_buttons_.size(); ++i)
+    if (Button* b = level_buttons_[i].get(); b && b->is_visible_in_tree() && b->screen_rect().has_point(event.position)) {
+      show_info(int(i));
+      break;
+    }
 }
 
 void RunSetup::unhandled_input(const InputEvent& event) {

@@ -59,11 +59,11 @@ class RunSetup : public Control {
   ConfirmDialog* confirmation() const { return confirm_.get(); }
 
   void ready() override;
-  void input(const InputEvent& event) override;
   void unhandled_input(const InputEvent& event) override;
 
  private:
   void clear_body();
+  void watch_mouse(const InputEvent& event);
   void show_info(int i);
   void level_focused(int i);
   void choose_level(int i);
