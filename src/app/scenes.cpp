@@ -11,15 +11,23 @@ namespace {
 
 constexpr uint64_t MENU_SCENE_SEED = 7;
 
-// The title screen with run setup already open over it.
+// The title screen with run setup open over it. It opens a few frames in,
+// once the window's shape has reached the settings, as it would after the
+// Play orb's swallow.
 class RunSetupScene final : public MainMenu {
  public:
   using MainMenu::MainMenu;
-  void ready() override {
-    MainMenu::ready();
+  void update(float delta) override {
+    MainMenu::update(delta);
+    if (opened_ || ++frames_ < 3) return;
+    opened_ = true;
     busy = true;
     activate("play");
   }
+
+ private:
+  int frames_ = 0;
+  bool opened_ = false;
 };
 
 std::unique_ptr<Node> menu_scene(GameContext& context, bool run_setup) {

@@ -42,6 +42,13 @@ class EventWatch final : public Node {
 
 Label* add_label(Control* parent, std::unique_ptr<Label> l) { return static_cast<Label*>(parent->add_child(std::move(l))); }
 
+// A step's centred note under its title. It wraps, so that a narrow portrait
+// panel is not pushed wider than the screen by one long line.
+void add_note(Control* parent, std::string text) {
+  Label* l = add_label(parent, ui::wrapped(std::move(text), 18, ui::MUTED, 0));
+  l->horizontal_alignment = HAlign::Center;
+}
+
 }  // namespace
 
 RunSetup::RunSetup(GameContext& context) : Control("RunSetup"), context_(context) {
@@ -108,7 +115,7 @@ void RunSetup::show_weapon_step() {
   if (!body_) return;
   clear_body();
   body_->add_child(ui::title("Choose a Starting Weapon", 30));
-  body_->add_child(ui::label("Buy a weapon in the shop to unlock it here.", 18, ui::MUTED, HAlign::Center));
+  add_note(body_, "Buy a weapon in the shop to unlock it here.");
 
   auto* area = body_->add<ScrollContainer>("Weapons");
   area->set_v_size_flags(SIZE_EXPAND_FILL);
@@ -193,8 +200,7 @@ void RunSetup::show_level_step() {
   clear_body();
   mouse_moved_ = false;
   body_->add_child(ui::title("Choose a Difficulty", 34));
-  body_->add_child(ui::label("Win a level to unlock the next. Levels stack: each keeps everything below it.", 18,
-                             ui::MUTED, HAlign::Center));
+  add_note(body_, "Win a level to unlock the next. Levels stack: each keeps everything below it.");
 
   BoxContainer* row = portrait() ? static_cast<BoxContainer*>(body_->add<VBoxContainer>("Levels"))
                                  : static_cast<BoxContainer*>(body_->add<HBoxContainer>("Levels"));
