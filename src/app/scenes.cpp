@@ -4,6 +4,7 @@
 #include "app/ui_gallery_scene.h"
 #include "game/menu/main_menu.h"
 #include "game/scenes/art_scenes.h"
+#include "game/scenes/ui_scenes.h"
 
 namespace umbra {
 
@@ -42,12 +43,18 @@ bool is_scene_name(std::string_view name) {
   if (name == "engine" || name == "ui-kit" || name == "title" || name == "run-setup") return true;
   for (std::string_view n : art_scene_names())
     if (n == name) return true;
+  for (std::string_view n : ui_scene_names())
+    if (n == name) return true;
   return false;
 }
 
 std::string scene_names() {
   std::string out = "engine, ui-kit, title, run-setup";
   for (std::string_view n : art_scene_names()) {
+    out += ", ";
+    out += n;
+  }
+  for (std::string_view n : ui_scene_names()) {
     out += ", ";
     out += n;
   }
@@ -59,6 +66,7 @@ std::unique_ptr<Node> make_app_scene(std::string_view name, GameContext& context
   if (name == "ui-kit") return make_ui_gallery_scene();
   if (name == "title") return menu_scene(context, false);
   if (name == "run-setup") return menu_scene(context, true);
+  if (auto ui = make_ui_scene(name, context)) return ui;
   return make_scene(name, context);
 }
 
