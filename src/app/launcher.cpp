@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/scenes.h"
 #include "game/game.h"
+#include "game/menu/main_menu.h"
 #include "game/run/main.h"
 #include "game/sim/sim_driver.h"
 #include "platform/app.h"
@@ -105,11 +106,13 @@ int run_launcher(int argc, char** argv) {
     app.window().center_on_screen();
   }
   game.make_game = [](GameContext& ctx) -> std::unique_ptr<Node> { return std::make_unique<Main>(ctx); };
-  // The title screen comes later; until then the game opens on a run.
-  game.make_title = game.make_game;
+  game.make_title = [](GameContext& ctx) -> std::unique_ptr<Node> { return std::make_unique<MainMenu>(ctx); };
 
+  // A headless run with no scene is a scripted run of the game screen (the
+  // seeded summary line); everything else opens on the title screen.
   if (o.scene.empty()) {
-    app.set_screen_now([&] { return game.make_game(game.context()); });
+    if (o.headless) app.set_screen_now([&] { return game.make_game(game.context()); });
+    else app.set_screen_now([&] { return game.make_title(game.context()); });
   } else {
     app.set_screen_now([&] { return make_app_scene(o.scene, game.context()); });
   }

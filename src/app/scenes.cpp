@@ -1,8 +1,11 @@
 #include "app/scenes.h"
 
+#include <array>
+
 #include "app/engine_scene.h"
 #include "app/ui_gallery_scene.h"
 #include "game/game_context.h"
+#include "game/menu/main_menu.h"
 #include "game/scenes/art_scenes.h"
 #include "game/scenes/ui_scenes.h"
 #include "game/ui/options_screen.h"
@@ -12,6 +15,8 @@
 namespace umbra {
 
 namespace {
+
+constexpr uint64_t MENU_SCENE_SEED = 7;
 
 // The options screen as the title screen opens it, in navigation look so the
 // tab bar's focus ring shows. Built once in the tree, where focus works.
@@ -28,10 +33,56 @@ class OptionsScene : public Node {
   GameContext& ctx_;
 };
 
+// The title screen with run setup open over it. It opens a few frames in,
+// once the window's shape has reached the settings, as it would after the
+// Play orb's swallow.
+class RunSetupScene final : public MainMenu {
+ public:
+  using MainMenu::MainMenu;
+  void update(float delta) override {
+    MainMenu::update(delta);
+    if (opened_ || ++frames_ < 3) return;
+    opened_ = true;
+    busy = true;
+    activate("play");
+  }
+
+ private:
+  int frames_ = 0;
+  bool opened_ = false;
+};
+
+std::unique_ptr<Node> menu_scene(GameContext& context, bool run_setup) {
+  std::unique_ptr<MainMenu> menu =
+      run_setup ? std::make_unique<RunSetupScene>(context) : std::make_unique<MainMenu>(context);
+  menu->set_seed(context.has_seed ? context.seed : MENU_SCENE_SEED);
+  return menu;
+}
+
+struct AppScene {
+  std::string_view name;
+  std::unique_ptr<Node> (*make)(GameContext&);
+};
+
+// Scenes of the app itself and of the front-end screens; the art and in-run
+// screen modules list their own.
+const std::array<AppScene, 5> APP_SCENES{{
+    {"engine", [](GameContext&) { return make_engine_scene(); }},
+    {"ui-kit", [](GameContext&) { return make_ui_gallery_scene(); }},
+    {"title", [](GameContext& c) { return menu_scene(c, false); }},
+    {"run-setup", [](GameContext& c) { return menu_scene(c, true); }},
+    {"options",
+     [](GameContext& c) -> std::unique_ptr<Node> {
+       if (!c.settings) return nullptr;
+       return std::make_unique<OptionsScene>(c);
+     }},
+}};
+
 }  // namespace
 
 bool is_scene_name(std::string_view name) {
-  if (name == "engine" || name == "ui-kit" || name == "options") return true;
+  for (const AppScene& s : APP_SCENES)
+    if (s.name == name) return true;
   for (std::string_view n : art_scene_names())
     if (n == name) return true;
   for (std::string_view n : ui_scene_names())
@@ -40,25 +91,20 @@ bool is_scene_name(std::string_view name) {
 }
 
 std::string scene_names() {
-  std::string out = "engine, ui-kit, options";
-  for (std::string_view n : art_scene_names()) {
-    out += ", ";
+  std::string out;
+  auto add = [&out](std::string_view n) {
+    if (!out.empty()) out += ", ";
     out += n;
-  }
-  for (std::string_view n : ui_scene_names()) {
-    out += ", ";
-    out += n;
-  }
+  };
+  for (const AppScene& s : APP_SCENES) add(s.name);
+  for (std::string_view n : art_scene_names()) add(n);
+  for (std::string_view n : ui_scene_names()) add(n);
   return out;
 }
 
 std::unique_ptr<Node> make_app_scene(std::string_view name, GameContext& context) {
-  if (name == "engine") return make_engine_scene();
-  if (name == "ui-kit") return make_ui_gallery_scene();
-  if (name == "options") {
-    if (!context.settings) return nullptr;
-    return std::make_unique<OptionsScene>(context);
-  }
+  for (const AppScene& s : APP_SCENES)
+    if (s.name == name) return s.make(context);
   if (auto ui = make_ui_scene(name, context)) return ui;
   return make_scene(name, context);
 }

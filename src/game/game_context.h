@@ -33,6 +33,8 @@ struct GameContext {
   // Replace the current screen at the end of the frame.
   std::function<void()> show_title;  // a freshly built title screen
   std::function<void()> show_game;   // a freshly built game screen
+  // Ends the application (the title screen's Quit, desktop only).
+  std::function<void()> quit;
   // The colour the window is cleared to behind the screen.
   std::function<void(Color)> set_clear_color;
 };

@@ -1,0 +1,393 @@
+#include "game/ui/run_setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "game/art/art.h"
+#include "game/data/data.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
+#include "game/ui/confirm_dialog.h"
+#include "game/ui/focus_links.h"
+#include "game/ui/stick_scroll.h"
+#include "game/ui/ui.h"
+#include "platform/ui/scroll_container.h"
+
+namespace umbra {
+
+namespace {
+
+std::string format_int(const char* fmt, int v) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  return buf;
+}
+
+// Art keeps its textures for the life of the process, so a non-owning
+// reference is safe for any control that shows one.
+TextureRef borrowed(const Texture* t) { return TextureRef(std::shared_ptr<Texture>(), const_cast<Texture*>(t)); }
+
+// Sees every event before the screen's controls do (it is drawn last, so it
+// is first in line for input) and hands it on untouched.
+class EventWatch final : public Node {
+ public:
+  explicit EventWatch(std::function<void(const InputEvent&)> fn) : Node("EventWatch"), fn_(std::move(fn)) {}
+  void input(const InputEvent& event) override { fn_(event); }
+
+ private:
+  std::function<void(const InputEvent&)> fn_;
+};
+
+Label* add_label(Control* parent, std::unique_ptr<Label> l) { return static_cast<Label*>(parent->add_child(std::move(l))); }
+
+// A step's centred note under its title. It wraps, so that a narrow portrait
+// panel is not pushed wider than the screen by one long line.
+void add_note(Control* parent, std::string text) {
+  Label* l = add_label(parent, ui::wrapped(std::move(text), 18, ui::MUTED, 0));
+  l->horizontal_alignment = HAlign::Center;
+}
+
+}  // namespace
+
+RunSetup::RunSetup(GameContext& context) : Control("RunSetup"), context_(context) {
+  mouse_filter = MouseFilter::Pass;
+  set_anchors_preset(LayoutPreset::FullRect);
+
+  Profile* profile = context_.profile;
+  weapon = std::string(data::STARTING_WEAPONS[0]);
+  if (profile) {
+    const Json& d = profile->data;
+    if (d.is_object()) {
+      auto w = d.find("last_weapon");
+      if (w != d.end() && w->is_string()) {
+        std::string id = w->get<std::string>();
+        if (data::weapon(id) && profile->is_weapon_unlocked(id)) weapon = id;
+      }
+      auto l = d.find("last_level");
+      if (l != d.end() && l->is_number()) {
+        double v = std::clamp(l->get<double>(), 0.0, double(profile->max_level()));
+        level = std::isfinite(v) ? int(v) : 0;
+      }
+    }
+  }
+}
+
+bool RunSetup::portrait() const { return context_.settings && context_.settings->portrait(); }
+
+void RunSetup::ready() {
+  Vec2 available = ui::available_size(parent());
+  if (auto* p = dynamic_cast<Control*>(parent())) apply_anchors(p->size());
+  auto sp = ui::screen_panel(ui::panel_size(available, {1080, 600}, 0.86f), 0.65f);
+  body_ = sp.body;
+  add_child(std::move(sp.root));
+  add<EventWatch>([this](const InputEvent& e) { watch_mouse(e); });
+  show_weapon_step();
+}
+
+void RunSetup::clear_body() {
+  // Forgotten first, so focus leaving the old controls shows nothing.
+  cards_.clear();
+  level_buttons_.clear();
+  back_.reset();
+  begin_.reset();
+  grid_.reset();
+  level_row_.reset();
+  detail_.reset();
+  info_.reset();
+  shown_level_ = -1;
+  // Hidden at once so the old step neither draws nor takes focus; freed at the frame's end.
+  for (size_t i = 0; i < body_->child_count(); ++i) {
+    Node* n = body_->child(i);
+    if (n->is_queued_for_deletion()) continue;
+    if (auto* c = dynamic_cast<Control*>(n)) {
+      if (Control* f = c->focus_owner(); f && (f == c || c->is_ancestor_of(f))) f->release_focus();
+      c->hide();
+    }
+    n->queue_free();
+  }
+}
+
+// --- weapon step -----------------------------------------------------------------
+
+void RunSetup::show_weapon_step() {
+  if (!body_) return;
+  clear_body();
+  body_->add_child(ui::title("Choose a Starting Weapon", 30));
+  add_note(body_, "Buy a weapon in the shop to unlock it here.");
+
+  auto* area = body_->add<ScrollContainer>("Weapons");
+  area->set_v_size_flags(SIZE_EXPAND_FILL);
+  area->follow_focus = true;
+  ui::stick_scroll(area, context_.input);
+  auto* center = area->add<CenterContainer>("Center");
+  center->set_h_size_flags(SIZE_EXPAND_FILL);
+  center->mouse_filter = MouseFilter::Pass;
+  int columns = portrait() ? 2 : CARD_COLUMNS;
+  auto* grid = center->add<GridContainer>(columns, "Cards");
+  grid->add_constant_override("h_separation", 14);
+  grid->add_constant_override("v_separation", 10);
+  grid->mouse_filter = MouseFilter::Pass;
+  grid_ = grid;
+
+  Profile* profile = context_.profile;
+  Art* art = context_.art;
+  Control* chosen = nullptr;
+  std::vector<Control*> card_list;
+  for (const data::WeaponDef& def : data::WEAPONS) {
+    std::string id(def.id);
+    bool unlocked = !profile || profile->is_weapon_unlocked(id);
+    auto* card = static_cast<Button*>(grid->add_child(ui::button({}, {}, 20, {230, 240})));
+    card->set_name("Card_" + id);
+    card->set_disabled(!unlocked);
+    card->pressed.connect(*this, [this, id] {
+      weapon = id;
+      show_level_step();
+    });
+
+    auto* margin = card->add<MarginContainer>("Inset");
+    margin->set_anchors_preset(LayoutPreset::FullRect);
+    margin->set_margins(Sides{12, 10, 12, 8});
+    margin->mouse_filter = MouseFilter::Pass;
+    auto* col = margin->add<VBoxContainer>("Content");
+    col->set_separation(4);
+    col->mouse_filter = MouseFilter::Pass;
+    if (art && !art->headless())
+      if (const Texture* icon = art->tex("icons/weapon_" + id)) {
+        auto r = ui::icon_rect(borrowed(icon), 44, !unlocked);
+        r->set_h_size_flags(SIZE_SHRINK_CENTER);
+        col->add_child(std::move(r));
+      }
+    if (unlocked) {
+      add_label(col, ui::label(std::string(def.name), 20, ui::ACCENT, HAlign::Center));
+      Label* desc = add_label(col, ui::wrapped(std::string(def.desc), 14, ui::TEXT, 200));
+      desc->horizontal_alignment = HAlign::Center;
+      Label* stats = add_label(col, ui::wrapped(data::weapon_stats(def), 13, ui::MUTED, 200));
+      stats->horizontal_alignment = HAlign::Center;
+    } else {
+      add_label(col, ui::label("???", 20, ui::MUTED, HAlign::Center));
+      Label* note = add_label(col, ui::wrapped("Locked. Buy it in the shop during a run to unlock it.", 14, ui::MUTED, 200));
+      note->horizontal_alignment = HAlign::Center;
+    }
+    for (size_t i = 0; i < col->child_count(); ++i)
+      if (auto* c = dynamic_cast<Control*>(col->child(i))) c->mouse_filter = MouseFilter::Ignore;
+
+    cards_.emplace_back(card);
+    card_list.push_back(card);
+    if (id == weapon) chosen = card;
+  }
+
+  auto* bottom = body_->add<CenterContainer>("Bottom");
+  bottom->mouse_filter = MouseFilter::Pass;
+  auto* back = static_cast<Button*>(bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56})));
+  back_ = back;
+
+  ui::link_grid(card_list, columns, nullptr, back);
+  ui::link_row({back}, chosen);
+  ui::remember_focus(card_list, {back});
+  NodeRef<Control> first(chosen ? chosen : back);
+  if (tree())
+    tree()->call_deferred(*this, [first] {
+      if (Control* c = first.get()) c->grab_focus();
+    });
+}
+
+// --- level step ------------------------------------------------------------------
+
+void RunSetup::show_level_step() {
+  if (!body_) return;
+  clear_body();
+  mouse_moved_ = false;
+  body_->add_child(ui::title("Choose a Difficulty", 34));
+  add_note(body_, "Win a level to unlock the next. Levels stack: each keeps everything below it.");
+
+  BoxContainer* row = portrait() ? static_cast<BoxContainer*>(body_->add<VBoxContainer>("Levels"))
+                                 : static_cast<BoxContainer*>(body_->add<HBoxContainer>("Levels"));
+  row->set_separation(18);
+  row->set_v_size_flags(SIZE_EXPAND_FILL);
+  row->mouse_filter = MouseFilter::Pass;
+  level_row_ = row;
+
+  auto* list = row->add<VBoxContainer>("List");
+  list->set_separation(6);
+  list->set_custom_minimum_size({330, 0});
+  list->mouse_filter = MouseFilter::Pass;
+
+  auto* detail = row->add<PanelContainer>("Detail");
+  detail->add_style_override("panel", ui::box(ui::BG_SOFT, ui::BORDER.darkened(0.3f), 12, 18));
+  detail->set_h_size_flags(SIZE_EXPAND_FILL);
+  detail->set_v_size_flags(SIZE_EXPAND_FILL);
+  detail_ = detail;
+
+  int max_level = context_.profile ? context_.profile->max_level() : 0;
+  level_group_ = std::make_unique<ButtonGroup>();
+  std::vector<Control*> buttons;
+  for (int i = 0; i < int(data::LEVELS.size()); ++i) {
+    std::string text(data::LEVELS[size_t(i)].name);
+    bool locked = i > max_level;
+    if (locked) {
+      text += "   (Locked)";
+    } else if (context_.profile) {
+      int wins = context_.profile->level_record(i).wins;
+      if (wins > 0) text += format_int("   Won %dx", wins);
+    }
+    auto* b = static_cast<Button*>(list->add_child(ui::button(text, {}, 21, {0, 50})));
+    b->set_name("Level_" + std::to_string(i));
+    b->alignment = HAlign::Left;
+    b->set_toggle_mode(true);
+    level_group_->add(b);
+    b->set_disabled(locked);
+    b->set_pressed_no_signal(i == level);
+    b->focus_entered.connect(*this, [this, i] { level_focused(i); });
+    b->focus_exited.connect(*this, [this, i, locked] {
+      if (locked) show_info(level);
+    });
+    b->mouse_entered.connect(*this, [this, i] {
+      if (mouse_moved_) show_info(i);
+    });
+    b->mouse_exited.connect(*this, [this] { show_info(level); });
+    b->pressed.connect(*this, [this, i] {
+      choose_level(i);
+      if (Button* go = begin_.get()) go->grab_focus();
+    });
+    level_buttons_.emplace_back(b);
+    buttons.push_back(b);
+  }
+
+  show_info(level);
+
+  auto* bottom = body_->add<HBoxContainer>("Bottom");
+  bottom->set_separation(20);
+  bottom->set_alignment(BoxAlign::Center);
+  bottom->mouse_filter = MouseFilter::Pass;
+  auto* back = static_cast<Button*>(bottom->add_child(ui::button("Back", [this] { show_weapon_step(); }, 22, {180, 56})));
+  auto* go = static_cast<Button*>(bottom->add_child(ui::button("Begin", [this] { begin(); }, 24, {240, 60})));
+  go->add_style_override("normal", ui::box({0.3f, 0.1f, 0.3f}, ui::PINK, 10, 12));
+  back_ = back;
+  begin_ = go;
+
+  Control* chosen = level >= 0 && level < int(buttons.size()) ? buttons[size_t(level)] : nullptr;
+  ui::link_column(buttons, nullptr, nullptr, false, go);
+  ui::link_row({back, go}, chosen);
+  ui::remember_focus(buttons, {back, go});
+  NodeRef<Control> first(chosen ? chosen : go);
+  if (tree())
+    tree()->call_deferred(*this, [first] {
+      if (Control* c = first.get()) c->grab_focus();
+    });
+}
+
+void RunSetup::level_focused(int i) {
+  Button* b = i < int(level_buttons_.size()) ? level_buttons_[size_t(i)].get() : nullptr;
+  if (b && !b->disabled()) {
+    level = i;
+    b->set_pressed(true);
+  }
+  show_info(i);
+}
+
+void RunSetup::choose_level(int i) {
+  level = i;
+  if (Button* b = i < int(level_buttons_.size()) ? level_buttons_[size_t(i)].get() : nullptr) b->set_pressed(true);
+  show_info(i);
+}
+
+void RunSetup::show_info(int i) {
+  PanelContainer* detail = detail_.get();
+  if (!detail || i < 0 || i >= int(data::LEVELS.size())) return;
+  if (VBoxContainer* old = info_.get()) {
+    old->hide();
+    old->queue_free();
+  }
+  auto* box = detail->add<VBoxContainer>("Info");
+  box->set_separation(8);
+  box->mouse_filter = MouseFilter::Ignore;
+  info_ = box;
+  shown_level_ = i;
+
+  Profile* profile = context_.profile;
+  bool locked = i > (profile ? profile->max_level() : 0);
+  box->add_child(ui::label(std::string(data::LEVELS[size_t(i)].name), 28, locked ? ui::MUTED : ui::ACCENT));
+  if (locked) {
+    box->add_child(ui::wrapped(format_int("Win Level %d to unlock this level.", i - 1), 19, ui::MUTED, 300));
+    return;
+  }
+  std::vector<std::string_view> lines = data::level_lines(i);
+  for (std::string_view line : lines) box->add_child(ui::wrapped("\u00b7  " + std::string(line), 19, ui::TEXT, 300));
+  if (lines.empty()) box->add_child(ui::wrapped("The base game. No modifiers.", 19, ui::TEXT, 300));
+  box->add_child(ui::hsep());
+  LevelRecord rec = profile ? profile->level_record(i) : LevelRecord{};
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "Runs %d   \u00b7   Wins %d   \u00b7   Best wave %d", rec.runs, rec.wins, rec.best_wave);
+  box->add_child(ui::label(buf, 17, ui::MUTED));
+  const data::WeaponDef* def = data::weapon(weapon);
+  box->add_child(ui::label("Starting weapon: " + std::string(def ? def->name : std::string_view(weapon)), 17, ui::MUTED));
+}
+
+// --- begin, back, cancel -----------------------------------------------------------
+
+void RunSetup::begin() {
+  Profile* profile = context_.profile;
+  bool debug = context_.settings && context_.settings->debug_on();
+  if (profile && profile->has_saved_run() && !debug) {
+    Json saved = profile->load_run();
+    int wave = 0;
+    if (saved.is_object()) {
+      auto w = saved.find("wave");
+      if (w != saved.end() && w->is_number()) {
+        double v = w->get<double>();
+        wave = std::isfinite(v) ? int(std::clamp(v, -1e9, 1e9)) : 0;
+      }
+    }
+    NodeRef<RunSetup> self(this);
+    confirm_ = ui::confirm(this, {format_int("You have a saved run (wave %d). Starting a new run will erase it.", wave)},
+                           [self] {
+                             if (RunSetup* s = self.get()) s->go();
+                           },
+                           "Start New Run", true, begin_.get(),
+                           {ui::ConfirmExtra{"Continue Saved Run", [self] {
+                                               if (RunSetup* s = self.get()) s->continue_run.emit();
+                                             }}});
+    return;
+  }
+  go();
+}
+
+void RunSetup::go() {
+  if (context_.profile) context_.profile->remember_setup(weapon, level);
+  start.emit(weapon, level);
+}
+
+void RunSetup::close() {
+  if (closed_) return;
+  closed_ = true;
+  closed.emit();
+  queue_free();
+}
+
+void RunSetup::watch_mouse(const InputEvent& event) {
+  // The first real mouse motion in the level step counts; until then a cursor
+  // resting where a level button came to lie must not override the keys' choice.
+  if (event.type != InputType::MouseMotion || !in_level_step() || mouse_moved_ || event.relative.length() <= 1.0f)
+    return;
+  mouse_moved_ = true;
+  for (size_t i = 0; i < level_buttons_.size(); ++i)
+    if (Button* b = level_buttons_[i].get(); b && b->is_visible_in_tree() && b->screen_rect().has_point(event.position)) {
+      show_info(int(i));
+      break;
+    }
+}
+
+void RunSetup::unhandled_input(const InputEvent& event) {
+  if (!closed_ && !event.is_pointer() && is_action(event, "ui_cancel")) {
+    event.set_handled();
+    ui::play_sound("ui_click");
+    if (in_level_step()) show_weapon_step();
+    else close();
+    return;
+  }
+  Control::unhandled_input(event);
+}
+
+}  // namespace umbra
