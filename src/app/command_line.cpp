@@ -75,7 +75,7 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
   return r;
 }
 
-std::string command_line_help() {
+std::string command_line_help(const std::string& scene_names) {
   return "Usage: umbrakin [options]\n"
          "  --help              show this help and exit\n"
          "  --version           show the version and exit\n"
@@ -87,7 +87,8 @@ std::string command_line_help() {
          "  --mobile            behave as on a phone (touch stick, portrait default)\n"
          "  --portrait          start in a portrait window\n"
          "  --sim ...           the headless balance driver (umbrakin --sim --help)\n"
-         "  --scene NAME        open a prepared, seeded scene (engine, oggle, oggle-items,\n                      thoughts, thoughts-colorblind, crowd)\n";
+         "  --scene NAME        open a prepared, seeded scene: " +
+         scene_names + "\n";
 }
 
 }  // namespace umbra

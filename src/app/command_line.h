@@ -29,6 +29,7 @@ struct CommandLineResult {
 };
 
 CommandLineResult parse_command_line(const std::vector<std::string>& args);
-std::string command_line_help();
+// `scene_names` lists the prepared scenes, joined by ", ".
+std::string command_line_help(const std::string& scene_names);
 
 }  // namespace umbra

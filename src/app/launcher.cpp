@@ -69,12 +69,12 @@ int run_launcher(int argc, char** argv) {
   }
   CommandLineResult parsed = parse_command_line(args);
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "umbrakin: %s\n%s", parsed.error.c_str(), command_line_help().c_str());
+    std::fprintf(stderr, "umbrakin: %s\n%s", parsed.error.c_str(), command_line_help(scene_names()).c_str());
     return 2;
   }
   const CommandLine& o = parsed.options;
   if (o.help) {
-    std::fputs(command_line_help().c_str(), stdout);
+    std::fputs(command_line_help(scene_names()).c_str(), stdout);
     return 0;
   }
   if (o.version) {

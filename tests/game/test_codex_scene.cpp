@@ -25,7 +25,9 @@ T* find(const Node* root) {
 }  // namespace
 
 TEST(CodexScene, EachNameOpensItsTabOverTheSeededProfile) {
-  Settings settings(SettingsDesc{.carry_over = false});
+  SettingsDesc desc;
+  desc.carry_over = false;
+  Settings settings(desc);
   Profile real(ProfileDesc{});
   GameContext ctx;
   ctx.settings = &settings;

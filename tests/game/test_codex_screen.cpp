@@ -27,6 +27,14 @@ using namespace umbra;
 
 namespace {
 
+SettingsDesc desc(Host& host, bool mobile) {
+  SettingsDesc d;
+  d.flags.is_mobile = mobile;
+  d.host = &host;
+  d.carry_over = false;
+  return d;
+}
+
 struct Codex {
   SceneTree tree;
   umbra::testing::FakeHost host;
@@ -39,7 +47,7 @@ struct Codex {
   int closed = 0;
 
   explicit Codex(Vec2 view = {1280, 720}, bool mobile = false)
-      : settings(SettingsDesc{.flags = PlatformFlags{.is_mobile = mobile}, .host = &host, .carry_over = false}) {
+      : settings(desc(host, mobile)) {
     host.size = view;
     settings.device().check_window();
     tree.set_view_size(view);

@@ -4,11 +4,16 @@
 #include <cstdio>
 
 #include "game/art/art.h"
+#include "game/entities/darkness.h"
 #include "game/entities/floating_text.h"
 #include "game/input/virtual_joystick.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
+#include "game/ui/how_to_popup.h"
+#include "game/ui/hud.h"
+#include "game/ui/pause_menu.h"
+#include "game/ui/scaled_layer.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
 #include "platform/log.h"
@@ -81,8 +86,13 @@ Main::Main(GameContext& context, MainOptions options)
   player->art = context_.art;
   player->actions = context_.settings ? &context_.settings->actions() : nullptr;
   player->died.connect(*this, [this] { _on_player_died(); });
+  player->pickups_layer = pickups_layer;
+  player->thoughts_layer = enemies_layer;
+  player->shots_layer = projectiles_layer;
 
   fx_layer = add<Node>("FX");
+  darkness = add<Darkness>();
+  darkness->player = player;
 
   camera = add<Camera2D>();
   camera->limit_left = ARENA.position.x - CAMERA_LIMIT_MARGIN;
@@ -96,6 +106,11 @@ Main::Main(GameContext& context, MainOptions options)
 
   joystick_layer = add<CanvasLayer>(1, "JoystickLayer");
   joystick = joystick_layer->add<VirtualJoystick>();
+
+  if (!context_.headless) {
+    hud_ui = add<Hud>(*this);
+    on_shop_changed = [this] { hud_ui->_show_shop(); };
+  }
 }
 
 Main::~Main() = default;
@@ -159,11 +174,24 @@ void Main::begin_from_profile() {
   give_weapon(start_weapon);
   if (context_.profile && !(context_.settings && context_.settings->debug_on())) context_.profile->clear_saved_run();
   _start_wave();
+  if (context_.settings && context_.settings->v("show_tips").as_bool(true)) show_how_to();
+}
+
+void Main::show_how_to() {
+  if (!hud_ui || how_to) return;
+  hud_ui->_update_hud();
+  if (context_.settings) context_.settings->block_held_nav();
+  if (tree()) tree()->set_paused(true);
+  auto popup = std::make_unique<HowToPopup>(context_.settings);
+  popup->closed.connect(*this, [this] {
+    if (!paused_by_menu && tree()) tree()->set_paused(false);
+  });
+  how_to = static_cast<HowToPopup*>(hud_ui->pause_layer->root()->add_child(std::move(popup)));
 }
 
 void Main::give_weapon(std::string_view id) { _give_weapon(id); }
 
-bool Main::portrait() const { return context_.settings && context_.settings->portrait(); }
+bool Main::portrait() const { return force_portrait || (context_.settings && context_.settings->portrait()); }
 
 void Main::apply_control_layout() {
   if (Settings* st = context_.settings) {
@@ -203,6 +231,10 @@ void Main::apply_orientation(bool portrait) {
 
 void Main::on_orientation_changed(bool portrait) {
   apply_orientation(portrait);
+  if (hud_ui) {
+    hud_ui->_apply_orientation_layout();
+    if (state == State::SHOP && hud_ui->overlay) hud_ui->_show_shop();
+  }
   if (state == State::WAVE && autostart && !(tree() && tree()->paused())) open_pause();
 }
 
@@ -220,12 +252,33 @@ void Main::open_pause() {
   if (tree()) tree()->set_paused(true);
   joystick->reset();
   if (context_.settings) context_.settings->block_held_nav();
+  if (hud_ui) {
+    hud_ui->_update_hud();  // the paused frame shows the run as it stands
+    Control* owner = hud_ui->hud_layer->root()->focus_owner();
+    focus_before_pause_ = owner;
+    pause_menu = static_cast<PauseMenu*>(hud_ui->pause_layer->root()->add_child(std::make_unique<PauseMenu>(*this)));
+  }
 }
 
 void Main::close_pause() {
   if (!paused_by_menu) return;
   paused_by_menu = false;
+  if (PauseMenu* pm = pause_menu.get()) {
+    pm->hide();
+    pm->queue_free();
+  }
+  pause_menu.reset();
   if (tree()) tree()->set_paused(false);
+  if (state == State::SHOP && hud_ui && tree()) {
+    tree()->call_deferred(*this, [this] {
+      Control* back = focus_before_pause_.get();
+      focus_before_pause_.reset();
+      if (back && back->can_take_focus() && !back->is_queued_for_deletion()) back->grab_focus();
+      else if (!hud_ui->_card_buttons.empty()) hud_ui->_card_buttons.front()->grab_focus();
+    });
+  } else {
+    focus_before_pause_.reset();
+  }
 }
 
 void Main::restart_run() {
@@ -360,11 +413,13 @@ void Main::_start_wave() {
   boss_down = false;
   boss_fight_time = 0.0f;
   boss_kind = std::string(data::boss_for_wave(wave));
+  darkness->clear();
   reset_wave_stats();
   player->set_size_scale(1.0f + float(data::OGGLE_GROWTH_PER_WAVE) * float(wave - 1));
   spawn_timer = FIRST_SPAWN_DELAY;
   boss_timer = boss_kind.empty() ? -1.0f : BOSS_DELAY;
   state = State::WAVE;
+  if (hud_ui) hud_ui->on_wave_started();
   if (context_.settings) context_.settings->in_wave = autostart;
   player->active = true;
   joystick->enabled = true;
@@ -386,6 +441,7 @@ void Main::_start_wave() {
 
 void Main::show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds) {
   last_banner = Banner{std::move(text), color, hold, std::move(kinds)};
+  if (hud_ui) hud_ui->_banner(last_banner.text, color, hold, last_banner.kinds);
   banner_shown.emit(last_banner);
 }
 
@@ -407,6 +463,7 @@ void Main::_end_wave() {
   if (tree() && tree()->time_scale < _pre_slowmo) tree()->time_scale = _pre_slowmo;
   boss_left = _boss_alive() ? double(boss->hp / std::max(boss->max_hp, 0.0001f)) : 0.0;
   clear_arena_for_wave_end();
+  darkness->clear();
   // No memory is lost at a wave's end: what lies on the floor is paid in.
   _collect_floor();
   boss.reset();
@@ -419,6 +476,7 @@ void Main::_end_wave() {
     state = State::WON;
     play_sfx("victory");
     new_level_unlocked = _record_run("won");
+    if (hud_ui) hud_ui->_show_end(true, new_level_unlocked);
   } else {
     _open_shop();
   }
@@ -436,6 +494,7 @@ void Main::_on_player_died() {
   }
   add_shake(DEATH_SHAKE);
   _record_run("died");
+  if (hud_ui) hud_ui->_show_end(false, false);
 }
 
 // --- entity services ---------------------------------------------------------------------
@@ -456,6 +515,7 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
   if (enemy->is_boss) {
     boss_down = true;
     ++run_bosses;
+    darkness->clear();
     add_shake(BOSS_KILL_SHAKE);
     if (!boss_kind.empty() && boss.get() == enemy) _boss_defeated(*enemy);
     if (autostart && context_.settings) context_.settings->rumble(0.8f, 1.0f, 600);
@@ -531,6 +591,15 @@ void Main::unhandled_input(const InputEvent& event) {
       open_pause();
     }
     return;
+  }
+  if (state != State::WAVE) return;
+  // Each ability keeps its own cooldown; a refused press is still taken.
+  if (actions.is_action_pressed_event(event, "recall")) {
+    player->use_recall();
+    event.set_handled();
+  } else if (actions.is_action_pressed_event(event, "forget")) {
+    player->use_forget();
+    event.set_handled();
   }
 }
 

@@ -25,11 +25,16 @@
 #include "platform/node.h"
 #include "platform/rng.h"
 #include "platform/signal.h"
+#include "platform/ui/control.h"
 
 namespace umbra {
 
+class Darkness;
 class Enemy;
 class VirtualJoystick;
+class Hud;
+class PauseMenu;
+class HowToPopup;
 
 // A string-keyed tally that keeps its keys in the order they first appeared.
 // Keys are few per wave; growth allocates, a steady frame does not.
@@ -153,6 +158,7 @@ class Main : public Node, public PlayerHost {
   bool debug_run = false;
   bool debug_hitboxes = false;
   bool paused_by_menu = false;  // the pause menu's state while no menu node exists
+  bool force_portrait = false;  // prepared scenes show the portrait layout in any window
 
   // --- per-wave statistics -------------------------------------------------------
   int wave_income = 0;
@@ -181,9 +187,16 @@ class Main : public Node, public PlayerHost {
   Node* projectiles_layer = nullptr;
   Player* player = nullptr;
   Node* fx_layer = nullptr;
+  Darkness* darkness = nullptr;  // above the effects; The Blackout starts it
   Camera2D* camera = nullptr;
   CanvasLayer* joystick_layer = nullptr;
   VirtualJoystick* joystick = nullptr;
+  // The screen-space UI; none in headless runs.
+  Hud* hud_ui = nullptr;
+  NodeRef<PauseMenu> pause_menu;
+  NodeRef<HowToPopup> how_to;
+  // Shows the how-to popup over the paused game (nothing without a HUD).
+  void show_how_to();
 
   GameContext& context() const { return context_; }
   Rng& general_rng() const;
@@ -250,29 +263,17 @@ class Main : public Node, public PlayerHost {
   // Breaks a drop into pickups around pos, tinted by the thought kind.
   void drop_memories(Vec2 pos, int total, std::string_view kind = {});
   void spawn_projectile(const ShotDesc& shot) override;
-  // Vortices and bombs are hazards; until their entities exist the request
-  // is announced through hazard_requested.
+  // Vortices, bombs and fog act on the game and are always made; rings and
+  // glows are looks only, so a headless screen makes none.
   void spawn_vortex(Vec2 pos, float dps, std::string_view source = "rabbit_hole");
   void spawn_bomb(Vec2 pos, float dmg, std::string_view source = "outburst");
-  // Fog patches act on the game and are always made; rings and glows are
-  // looks only, so a headless screen makes none. Until their entities exist
-  // each is announced through effect_requested.
-  struct EffectRequest {
-    std::string_view kind;  // "fog", "ring" or "ability_glow"
-    Vec2 pos;
-    float radius = 0.0f;
-    Color color;
-    bool area = false;
-  };
   void spawn_fog(Vec2 pos);
-  void spawn_ring(Vec2 pos, float r, Color col);
-  void spawn_ability_glow(Vec2 pos, float r, Color col, bool area);
-  Signal<const EffectRequest&> effect_requested;
-  void on_ability_used(std::string_view which) {}
+  void spawn_ring(Vec2 pos, float r, Color col) override;
+  void spawn_ability_glow(Vec2 pos, float r, Color col, bool area) override;
+  void on_ability_used(std::string_view which) override {}
   // Sounds of the run go out through sfx_played; the audio service listens.
   void play_sfx(std::string_view id, float pitch = 1.0f) override { sfx_played.emit(id, pitch); }
   Signal<std::string_view, float> sfx_played;
-  Signal<std::string_view, Vec2, float, std::string_view> hazard_requested;  // kind, pos, amount, source
 
   // --- shop, saved run and records -------------------------------------------------------
   bool _give_weapon(std::string_view id);
@@ -329,6 +330,7 @@ class Main : public Node, public PlayerHost {
   Rng own_general_;  // used when the context brings no general generator
   Rng shake_rng_;    // looks only, so shake never changes how a run plays
   float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left
+  NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes
   double start_ms_ = 0.0;
 };
 

@@ -1,0 +1,126 @@
+#include "game/scenes/ui_scenes.h"
+
+#include <algorithm>
+#include <array>
+
+#include "game/run/main.h"
+#include "game/ui/hud.h"
+#include "game/ui/pause_button.h"
+#include "game/ui/ui.h"
+
+namespace umbra {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> NAMES = {"hud",     "shop",        "shop-portrait", "shop-empty", "end-won",
+                                                    "end-died", "end-victory", "end-defeat",    "pause",      "howto"};
+constexpr unsigned long long SCENE_SEED = 20260;
+
+// Plays the run forward to just after wave `survived`, with the shop open.
+void open_shop_after(Main& m, int survived, int purse) {
+  m.wave = survived - 1;
+  m._start_wave();
+  m.shards = purse;
+  m._end_wave();
+}
+
+void stock_shop(Main& m) {
+  // One card bought, one locked, and a purse that leaves one out of reach.
+  if (m.shop_offers.size() < 4) return;
+  m.shards = std::max(m.shards, m.shop_offers[0].cost);
+  m.press_card(0);
+  m.locks = 2;
+  m._toggle_lock_pick();
+  m.press_card(1);
+  int top = std::max(m.shop_offers[2].cost, m.shop_offers[3].cost);
+  m.shards = std::max(0, top - 1);
+  m._refocus = "3";
+  if (m.hud_ui) m.hud_ui->_show_shop();
+}
+
+void give_loadout(Main& m) {
+  m.give_weapon("barbed_lash");
+  m.player->apply_item("thick_eyelid:3");
+  m.player->apply_item("thick_eyelid:3");
+  m.player->apply_item("second_iris");
+}
+
+class UiScene final : public Node {
+ public:
+  // The scene keeps its own copy of the context, seeded, so the caller's stays as it was.
+  UiScene(std::string_view name, const GameContext& context) : Node("UiScene"), name_(name), context_(context) {
+    context_.has_seed = true;
+    context_.seed = SCENE_SEED;
+    main_ = add<Main>(context_, MainOptions{.autostart = false});
+    main_->force_portrait = name_ == "shop-portrait";
+  }
+
+  ~UiScene() override {
+    // The game screen holds a reference to context_: it goes first.
+    while (child_count() > 0) remove_child(child(child_count() - 1));
+  }
+
+  void ready() override {
+    Main& m = *main_;
+    // The navigation look, so the pictures show where the focus is.
+    ui::show_focus(true);
+    m.run_kills = 412;
+    m.run_memories = 388;
+    m.run_time = 754.9f;
+    if (name_ == "hud") {
+      m.set_level(2);
+      m.wave = 2;
+      m._start_wave();
+      m.shards = 57;
+      m.locks = 2;
+      m.player->hp = 14.4f;
+      if (m.hud_ui) m.hud_ui->forget_cd = 6.3f;
+    } else if (name_ == "shop" || name_ == "shop-portrait") {
+      give_loadout(m);
+      open_shop_after(m, 5, 60);
+      stock_shop(m);
+    } else if (name_ == "shop-empty") {
+      open_shop_after(m, 5, 1);
+      m.shop_offers.clear();
+      if (m.hud_ui) m.hud_ui->_show_shop();
+    } else if (name_ == "end-won" || name_ == "end-victory") {
+      m.set_level(1);
+      m.run_unlocks = {"barbed_lash"};
+      m.wave = 19;
+      m._start_wave();
+      m._end_wave();
+      if (m.hud_ui) m.hud_ui->_show_end(true, true);
+    } else if (name_ == "end-died" || name_ == "end-defeat") {
+      m.wave = 6;
+      m._start_wave();
+      m.player->take_damage(1000.0f, "scene");
+    } else if (name_ == "pause") {
+      give_loadout(m);
+      m.wave = 3;
+      m._start_wave();
+      m.open_pause();
+    } else if (name_ == "howto") {
+      m._start_wave();
+      m.show_how_to();
+    }
+    // A real run shows its pause button in waves and shops; driven screens hide it.
+    if (m.hud_ui && (m.state == Main::State::WAVE || m.state == Main::State::SHOP)) m.hud_ui->pause_btn->show();
+  }
+
+ private:
+  std::string_view name_;
+  GameContext context_;
+  Main* main_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Node> make_ui_scene(std::string_view name, GameContext& context) {
+  for (std::string_view n : NAMES)
+    if (n == name) return std::make_unique<UiScene>(n, context);
+  return nullptr;
+}
+
+std::span<const std::string_view> ui_scene_names() { return NAMES; }
+
+}  // namespace umbra

@@ -1,0 +1,61 @@
+#include "game/ui/end_screen.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/data/data.h"
+#include "game/run/main.h"
+#include "game/ui/ui.h"
+#include "platform/ui/containers.h"
+
+namespace umbra {
+
+std::string clock_text(float seconds) {
+  int s = std::max(0, int(std::floor(seconds)));
+  char b[32];
+  std::snprintf(b, sizeof b, "%d:%02d", s / 60, s % 60);
+  return b;
+}
+
+EndScreenParts build_end_screen(Main& m, bool won, bool level_unlocked) {
+  EndScreenParts out;
+  auto col = std::make_unique<VBoxContainer>("End");
+  col->set_separation(14);
+  char b[192];
+
+  auto title = ui::title(won ? "Every Memory Recovered" : "You Have Been Forgotten", 44);
+  title->set_name("Title");
+  col->add_child(std::move(title));
+
+  if (won) std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Victory", m.level);
+  else std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Reached wave %d", m.level, m.wave);
+  col->add_child(ui::label(b, 24, ui::TEXT, HAlign::Center))->set_name("Result");
+
+  std::snprintf(b, sizeof b, "%d thoughts defeated  \xC2\xB7  %d memories gathered  \xC2\xB7  %s", m.run_kills,
+                m.run_memories, clock_text(m.run_time).c_str());
+  col->add_child(ui::label(b, 19, ui::MUTED, HAlign::Center))->set_name("Stats");
+
+  if (level_unlocked) {
+    std::snprintf(b, sizeof b, "Level %d Unlocked", m.level + 1);
+    col->add_child(ui::label(b, 24, ui::GOOD, HAlign::Center))->set_name("Unlocked");
+  }
+  if (!m.run_unlocks.empty()) {
+    std::string names;
+    for (const std::string& id : m.run_unlocks) {
+      const data::WeaponDef* w = data::weapon(id);
+      if (!names.empty()) names += ", ";
+      names += w ? std::string(w->name) : id;
+    }
+    col->add_child(ui::label("New starting weapons: " + names, 20, ui::GOOD, HAlign::Center))->set_name("Weapons");
+  }
+
+  auto* row = col->add<HBoxContainer>("Buttons");
+  row->set_separation(20);
+  row->set_alignment(BoxAlign::Center);
+  out.try_again = static_cast<Button*>(row->add_child(ui::button("Try Again", [&m] { m.try_again(); }, 24, {200, 64})));
+  out.main_menu = static_cast<Button*>(row->add_child(ui::button("Main Menu", [&m] { m.quit_to_menu(); }, 24, {200, 64})));
+  out.root = std::move(col);
+  return out;
+}
+
+}  // namespace umbra

@@ -1,0 +1,217 @@
+#include "game/ui/pause_menu.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/data/data.h"
+#include "game/run/main.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
+#include "game/ui/confirm_dialog.h"
+#include "game/ui/end_screen.h"
+#include "game/ui/focus_links.h"
+#include "game/ui/prompt_label.h"
+#include "game/ui/shop_screen.h"
+#include "game/ui/stick_scroll.h"
+#include "game/ui/ui.h"
+#include "platform/input_map.h"
+#include "platform/ui/label.h"
+#include "platform/ui/scroll_container.h"
+
+namespace umbra {
+
+namespace {
+
+constexpr Vec2 PANEL_LANDSCAPE{1060, 600};
+constexpr Color WEAPON_CHIP{0.5f, 0.8f, 1.0f};
+constexpr const char* RESTART_QUESTION =
+    "Restart this run from wave 1 with the same weapon and level?\nThis run's progress will be lost.";
+
+// Halves away from zero, as the summary rounds.
+int rounded(double v) { return int(std::lround(v)); }
+
+std::unique_ptr<Control> chip(TextureRef icon, std::string text, Color c) {
+  auto box = std::make_unique<PanelContainer>("Chip");
+  box->add_style_override("panel", ui::box(ui::BG_SOFT, c.darkened(0.4f), 8, 6));
+  auto* row = box->add<HBoxContainer>("Row");
+  row->set_separation(6);
+  if (icon) row->add_child(ui::icon_rect(std::move(icon), 30));
+  auto* l = static_cast<Label*>(row->add_child(ui::label(std::move(text), 16)));
+  l->v_size_flags = SIZE_SHRINK_CENTER;
+  return box;
+}
+
+void add_pairs(VBoxContainer* col, bool portrait, std::initializer_list<std::pair<const char*, std::string>> pairs) {
+  auto* g = col->add<GridContainer>(portrait ? 2 : 4, "Pairs");
+  g->add_constant_override("h_separation", 22);
+  for (const auto& [name, value] : pairs) {
+    g->add_child(ui::label(name, 17, ui::MUTED));
+    g->add_child(ui::label(value, 17));
+  }
+}
+
+std::string fmt_int(const char* f, int v) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, v);
+  return b;
+}
+
+}  // namespace
+
+PauseMenu::PauseMenu(Main& main) : Control("PauseMenu"), main_(main) {
+  set_anchors_preset(LayoutPreset::FullRect);
+  mouse_filter = MouseFilter::Pass;
+  set_process_mode(ProcessMode::Always);
+}
+
+std::string PauseMenu::quit_message() const {
+  if (main_.state == Main::State::SHOP)
+    return "Quit to the main menu?\nThis shop is saved; choose Continue on the main menu to pick up from here.";
+  Profile* pr = main_.context().profile;
+  if (pr && pr->has_saved_run())
+    return "Quit to the main menu?\nThis wave's progress is lost, but you can Continue from the last shop.";
+  return "Quit to the main menu?\nThis run hasn't reached a shop yet, so it will be lost.";
+}
+
+std::string PauseMenu::controls_text() const {
+  const Settings* st = main_.context().settings;
+  if (st && st->is_mobile()) return "Drag to move  \xC2\xB7  Tap Recall / Forget  \xC2\xB7  Tap the eye (top-right) to pause";
+  if (!st) return {};
+  return "Move: " + st->move_prompt() + "   \xC2\xB7   Recall: " + st->prompt_all("recall") + "   \xC2\xB7   Forget: " +
+         st->prompt_all("forget") + "   \xC2\xB7   Pause: " + st->prompt_all("pause");
+}
+
+void PauseMenu::enter_tree() {
+  Control::enter_tree();
+  if (!built_) build();
+}
+
+void PauseMenu::build() {
+  built_ = true;
+  bool shop = main_.state == Main::State::SHOP;
+  bool portrait = main_.portrait();
+  Settings* st = main_.context().settings;
+  Vec2 avail = ui::available_size(parent());
+  ui::ScreenPanel sp = ui::screen_panel(ui::panel_size(avail, PANEL_LANDSCAPE, 0.86f), 0.7f);
+  root_ = sp.root.get();
+  VBoxContainer* body = sp.body;
+  body->add_child(ui::title(shop ? "Menu" : "Paused", 38))->set_name("Title");
+
+  BoxContainer* content = portrait ? static_cast<BoxContainer*>(body->add<VBoxContainer>("Content"))
+                                   : static_cast<BoxContainer*>(body->add<HBoxContainer>("Content"));
+  content->set_separation(24);
+  content->v_size_flags = SIZE_EXPAND_FILL;
+
+  auto* left = content->add<VBoxContainer>("Left");
+  left->set_separation(12);
+  left->set_custom_minimum_size({260, 0});
+  Main& m = main_;
+  auto resume = ui::button(shop ? "Back to Shop" : "Resume", [&m] { m.close_pause(); }, 24, {0, 60});
+  resume_btn = static_cast<Button*>(left->add_child(std::move(resume)));
+  // The options screen is not part of the run yet; the button stays a place to land.
+  options_btn = static_cast<Button*>(left->add_child(ui::button("Options", {}, 22)));
+  restart_btn = static_cast<Button*>(left->add_child(ui::button("Restart Run", {}, 22)));
+  quit_btn = static_cast<Button*>(left->add_child(ui::button("Quit to Main Menu", {}, 22)));
+  restart_btn->pressed.connect(*this, [this] {
+    Main& mm = main_;
+    ui::confirm(this, {RESTART_QUESTION}, [&mm] { mm.restart_run(); }, "Restart", true, restart_btn);
+  });
+  quit_btn->pressed.connect(*this, [this] {
+    Main& mm = main_;
+    ui::confirm(this, {quit_message()}, [&mm] { mm.quit_to_menu(); }, "Quit to Menu", false, quit_btn);
+  });
+  if (!portrait) left->add<Control>("Spacer")->v_size_flags = SIZE_EXPAND_FILL;
+  // The music block joins once the game has a soundtrack to describe.
+
+  auto* scroll = content->add<ScrollContainer>("Summary");
+  scroll->h_size_flags = SIZE_EXPAND_FILL;
+  scroll->v_size_flags = SIZE_EXPAND_FILL;
+  ui::stick_scroll(scroll, main_.context().input);
+  auto* col = scroll->add<VBoxContainer>("SummaryColumn");
+  col->set_separation(8);
+  col->h_size_flags = SIZE_EXPAND_FILL;
+  summary = col;
+  build_summary(col);
+
+  body->add_child(ui::hsep());
+  auto controls = ui::prompt_label(st, [this] { return controls_text(); }, 16, ui::MUTED, HAlign::Center);
+  controls->set_name("Controls");
+  body->add_child(std::move(controls));
+
+  add_child(std::move(sp.root));
+  ui::link_column({resume_btn, options_btn, restart_btn, quit_btn});
+  tree()->call_deferred(*this, [this] { resume_btn->grab_focus(); });
+}
+
+void PauseMenu::build_summary(VBoxContainer* col) {
+  const Main& m = main_;
+  const Player& p = *m.player;
+  bool portrait = m.portrait();
+  Art* art = m.context().art;
+  char b[96];
+  std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Wave %d / %d", m.level, m.wave, Main::FINAL_WAVE);
+  col->add_child(ui::label(b, 22, ui::ACCENT))->set_name("Heading");
+  add_pairs(col, portrait,
+            {{"Time", clock_text(m.run_time)},
+             {"Kills", fmt_int("%d", m.run_kills)},
+             {"Memories Gathered", fmt_int("%d", m.run_memories)},
+             {"Memories Held", fmt_int("%d", m.shards)}});
+
+  col->add_child(ui::hsep());
+  col->add_child(ui::label(fmt_int("Tentacles (%d/6)", int(p.weapons.size())), 20))->set_name("Tentacles");
+  auto* weapons = col->add<FlowContainer>("Weapons");
+  weapons->add_constant_override("h_separation", 10);
+  weapons->add_constant_override("v_separation", 10);
+  for (const WeaponSlot& w : p.weapons)
+    weapons->add_child(chip(sprite_ref(art, "icons/weapon_" + w.id), w.def ? std::string(w.def->name) : w.id, WEAPON_CHIP));
+
+  col->add_child(ui::label(fmt_int("Items (%d)", int(p.items.size())), 20))->set_name("Items");
+  if (p.items.empty()) {
+    col->add_child(ui::label("None yet.", 17, ui::MUTED))->set_name("NoItems");
+  } else {
+    // One chip per distinct key, in the order each was first bought.
+    std::vector<std::pair<std::string, int>> counts;
+    for (const std::string& key : p.items) {
+      auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& e) { return e.first == key; });
+      if (it == counts.end()) counts.emplace_back(key, 1);
+      else ++it->second;
+    }
+    auto* items = col->add<FlowContainer>("ItemChips");
+    items->add_constant_override("h_separation", 10);
+    items->add_constant_override("v_separation", 10);
+    for (const auto& [key, n] : counts) {
+      std::string text = data::item_name(key);
+      if (n > 1) text += fmt_int(" x%d", n);
+      std::string base(data::item_parts(key).id);
+      items->add_child(chip(sprite_ref(art, "icons/item_" + base), text, ui::PINK));
+    }
+  }
+
+  col->add_child(ui::hsep());
+  const PlayerStats& s = p.stats;
+  std::snprintf(b, sizeof b, "%.1f/s", double(s.hp_regen * p.regen_mult));
+  add_pairs(col, portrait,
+            {{"Max HP", fmt_int("%d", rounded(p.max_hp()))},
+             {"HP Regen", b},
+             {"Armor", fmt_int("%d", rounded(s.armor))},
+             {"Damage", fmt_int("%d%%", rounded(double(s.damage_mult) * 100))},
+             {"Attack Speed", fmt_int("%d%%", rounded(double(s.attack_speed_mult) * 100))},
+             {"Range", fmt_int("%d%%", rounded(double(s.range_mult) * 100))},
+             {"Move Speed", fmt_int("%d%%", rounded(double(s.speed_mult) * 100))},
+             {"Pickup Range", fmt_int("%d", rounded(s.pickup_range))}});
+}
+
+void PauseMenu::input(const InputEvent& event) {
+  Control::input(event);
+  if (event.handled || event.is_pointer() || !event.is_press()) return;
+  const Settings* st = main_.context().settings;
+  bool pause = st && st->actions().is_action_pressed_event(event, "pause");
+  // A confirmation, a later child, has already taken cancel if it is open.
+  if (pause || is_action(event, "ui_cancel")) {
+    event.set_handled();
+    ui::play_sound("ui_click");
+    main_.close_pause();
+  }
+}
+
+}  // namespace umbra

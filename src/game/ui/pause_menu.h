@@ -1,0 +1,46 @@
+// The pause menu the run director opens over a wave or the shop: Resume (or
+// Back to Shop), Options, Restart Run and Quit to Main Menu, the run summary
+// in a scroll area, and the controls line. It only calls the director
+// (close_pause, restart_run, quit_to_menu); it never unpauses by itself.
+//
+// Created by the director when pausing, added to its pause layer (which runs
+// during the game-wide pause) and removed when resuming. Built on entering
+// the screen. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/buttons.h"
+#include "platform/ui/containers.h"
+
+namespace umbra {
+
+class Main;
+
+class PauseMenu : public Control {
+ public:
+  explicit PauseMenu(Main& main);
+
+  Button* resume_btn = nullptr;
+  Button* options_btn = nullptr;
+  Button* restart_btn = nullptr;
+  Button* quit_btn = nullptr;
+  Control* summary = nullptr;  // the summary column inside the scroll area
+
+  // The question before quitting, by where the run stands.
+  std::string quit_message() const;
+  // The controls line at the bottom.
+  std::string controls_text() const;
+
+  void enter_tree() override;
+  void input(const InputEvent& event) override;
+
+ private:
+  void build();
+  void build_summary(VBoxContainer* col);
+  Main& main_;
+  Control* root_ = nullptr;
+  bool built_ = false;
+};
+
+}  // namespace umbra

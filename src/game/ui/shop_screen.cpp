@@ -1,0 +1,242 @@
+#include "game/ui/shop_screen.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/art/art.h"
+#include "game/data/data.h"
+#include "game/run/main.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
+#include "game/ui/hud.h"
+#include "game/ui/ui.h"
+#include "platform/ui/label.h"
+#include "platform/ui/simple_controls.h"
+
+namespace umbra {
+
+namespace {
+
+constexpr Color CARD_FILL{0.1f, 0.07f, 0.15f};
+constexpr Color LOCKED_BORDER{1.0f, 0.85f, 0.55f};
+constexpr Color COMING_COLOR{1.0f, 0.75f, 0.5f};
+constexpr Color EMPTY_BORDER{0.5f, 0.4f, 0.7f};
+
+std::string format(const char* fmt, int v) {
+  char b[96];
+  std::snprintf(b, sizeof b, fmt, v);
+  return b;
+}
+
+Label* add_label(Control* parent, std::unique_ptr<Label> l) { return static_cast<Label*>(parent->add_child(std::move(l))); }
+
+}  // namespace
+
+std::string _loadout_text(const Main& m) {
+  const Player& p = *m.player;
+  char b[256];
+  std::snprintf(b, sizeof b,
+                "Tentacles %d/6  \xC2\xB7  Items %d  \xC2\xB7  HP %d  \xC2\xB7  Armor %s  \xC2\xB7  Damage %d%%  \xC2\xB7  "
+                "Atk speed %d%%  \xC2\xB7  Range %d%%  \xC2\xB7  Speed %d%%",
+                int(p.weapons.size()), int(p.items.size()), int(std::lround(p.max_hp())),
+                data::_num(p.stats.armor).c_str(), int(std::lround(p.stats.damage_mult * 100)),
+                int(std::lround(p.stats.attack_speed_mult * 100)), int(std::lround(p.stats.range_mult * 100)),
+                int(std::lround(p.stats.speed_mult * 100)));
+  return b;
+}
+
+std::string card_button_text(const Main& m, int i) {
+  const Offer& o = m.shop_offers[size_t(i)];
+  if (o.sold) return "Sold";
+  if (m.lock_picking) return o.locked ? "Locked" : "Lock";
+  if (o.kind == "weapon" && m._weapons_full()) return "Tentacles Full";
+  return format("Buy  %d", o.cost);
+}
+
+bool card_button_disabled(const Main& m, int i) {
+  const Offer& o = m.shop_offers[size_t(i)];
+  if (o.sold) return true;
+  if (m.lock_picking) return o.locked;
+  return m.shards < o.cost || (o.kind == "weapon" && m._weapons_full());
+}
+
+std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
+  const Offer& o = m.shop_offers[size_t(i)];
+  Art* art = m.context().art;
+  bool weapon = o.kind == "weapon";
+  const data::WeaponDef* wdef = weapon ? data::weapon(o.id) : nullptr;
+  data::ItemParts parts = weapon ? data::ItemParts{o.id, 2} : data::item_parts(o.id);
+  const data::ItemDef* idef = weapon ? nullptr : data::item(parts.id);
+  int tier = weapon ? 2 : parts.tier;
+  Color tier_col = offer_tier_color(o.kind, tier);
+
+  auto card = std::make_unique<PanelContainer>("OfferCard");
+  card->set_custom_minimum_size({190, 0});
+  card->add_style_override("panel", ui::box(CARD_FILL, o.locked ? LOCKED_BORDER : tier_col.darkened(0.3f), 10, 10));
+  auto* col = card->add<VBoxContainer>("Column");
+  col->set_separation(4);
+
+  auto* top = col->add<HBoxContainer>("Top");
+  top->set_separation(8);
+  std::string icon_id = std::string(weapon ? "icons/weapon_" : "icons/item_") + std::string(parts.id);
+  if (TextureRef t = sprite_ref(art, icon_id)) top->add_child(ui::icon_rect(t, 40));
+  auto* names = top->add<VBoxContainer>("Names");
+  names->set_separation(0);
+  names->h_size_flags = SIZE_EXPAND_FILL;
+  std::string title = weapon ? (wdef ? std::string(wdef->name) : o.id) : data::item_name(o.id);
+  auto* title_l = add_label(names, ui::wrapped(title, 17, tier_col, 125));
+  title_l->set_name("Title");
+  std::string kind_line;
+  if (weapon) {
+    kind_line = "Weapon";
+    Profile* pr = m.context().profile;
+    if (m.autostart && pr && !pr->is_weapon_unlocked(o.id)) kind_line += "  \xC2\xB7  NEW";
+  } else {
+    kind_line = tier <= 1 ? "Lesser Item" : tier >= 3 ? "Greater Item" : "Item";
+  }
+  add_label(names, ui::label(kind_line, 13, ui::MUTED))->set_name("Kind");
+  if (o.locked) top->add_child(lock_icon(art, 26));
+
+  std::string desc;
+  if (wdef) desc = std::string(wdef->desc) + "\n" + data::weapon_stats(*wdef);
+  else if (idef) desc = std::string(idef->desc);
+  auto* desc_l = add_label(col, ui::wrapped(desc, 14, ui::TEXT, 170));
+  desc_l->set_name("Desc");
+  desc_l->v_size_flags = SIZE_EXPAND_FILL;
+  if (!weapon) add_label(col, ui::wrapped(data::item_effect(o.id), 15, ui::GOOD, 170))->set_name("Effect");
+
+  auto btn = ui::button(card_button_text(m, i), [&m, i] { m.press_card(i); }, 18, {0, 44});
+  btn->set_disabled(card_button_disabled(m, i));
+  *button = static_cast<Button*>(col->add_child(std::move(btn)));
+  return card;
+}
+
+std::unique_ptr<Control> _coming_line(Main& m, const std::vector<std::string_view>& kinds) {
+  std::string names;
+  for (std::string_view k : kinds) {
+    const data::EnemyDef* def = data::enemy(k);
+    if (!def) continue;
+    if (!names.empty()) names += " and ";
+    names += def->name;
+  }
+  if (names.empty()) return nullptr;
+  auto row = std::make_unique<HBoxContainer>("Coming");
+  row->set_separation(10);
+  row->set_alignment(BoxAlign::Center);
+  auto* l = add_label(row.get(), ui::label("Next wave brings something new: " + names, 17, COMING_COLOR));
+  l->v_size_flags = SIZE_SHRINK_CENTER;
+  for (std::string_view k : kinds)
+    if (TextureRef t = sprite_ref(m.context().art, "enemies/" + std::string(k))) row->add_child(ui::icon_rect(t, 40));
+  return row;
+}
+
+ShopScreenParts build_shop_screen(Main& m) {
+  ShopScreenParts out;
+  Settings* st = m.context().settings;
+  Art* art = m.context().art;
+  bool portrait = m.portrait();
+  auto column = std::make_unique<VBoxContainer>("Shop");
+  column->set_separation(10);
+  Control* c = column.get();
+
+  auto* head = c->add<HBoxContainer>("Head");
+  head->set_separation(24);
+  head->set_alignment(BoxAlign::Center);
+  add_label(head, ui::label(format("Wave %d Survived", m.wave), 26))->set_name("Survived");
+  auto* purse = add_label(head, ui::label(format("Memories: %d", m.shards), 22, Hud::PURSE_COLOR));
+  purse->set_name("Purse");
+  purse->v_size_flags = SIZE_SHRINK_CENTER;
+
+  if (m.lock_picking) {
+    add_label(c, ui::label(LOCK_PICK_NOTE, 17, Hud::LOCK_COLOR, HAlign::Center))->set_name("Note");
+  } else if (!m.shop_note.empty()) {
+    add_label(c, ui::label(m.shop_note, 17, ui::GOOD, HAlign::Center))->set_name("Note");
+  }
+
+  if (auto coming = _coming_line(m, data::new_enemies_at(m.wave + 1))) {
+    coming->h_size_flags = SIZE_SHRINK_CENTER;
+    c->add_child(std::move(coming));
+  }
+
+  int n = int(m.shop_offers.size());
+  if (n == 0) {
+    auto* panel = c->add<PanelContainer>("Empty");
+    panel->add_style_override("panel", ui::box(CARD_FILL, EMPTY_BORDER, 10, 18));
+    panel->h_size_flags = SIZE_SHRINK_CENTER;
+    std::string text = "Nothing you can afford yet.\nSave up for the next wave";
+    text += m.shards >= m.reroll_cost ? ", or reroll." : ".";
+    add_label(panel, ui::label(text, 19, ui::TEXT, HAlign::Center));
+    out.cards = panel;
+  } else {
+    Container* cards;
+    if (portrait && n > 1) {
+      auto* g = c->add<GridContainer>(2, "Cards");
+      g->add_constant_override("h_separation", 10);
+      g->add_constant_override("v_separation", 10);
+      cards = g;
+    } else {
+      auto* row = c->add<HBoxContainer>("Cards");
+      row->set_separation(10);
+      cards = row;
+    }
+    cards->h_size_flags = SIZE_SHRINK_CENTER;
+    for (int i = 0; i < n; ++i) {
+      Button* b = nullptr;
+      cards->add_child(_offer_card(m, i, &b));
+      out.card_buttons.push_back(b);
+    }
+    out.cards = cards;
+  }
+
+  auto loadout = portrait ? ui::wrapped(_loadout_text(m), 14, ui::MUTED, 400) : ui::label(_loadout_text(m), 14, ui::MUTED);
+  loadout->set_horizontal_alignment(HAlign::Center);
+  loadout->set_name("Loadout");
+  c->add_child(std::move(loadout));
+
+  auto* bottom = c->add<HBoxContainer>("Bottom");
+  bottom->set_separation(16);
+  bottom->set_alignment(BoxAlign::Center);
+  if (m.locks > 0 || m.lock_picking) {
+    auto lock = ui::button(m.locks > 1 ? format("x%d", m.locks) : std::string(), [&m] { m._toggle_lock_pick(); }, 18,
+                           {62, 50});
+    if (TextureRef t = sprite_ref(art, "icons/lock")) {
+      lock->set_icon(t);
+      lock->set_icon_size(std::min(34.0f, float(t->height())));
+    } else if (lock->text().empty()) {
+      lock->set_text("Lock");
+    }
+    lock->set_toggle_mode(true);
+    lock->set_pressed_no_signal(m.lock_picking);
+    lock->tooltip_text = m.lock_picking ? "Put the Lock back" : "Lock: keep one card for the next wave";
+    lock->set_name("LockButton");
+    out.lock_btn = static_cast<Button*>(bottom->add_child(std::move(lock)));
+  }
+  auto reroll = ui::button(format("Reroll (%d)", m.reroll_cost), [&m] { m._reroll(); }, 20, {170, 50});
+  reroll->set_disabled(m.shards < m.reroll_cost || m.lock_picking);
+  reroll->set_name("Reroll");
+  out.reroll_btn = static_cast<Button*>(bottom->add_child(std::move(reroll)));
+  auto start = ui::button(format("Start Wave %d", m.wave + 1), [&m] { m._start_wave(); }, 20, {190, 50});
+  start->set_disabled(m.lock_picking);
+  start->set_name("StartWave");
+  out.start_btn = static_cast<Button*>(bottom->add_child(std::move(start)));
+
+  auto check = std::make_unique<CheckBox>(AFFORD_TEXT, "AffordOnly");
+  check->focus_mode = FocusMode::All;
+  check->add_font_size_override("font_size", 16);
+  check->set_pressed_no_signal(st ? st->v("affordable_offers").as_bool(true) : true);
+  check->tooltip_text = AFFORD_TOOLTIP;
+  check->toggled.connect([st](bool on) {
+    ui::play_sound("ui_click");
+    if (st) st->set_value("affordable_offers", SettingValue(on));
+  });
+  if (portrait) {
+    check->h_size_flags = SIZE_SHRINK_CENTER;
+    out.afford_check = static_cast<CheckBox*>(c->add_child(std::move(check)));
+  } else {
+    out.afford_check = static_cast<CheckBox*>(bottom->add_child(std::move(check)));
+  }
+  out.root = std::move(column);
+  return out;
+}
+
+}  // namespace umbra

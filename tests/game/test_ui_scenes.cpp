@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "game/run/main.h"
+#include "game/scenes/ui_scenes.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
+#include "game/ui/hud.h"
+#include "game/ui/pause_menu.h"
+#include "platform/recording_canvas.h"
+#include "screen_fixture.h"
+#include "temp_dir.h"
+
+using namespace umbra;
+using umbra::testing::find;
+using umbra::testing::has_text;
+
+namespace {
+
+struct SceneRig {
+  umbra::testing::TempDir dir;
+  Settings settings{SettingsDesc{.carry_over = false}};
+  Profile profile{ProfileDesc{.data_dir = dir.data_str()}};
+  GameContext ctx;
+  SceneTree tree;
+  Node* scene = nullptr;
+  explicit SceneRig(std::string_view name) {
+    tree.set_view_size({1280, 720});
+    ctx.settings = &settings;
+    ctx.profile = &profile;
+    auto s = make_ui_scene(name, ctx);
+    if (s) scene = tree.root()->add_child(std::move(s));
+  }
+  Main* main() const { return scene ? find<Main>(scene) : nullptr; }
+  void frames(int n) {
+    RecordingCanvas canvas;
+    for (int i = 0; i < n; ++i) {
+      tree.process(1.0f / 60.0f);
+      canvas.clear();
+      tree.draw(canvas, {1280, 720});
+    }
+  }
+};
+
+TEST(UiScenes, EveryNameRunsWithoutTouchingTheProfile) {
+  for (std::string_view name : ui_scene_names()) {
+    SceneRig rig(name);
+    ASSERT_NE(rig.main(), nullptr) << name;
+    rig.frames(30);
+    EXPECT_FALSE(rig.profile.has_saved_run()) << name;
+    EXPECT_TRUE(rig.profile.pending_run.empty() || rig.profile.pending_run.is_null()) << name;
+  }
+  GameContext none;
+  EXPECT_EQ(make_ui_scene("no-such-scene", none), nullptr);
+}
+
+TEST(UiScenes, ShopShowsFourCardsOneLockedOneSoldOneOutOfReach) {
+  SceneRig rig("shop");
+  rig.frames(2);
+  Main& m = *rig.main();
+  ASSERT_EQ(m.state, Main::State::SHOP);
+  ASSERT_EQ(m.shop_offers.size(), 4u);
+  int locked = 0, sold = 0, short_of = 0;
+  for (const Offer& o : m.shop_offers) {
+    locked += o.locked;
+    sold += o.sold;
+    short_of += !o.sold && o.cost > m.shards;
+  }
+  EXPECT_EQ(locked, 1);
+  EXPECT_EQ(sold, 1);
+  EXPECT_GE(short_of, 1);
+  EXPECT_EQ(m.hud_ui->_card_buttons.size(), 4u);
+}
+
+TEST(UiScenes, SameSceneSameOffers) {
+  SceneRig a("shop"), b("shop");
+  EXPECT_EQ(a.main()->shop_offers, b.main()->shop_offers);
+}
+
+TEST(UiScenes, EndAndPauseScenes) {
+  SceneRig won("end-won");
+  won.frames(2);
+  EXPECT_EQ(won.main()->state, Main::State::WON);
+  EXPECT_TRUE(has_text(won.main()->hud_ui->overlay, "Every Memory Recovered"));
+  SceneRig died("end-died");
+  died.frames(2);
+  EXPECT_EQ(died.main()->state, Main::State::DEAD);
+  SceneRig pause("pause");
+  pause.frames(2);
+  EXPECT_NE(pause.main()->pause_menu.get(), nullptr);
+  SceneRig howto("howto");
+  howto.frames(2);
+  EXPECT_NE(howto.main()->how_to.get(), nullptr);
+}
+
+}  // namespace
