@@ -487,3 +487,18 @@ TEST(CodexScreen, LandscapePutsTheDetailBesideTheGrid) {
   ASSERT_NE(pane, nullptr);
   EXPECT_GE(pane->size().x, 400);
 }
+
+TEST(CodexScreen, FactoryHandsTheCloseNoticeOn) {
+  Codex c;
+  int notices = 0;
+  std::unique_ptr<Control> made = make_codex_screen(c.ctx, [&notices] { ++notices; });
+  auto* screen = dynamic_cast<CodexScreen*>(made.get());
+  ASSERT_NE(screen, nullptr);
+  c.layer->root()->add_child(std::move(made));
+  c.frame();
+  ASSERT_NE(screen->back_btn, nullptr) << "built on entering the tree";
+  screen->back_btn->press();
+  c.frame();
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(find<CodexScreen>(c.layer->root()), nullptr);
+}

@@ -454,6 +454,12 @@ void CodexScreen::_build_records() {
   }
 }
 
+std::unique_ptr<Control> make_codex_screen(GameContext& context, std::function<void()> on_closed) {
+  auto screen = std::make_unique<CodexScreen>(context);
+  if (on_closed) screen->closed.connect(*screen, std::move(on_closed));
+  return screen;
+}
+
 void CodexScreen::close() {
   if (closing_) return;
   closing_ = true;

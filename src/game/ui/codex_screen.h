@@ -12,6 +12,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +69,10 @@ class CodexScreen : public Control {
   bool built_ = false;
   bool closing_ = false;
 };
+
+// A codex for a host screen that only wants a control and a notice: `on_closed`
+// (may be empty) runs once when the player leaves, after `closed`.
+std::unique_ptr<Control> make_codex_screen(GameContext& context, std::function<void()> on_closed);
 
 // Seconds as the codex shows times: "1h 02m" from an hour on, else "59:59".
 std::string codex_time_text(double seconds);
