@@ -293,12 +293,18 @@ TEST(EnemyMotion, EveryKindChasesTheCreature) {
     a.m->player->debug_invincible = true;
     Vec2 start{400, 300};
     Enemy* e = a.spawn(def.id, start);
-    if (e->disguised) e->reveal();
+    if (e->disguised) {
+      // Past the reveal's standstill and its lunge, a mimic is a plain chaser.
+      e->reveal();
+      e->phase = "";
+    }
     float d0 = start.distance_to(a.m->player->position);
     a.run(0.5f);
     float d1 = e->position.distance_to(a.m->player->position);
     EXPECT_LT(d1, d0 - 0.4f * e->speed * 0.5f) << def.id;
-    EXPECT_GT(e->facing.dot((a.m->player->position - e->position).normalized()), 0.9f) << def.id;
+    // A weaver swings up to about 48 degrees off the line to the creature.
+    float heading = e->behavior == "weave" ? 0.6f : 0.9f;
+    EXPECT_GT(e->facing.dot((a.m->player->position - e->position).normalized()), heading) << def.id;
   }
 }
 

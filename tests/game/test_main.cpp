@@ -653,7 +653,9 @@ TEST(MainRun, AWholeRunReachesVictoryWithinTheCap) {
   EXPECT_GT(f.m->run_kills, 0);
   // Packs may overshoot by one and a boss enters past the cap.
   EXPECT_LE(most, Main::MAX_ENEMIES + 2);
-  EXPECT_GE(most, Main::MAX_ENEMIES - 1) << "the late waves should fill the arena";
+  // With every behaviour at work (blasts that vanish, thoughts that keep
+  // their distance) the crowd peaks a little short of the cap.
+  EXPECT_GE(most, Main::MAX_ENEMIES - 3) << "the late waves should fill the arena";
   EXPECT_FLOAT_EQ(p->stats.max_hp, 39.0f);  // 20 + 19 waves of growth
 }
 

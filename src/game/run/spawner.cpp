@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "game/art/art.h"
+#include "game/entities/enemy_shot.h"
 #include "game/run/main.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
@@ -219,6 +220,9 @@ void Main::_boss_defeated(Enemy& e) {
     Enemy& other = as_enemy(c);
     if (&other != &e && !other.dead) other._vanish();
   }
+  // The thoughts' shots go with them; removal waits for the frame's end.
+  for (const auto& c : projectiles_layer->children())
+    if (dynamic_cast<EnemyShot*>(c.get())) c->queue_free();
   add_shake(BOSS_OUTRO_SHAKE);
   if (autostart && context().settings) context().settings->rumble(1.0f, 1.0f, 700);
   play_sfx("enemy_death", 0.5f);

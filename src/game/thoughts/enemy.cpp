@@ -7,6 +7,7 @@
 #include "game/data/data.h"
 #include "game/run/main.h"
 #include "game/services/settings.h"
+#include "game/thoughts/behaviours.h"
 #include "game/thoughts/enemy_draw.h"
 #include "platform/rng.h"
 
@@ -190,7 +191,8 @@ void Enemy::forget(float duration) {
   forget_time = is_boss ? BOSS_FORGET * duration : duration;
   if (general_) wander = random_unit(*general_);
   // A sniper's aim and a panic attack's fuse do not survive being forgotten.
-  if (behavior_kind == Behavior::Sniper || behavior_kind == Behavior::Burst || phase == "latched") phase = "";
+  if (behavior_kind == Behavior::Sniper || behavior_kind == Behavior::Burst) phase = "";
+  if (phase == "latched") behaviours::let_go(*this);
 }
 
 void Enemy::reveal() {
@@ -215,14 +217,12 @@ Vec2 Enemy::_steer(float delta) {
     forget_time = tick_down(forget_time, delta);
     return wander * (FORGOTTEN_DRIFT * speed);
   }
-  if (!player || !player->active) return {};
-  switch (behavior_kind) {
-    // The kinds with rules of their own chase until those rules are written.
-    case Behavior::Chase:
-    case Behavior::Split:
-    default:
-      return (player->position - position).normalized() * speed;
+  if (!player || !player->active) {
+    // Nothing left to cling to.
+    if (phase == "latched") behaviours::let_go(*this);
+    return {};
   }
+  return behaviours::steer(*this, delta);
 }
 
 void Enemy::update(float delta) {
@@ -263,6 +263,9 @@ void Enemy::update(float delta) {
     knockback = approach(knockback, Vec2{}, 10.0f, delta);
     position = arena.clamp_point(position);
   }
+
+  if (behavior_kind == Behavior::Lurk && player)
+    modulate.a = behaviours::lurk_opacity(position.distance_to(player->position));
 
   if (_deals_contact() && forget_time <= 0.0f && player && player->active &&
       !(behavior_kind == Behavior::Blink && has_afterimage)) {

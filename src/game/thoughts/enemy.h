@@ -19,6 +19,7 @@
 namespace umbra {
 
 class Main;
+class Pickup;
 class Player;
 class Rng;
 class Texture;
@@ -27,6 +28,14 @@ namespace data {
 struct EnemyDef;
 struct LevelMods;
 }  // namespace data
+
+// Where a sniper's beam will go while it aims; `active` false otherwise.
+struct DangerLine {
+  bool active = false;
+  Vec2 from;
+  Vec2 dir;
+  float length = 0.0f;
+};
 
 enum class Behavior : uint8_t {
   Chase,
@@ -98,11 +107,15 @@ class Enemy : public Node {
   bool fragment = false;
   int stolen = 0;
   int stolen_gems = 0;
+  NodeRef<Pickup> target_gem;
   int shield_left = 0;
   Vec2 latch_offset;
   float shake_off = 0.0f;
   Vec2 aim_dir{1, 0};
   float beam_t = 0.0f;
+
+  // The general source of chance the thought was set up with (null before setup).
+  Rng* general_rng() const { return general_; }
 
   // What hurts the creature on contact: the kind, plus " (elite)".
   const std::string& contact_source() const { return contact_source_; }
@@ -118,6 +131,7 @@ class Enemy : public Node {
   // Gone without a kill: no memories, no count.
   void _vanish();
   bool _deals_contact() const;
+  DangerLine danger_line() const;
 
   void update(float delta) override;
   void draw(Canvas& canvas) override;

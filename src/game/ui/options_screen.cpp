@@ -1,0 +1,750 @@
+#include "game/ui/options_screen.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <span>
+
+#include "game/game_context.h"
+#include "game/input/bindings.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
+#include "game/ui/confirm_dialog.h"
+#include "game/ui/prompt_label.h"
+#include "game/ui/stick_scroll.h"
+#include "game/ui/ui.h"
+#include "platform/input_map.h"
+#include "platform/ui/option_button.h"
+#include "platform/ui/range_controls.h"
+#include "platform/ui/scroll_container.h"
+
+namespace umbra {
+
+int OptionsScreen::last_tab = 0;
+
+namespace {
+
+constexpr Vec2 PANEL_LANDSCAPE{1000, 630};
+constexpr float PANEL_TALL = 0.86f;
+// Captions are at least this wide; a portrait screen (720 units across)
+// cannot fit the wide caption beside a 330-unit control inside the frame.
+constexpr float CAPTION_MIN = 250;
+constexpr float CAPTION_MIN_NARROW = 170;
+// The tab bar shrinks its font until every tab fits across the panel.
+constexpr float TAB_FONT = 21;
+constexpr float TAB_FONT_SMALLEST = 12;
+
+enum class RowKind : uint8_t { Slider, Switch, Choice };
+// Which builds show a row.
+enum class Where : uint8_t { Everywhere, NotMobile, MobileOnly, DesktopOnly };
+
+struct Choice {
+  std::string_view value;  // as stored; numeric rows store it as a number
+  std::string_view caption;
+};
+
+struct RowSpec {
+  RowKind kind = RowKind::Switch;
+  std::string_view key;
+  std::string_view caption;
+  Where where = Where::Everywhere;
+  std::span<const Choice> options = {};
+  bool numeric = false;
+  int low = 0, high = 100, step = 1;
+  std::string_view format = "%d%%";
+  std::string_view zero_text = {};  // shown instead of the format at 0
+  std::string_view note = {};
+};
+
+constexpr Choice LANGUAGES[] = {{"en", "English"}};
+constexpr Choice PHONE_ORIENTATIONS[] = {
+    {"portrait", "Portrait"}, {"landscape", "Landscape"}, {"auto", "Auto (Turn With the Phone)"}};
+constexpr Choice WINDOW_SHAPES[] = {
+    {"landscape", "Landscape (Wide)"}, {"portrait", "Portrait (Tall)"}, {"auto", "Free (Resize It Yourself)"}};
+constexpr Choice WINDOW_MODES[] = {
+    {"windowed", "Windowed"}, {"borderless", "Borderless Fullscreen"}, {"fullscreen", "Exclusive Fullscreen"}};
+constexpr Choice FRAME_RATES[] = {{"30", "30"},   {"60", "60"},   {"120", "120"},
+                                  {"144", "144"}, {"240", "240"}, {"0", "Unlimited"}};
+constexpr Choice AIM_MODES[] = {{"auto", "Automatic (Nearest Enemy)"}, {"manual", "Manual (Mouse or Right Stick)"}};
+constexpr Choice SIDES[] = {{"left", "Left"}, {"right", "Right"}};
+constexpr Choice UI_SCALES[] = {{"80", "80%"},   {"90", "90%"},   {"100", "100%"},
+                                {"110", "110%"}, {"125", "125%"}, {"150", "150%"}};
+
+constexpr RowSpec AUDIO_ROWS[] = {
+    {.kind = RowKind::Slider, .key = "master_volume", .caption = "Master Volume", .step = 5},
+    {.kind = RowKind::Slider, .key = "music_volume", .caption = "Music Volume", .step = 5},
+    {.kind = RowKind::Slider, .key = "sfx_volume", .caption = "Sound Effects Volume", .step = 5},
+    {.kind = RowKind::Switch, .key = "mute", .caption = "Mute All Sound"},
+    {.kind = RowKind::Switch, .key = "mute_unfocused", .caption = "Mute in Background"},
+    {.kind = RowKind::Switch,
+     .key = "now_playing",
+     .caption = "Song Popups",
+     .note = "A card in the corner names each song as it starts."},
+};
+
+constexpr RowSpec DISPLAY_ROWS[] = {
+    {.kind = RowKind::Choice,
+     .key = "language",
+     .caption = "Language",
+     .options = LANGUAGES,
+     .note = "More languages later."},
+    {.kind = RowKind::Choice,
+     .key = "orientation",
+     .caption = "Screen Orientation",
+     .where = Where::MobileOnly,
+     .options = PHONE_ORIENTATIONS,
+     .note = "Auto turns the game when you turn your phone, pausing a wave while it does."},
+    {.kind = RowKind::Choice,
+     .key = "orientation",
+     .caption = "Window Shape",
+     .where = Where::DesktopOnly,
+     .options = WINDOW_SHAPES,
+     .note = "Portrait makes the window tall, like a phone held upright. The game lays itself out for whatever "
+             "shape the window is."},
+    {.kind = RowKind::Choice,
+     .key = "window_mode",
+     .caption = "Window Mode",
+     .where = Where::DesktopOnly,
+     .options = WINDOW_MODES},
+    {.kind = RowKind::Switch,
+     .key = "vsync",
+     .caption = "VSync",
+     .note = "Syncs to your screen's refresh rate; stops tearing."},
+    {.kind = RowKind::Choice, .key = "max_fps", .caption = "Frame Rate Limit", .options = FRAME_RATES, .numeric = true},
+    {.kind = RowKind::Switch, .key = "show_fps", .caption = "FPS Counter"},
+    {.kind = RowKind::Slider, .key = "screen_shake", .caption = "Screen Shake", .step = 10, .zero_text = "Off"},
+    {.kind = RowKind::Switch, .key = "damage_numbers", .caption = "Damage Numbers"},
+    {.kind = RowKind::Switch, .key = "show_tips", .caption = "How-to-Play Popup"},
+};
+
+constexpr RowSpec CONTROLS_ROWS[] = {
+    {.kind = RowKind::Choice,
+     .key = "aim_mode",
+     .caption = "Aiming",
+     .where = Where::NotMobile,
+     .options = AIM_MODES,
+     .note = "Automatic: each tentacle fires at the closest thought in range.\nManual: all tentacles fire where you "
+             "aim."},
+    {.kind = RowKind::Choice,
+     .key = "joystick_side",
+     .caption = "Touch Joystick Side",
+     .options = SIDES,
+     .note = "Touch screens: the side you drag on to move. The ability buttons move to the other side."},
+    {.kind = RowKind::Slider, .key = "joystick_size", .caption = "Touch Joystick Size", .low = 60, .high = 150, .step = 10},
+    {.kind = RowKind::Switch, .key = "haptics", .caption = "Vibration and Rumble"},
+    {.kind = RowKind::Switch, .key = "pause_unfocused", .caption = "Pause in Background"},
+};
+
+constexpr RowSpec GAMEPLAY_ROWS[] = {
+    {.kind = RowKind::Switch,
+     .key = "affordable_offers",
+     .caption = "Only Offer Cards I Can Afford",
+     .note = "The shop only shows cards you can pay for right now, so some shops have fewer cards (or none). Off "
+             "while you hold a Lock, so you can lock something to save up for. Also on the shop screen."},
+};
+
+constexpr RowSpec ACCESSIBILITY_ROWS[] = {
+    {.kind = RowKind::Switch,
+     .key = "reduce_flashing",
+     .caption = "Reduce Flashing",
+     .note = "Softer hit flashes, ability glows and pulses."},
+    {.kind = RowKind::Choice,
+     .key = "ui_scale",
+     .caption = "Interface Size",
+     .options = UI_SCALES,
+     .numeric = true,
+     .note = "Scales the HUD and every menu."},
+    {.kind = RowKind::Switch,
+     .key = "colorblind",
+     .caption = "Colorblind-Friendly Marks",
+     .note = "Adds shapes so nothing relies on color alone: pips on memory shards (1-4 = value tier), horns + a "
+             "dashed ring on elites, and different ring styles for Recall and Forget."},
+};
+
+std::span<const RowSpec> rows_of(std::string_view tab) {
+  if (tab == "audio") return AUDIO_ROWS;
+  if (tab == "display") return DISPLAY_ROWS;
+  if (tab == "controls") return CONTROLS_ROWS;
+  if (tab == "gameplay") return GAMEPLAY_ROWS;
+  if (tab == "accessibility") return ACCESSIBILITY_ROWS;
+  return {};
+}
+
+bool shown_here(Where where, const Settings& s) {
+  bool desktop = !s.is_mobile() && !s.is_web();
+  switch (where) {
+    case Where::Everywhere: return true;
+    case Where::NotMobile: return !s.is_mobile();
+    case Where::MobileOnly: return s.is_mobile();
+    case Where::DesktopOnly: return desktop;
+  }
+  return true;
+}
+
+// "%d" becomes the number and "%%" a percent sign.
+std::string fill_int(std::string_view format, int v) {
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size()) {
+      if (format[i + 1] == 'd') {
+        out += std::to_string(v);
+        ++i;
+        continue;
+      }
+      if (format[i + 1] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+    }
+    out += format[i];
+  }
+  return out;
+}
+
+// A setting's value written as the choice tables write theirs.
+std::string value_text(const SettingValue& v) {
+  switch (v.kind()) {
+    case ValueKind::Bool: return v.as_bool() ? "true" : "false";
+    case ValueKind::Int: return std::to_string(v.as_int());
+    case ValueKind::Real: {
+      double r = v.as_real();
+      if (std::floor(r) == r && std::fabs(r) < 1e9) return std::to_string(int64_t(r));
+      return std::to_string(r);
+    }
+    case ValueKind::Text: return v.as_text();
+    default: return {};
+  }
+}
+
+std::string slider_text(const RowSpec& r, int v) {
+  if (v == 0 && !r.zero_text.empty()) return std::string(r.zero_text);
+  return fill_int(r.format, v);
+}
+
+// Caption and control side by side, with the note below when there is one.
+std::unique_ptr<Control> make_row(std::string_view caption, std::unique_ptr<Control> control, std::string_view note,
+                                  float caption_min) {
+  auto row = std::make_unique<HBoxContainer>(std::string(caption));
+  row->set_separation(16);
+  auto* cap = static_cast<Label*>(row->add_child(ui::label(std::string(caption), 21)));
+  cap->set_h_size_flags(SIZE_EXPAND_FILL);
+  cap->set_v_size_flags(SIZE_SHRINK_CENTER);
+  cap->set_custom_minimum_size({caption_min, 0});
+  // Long captions wrap rather than push the control out of a narrow frame.
+  cap->set_autowrap(true);
+  Vec2 m = control->custom_minimum_size();
+  control->set_custom_minimum_size({std::max(m.x, 330.0f), m.y});
+  control->set_v_size_flags(SIZE_SHRINK_CENTER);
+  row->add_child(std::move(control));
+  if (note.empty()) return row;
+  auto col = std::make_unique<VBoxContainer>(std::string(caption) + " note");
+  col->set_separation(2);
+  col->add_child(std::move(row));
+  col->add_child(ui::wrapped(std::string(note), 16, ui::MUTED, 300));
+  return col;
+}
+
+std::unique_ptr<Control> slider_row(Settings& s, const RowSpec& r, float caption_min) {
+  auto box = std::make_unique<HBoxContainer>("Slider");
+  box->set_separation(12);
+  auto* slider = box->add<HSlider>();
+  slider->set_custom_minimum_size({240, 32});
+  slider->set_h_size_flags(SIZE_EXPAND_FILL);
+  slider->set_v_size_flags(SIZE_SHRINK_CENTER);
+  slider->focus_mode = FocusMode::All;
+  slider->set_range(float(r.low), float(r.high));
+  slider->set_step(float(r.step));
+  int v = s.v(r.key).as_int(s.default_of(r.key).as_int());
+  slider->set_value_no_signal(float(v));
+  auto* value = static_cast<Label*>(box->add_child(ui::label(slider_text(r, v), 20, ui::ACCENT)));
+  value->set_custom_minimum_size({70, 0});
+  value->set_v_size_flags(SIZE_SHRINK_CENTER);
+  Settings* st = &s;
+  slider->value_changed.connect(*value, [st, r, value](float f) {
+    int whole = int(std::lround(f));
+    value->set_text(slider_text(r, whole));
+    st->set_value(r.key, SettingValue(whole));
+  });
+  return make_row(r.caption, std::move(box), {}, caption_min);
+}
+
+std::unique_ptr<Control> switch_row(Settings& s, const RowSpec& r, float caption_min) {
+  bool on = s.v(r.key).as_bool();
+  auto sw = std::make_unique<Switch>(on ? "On" : "Off", std::string(r.key));
+  sw->set_toggle_mode(true);
+  sw->focus_mode = FocusMode::All;
+  sw->set_pressed_no_signal(on);
+  Switch* raw = sw.get();
+  Settings* st = &s;
+  std::string_view key = r.key;
+  sw->toggled.connect(*raw, [st, key, raw](bool now) {
+    raw->set_text(now ? "On" : "Off");
+    ui::play_sound("ui_click");
+    st->set_value(key, SettingValue(now));
+  });
+  return make_row(r.caption, std::move(sw), r.note, caption_min);
+}
+
+std::unique_ptr<Control> choice_row(Settings& s, const RowSpec& r, float caption_min) {
+  auto choice = std::make_unique<OptionButton>(std::string(r.key));
+  choice->focus_mode = FocusMode::All;
+  choice->set_custom_minimum_size({0, 50});
+  std::string current = value_text(s.v(r.key));
+  for (size_t i = 0; i < r.options.size(); ++i) {
+    choice->add_item(std::string(r.options[i].caption), int(i));
+    if (r.options[i].value == current) choice->select(int(i));
+  }
+  // A choice with nothing to choose between stays visible but cannot open.
+  if (r.options.size() < 2) choice->set_disabled(true);
+  Settings* st = &s;
+  choice->item_selected.connect(*choice, [st, r](int i) {
+    if (i < 0 || size_t(i) >= r.options.size()) return;
+    ui::play_sound("ui_click");
+    std::string_view value = r.options[size_t(i)].value;
+    if (r.numeric) st->set_value(r.key, SettingValue(std::stoi(std::string(value))));
+    else st->set_value(r.key, SettingValue(std::string(value)));
+  });
+  return make_row(r.caption, std::move(choice), r.note, caption_min);
+}
+
+// The Data tab's entries: each asks through a confirmation before acting.
+enum class DataAction : uint8_t { ResetSettings, EraseHistory, EraseAll };
+struct DataEntry {
+  DataAction action;
+  std::string_view button;
+  bool danger;
+  std::string_view note;
+  std::array<std::string_view, 3> steps;
+  std::string_view yes;
+};
+constexpr DataEntry DATA_ENTRIES[] = {
+    {DataAction::ResetSettings,
+     "Reset All Settings",
+     false,
+     "Your progress, unlocks and history are not touched.",
+     {"Reset EVERY setting (audio, display, controls, accessibility, key bindings) to its default?"},
+     "Reset settings"},
+    {DataAction::EraseHistory,
+     "Erase Run History and Records",
+     true,
+     "Unlocked weapons, difficulty levels and the codex are kept.",
+     {"Erase your run history and all records (best waves, lifetime kills, wins, play time)?",
+      "Are you sure? This can't be undone."},
+     "Erase"},
+    {DataAction::EraseAll,
+     "Erase All Progress",
+     true,
+     "Settings are kept (use \"Reset all settings\" for those).",
+     {"Erase ALL progress: unlocked weapons, unlocked difficulty levels, codex discoveries, run history, records "
+      "and your saved run?",
+      "Everything goes back to a brand-new game. Are you sure?", "Last chance: this can't be undone. Erase everything?"},
+     "Erase everything"},
+};
+
+std::string tab_caption(const std::vector<OptionsTab>& tabs, std::string_view id) {
+  for (const OptionsTab& t : tabs)
+    if (t.id == id) return std::string(t.caption);
+  return std::string(id);
+}
+
+}  // namespace
+
+// The last child of the screen: input reaches it before any control, so a
+// running capture can take keys and buttons before buttons or the tab bar do.
+class CaptureGate : public Node {
+ public:
+  explicit CaptureGate(OptionsScreen* screen) : Node("CaptureGate"), screen_(screen) {}
+  void input(const InputEvent& event) override {
+    if (!event.handled && screen_->capturing()) screen_->capture_input(event);
+  }
+
+ private:
+  OptionsScreen* screen_;  // the parent: outlives the gate
+};
+
+OptionsScreen::OptionsScreen(GameContext& context, OptionsHost host)
+    : Control("OptionsScreen"), ctx_(context), settings_(*context.settings), host_(host) {
+  assert(context.settings && "the options screen edits the settings store");
+  set_anchors_preset(LayoutPreset::FullRect);
+  mouse_filter = MouseFilter::Pass;
+  // Opened from the pause menu it must run while the game is paused.
+  set_process_mode(ProcessMode::Always);
+  tab_list_.assign(TAB_ORDER.begin(), TAB_ORDER.end());
+  if (settings_.dev_build()) tab_list_.push_back(DEBUG_TAB);
+}
+
+OptionsScreen::~OptionsScreen() = default;
+
+void OptionsScreen::enter_tree() {
+  Control::enter_tree();
+  if (!built_) build();
+}
+
+int OptionsScreen::tab_index(std::string_view id) const {
+  for (size_t i = 0; i < tab_list_.size(); ++i)
+    if (tab_list_[i].id == id) return int(i);
+  return -1;
+}
+
+VBoxContainer* OptionsScreen::page(std::string_view id) const {
+  for (const TabPage& p : pages_)
+    if (p.id == id) return p.page.get();
+  return nullptr;
+}
+
+VBoxContainer* OptionsScreen::rows(std::string_view id) const {
+  for (const TabPage& p : pages_)
+    if (p.id == id) return p.rows.alive() ? p.rows.get() : nullptr;
+  return nullptr;
+}
+
+Button* OptionsScreen::binding_button(std::string_view kind, std::string_view action) const {
+  for (const BindingButton& b : bindings_)
+    if (b.kind == kind && b.action == action) return b.button.alive() ? b.button.get() : nullptr;
+  return nullptr;
+}
+
+void OptionsScreen::build() {
+  built_ = true;
+  Vec2 avail = ui::available_size(parent());
+  caption_min_ = avail.x < PANEL_LANDSCAPE.x ? CAPTION_MIN_NARROW : CAPTION_MIN;
+  ui::ScreenPanel sp = ui::screen_panel(ui::panel_size(avail, PANEL_LANDSCAPE, PANEL_TALL), 0.7f);
+  panel_ = sp.panel;
+  VBoxContainer* body = sp.body;
+  body->add_child(ui::title("Options", 36))->set_name("Title");
+
+  tabs_ = body->add<TabContainer>("Tabs");
+  tabs_->set_v_size_flags(SIZE_EXPAND_FILL);
+  tabs_->focus_mode = FocusMode::All;
+  for (size_t i = 0; i < tab_list_.size(); ++i) {
+    auto* pg = tabs_->add<VBoxContainer>(std::string(tab_list_[i].caption));
+    pg->set_separation(10);
+    tabs_->set_tab_title(int(i), std::string(tab_list_[i].caption));
+    pages_.push_back(TabPage{tab_list_[i].id, pg, {}});
+  }
+  for (const OptionsTab& t : tab_list_) build_tab(t.id);
+
+  auto* bottom = body->add<HBoxContainer>("Bottom");
+  bottom->set_separation(16);
+  status_ = static_cast<Label*>(bottom->add_child(ui::label({}, 18, ui::GOOD)));
+  status_->set_name("Status");
+  status_->set_h_size_flags(SIZE_EXPAND_FILL);
+  status_->set_v_size_flags(SIZE_SHRINK_CENTER);
+  if (!settings_.is_mobile()) {
+    Settings* st = &settings_;
+    auto* prompt = bottom->add_child(ui::prompt_label(st, [st] { return st->tabs_prompt() + "   "; }, 16, ui::MUTED));
+    prompt->set_name("TabsPrompt");
+    static_cast<Control*>(prompt)->set_v_size_flags(SIZE_SHRINK_CENTER);
+  }
+  back_ = static_cast<Button*>(bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56})));
+  back_->set_name("Back");
+
+  add_child(std::move(sp.root));
+  add<CaptureGate>(this);
+  fit_tab_font(ui::panel_size(avail, PANEL_LANDSCAPE, PANEL_TALL).x);
+  // A window resize or a new Interface Size changes the room the panel has.
+  resized.connect(*this, [this] { fit_panel(); });
+
+  tabs_->set_current_tab(std::clamp(last_tab, 0, int(TAB_ORDER.size()) - 1));
+  last_tab = tabs_->current_tab();
+  tabs_->tab_changed.connect(*this, [](int i) { last_tab = i; });
+  tree()->call_deferred(*this, [this] {
+    if (!closing_ && tabs_) tabs_->grab_focus();
+  });
+}
+
+void OptionsScreen::fit_panel() {
+  if (!panel_) return;
+  Vec2 want = ui::panel_size(size(), PANEL_LANDSCAPE, PANEL_TALL);
+  panel_->set_custom_minimum_size(want);
+  fit_tab_font(want.x);
+  float caption_min = size().x < PANEL_LANDSCAPE.x ? CAPTION_MIN_NARROW : CAPTION_MIN;
+  if (caption_min != caption_min_ && tree()) {
+    caption_min_ = caption_min;
+    // Not while the layout that reported the new size is running.
+    tree()->call_deferred(*this, [this] {
+      if (closing_) return;
+      for (const OptionsTab& t : tab_list_) build_tab(t.id);
+    });
+  }
+}
+
+void OptionsScreen::fit_tab_font(float panel_width) {
+  if (!tabs_ || !panel_ || tabs_->tab_count() == 0) return;
+  float room = panel_width - panel_->get_style("panel").content_margin.size().x;
+  int last = tabs_->tab_count() - 1;
+  for (float size = TAB_FONT; size >= TAB_FONT_SMALLEST; size -= 1) {
+    tabs_->add_font_size_override("font_size", size);
+    if (tabs_->tab_rect(last).end().x <= room) return;
+  }
+}
+
+void OptionsScreen::build_tab(std::string_view id) {
+  auto it = std::find_if(pages_.begin(), pages_.end(), [&](const TabPage& p) { return p.id == id; });
+  if (it == pages_.end()) return;
+  VBoxContainer* pg = it->page.get();
+  if (!pg) return;
+  // The old rows may be mid-signal (a Restore button rebuilding its own
+  // tab), so they go at the frame's end; hidden now so layout skips them.
+  bool had_focus = false;
+  Control* focused = focus_owner();
+  for (const auto& c : pg->children()) {
+    if (c->is_queued_for_deletion()) continue;
+    if (focused && (c.get() == focused || c->is_ancestor_of(focused))) had_focus = true;
+    if (auto* ctl = dynamic_cast<Control*>(c.get())) ctl->hide();
+    c->queue_free();
+  }
+  if (id == "controls") bindings_.clear();
+
+  auto* area = pg->add<ScrollContainer>("Scroll");
+  area->set_v_size_flags(SIZE_EXPAND_FILL);
+  area->set_h_size_flags(SIZE_EXPAND_FILL);
+  ui::stick_scroll(area, ctx_.input);
+  auto* col = area->add<VBoxContainer>("Rows");
+  col->set_separation(10);
+  col->set_h_size_flags(SIZE_EXPAND_FILL);
+  it->rows = col;
+  build_rows(id, col);
+
+  if (id == "data") return;
+  std::string caption = tab_caption(tab_list_, id);
+  std::string tab_id(id);
+  auto* restore = static_cast<Button*>(pg->add_child(
+      ui::button("Restore " + caption + " Defaults", [this, tab_id] { restore_defaults(tab_id); }, 20, {0, 50})));
+  restore->set_name("Restore");
+  restore->set_h_size_flags(SIZE_SHRINK_END);
+  if (had_focus) {
+    NodeRef<Button> ref(restore);
+    tree()->call_deferred(*this, [ref] {
+      if (Button* b = ref.get()) b->grab_focus();
+    });
+  }
+}
+
+void OptionsScreen::build_rows(std::string_view id, VBoxContainer* col) {
+  for (const RowSpec& r : rows_of(id)) {
+    if (!shown_here(r.where, settings_)) continue;
+    switch (r.kind) {
+      case RowKind::Slider: col->add_child(slider_row(settings_, r, caption_min_)); break;
+      case RowKind::Switch: col->add_child(switch_row(settings_, r, caption_min_)); break;
+      case RowKind::Choice: col->add_child(choice_row(settings_, r, caption_min_)); break;
+    }
+  }
+  if (id == "controls" && !settings_.is_mobile()) add_bindings(col);
+  if (id == "data") add_data(col);
+}
+
+void OptionsScreen::add_data(VBoxContainer* col) {
+  col->add_child(ui::wrapped("Settings, progress and your saved run are stored on this device.", 18, ui::MUTED, 300));
+  for (const DataEntry& d : DATA_ENTRIES) {
+    auto* entry = col->add<VBoxContainer>(std::string(d.button));
+    entry->set_separation(4);
+    std::unique_ptr<Button> owned = d.danger ? ui::danger_button(std::string(d.button), {}, 21)
+                                             : ui::button(std::string(d.button), {}, 21);
+    owned->set_custom_minimum_size({380, 54});
+    owned->set_h_size_flags(SIZE_SHRINK_BEGIN);
+    auto* b = static_cast<Button*>(entry->add_child(std::move(owned)));
+    entry->add_child(ui::wrapped(std::string(d.note), 16, ui::MUTED, 300));
+    const DataEntry* spec = &d;
+    b->pressed.connect(*b, [this, spec, b] {
+      std::vector<std::string> steps;
+      for (std::string_view step : spec->steps)
+        if (!step.empty()) steps.emplace_back(step);
+      DataAction action = spec->action;
+      NodeRef<OptionsScreen> self(this);
+      ui::confirm(this, std::move(steps), [self, action] {
+        if (OptionsScreen* s = self.get()) s->run_data_action(int(action));
+      }, std::string(spec->yes), spec->danger, b);
+    });
+  }
+}
+
+void OptionsScreen::run_data_action(int action) {
+  switch (DataAction(action)) {
+    case DataAction::ResetSettings:
+      settings_.reset_all();
+      for (const OptionsTab& t : tab_list_)
+        if (t.id != "data") build_tab(t.id);
+      flash("All settings reset to default.");
+      break;
+    case DataAction::EraseHistory:
+      if (ctx_.profile) ctx_.profile->erase_history_and_records();
+      flash("Run history and records erased.", ui::ACCENT);
+      break;
+    case DataAction::EraseAll:
+      if (ctx_.profile) ctx_.profile->erase_all();
+      flash("All progress erased.", ui::ACCENT);
+      break;
+  }
+}
+
+bool OptionsScreen::confirming() const {
+  for (const auto& c : children())
+    if (auto* d = dynamic_cast<const ConfirmDialog*>(c.get()); d && !d->closed()) return true;
+  return false;
+}
+
+void OptionsScreen::add_bindings(VBoxContainer* col) {
+  col->add_child(ui::hsep());
+  col->add_child(ui::label("Key Bindings", 24, ui::ACCENT))->set_name("Key Bindings");
+  std::vector<std::string> cancel = settings_.bound_names(UI_CANCEL, false);
+  int32_t pause_key = 0;
+  if (const ActionInfo* a = find_action("pause")) pause_key = a->fixed_key;
+  std::string note = "Click a binding, then press the new key or controller button (" +
+                     (cancel.empty() ? std::string("?") : cancel.front()) + " cancels). Arrow keys always move and " +
+                     (pause_key ? settings_.key_code_name(pause_key) : std::string("?")) +
+                     " always pauses. Picking a key that's already used swaps the two.";
+  col->add_child(ui::wrapped(std::move(note), 16, ui::MUTED, 300));
+
+  auto* grid = col->add<GridContainer>(3, "Bindings");
+  grid->add_constant_override("h_separation", 14);
+  grid->add_constant_override("v_separation", 8);
+  for (const char* head : {"Action", "Keyboard", "Controller"}) grid->add_child(ui::label(head, 18, ui::MUTED));
+  for (const ActionInfo& a : ACTIONS) {
+    auto* name = static_cast<Label*>(grid->add_child(ui::label(std::string(a.shown), 20)));
+    name->set_h_size_flags(SIZE_EXPAND_FILL);
+    name->set_v_size_flags(SIZE_SHRINK_CENTER);
+    for (std::string_view kind : {std::string_view("keys"), std::string_view("pads")}) {
+      std::string k(kind), act(a.action);
+      auto* b = static_cast<Button*>(
+          grid->add_child(ui::button({}, [this, k, act] { start_capture(k, act); }, 19, {190, 46})));
+      b->set_name(k + ":" + act);
+      b->focus_mode = FocusMode::All;
+      bindings_.push_back(BindingButton{k, act, b});
+    }
+  }
+  refresh_bindings();
+}
+
+void OptionsScreen::refresh_bindings() {
+  for (const BindingButton& b : bindings_) {
+    Button* btn = b.button.get();
+    if (!btn) continue;
+    btn->set_text(b.kind == "keys" ? settings_.key_name(b.action) : settings_.pad_name(b.action));
+  }
+}
+
+void OptionsScreen::restore_defaults(std::string_view id) {
+  settings_.reset_keys(tab_keys(id));
+  build_tab(id);
+  flash(tab_caption(tab_list_, id) + " settings restored to defaults.");
+}
+
+void OptionsScreen::flash(std::string text) { flash(std::move(text), ui::GOOD); }
+
+void OptionsScreen::flash(std::string text, Color color) {
+  if (!status_) return;
+  status_->set_text(std::move(text));
+  status_->add_color_override("font_color", color);
+  status_->set_opacity(1.0f);
+  status_age_ = 0;
+}
+
+// --- capture -------------------------------------------------------------------
+
+void OptionsScreen::start_capture(std::string_view kind, std::string_view action) {
+  if (kind != "keys" && kind != "pads") return;
+  refresh_bindings();
+  capture_kind_ = std::string(kind);
+  capture_action_ = std::string(action);
+  capture_left_ = CAPTURE_TIMEOUT;
+  if (Button* b = binding_button(kind, action)) b->set_text(kind == "keys" ? "Press a Key..." : "Press a Button...");
+}
+
+bool OptionsScreen::capture_input(const InputEvent& event) {
+  if (!capturing()) return false;
+  if (event.type == InputType::Key) {
+    if (!event.is_press()) return false;
+    event.set_handled();
+    if (settings_.actions().is_action(event, UI_CANCEL)) {
+      end_capture("Binding cancelled.", ui::MUTED);
+      return true;
+    }
+    // A key during a controller capture is swallowed; the capture goes on.
+    if (capture_kind_ != "keys") return true;
+    std::string action = capture_action_;
+    settings_.rebind("keys", action, event.key);
+    end_capture(std::string(action_shown_name(action)) + " bound to " + settings_.key_name(action) + ".", ui::GOOD);
+    return true;
+  }
+  if (event.type == InputType::PadButton && event.is_press() && capture_kind_ == "pads") {
+    event.set_handled();
+    std::string action = capture_action_;
+    settings_.rebind("pads", action, event.button);
+    end_capture(std::string(action_shown_name(action)) + " bound to " + settings_.pad_name(action) + ".", ui::GOOD);
+    return true;
+  }
+  return false;
+}
+
+void OptionsScreen::end_capture(std::string message, Color color) {
+  std::string kind = std::move(capture_kind_), action = std::move(capture_action_);
+  capture_kind_.clear();
+  capture_action_.clear();
+  capture_left_ = 0;
+  refresh_bindings();
+  flash(std::move(message), color);
+  ui::play_sound("ui_click");
+  if (Button* b = binding_button(kind, action)) b->grab_focus();
+}
+
+void OptionsScreen::update(float delta) {
+  Control::update(delta);
+  if (capturing()) {
+    capture_left_ -= delta;
+    if (capture_left_ <= 0) end_capture("Binding timed out.", ui::MUTED);
+  }
+  if (status_ && status_age_ >= 0) {
+    status_age_ += delta;
+    if (status_age_ >= STATUS_HOLD + STATUS_FADE) {
+      status_->set_opacity(0.0f);
+      status_age_ = -1;
+    } else if (status_age_ > STATUS_HOLD) {
+      status_->set_opacity(1.0f - (status_age_ - STATUS_HOLD) / STATUS_FADE);
+    }
+  }
+}
+
+// --- unhandled keys --------------------------------------------------------------
+
+void OptionsScreen::move_tab(int step) {
+  if (!tabs_) return;
+  int n = tabs_->tab_count();
+  if (n <= 0) return;
+  tabs_->set_current_tab(((tabs_->current_tab() + step) % n + n) % n);
+  tabs_->grab_focus();
+  ui::play_sound("ui_click");
+}
+
+void OptionsScreen::input(const InputEvent& event) {
+  // Every control of the screen is a descendant and has seen the event by
+  // now; what is left is the screen's, before the host below sees it.
+  Control::input(event);
+  if (event.handled || event.is_pointer() || !event.is_press() || closing_) return;
+  // An open confirmation owns the keys until it closes.
+  if (capturing() || confirming()) return;
+  const InputMap& map = settings_.actions();
+  if (map.is_action_pressed_event(event, "tab_prev") || map.is_action_pressed_event(event, "tab_next")) {
+    move_tab(map.is_action_pressed_event(event, "tab_prev") ? -1 : 1);
+    event.set_handled();
+    return;
+  }
+  if (is_action(event, "ui_cancel")) {
+    event.set_handled();
+    ui::play_sound("ui_click");
+    close();
+  }
+}
+
+void OptionsScreen::close() {
+  if (closing_) return;
+  closing_ = true;
+  capture_kind_.clear();
+  capture_action_.clear();
+  if (Control* f = focus_owner(); f && is_ancestor_of(f)) f->release_focus();
+  closed.emit();
+  queue_free();
+}
+
+}  // namespace umbra

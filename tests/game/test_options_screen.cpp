@@ -1,0 +1,554 @@
+// The options screen: rows per build, row kinds writing their settings,
+// Restore Defaults, the tab memory and tab keys, and the binding capture.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game_context.h"
+#include "game/input/bindings.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
+#include "game/ui/confirm_dialog.h"
+#include "game/ui/options_screen.h"
+#include "game/ui/scaled_layer.h"
+#include "game/ui/ui.h"
+#include "fake_host.h"
+#include "platform/keys.h"
+#include "platform/ui/option_button.h"
+#include "platform/ui/range_controls.h"
+
+using namespace umbra;
+
+namespace {
+
+template <class T = Node>
+T* find(const Node* root, std::string_view name = {}) {
+  if (!root) return nullptr;
+  for (const auto& c : root->children()) {
+    if (c->is_queued_for_deletion()) continue;
+    if (auto* t = dynamic_cast<T*>(c.get()); t && (name.empty() || c->name() == name)) return t;
+    if (T* deeper = find<T>(c.get(), name)) return deeper;
+  }
+  return nullptr;
+}
+
+void collect_texts(const Node* root, std::vector<std::string>& out) {
+  for (const auto& c : root->children()) {
+    if (c->is_queued_for_deletion()) continue;
+    if (auto* l = dynamic_cast<const Label*>(c.get())) out.push_back(l->text());
+    collect_texts(c.get(), out);
+  }
+}
+bool has_text(const Node* root, std::string_view text) {
+  std::vector<std::string> all;
+  if (root) collect_texts(root, all);
+  for (const std::string& t : all)
+    if (t == text) return true;
+  return false;
+}
+
+InputEvent key_event(int32_t k, bool pressed = true) {
+  InputEvent e;
+  e.type = InputType::Key;
+  e.pressed = pressed;
+  e.key = e.logical_key = k;
+  return e;
+}
+
+InputEvent pad_event(int32_t button, bool pressed = true) {
+  InputEvent e;
+  e.type = InputType::PadButton;
+  e.pressed = pressed;
+  e.button = button;
+  return e;
+}
+
+struct Options {
+  SceneTree tree;
+  umbra::testing::FakeHost host;
+  Settings settings;
+  Profile profile{ProfileDesc{}};
+  GameContext ctx;
+  ScaledLayer* layer = nullptr;
+  OptionsScreen* screen = nullptr;
+  std::vector<std::string> sounds;
+  int closed = 0;
+
+  explicit Options(PlatformFlags flags = {}, OptionsHost opener = OptionsHost::Title, bool open_now = true)
+      : settings(SettingsDesc{.flags = flags, .host = &host, .carry_over = false}) {
+    tree.set_view_size({1280, 720});
+    ctx.settings = &settings;
+    ctx.profile = &profile;
+    ui::set_sound_player([this](std::string_view id) { sounds.emplace_back(id); });
+    layer = tree.root()->add<ScaledLayer>(&settings, 2);
+    if (open_now) open(opener);
+  }
+  ~Options() { ui::set_sound_player({}); }
+
+  void open(OptionsHost opener) {
+    screen = layer->root()->add<OptionsScreen>(ctx, opener);
+    screen->closed.connect([this] { ++closed; });
+    frame();
+  }
+  void frame(float dt = 1.0f / 60.0f) { tree.process(dt); }
+  void run(float seconds) {
+    for (int i = 0, n = int(seconds * 60 + 0.5f); i < n; ++i) frame();
+  }
+  void press(const InputEvent& e) {
+    tree.dispatch_input(e);
+    InputEvent up = e;
+    up.pressed = false;
+    up.handled = false;
+    tree.dispatch_input(up);
+  }
+  void key(int32_t k) { press(key_event(k)); }
+  void pad(int32_t b) { press(pad_event(b)); }
+  // A row of a tab by its caption.
+  Control* row(std::string_view tab, std::string_view caption) const {
+    return find<Control>(screen->rows(tab), caption);
+  }
+  std::string status() const { return screen->status_label()->text(); }
+  int clicks() const {
+    int n = 0;
+    for (const std::string& s : sounds) n += s == "ui_click";
+    return n;
+  }
+  ConfirmDialog* dialog() const { return find<ConfirmDialog>(screen); }
+  Button* data_button(std::string_view caption) const {
+    return find<Button>(find<Control>(screen->rows("data"), caption));
+  }
+  Button* restore(std::string_view tab) const { return find<Button>(screen->page(tab), "Restore"); }
+};
+
+}  // namespace
+
+// --- rows per build ------------------------------------------------------------------
+
+TEST(OptionsScreen, RowsFollowTheBuild) {
+  const struct {
+    const char* name;
+    PlatformFlags flags;
+    bool orientation, window_shape, window_mode, aiming, bindings, tabs_prompt;
+  } cases[] = {
+      {"desktop", {}, false, true, true, true, true, true},
+      {"web", {.is_web = true}, false, false, false, true, true, true},
+      {"mobile", {.is_mobile = true}, true, false, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OptionsScreen::last_tab = 0;
+    Options o(c.flags);
+    EXPECT_EQ(o.row("display", "Screen Orientation") != nullptr, c.orientation);
+    EXPECT_EQ(o.row("display", "Window Shape") != nullptr, c.window_shape);
+    EXPECT_EQ(o.row("display", "Window Mode") != nullptr, c.window_mode);
+    EXPECT_EQ(o.row("controls", "Aiming") != nullptr, c.aiming);
+    EXPECT_EQ(has_text(o.screen->rows("controls"), "Key Bindings"), c.bindings);
+    EXPECT_EQ(o.screen->binding_button("keys", "recall") != nullptr, c.bindings);
+    EXPECT_EQ(find<Label>(o.screen, "TabsPrompt") != nullptr, c.tabs_prompt);
+    // Every build keeps the rows that do not depend on it.
+    EXPECT_NE(o.row("display", "VSync"), nullptr);
+    EXPECT_NE(o.row("controls", "Touch Joystick Size"), nullptr);
+  }
+}
+
+TEST(OptionsScreen, FrameTabsAndRestoreButtons) {
+  OptionsScreen::last_tab = 0;
+  Options o;
+  TabContainer* tabs = o.screen->tabs();
+  ASSERT_EQ(tabs->tab_count(), 6) << "no Debug tab outside developer builds";
+  const char* titles[] = {"Audio", "Display", "Controls", "Gameplay", "Accessibility", "Data"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(tabs->tab_title(i), titles[i]);
+  EXPECT_TRUE(has_text(o.screen, "Options"));
+  EXPECT_EQ(o.screen->back_button()->text(), "Back");
+  ASSERT_NE(o.restore("gameplay"), nullptr);
+  EXPECT_EQ(o.restore("gameplay")->text(), "Restore Gameplay Defaults");
+  EXPECT_EQ(o.restore("data"), nullptr) << "the Data tab has no Restore Defaults";
+  EXPECT_TRUE(tabs->has_focus()) << "the tab bar takes focus at the end of the first frame";
+
+  Options dev(PlatformFlags{.is_developer = true});
+  ASSERT_EQ(dev.screen->tabs()->tab_count(), 7);
+  EXPECT_EQ(dev.screen->tabs()->tab_title(6), "Debug");
+  EXPECT_NE(dev.restore("debug"), nullptr);
+}
+
+// --- row kinds -------------------------------------------------------------------------
+
+TEST(OptionsScreen, ScreenShakeSliderReadsOffAtZero) {
+  Options o;
+  Control* r = o.row("display", "Screen Shake");
+  ASSERT_NE(r, nullptr);
+  auto* slider = find<HSlider>(r);
+  ASSERT_NE(slider, nullptr);
+  auto* value = find<Label>(find<HBoxContainer>(r, "Slider"));
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->text(), "70%") << "the default shows as a percentage";
+  EXPECT_FLOAT_EQ(slider->value(), 70);
+  slider->set_value(0);
+  EXPECT_EQ(value->text(), "Off");
+  EXPECT_EQ(o.settings.v("screen_shake").as_int(-1), 0);
+  slider->set_value(44);  // snapped to the step of 10
+  EXPECT_EQ(value->text(), "40%");
+  EXPECT_EQ(o.settings.v("screen_shake").as_int(-1), 40);
+
+  auto* master = find<HSlider>(o.row("audio", "Master Volume"));
+  ASSERT_NE(master, nullptr);
+  master->set_value(0);
+  EXPECT_EQ(find<Label>(find<HBoxContainer>(o.row("audio", "Master Volume"), "Slider"))->text(), "0%")
+      << "only Screen Shake says Off";
+  EXPECT_EQ(o.settings.v("master_volume").as_int(-1), 0);
+}
+
+TEST(OptionsScreen, SwitchStoresItsStateAndClicks) {
+  Options o;
+  auto* sw = find<Switch>(o.row("audio", "Mute All Sound"));
+  ASSERT_NE(sw, nullptr);
+  EXPECT_EQ(sw->text(), "Off");
+  int before = o.clicks();
+  sw->press();
+  EXPECT_TRUE(o.settings.v("mute").as_bool());
+  EXPECT_EQ(sw->text(), "On");
+  EXPECT_EQ(o.clicks(), before + 1);
+  sw->press();
+  EXPECT_FALSE(o.settings.v("mute").as_bool());
+  EXPECT_EQ(sw->text(), "Off");
+}
+
+TEST(OptionsScreen, ChoicesShowTheSettingAndStoreTheListedValue) {
+  OptionsScreen::last_tab = 1;
+  Options o(PlatformFlags{}, OptionsHost::Title, false);
+  o.settings.set_value("max_fps", 144);
+  o.settings.set_value("window_mode", "borderless");
+  o.open(OptionsHost::Title);
+
+  auto* fps = find<OptionButton>(o.row("display", "Frame Rate Limit"));
+  ASSERT_NE(fps, nullptr);
+  ASSERT_EQ(fps->item_count(), 6);
+  EXPECT_EQ(fps->item_text(fps->selected()), "144");
+  EXPECT_EQ(fps->item_text(5), "Unlimited");
+  auto* mode = find<OptionButton>(o.row("display", "Window Mode"));
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->item_text(mode->selected()), "Borderless Fullscreen");
+
+  // Through the list, the way a pad player picks: open, down, accept.
+  fps->grab_focus();
+  fps->open_list();
+  ASSERT_TRUE(fps->is_open());
+  int before = o.clicks();
+  o.key(KEY_DOWN);  // the list opens on the current entry
+  o.key(KEY_DOWN);
+  o.key(KEY_ENTER);
+  o.frame();
+  EXPECT_FALSE(fps->is_open());
+  EXPECT_EQ(fps->item_text(fps->selected()), "Unlimited");
+  EXPECT_EQ(o.settings.v("max_fps").kind(), ValueKind::Int) << "numeric settings stay numbers";
+  EXPECT_EQ(o.settings.v("max_fps").as_int(-1), 0);
+  EXPECT_GT(o.clicks(), before);
+
+  auto* language = find<OptionButton>(o.row("display", "Language"));
+  ASSERT_NE(language, nullptr);
+  EXPECT_TRUE(language->disabled()) << "one language is nothing to choose from";
+  EXPECT_EQ(language->item_text(language->selected()), "English");
+}
+
+// --- restore defaults -----------------------------------------------------------------
+
+TEST(OptionsScreen, RestoreControlsDefaultsAlsoRestoresBindings) {
+  OptionsScreen::last_tab = 2;
+  Options o;
+  o.settings.rebind("keys", "recall", KEY_R);
+  o.settings.rebind("pads", "forget", PAD_Y);
+  o.settings.set_value("haptics", false);
+  o.settings.set_value("mute", true);  // another tab's setting stays
+  o.screen->refresh_bindings();
+  ASSERT_EQ(o.screen->binding_button("keys", "recall")->text(), "R");
+
+  Button* restore = o.restore("controls");
+  ASSERT_NE(restore, nullptr);
+  EXPECT_EQ(restore->text(), "Restore Controls Defaults");
+  restore->press();
+  o.frame();
+  EXPECT_EQ(o.settings.v("keys"), o.settings.default_of("keys"));
+  EXPECT_EQ(o.settings.v("pads"), o.settings.default_of("pads"));
+  EXPECT_TRUE(o.settings.v("haptics").as_bool());
+  EXPECT_TRUE(o.settings.v("mute").as_bool());
+  EXPECT_EQ(o.status(), "Controls settings restored to defaults.");
+  // The tab was built again: fresh controls show the defaults.
+  ASSERT_NE(o.screen->binding_button("keys", "recall"), nullptr);
+  EXPECT_EQ(o.screen->binding_button("keys", "recall")->text(), "Q");
+  EXPECT_EQ(o.screen->binding_button("pads", "forget")->text(), "RB");
+  auto* haptics = find<Switch>(o.row("controls", "Vibration and Rumble"));
+  ASSERT_NE(haptics, nullptr);
+  EXPECT_TRUE(haptics->is_pressed());
+  EXPECT_EQ(haptics->text(), "On");
+  EXPECT_EQ(find<Button>(o.screen->page("controls"), "Restore"), o.restore("controls"));
+  EXPECT_NE(o.restore("controls"), restore) << "the old button went with the old rows";
+}
+
+// --- tabs ---------------------------------------------------------------------------------
+
+TEST(OptionsScreen, TabKeysWrapAroundAndClick) {
+  OptionsScreen::last_tab = 5;
+  Options o;
+  ASSERT_EQ(o.screen->tabs()->current_tab(), 5);
+  int before = o.clicks();
+  o.key(KEY_PAGEDOWN);
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 0) << "next from the last tab is the first";
+  EXPECT_EQ(o.clicks(), before + 1);
+  EXPECT_TRUE(o.screen->tabs()->has_focus());
+  o.key(KEY_PAGEUP);
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 5);
+  o.pad(PAD_RIGHT_SHOULDER);
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 0);
+  EXPECT_EQ(OptionsScreen::last_tab, 0);
+}
+
+TEST(OptionsScreen, LastTabIsSharedAndDebugReopensOnData) {
+  OptionsScreen::last_tab = 0;
+  {
+    Options o(PlatformFlags{.is_developer = true}, OptionsHost::Title);
+    o.key(KEY_PAGEUP);  // wraps onto Debug
+    ASSERT_EQ(o.screen->tabs()->current_tab(), 6);
+    o.key(KEY_ESCAPE);
+    EXPECT_EQ(o.closed, 1);
+  }
+  {
+    Options o(PlatformFlags{.is_developer = true}, OptionsHost::Pause);
+    EXPECT_EQ(o.screen->tabs()->current_tab(), 5) << "left on Debug, opens on Data";
+    o.screen->tabs()->set_current_tab(2);
+  }
+  Options other(PlatformFlags{}, OptionsHost::Pause);
+  EXPECT_EQ(other.screen->tabs()->current_tab(), 2) << "left on Controls, opens on Controls from the other host";
+}
+
+TEST(OptionsScreen, CancelClosesOnceAndBackCloses) {
+  Options o;
+  int before = o.clicks();
+  o.key(KEY_ESCAPE);
+  EXPECT_EQ(o.closed, 1);
+  EXPECT_EQ(o.clicks(), before + 1);
+  EXPECT_TRUE(o.screen->is_queued_for_deletion());
+  o.screen->close();
+  EXPECT_EQ(o.closed, 1);
+  o.frame();
+  EXPECT_EQ(find<OptionsScreen>(o.layer->root()), nullptr);
+
+  Options b;
+  b.screen->back_button()->press();
+  EXPECT_EQ(b.closed, 1);
+}
+
+// --- capture ------------------------------------------------------------------------------
+
+TEST(OptionsScreen, CaptureTimesOutUnchangedAndTheStatusFades) {
+  OptionsScreen::last_tab = 2;
+  Options o;
+  Button* recall = o.screen->binding_button("keys", "recall");
+  ASSERT_NE(recall, nullptr);
+  EXPECT_EQ(recall->text(), "Q");
+  recall->press();
+  ASSERT_TRUE(o.screen->capturing());
+  EXPECT_EQ(recall->text(), "Press a Key...");
+  EXPECT_FLOAT_EQ(o.screen->capture_left(), CAPTURE_TIMEOUT);
+  o.run(5.9f);
+  EXPECT_TRUE(o.screen->capturing()) << "still listening just before the timeout";
+  o.run(0.2f);
+  EXPECT_FALSE(o.screen->capturing());
+  EXPECT_EQ(o.status(), "Binding timed out.");
+  EXPECT_EQ(o.settings.v("keys").as_record().get("recall"), KEY_Q);
+  EXPECT_EQ(recall->text(), "Q");
+  EXPECT_TRUE(recall->has_focus());
+
+  Label* status = o.screen->status_label();
+  EXPECT_FLOAT_EQ(status->opacity(), 1.0f);
+  // The flash began at most 0.2 s ago.
+  o.run(2.2f);
+  EXPECT_FLOAT_EQ(status->opacity(), 1.0f) << "held for 2.5 s";
+  o.run(0.5f);
+  EXPECT_GT(status->opacity(), 0.0f);
+  EXPECT_LT(status->opacity(), 1.0f);
+  o.run(0.5f);
+  EXPECT_FLOAT_EQ(status->opacity(), 0.0f);
+}
+
+TEST(OptionsScreen, CancelDuringCaptureKeepsTheScreenOpen) {
+  OptionsScreen::last_tab = 2;
+  Options o;
+  o.screen->binding_button("keys", "pause")->press();
+  o.key(KEY_ESCAPE);
+  EXPECT_FALSE(o.screen->capturing());
+  EXPECT_EQ(o.status(), "Binding cancelled.");
+  EXPECT_EQ(o.closed, 0);
+  EXPECT_FALSE(o.screen->is_queued_for_deletion());
+  EXPECT_EQ(o.settings.v("keys").as_record().get("pause"), KEY_P);
+  o.key(KEY_ESCAPE);
+  EXPECT_EQ(o.closed, 1) << "once the capture is over, cancel leaves the screen";
+}
+
+TEST(OptionsScreen, BindingATakenKeySwapsTheTwo) {
+  OptionsScreen::last_tab = 2;
+  Options o;
+  o.screen->binding_button("keys", "recall")->press();
+  o.key(KEY_E);
+  EXPECT_FALSE(o.screen->capturing());
+  const IntDict& keys = o.settings.v("keys").as_record();
+  EXPECT_EQ(keys.get("recall"), KEY_E);
+  EXPECT_EQ(keys.get("forget"), KEY_Q) << "Forget takes Recall's old key";
+  EXPECT_EQ(o.status(), "Recall (pink) bound to E.");
+  EXPECT_EQ(o.screen->binding_button("keys", "recall")->text(), "E");
+  EXPECT_EQ(o.screen->binding_button("keys", "forget")->text(), "Q");
+  EXPECT_TRUE(o.settings.actions().is_action(key_event(KEY_E), "recall")) << "the action map follows";
+}
+
+TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {
+  OptionsScreen::last_tab = 2;
+  Options o;
+  Button* forget = o.screen->binding_button("pads", "forget");
+  forget->press();
+  EXPECT_EQ(forget->text(), "Press a Button...");
+  o.key(KEY_Z);
+  EXPECT_TRUE(o.screen->capturing()) << "a key is swallowed and the capture goes on";
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 2);
+  o.pad(PAD_LEFT_SHOULDER);
+  EXPECT_FALSE(o.screen->capturing());
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 2) << "the button was the capture's, not the tab key's";
+  const IntDict& pads = o.settings.v("pads").as_record();
+  EXPECT_EQ(pads.get("forget"), int(PAD_LEFT_SHOULDER));
+  EXPECT_EQ(pads.get("recall"), int(PAD_RIGHT_SHOULDER));
+  EXPECT_EQ(o.status(), "Forget (indigo) bound to LB.");
+  EXPECT_TRUE(forget->has_focus());
+
+  // A pad button during a keyboard capture reaches the screen as usual.
+  o.screen->binding_button("keys", "move_up")->press();
+  o.pad(PAD_RIGHT_SHOULDER);
+  EXPECT_TRUE(o.screen->capturing());
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 2) << "while capturing, tab keys do nothing";
+  EXPECT_EQ(o.settings.v("pads").as_record().get("recall"), int(PAD_RIGHT_SHOULDER));
+}
+
+TEST(OptionsScreen, AStartedCaptureReplacesTheEarlierOne) {
+  OptionsScreen::last_tab = 2;
+  Options o;
+  o.screen->binding_button("keys", "recall")->press();
+  o.run(3.0f);
+  o.screen->binding_button("pads", "pause")->press();
+  EXPECT_EQ(o.screen->binding_button("keys", "recall")->text(), "Q") << "the earlier prompt is undone";
+  EXPECT_EQ(o.screen->capture_kind(), "pads");
+  EXPECT_EQ(o.screen->capture_action(), "pause");
+  EXPECT_FLOAT_EQ(o.screen->capture_left(), CAPTURE_TIMEOUT);
+}
+
+TEST(OptionsScreen, BindingNoteNamesCancelAndPause) {
+  OptionsScreen::last_tab = 2;
+  Options o;
+  EXPECT_TRUE(has_text(o.screen->rows("controls"),
+                       "Click a binding, then press the new key or controller button (Esc cancels). Arrow keys always "
+                       "move and Esc always pauses. Picking a key that's already used swaps the two."));
+  EXPECT_TRUE(has_text(o.screen->rows("controls"), "Recall (pink)"));
+}
+
+TEST(OptionsScreen, InterfaceSizeRescalesTheOpenScreen) {
+  OptionsScreen::last_tab = 4;
+  Options o;
+  auto* size = find<OptionButton>(o.row("accessibility", "Interface Size"));
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->item_text(size->selected()), "100%");
+  size->grab_focus();
+  size->open_list();
+  o.key(KEY_DOWN);
+  o.key(KEY_DOWN);
+  o.key(KEY_DOWN);
+  o.key(KEY_ENTER);  // 150%
+  o.frame();
+  EXPECT_EQ(o.settings.v("ui_scale").as_int(), 150);
+  o.frame();
+  EXPECT_NEAR(o.screen->size().x, 1280.0f / 1.5f, 1.0f) << "the layer scaled the screen at once";
+}
+
+// --- data -----------------------------------------------------------------------------------
+
+TEST(OptionsScreen, EraseAllAsksThreeTimesAndCancelAtTheLastKeepsEverything) {
+  OptionsScreen::last_tab = 5;
+  Options o;
+  o.profile.unlock_weapon("ichor_spit");
+  o.profile.save();
+  const Json before = o.profile.data;
+  ASSERT_NE(before, o.profile.fresh_profile());
+
+  Button* erase = o.data_button("Erase All Progress");
+  ASSERT_NE(erase, nullptr);
+  erase->press();
+  o.frame();
+  ConfirmDialog* d = o.dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->yes_button()->text(), "Erase everything");
+  EXPECT_EQ(d->step_label()->text(), "Confirmation 1 of 3");
+  d->yes_button()->press();
+  EXPECT_EQ(d->step_label()->text(), "Confirmation 2 of 3");
+  d->yes_button()->press();
+  EXPECT_EQ(d->step_label()->text(), "Confirmation 3 of 3");
+  EXPECT_EQ(d->message_label()->text(), "Last chance: this can't be undone. Erase everything?");
+  o.key(KEY_ESCAPE);
+  o.frame();
+  EXPECT_EQ(o.dialog(), nullptr);
+  EXPECT_EQ(o.closed, 0) << "cancel closed only the confirmation";
+  EXPECT_EQ(o.profile.data, before);
+  EXPECT_TRUE(erase->has_focus()) << "focus went back to the button";
+
+  erase->press();
+  o.frame();
+  for (int i = 0; i < 3; ++i) o.dialog()->yes_button()->press();
+  o.frame();
+  EXPECT_EQ(o.profile.data, o.profile.fresh_profile());
+  EXPECT_EQ(o.status(), "All progress erased.");
+  EXPECT_TRUE(o.screen->status_label()->get_color("font_color") == ui::ACCENT);
+}
+
+TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
+  OptionsScreen::last_tab = 5;
+  Options o;
+  o.settings.set_value("mute", true);
+  o.settings.rebind("keys", "recall", KEY_R);
+  o.screen->build_tab("audio");
+  o.screen->build_tab("controls");
+  ASSERT_TRUE(find<Switch>(o.row("audio", "Mute All Sound"))->is_pressed());
+
+  o.data_button("Reset All Settings")->press();
+  o.frame();
+  ASSERT_NE(o.dialog(), nullptr);
+  EXPECT_FALSE(o.dialog()->step_label()->visible) << "one step shows no counter";
+  o.key(KEY_PAGEDOWN);
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 5) << "tab keys wait while a confirmation is open";
+  o.dialog()->yes_button()->press();
+  o.frame();
+  EXPECT_FALSE(o.settings.v("mute").as_bool());
+  auto* mute = find<Switch>(o.row("audio", "Mute All Sound"));
+  ASSERT_NE(mute, nullptr);
+  EXPECT_FALSE(mute->is_pressed());
+  EXPECT_EQ(o.screen->binding_button("keys", "recall")->text(), "Q");
+  EXPECT_EQ(o.status(), "All settings reset to default.");
+}
+
+TEST(OptionsScreen, EraseHistoryTakesTwoYesPresses) {
+  OptionsScreen::last_tab = 5;
+  Options o;
+  o.data_button("Erase Run History and Records")->press();
+  o.frame();
+  ASSERT_NE(o.dialog(), nullptr);
+  EXPECT_EQ(o.dialog()->step_label()->text(), "Confirmation 1 of 2");
+  o.dialog()->yes_button()->press();
+  EXPECT_TRUE(o.status().empty()) << "nothing happens before the last yes";
+  o.dialog()->yes_button()->press();
+  o.frame();
+  EXPECT_EQ(o.status(), "Run history and records erased.");
+}
+
+TEST(OptionsScreen, KeepsRunningDuringThePause) {
+  OptionsScreen::last_tab = 2;
+  Options o(PlatformFlags{}, OptionsHost::Pause);
+  o.tree.set_paused(true);
+  o.screen->binding_button("keys", "forget")->press();
+  o.run(6.5f);
+  EXPECT_FALSE(o.screen->capturing());
+  EXPECT_EQ(o.status(), "Binding timed out.");
+}
