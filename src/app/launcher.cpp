@@ -10,6 +10,8 @@
 #include "game/game.h"
 #include "game/menu/main_menu.h"
 #include "game/run/main.h"
+#include "game/ui/codex_screen.h"
+#include "game/ui/options_screen.h"
 #include "game/sim/sim_driver.h"
 #include "platform/app.h"
 #include "platform/files.h"
@@ -106,7 +108,12 @@ int run_launcher(int argc, char** argv) {
     app.window().center_on_screen();
   }
   game.make_game = [](GameContext& ctx) -> std::unique_ptr<Node> { return std::make_unique<Main>(ctx); };
-  game.make_title = [](GameContext& ctx) -> std::unique_ptr<Node> { return std::make_unique<MainMenu>(ctx); };
+  game.make_title = [](GameContext& ctx) -> std::unique_ptr<Node> {
+    auto menu = std::make_unique<MainMenu>(ctx);
+    menu->make_codex = make_codex_screen;
+    menu->make_options = make_options_screen;
+    return menu;
+  };
 
   // A headless run with no scene is a scripted run of the game screen (the
   // seeded summary line); everything else opens on the title screen.

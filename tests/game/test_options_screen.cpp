@@ -552,3 +552,18 @@ TEST(OptionsScreen, KeepsRunningDuringThePause) {
   EXPECT_FALSE(o.screen->capturing());
   EXPECT_EQ(o.status(), "Binding timed out.");
 }
+
+// --- as the title screen's sub-screen ----------------------------------------------
+
+TEST(OptionsScreen, TitleSubScreenTellsItsHostOnceWhenLeft) {
+  Options o({}, OptionsHost::Title, /*open_now=*/false);
+  int told = 0;
+  std::unique_ptr<Control> made = make_options_screen(o.ctx, [&told] { ++told; });
+  ASSERT_NE(dynamic_cast<OptionsScreen*>(made.get()), nullptr);
+  NodeRef<Control> screen(static_cast<Control*>(o.layer->root()->add_child(std::move(made))));
+  o.frame();
+  static_cast<OptionsScreen*>(screen.get())->close();
+  o.frame();
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(screen);  // it freed itself
+}

@@ -747,4 +747,10 @@ void OptionsScreen::close() {
   queue_free();
 }
 
+std::unique_ptr<Control> make_options_screen(GameContext& context, std::function<void()> on_closed) {
+  auto screen = std::make_unique<OptionsScreen>(context, OptionsHost::Title);
+  if (on_closed) screen->closed.connect(*screen, std::move(on_closed));
+  return screen;
+}
+
 }  // namespace umbra

@@ -144,4 +144,8 @@ class OptionsScreen : public Control {
   float capture_left_ = 0;
 };
 
+// The options screen as a sub-screen of the title: `on_closed` runs once when
+// the player leaves (the screen frees itself).
+std::unique_ptr<Control> make_options_screen(GameContext& context, std::function<void()> on_closed);
+
 }  // namespace umbra
