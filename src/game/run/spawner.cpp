@@ -11,6 +11,7 @@
 #include "game/entities/enemy_shot.h"
 #include "game/run/main.h"
 #include "game/services/settings.h"
+#include "game/thoughts/boss.h"
 #include "game/thoughts/enemy.h"
 
 namespace umbra {
@@ -156,9 +157,9 @@ Enemy* Main::spawn_boss(std::string_view kind) {
   if (!def) return nullptr;
   Vec2 at = player->position + Vec2::from_angle(rng.randf() * TAU) * BOSS_ENTRY_DISTANCE;
   at = ARENA.grow(-BOSS_ENTRY_MARGIN).clamp_point(at);
-  auto e = std::make_unique<Enemy>();
+  auto e = std::make_unique<Boss>();
   e->kind = std::string(def->id);
-  e->setup(*def, wave, player, this, mods, false, general_rng());
+  e->setup(*def, wave, player, this, mods, general_rng());
   // A boss lasts at least as long as the build needs to deal its dps_seconds.
   float by_dps = player->estimated_dps() * float(def->dps_seconds) * float(mods.boss_hp);
   if (by_dps > e->max_hp) {
