@@ -11,6 +11,9 @@
 #include "game/entities/enemy_shot.h"
 #include "game/run/main.h"
 #include "game/services/settings.h"
+#include "game/ui/boss_outro.h"
+#include "game/ui/hud.h"
+#include "game/ui/scaled_layer.h"
 #include "game/thoughts/boss.h"
 #include "game/thoughts/enemy.h"
 
@@ -24,6 +27,8 @@ constexpr float BOSS_ENTRY_SHAKE = 12.0f;
 constexpr float BOSS_OUTRO_SHAKE = 22.0f;
 constexpr float BOSS_EXTENSION = float(data::BOSS_EXTENSION);
 constexpr float BOSS_EXTEND_AT = float(data::BOSS_EXTEND_AT);
+constexpr Color VANISH_RING{0.75f, 0.6f, 1.0f};
+constexpr Color BOSS_FALL_RING{1.0f, 0.85f, 0.55f};
 
 }  // namespace
 
@@ -219,7 +224,9 @@ void Main::_boss_defeated(Enemy& e) {
   pending_spawns.clear();
   for (const auto& c : enemies_layer->children()) {
     Enemy& other = as_enemy(c);
-    if (&other != &e && !other.dead) other._vanish();
+    if (&other == &e || other.dead) continue;
+    spawn_ring(other.position, 2.0f * other.radius, VANISH_RING);
+    other._vanish();
   }
   // The thoughts' shots go with them; removal waits for the frame's end.
   for (const auto& c : projectiles_layer->children())
@@ -229,12 +236,18 @@ void Main::_boss_defeated(Enemy& e) {
   play_sfx("enemy_death", 0.5f);
   play_sfx("wave_end");
   if (headless()) return;
+  spawn_ring(e.position, 4.0f * e.radius, BOSS_FALL_RING);
   if (e.kind == "the_blackout")
     show_banner("You got a Lock: use it in the shop to keep a card for the next wave", Color{1.0f, 0.85f, 0.55f}, 3.0f);
   if (tree()) {
     _pre_slowmo = tree()->time_scale;
     tree()->time_scale = _pre_slowmo * BOSS_SLOWMO;
     slowmo_left_ = BOSS_SLOWMO_TIME;
+  }
+  if (hud_ui) {
+    const data::EnemyDef* def = data::enemy(e.kind);
+    show_boss_outro(*hud_ui->hud_layer->root(),
+                    {.boss_name = def ? std::string(def->name) : e.kind, .reduce_flashing = setting_reduce_flashing()});
   }
 }
 
