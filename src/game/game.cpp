@@ -28,7 +28,8 @@ class MusicKeyShift : public KeyShiftSource {
 class MusicStep : public Node {
  public:
   explicit MusicStep(Music& music) : music_(music) { set_process_mode(ProcessMode::Always); }
-  void update(float) override { music_.step(); }
+  // Fades keep their pace through the boss outro's slow motion.
+  void update(float delta) override { music_.step(tree() ? tree()->unscaled_delta() : delta); }
 
  private:
   Music& music_;
@@ -75,6 +76,8 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   md.workers = &app.workers();
   md.decode = decode_song_file;
   md.mix_rate = song_mix_rate();
+  md.mixer = app.audio();
+  md.rng = &rng_;
   music_ = std::make_unique<Music>(std::move(md));
 
   // Headless runs have no mixer, and their effects stay silent.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/art/art.h"
+#include "game/audio/music.h"
 #include "game/audio/sfx.h"
 #include "game/entities/darkness.h"
 #include "game/entities/floating_text.h"
@@ -254,6 +255,7 @@ void Main::open_pause() {
   paused_by_menu = true;
   if (tree()) tree()->set_paused(true);
   joystick->reset();
+  duck_music(true);
   if (context_.settings) context_.settings->block_held_nav();
   if (hud_ui) {
     hud_ui->_update_hud();  // the paused frame shows the run as it stands
@@ -272,6 +274,7 @@ void Main::close_pause() {
   }
   pause_menu.reset();
   if (tree()) tree()->set_paused(false);
+  duck_music(false);
   if (state == State::SHOP && hud_ui && tree()) {
     tree()->call_deferred(*this, [this] {
       Control* back = focus_before_pause_.get();
@@ -428,6 +431,7 @@ void Main::_start_wave() {
   joystick->enabled = true;
 
   play_sfx("wave_start");
+  play_music(boss_kind.empty() ? "wave" : "boss", boss_kind);
   if (!boss_kind.empty()) {
     const data::EnemyDef* def = data::enemy(boss_kind);
     std::string name = def ? std::string(def->name) : boss_kind;
@@ -440,6 +444,14 @@ void Main::_start_wave() {
       show_banner("New: " + names, Color{1.0f, 0.75f, 0.5f}, 2.5f, std::move(kinds));
     }
   }
+}
+
+void Main::play_music(std::string_view music_context, std::string_view boss_id) {
+  if (autostart && context_.music) context_.music->play_context(music_context, boss_id);
+}
+
+void Main::duck_music(bool on) {
+  if (autostart && context_.music) context_.music->set_paused_duck(on);
 }
 
 void Main::show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds) {
@@ -478,6 +490,7 @@ void Main::_end_wave() {
   if (wave >= FINAL_WAVE) {
     state = State::WON;
     play_sfx("victory");
+    play_music("victory");
     new_level_unlocked = _record_run("won");
     if (hud_ui) hud_ui->_show_end(true, new_level_unlocked);
   } else {
@@ -496,6 +509,7 @@ void Main::_on_player_died() {
     if (autostart) st->rumble(1.0f, 1.0f, 500);
   }
   add_shake(DEATH_SHAKE);
+  play_music("defeat");
   _record_run("died");
   if (hud_ui) hud_ui->_show_end(false, false);
 }

@@ -274,6 +274,9 @@ class Main : public Node, public PlayerHost {
   // Sounds of the run go out through sfx_played; the audio service listens.
   void play_sfx(std::string_view id, float pitch = 1.0f) override { sfx_played.emit(id, pitch); }
   Signal<std::string_view, float> sfx_played;
+  // The run's music requests; a driven screen asks for nothing.
+  void play_music(std::string_view context, std::string_view boss_id = "");
+  void duck_music(bool on);
 
   // --- shop, saved run and records -------------------------------------------------------
   bool _give_weapon(std::string_view id);

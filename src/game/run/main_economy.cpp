@@ -212,6 +212,7 @@ void Main::press_card(int i) {
 void Main::_open_shop() {
   state = State::SHOP;
   play_sfx("wave_end");
+  play_music("shop");
   MainShopHost host(*this);
   shop.open_after_wave(host, wave);
   if (on_shop_changed) on_shop_changed();
@@ -275,6 +276,7 @@ bool Main::_load_run(const RunJson& d) {
   player->heal_full();
   player->active = false;
   state = State::SHOP;
+  play_music("shop");
   if (on_shop_changed) on_shop_changed();
   return true;
 }
