@@ -10,6 +10,7 @@
 #include "game/art/art.h"
 #include "game/entities/enemy_shot.h"
 #include "game/run/main.h"
+#include "game/run/playtest.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 
@@ -208,6 +209,8 @@ void Main::_boss_time_up() {
   }
   player->active = false;
   player->hp = 0.0f;
+  // Noted once health is 0, so the report names the timer as the killing blow.
+  if (playtest) playtest->hurt(0.0, source);
   play_sfx("player_death");
   player->died.emit();
 }
