@@ -184,7 +184,8 @@ void Main::begin_from_profile() {
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
-  if (context_.profile && !(context_.settings && context_.settings->debug_on())) context_.profile->clear_saved_run();
+  if (context_.settings && context_.settings->debug_on()) _apply_debug_start();
+  else if (context_.profile) context_.profile->clear_saved_run();
   if (playtest) playtest->start(false);
   _start_wave();
   if (context_.settings && context_.settings->v("show_tips").as_bool(true)) show_how_to();
@@ -606,7 +607,7 @@ void Main::unhandled_input(const InputEvent& event) {
   const InputMap& actions = st->actions();
   if (!event.is_press()) return;
   if (st->debug_on() && autostart && actions.is_action_pressed_event(event, "debug_panel")) {
-    // The panel itself comes with the developer tools; the key is taken here.
+    toggle_debug_panel();
     event.set_handled();
     return;
   }

@@ -37,6 +37,7 @@ class Hud;
 class PauseMenu;
 class HowToPopup;
 class Playtest;
+class DebugPanel;
 
 // A string-keyed tally that keeps its keys in the order they first appeared.
 // Keys are few per wave; growth allocates, a steady frame does not.
@@ -201,6 +202,10 @@ class Main : public Node, public PlayerHost {
   void show_how_to();
   // The developer build's report of this run; none in driven mode.
   std::unique_ptr<Playtest> playtest;
+  // Developer tools: the start shaped by the debug values, and the panel.
+  void _apply_debug_start();
+  void toggle_debug_panel();
+  NodeRef<DebugPanel> debug_panel;
 
   GameContext& context() const { return context_; }
   Rng& general_rng() const;
