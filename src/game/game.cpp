@@ -97,6 +97,8 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   context_.actions = &app.actions();
   context_.rng = &rng_;
   context_.headless = app.headless();
+  context_.android = app.flags().android;
+  context_.ios = app.flags().ios;
   context_.has_seed = options.has_seed;
   context_.seed = options.seed;
   context_.show_title = [this] {
