@@ -108,6 +108,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
     if (make_title) app_.switch_screen([this] { return make_title(context_); });
   };
   context_.set_clear_color = [this](Color c) { app_.set_clear_color(c); };
+  context_.close_requested = &app.close_requested;
   context_.quit = [this] { app_.quit(); };
   context_.show_game = [this] {
     if (make_game) app_.switch_screen([this] { return make_game(context_); });

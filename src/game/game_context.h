@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/math.h"
+#include "platform/signal.h"
 
 namespace umbra {
 
@@ -41,6 +42,8 @@ struct GameContext {
   std::function<void()> quit;
   // The colour the window is cleared to behind the screen.
   std::function<void(Color)> set_clear_color;
+  // The window is about to close (the process ends after it); none in tests.
+  Signal<>* close_requested = nullptr;
 };
 
 }  // namespace umbra

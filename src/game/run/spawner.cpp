@@ -10,6 +10,7 @@
 #include "game/art/art.h"
 #include "game/entities/enemy_shot.h"
 #include "game/run/main.h"
+#include "game/run/playtest.h"
 #include "game/services/settings.h"
 #include "game/ui/boss_outro.h"
 #include "game/ui/hud.h"
@@ -214,6 +215,8 @@ void Main::_boss_time_up() {
   }
   player->active = false;
   player->hp = 0.0f;
+  // Noted once health is 0, so the report names the timer as the killing blow.
+  if (playtest) playtest->hurt(0.0, source);
   play_sfx("player_death");
   player->died.emit();
 }
