@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/audio/music.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -179,6 +181,17 @@ TEST(PlaytestSongs, RepeatsInARowListedOnce) {
   r.log->start(false);
   for (std::string_view t : {"A", "A", "", "B", "A"}) r.log->song_started(t);
   EXPECT_EQ(r.log->run_json()["songs"], (ordered_json{"A", "B", "A"}));
+}
+
+TEST(PlaytestSongs, SongsStartedDuringTheRunJoinTheReport) {
+  LogRig r;
+  Music music(MusicDesc{.has_display = false});
+  r.f.ctx.music = &music;
+  r.log->start(false);
+  auto track = [](const char* title) { return std::make_shared<Json>(Json{{"title", title}}); };
+  music.track_changed.emit(track("Wave One"));
+  music.track_changed.emit(track("Shop Song"));
+  EXPECT_EQ(r.log->run_json()["songs"], (ordered_json{"Wave One", "Shop Song"}));
 }
 
 TEST(PlaytestShop, RollsPurchasesAndRerolls) {

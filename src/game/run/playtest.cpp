@@ -119,10 +119,16 @@ void Playtest::start(bool continued) {
   start_weapon_ = main_.start_weapon;
   debug_ = main_.debug_run;
   continued_from_wave_ = continued ? main_.wave : 0;
-  if (const Music* music = main_.context().music; music && music->current) {
-    if (const ordered_json* title = json_find(*music->current, "title"); title && title->is_string())
+  Music* music = main_.context().music;
+  if (!music) return;
+  auto note = [this](const TrackRef& track) {
+    if (!track) return;
+    if (const ordered_json* title = json_find(*track, "title"); title && title->is_string())
       song_started(title->get<std::string>());
-  }
+  };
+  note(music->current);
+  // Songs that start later in the run join the report as they begin.
+  music->track_changed.connect(*this, note);
 }
 
 void Playtest::song_started(std::string_view title) {
