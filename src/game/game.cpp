@@ -5,6 +5,7 @@
 #include "game/services/settings.h"
 #include "game/art/art.h"
 #include "game/audio/music.h"
+#include "game/audio/now_playing.h"
 #include "game/audio/song_file.h"
 #include "game/input/status_overlay.h"
 #include "game/ui/ui.h"
@@ -123,6 +124,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
 
   overlay_ = NodeRef<Node>(app.services_root()->add<StatusOverlay>(*settings_, host_));
   music_step_ = NodeRef<Node>(app.services_root()->add<MusicStep>(*music_));
+  now_playing_ = NodeRef<Node>(app.services_root()->add<NowPlaying>(*music_, *settings_));
 
   // Menus navigate through the action map, so rebinding reaches them too. A
   // stick held past its dead zone sends a stream of axis events: only the
@@ -147,6 +149,7 @@ Game::~Game() {
   app_.set_screen_now(nullptr);
   if (Node* overlay = overlay_.get()) app_.services_root()->remove_child(overlay);
   if (Node* step = music_step_.get()) app_.services_root()->remove_child(step);
+  if (Node* card = now_playing_.get()) app_.services_root()->remove_child(card);
   ui::set_sound_player(nullptr);
   sfx_.reset();
   if (Mixer* mixer = app_.audio()) mixer->set_buses(nullptr);

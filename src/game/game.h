@@ -57,6 +57,7 @@ class Game : public Trackable {
   GameContext context_;
   NodeRef<Node> overlay_;
   NodeRef<Node> music_step_;
+  NodeRef<Node> now_playing_;
 };
 
 }  // namespace umbra

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/audio/now_playing.h"
 #include "game/services/settings.h"
 #include "platform/app.h"
 #include "platform/ui/control.h"
@@ -37,6 +38,27 @@ TEST(Game, DeviceWatchSeesTheFocusedControlOfTheTree) {
   EXPECT_TRUE(game.settings().device().has_focus_owner());
   button->release_focus();
   EXPECT_FALSE(game.settings().device().has_focus_owner());
+}
+
+// The now-playing card lives beside the services, so it outlasts every
+// screen, and leaves with the game.
+TEST(Game, BuildsTheNowPlayingCardBesideTheServices) {
+  App app(headless_app());
+  ASSERT_TRUE(app.init());
+  GameOptions options;
+  options.ephemeral = true;
+  auto count = [&] {
+    int n = 0;
+    for (const auto& c : app.services_root()->children())
+      if (dynamic_cast<NowPlaying*>(c.get())) ++n;
+    return n;
+  };
+  {
+    Game game(app, options);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(game.music().track_changed.connection_count(), 1u);
+  }
+  EXPECT_EQ(count(), 0);
 }
 
 }  // namespace

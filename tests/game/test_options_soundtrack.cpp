@@ -10,6 +10,7 @@
 
 #include "game/audio/music.h"
 #include "game/data/data.h"
+#include "music_fixture.h"
 #include "options_fixture.h"
 #include "temp_dir.h"
 
@@ -18,6 +19,7 @@ using umbra::testing::find;
 using umbra::testing::has_text;
 using umbra::testing::label_texts;
 using umbra::testing::OptionsRig;
+using umbra::testing::SongShelf;
 using umbra::testing::TempDir;
 namespace fs = std::filesystem;
 
@@ -114,20 +116,58 @@ TEST(SoundtrackTexts, RowTextJoinsTheLinesAndAddsTheAlbum) {
   Songs s;
   Music m(s.desc());
   TrackRef t = track("Night Drive");
-  EXPECT_EQ(track_row_text(m, *t), "Night Drive");
-  EXPECT_EQ(track_lines(m, Json::object()), "Nothing playing");
+  EXPECT_EQ(track_row_text(m, t), "Night Drive");
+  EXPECT_EQ(track_row_text(m, nullptr), "Nothing playing");
 
   // The key measurement knows the length before playback does.
   m.keys["Night Drive"] = Json{{"root", 0}, {"length", 125.9}};
   (*t)["artist"] = "Umbra";
-  EXPECT_EQ(track_lines(m, *t), "Night Drive  2:05\nUmbra");
+  EXPECT_EQ(track_row_text(m, t), "Night Drive  2:05   \u00b7   Umbra");
   (*t)["album"] = "Tides";
-  EXPECT_EQ(track_row_text(m, *t), "Night Drive  2:05   \u00b7   Umbra   (Tides)");
+  EXPECT_EQ(track_row_text(m, t), "Night Drive  2:05   \u00b7   Umbra   (Tides)");
   (*t)["length"] = 61.0;
-  EXPECT_EQ(track_lines(m, *t), "Night Drive  1:01\nUmbra") << "the record's own length comes first";
+  EXPECT_EQ(track_row_text(m, t), "Night Drive  1:01   \u00b7   Umbra   (Tides)")
+      << "the record's own length comes first";
   (*t)["length"] = 0.0;
   (*t)["artist"] = "";
-  EXPECT_EQ(track_row_text(m, *t), "Night Drive   (Tides)") << "no length, no artist";
+  EXPECT_EQ(track_row_text(m, t), "Night Drive   (Tides)") << "no length, no artist";
+}
+
+TEST(SoundtrackSection, HeadRowShowsTheSongPlayingNowAndNextTrackMovesOn) {
+  SongShelf shelf({"Umbra - Calm [Menu].wav", "Still [Menu].wav"});
+  Music& m = *shelf.music;
+  OptionsRig rig({}, &m);
+  rig.open(OptionsHost::Title, "audio");
+  SoundtrackSection* sec = section(rig);
+  ASSERT_NE(sec, nullptr);
+  ASSERT_NE(sec->now_playing(), nullptr);
+  ASSERT_NE(sec->next_button(), nullptr);
+  EXPECT_EQ(sec->now_playing()->text(), "Nothing playing");
+  EXPECT_EQ(sec->next_button()->text(), "Next Track");
+  EXPECT_GE(sec->next_button()->combined_minimum_size().x, 150.0f);
+  EXPECT_GE(sec->next_button()->combined_minimum_size().y, 44.0f);
+
+  // Until some context is asked for there is nothing to move on to.
+  sec->next_button()->press();
+  for (int i = 0; i < 20; ++i) shelf.frame();
+  EXPECT_EQ(m.current, nullptr);
+  EXPECT_EQ(sec->now_playing()->text(), "Nothing playing");
+
+  auto until_changed = [&](const TrackRef& from) {
+    for (int i = 0; i < 200 && m.current == from; ++i) shelf.frame(0.01);
+  };
+  m.play_context("menu");
+  until_changed(nullptr);
+  ASSERT_NE(m.current, nullptr);
+  EXPECT_EQ(sec->now_playing()->text(), m.describe(m.current));
+  EXPECT_EQ(sec->now_playing()->text(), shelf.playing() == "Calm" ? "Calm  0:05\nUmbra" : "Still  0:05");
+
+  TrackRef first = m.current;
+  sec->next_button()->press();
+  until_changed(first);
+  ASSERT_NE(m.current, first) << "Next Track starts another song";
+  EXPECT_EQ(sec->now_playing()->text(), m.describe(m.current));
+  EXPECT_NE(sec->now_playing()->text(), m.describe(first));
 }
 
 TEST(SoundtrackSection, ListsTheThreeGroupsInLibraryOrder) {
@@ -280,9 +320,11 @@ TEST(SoundtrackSection, StopsListeningWhenItsTabIsRebuiltOrTheScreenCloses) {
   OptionsRig rig({}, &m);
   rig.open(OptionsHost::Title, "audio");
   EXPECT_EQ(m.tracks_changed.connection_count(), 1u);
+  EXPECT_EQ(m.track_changed.connection_count(), 1u);
   rig.screen->build_tab("audio");
   rig.frame();
   EXPECT_EQ(m.tracks_changed.connection_count(), 1u) << "only the new section listens";
+  EXPECT_EQ(m.track_changed.connection_count(), 1u) << "only the new now-playing text listens";
   s.add(s.soundtrack / "Late.ogg");
   m.check_for_new_music();
   EXPECT_EQ(section(rig)->heading()->text(), "Soundtrack  (1 tracks)");
@@ -290,5 +332,6 @@ TEST(SoundtrackSection, StopsListeningWhenItsTabIsRebuiltOrTheScreenCloses) {
   rig.screen->close();
   rig.frame();
   EXPECT_EQ(m.tracks_changed.connection_count(), 0u);
+  EXPECT_EQ(m.track_changed.connection_count(), 0u);
   m.check_for_new_music();  // nothing left to refill
 }

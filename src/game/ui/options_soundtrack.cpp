@@ -1,8 +1,6 @@
 #include "game/ui/options_soundtrack.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "game/audio/music.h"
@@ -26,20 +24,6 @@ std::vector<std::string> texts_of(const TrackJson& track, const char* key) {
   for (const auto& v : *it)
     if (v.is_string()) out.push_back(v.get<std::string>());
   return out;
-}
-
-double number_of(const TrackJson& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-// Playback marks a record with its length once loaded; before that the key
-// measurement may already know it.
-double length_of(const Music& music, const TrackJson& track) {
-  if (track.contains("length")) return number_of(track, "length");
-  auto key = music.keys.find(text_of(track, "file"));
-  if (key != music.keys.end() && key->is_object()) return number_of(*key, "length");
-  return 0.0;
 }
 
 std::string join(const std::vector<std::string>& parts, std::string_view glue) {
@@ -87,30 +71,14 @@ std::string track_places(const TrackJson& track) {
   return places.empty() ? std::string("anywhere") : join(places, ", ");
 }
 
-std::string track_lines(const Music& music, const TrackJson& track) {
-  if (!track.is_object() || track.empty()) return "Nothing playing";
-  std::string out = text_of(track, "title");
-  double length = length_of(music, track);
-  if (length > 0) {
-    int whole = int(length);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d", whole / 60, whole % 60);
-    out += "  ";
-    out += buf;
-  }
-  std::string artist = text_of(track, "artist");
-  if (!artist.empty()) out += "\n" + artist;
-  return out;
-}
-
-std::string track_row_text(const Music& music, const TrackJson& track) {
-  std::string lines = track_lines(music, track);
+std::string track_row_text(const Music& music, const TrackRef& track) {
+  std::string lines = music.describe(track);
   std::string out;
   for (char c : lines) {
     if (c == '\n') out += "   \u00b7   ";
     else out += c;
   }
-  std::string album = text_of(track, "album");
+  std::string album = track ? text_of(*track, "album") : std::string();
   if (!album.empty()) out += "   (" + album + ")";
   return out;
 }
@@ -127,6 +95,17 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
   heading_ = static_cast<Label*>(head->add_child(ui::label({}, 24, ui::ACCENT)));
   heading_->set_name("Heading");
   heading_->set_h_size_flags(SIZE_EXPAND_FILL);
+  now_ = static_cast<Label*>(head->add_child(ui::label(music_.describe(music_.current), 17, ui::MUTED, HAlign::Right)));
+  now_->set_name("NowPlaying");
+  now_->set_v_size_flags(SIZE_SHRINK_CENTER);
+  // Tracked by the label: once the tab is rebuilt nothing writes to it.
+  Label* now = now_;
+  Music* playing = &music_;
+  music_.track_changed.connect(*now_, [now, playing](const TrackRef& track) { now->set_text(playing->describe(track)); });
+  next_ = static_cast<Button*>(head->add_child(ui::button("Next Track", [playing] { playing->next_track(); }, 18, {150, 44})));
+  next_->set_name("NextTrack");
+  next_->focus_mode = FocusMode::All;
+  next_->set_v_size_flags(SIZE_SHRINK_CENTER);
 
   auto* buttons = add<FlowContainer>("Buttons");
   buttons->add_constant_override("h_separation", 10);
@@ -215,7 +194,7 @@ void SoundtrackSection::fill() {
       clip->mouse_filter = MouseFilter::Ignore;
       clip->set_h_size_flags(SIZE_EXPAND_FILL);
       clip->set_v_size_flags(SIZE_SHRINK_CENTER);
-      auto* name = static_cast<Label*>(clip->add_child(ui::label(track_row_text(music_, *t), 17)));
+      auto* name = static_cast<Label*>(clip->add_child(ui::label(track_row_text(music_, t), 17)));
       name->set_anchors_preset(LayoutPreset::FullRect);
       clip->set_custom_minimum_size({0, name->combined_minimum_size().y});
       auto* places = static_cast<Label*>(row->add_child(ui::label(track_places(*t), 16, ui::MUTED)));

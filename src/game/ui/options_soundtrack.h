@@ -5,10 +5,12 @@
 //
 // Built by the options screen into the Audio tab's rows and rebuilt with the
 // tab. It listens to the library only while it is alive (its connections are
-// tracked by the section), so a rebuilt tab or a closed screen stops it.
+// tracked by the section and its now-playing label), so a rebuilt tab or a
+// closed screen stops it.
 // The Music service must outlive it. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -35,16 +37,17 @@ std::string music_check_text(const MusicCheck& check, bool android);
 bool is_boss_track(const nlohmann::ordered_json& track);
 // Where a track plays: its contexts with boss names for boss tags, or "anywhere".
 std::string track_places(const nlohmann::ordered_json& track);
-// The song's display lines: title (with its length when known), then the artist.
-std::string track_lines(const Music& music, const nlohmann::ordered_json& track);
-// One line for the track list: the display lines joined, then the album.
-std::string track_row_text(const Music& music, const nlohmann::ordered_json& track);
+// One line for the track list: the song's display lines joined, then the album.
+std::string track_row_text(const Music& music, const std::shared_ptr<nlohmann::ordered_json>& track);
 
 class SoundtrackSection : public VBoxContainer {
  public:
   SoundtrackSection(Music& music, SoundtrackBuild build);
 
   Label* heading() const { return heading_; }
+  // The song playing now, kept current while the label exists.
+  Label* now_playing() const { return now_; }
+  Button* next_button() const { return next_; }
   Label* status() const { return status_; }
   VBoxContainer* track_list() const { return list_; }
   // Null where the build does not offer it.
@@ -59,6 +62,8 @@ class SoundtrackSection : public VBoxContainer {
   Music& music_;
   SoundtrackBuild build_;
   Label* heading_ = nullptr;
+  Label* now_ = nullptr;
+  Button* next_ = nullptr;
   Label* status_ = nullptr;
   VBoxContainer* list_ = nullptr;
   Button* check_ = nullptr;

@@ -1,0 +1,64 @@
+// The now-playing card: a small framed card in the lower-left corner that
+// names each song as it begins ("NOW PLAYING", the title with its length,
+// the artist), fades in, stays a moment and fades out again. It follows the
+// "now_playing" setting (off: hidden at once, and new songs pass unannounced)
+// and "show_fps" (on: it sits higher, above the frame-rate counter).
+//
+// Built by the game's owner beside the services and kept for the process; it
+// runs through the game-wide pause and slow motion alike, on the real clock.
+// Music and Settings must outlive it (its connections to them are tracked by
+// the card, so removing the card first is always safe). It never takes the
+// mouse. Main thread only.
+#pragma once
+
+#include "game/audio/music.h"
+#include "game/ui/scaled_layer.h"
+#include "platform/tween.h"
+#include "platform/ui/containers.h"
+#include "platform/ui/label.h"
+
+namespace umbra {
+
+class Settings;
+
+inline constexpr float NOW_PLAYING_FADE_IN = 0.5f;
+inline constexpr float NOW_PLAYING_HOLD = 3.5f;
+inline constexpr float NOW_PLAYING_FADE_OUT = 1.0f;
+inline constexpr float NOW_PLAYING_LEFT = 12.0f;         // from the left edge
+inline constexpr float NOW_PLAYING_BOTTOM = 34.0f;       // card's bottom line above the bottom edge
+inline constexpr float NOW_PLAYING_BOTTOM_FPS = 58.0f;   // the same, above the frame-rate counter
+
+class NowPlaying : public ScaledLayer {
+ public:
+  static constexpr int LAYER = 30;
+
+  NowPlaying(Music& music, Settings& settings);
+
+  PanelContainer* card() const { return card_; }
+  Label* heading() const { return heading_; }
+  Label* title() const { return title_; }
+  Label* artist() const { return artist_; }
+  // Whether the fade in, hold and fade out are under way.
+  bool animating() const { return fade_.is_running(); }
+  // How far above the bottom edge the card's bottom line sits now.
+  float bottom_margin() const { return bottom_; }
+
+  // Sets the lines for `track` and runs the animation from its start.
+  void announce(const TrackRef& track);
+  // Stops the animation and leaves the card fully transparent.
+  void hide_card();
+
+ private:
+  void place();
+
+  Music& music_;
+  Settings& settings_;
+  PanelContainer* card_ = nullptr;
+  Label* heading_ = nullptr;
+  Label* title_ = nullptr;
+  Label* artist_ = nullptr;
+  TweenRef fade_;
+  float bottom_ = NOW_PLAYING_BOTTOM;
+};
+
+}  // namespace umbra
