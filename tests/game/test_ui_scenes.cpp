@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "game/entities/darkness.h"
+#include "game/entities/enemy_projectile.h"
 #include "game/run/main.h"
+#include "game/thoughts/boss.h"
 #include "game/scenes/ui_scenes.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
@@ -90,6 +93,41 @@ TEST(UiScenes, EndAndPauseScenes) {
   SceneRig howto("howto");
   howto.frames(2);
   EXPECT_NE(howto.main()->how_to.get(), nullptr);
+}
+
+int shots_from(const Main& m, std::string_view source) {
+  int n = 0;
+  for (const auto& c : m.projectiles_layer->children())
+    if (auto* p = dynamic_cast<const EnemyProjectile*>(c.get()); p && !p->is_queued_for_deletion() && p->source == source)
+      ++n;
+  return n;
+}
+
+TEST(UiScenes, BossScenesCatchTheirBossMidAttack) {
+  SceneRig blackout("boss-blackout");
+  blackout.frames(60);
+  Main& b = *blackout.main();
+  ASSERT_EQ(b.state, Main::State::WAVE);
+  EXPECT_EQ(b.wave, 10);
+  auto* boss = dynamic_cast<Boss*>(b.boss.get());
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->kind, "the_blackout");
+  EXPECT_TRUE(b.darkness->active());
+  EXPECT_EQ(shots_from(b, "the_blackout (moth)"), Boss::MOTHS);
+  // A second in, the swoop's warning lane is showing.
+  EXPECT_EQ(boss->phase, "windup");
+  // Near enough to the creature to stand in the clear circle, and on screen.
+  EXPECT_LT((boss->position - b.player->position).length(), b.darkness->clear_radius());
+
+  SceneRig unforgettable("boss-unforgettable");
+  unforgettable.frames(60);
+  Main& u = *unforgettable.main();
+  ASSERT_EQ(u.state, Main::State::WAVE);
+  EXPECT_EQ(u.wave, 20);
+  ASSERT_NE(u.boss.get(), nullptr);
+  EXPECT_EQ(u.boss->kind, "the_unforgettable");
+  EXPECT_FALSE(u.darkness->active());
+  EXPECT_EQ(shots_from(u, "the_unforgettable (shard)"), 2 * Boss::RING_SHOTS);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "game/creature/player.h"
 #include "game/run/main.h"
+#include "game/thoughts/boss.h"
 #include "game/ui/hud.h"
 #include "game/ui/pause_button.h"
 #include "game/ui/ui.h"
@@ -12,9 +14,14 @@ namespace umbra {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> NAMES = {"hud",     "shop",        "shop-portrait", "shop-empty", "end-won",
-                                                    "end-died", "end-victory", "end-defeat",    "pause",      "howto"};
+constexpr std::array<std::string_view, 12> NAMES = {
+    "hud",        "shop",    "shop-portrait", "shop-empty", "end-won",       "end-died",
+    "end-victory", "end-defeat", "pause",      "howto",      "boss-blackout", "boss-unforgettable"};
 constexpr unsigned long long SCENE_SEED = 20260;
+constexpr Vec2 BOSS_OFFSET{230.0f, -120.0f};
+// The next attack of a boss scene falls due this far in, so a one-second
+// picture catches its warning.
+constexpr float BOSS_NEXT_ATTACK = 0.4f;
 
 // Plays the run forward to just after wave `survived`, with the shop open.
 void open_shop_after(Main& m, int survived, int purse) {
@@ -43,6 +50,20 @@ void give_loadout(Main& m) {
   m.player->apply_item("thick_eyelid:3");
   m.player->apply_item("thick_eyelid:3");
   m.player->apply_item("second_iris");
+}
+
+// Plays the run into boss wave `boss_wave` with the boss already in the
+// arena up and to the right of the creature, so a picture shows both.
+Boss* bring_boss(Main& m, int boss_wave, std::string_view kind) {
+  give_loadout(m);
+  m.wave = boss_wave - 1;
+  m._start_wave();
+  m.boss_timer = -1.0f;
+  auto* boss = dynamic_cast<Boss*>(m.spawn_boss(kind));
+  if (!boss) return nullptr;
+  boss->position = m.player->position + BOSS_OFFSET;
+  boss->age = 1.0f;  // fully grown in
+  return boss;
 }
 
 class UiScene final : public Node {
@@ -99,6 +120,20 @@ class UiScene final : public Node {
       m.wave = 3;
       m._start_wave();
       m.open_pause();
+    } else if (name_ == "boss-blackout") {
+      // Moths out and the dark closing in, with the swoop's warning to come.
+      if (Boss* b = bring_boss(m, 10, "the_blackout")) {
+        b->_start_attack("moths");
+        b->_start_attack("darkness");
+        b->attack_index = 2;
+        b->attack_timer = BOSS_NEXT_ATTACK;
+      }
+    } else if (name_ == "boss-unforgettable") {
+      // Two rings of shards on their way, a summon to follow.
+      if (Boss* b = bring_boss(m, 20, "the_unforgettable")) {
+        b->_start_attack("shards");
+        b->attack_index = 2;
+      }
     } else if (name_ == "howto") {
       m._start_wave();
       m.show_how_to();

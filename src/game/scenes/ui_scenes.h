@@ -3,7 +3,10 @@
 // a banner), "shop" (after wave 5: four cards, one locked, one sold, one out
 // of reach), "shop-portrait" (the same laid out for a tall screen),
 // "shop-empty", "end-won" (also "end-victory"), "end-died" (also
-// "end-defeat"), "pause" (the pause menu over a wave) and "howto".
+// "end-defeat"), "pause" (the pause menu over a wave), "howto", and the two
+// boss fights mid-attack: "boss-blackout" (wave 10: moths out, the darkness
+// closing in, a swoop's warning lane to come) and "boss-unforgettable" (wave
+// 20: two rings of shards).
 //
 // Each is a game screen in driven mode, so nothing is read from or written
 // to the profile; the scene sets the run up once and then lets it run. The
