@@ -314,6 +314,8 @@ TEST(MusicPlayback, DescribeGivesTitleLengthAndArtist) {
       {Json{{"title", "Song"}, {"artist", ""}, {"file", "a.ogg"}, {"length", 5.0}}, "Song  0:05", 5.0},
       {Json{{"title", "Keyed"}, {"artist", ""}, {"file", "keyed.ogg"}}, "Keyed  1:01", 61.7},
       {Json{{"title", "Long"}, {"artist", "X"}, {"file", "keyed.ogg"}, {"length", 600.0}}, "Long  10:00\nX", 600.0},
+      // A damaged record: fields of the wrong type read as missing.
+      {Json{{"title", 42}, {"artist", Json::array()}, {"file", "a.ogg"}}, "", 0.0},
   };
   for (const Case& c : cases) {
     auto t = std::make_shared<Json>(c.record);

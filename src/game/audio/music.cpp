@@ -517,7 +517,8 @@ double Music::length_of(const TrackRef& track) const {
 
 std::string Music::describe(const TrackRef& track) const {
   if (!track) return "Nothing playing";
-  std::string text = track->value("title", std::string());
+  // Records may come from a hand-edited cache: a non-text title reads as none.
+  std::string text = json_get<std::string>(*track, "title", std::string());
   double length = length_of(track);
   if (length > 0.0) {
     int whole = int(length);
@@ -525,7 +526,7 @@ std::string Music::describe(const TrackRef& track) const {
     std::snprintf(buf, sizeof buf, "  %d:%02d", whole / 60, whole % 60);
     text += buf;
   }
-  std::string artist = track->value("artist", std::string());
+  std::string artist = json_get<std::string>(*track, "artist", std::string());
   if (!artist.empty()) text += "\n" + artist;
   return text;
 }
