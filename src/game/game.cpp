@@ -28,7 +28,8 @@ class MusicKeyShift : public KeyShiftSource {
 class MusicStep : public Node {
  public:
   explicit MusicStep(Music& music) : music_(music) { set_process_mode(ProcessMode::Always); }
-  void update(float) override { music_.step(); }
+  // Fades keep their pace through the boss outro's slow motion.
+  void update(float delta) override { music_.step(tree() ? tree()->unscaled_delta() : delta); }
 
  private:
   Music& music_;
@@ -75,6 +76,8 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   md.workers = &app.workers();
   md.decode = decode_song_file;
   md.mix_rate = song_mix_rate();
+  md.mixer = app.audio();
+  md.rng = &rng_;
   music_ = std::make_unique<Music>(std::move(md));
 
   // Headless runs have no mixer, and their effects stay silent.
@@ -97,12 +100,15 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   context_.actions = &app.actions();
   context_.rng = &rng_;
   context_.headless = app.headless();
+  context_.android = app.flags().android;
+  context_.ios = app.flags().ios;
   context_.has_seed = options.has_seed;
   context_.seed = options.seed;
   context_.show_title = [this] {
     if (make_title) app_.switch_screen([this] { return make_title(context_); });
   };
   context_.set_clear_color = [this](Color c) { app_.set_clear_color(c); };
+  context_.close_requested = &app.close_requested;
   context_.quit = [this] { app_.quit(); };
   context_.show_game = [this] {
     if (make_game) app_.switch_screen([this] { return make_game(context_); });

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/math.h"
+#include "platform/signal.h"
 
 namespace umbra {
 
@@ -28,6 +29,10 @@ struct GameContext {
   InputMap* actions = nullptr;  // the named actions
   Rng* rng = nullptr;     // the general source of chance (not a screen's own)
   bool headless = false;  // nothing is drawn: no redraws, no HUD updates, no visual effects
+  // Phone systems whose rules differ: neither lets a game open a folder for
+  // the player, and Android asks before music may be read.
+  bool android = false;
+  bool ios = false;
   bool has_seed = false;  // a --seed was given: screens seed their own generators from it
   unsigned long long seed = 0;
   // Replace the current screen at the end of the frame.
@@ -37,6 +42,8 @@ struct GameContext {
   std::function<void()> quit;
   // The colour the window is cleared to behind the screen.
   std::function<void(Color)> set_clear_color;
+  // The window is about to close (the process ends after it); none in tests.
+  Signal<>* close_requested = nullptr;
 };
 
 }  // namespace umbra

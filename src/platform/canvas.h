@@ -125,8 +125,9 @@ class Canvas {
   std::vector<Rect2> target_clips_;
 };
 
-// Draws nothing: headless runs and code paths that must not draw.
-class NullCanvas final : public Canvas {
+// Draws nothing: headless runs, code paths that must not draw, and tests that
+// override only the calls they watch.
+class NullCanvas : public Canvas {
  public:
   void circle(Vec2, float, Color, int) override {}
   void ellipse(Vec2, Vec2, float, Color, int) override {}

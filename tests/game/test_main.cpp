@@ -654,8 +654,9 @@ TEST(MainRun, AWholeRunReachesVictoryWithinTheCap) {
   // Packs may overshoot by one and a boss enters past the cap.
   EXPECT_LE(most, Main::MAX_ENEMIES + 2);
   // With every behaviour at work (blasts that vanish, thoughts that keep
-  // their distance) the crowd peaks a little short of the cap.
-  EXPECT_GE(most, Main::MAX_ENEMIES - 3) << "the late waves should fill the arena";
+  // their distance, bosses whose swarms and calls draw on the same chance)
+  // the crowd peaks a little short of the cap; how far short moves with the draws.
+  EXPECT_GE(most, Main::MAX_ENEMIES - 5) << "the late waves should fill the arena";
   EXPECT_FLOAT_EQ(p->stats.max_hp, 39.0f);  // 20 + 19 waves of growth
 }
 

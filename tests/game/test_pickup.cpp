@@ -6,7 +6,7 @@
 #include "game/data/data.h"
 #include "platform/canvas.h"
 #include "platform/image.h"
-#include "platform/noop_canvas.h"
+
 #include "platform/recording_canvas.h"
 #include "platform/texture.h"
 
@@ -23,7 +23,7 @@ Pickup* lay(Screen& s, Vec2 at, int value = 1, std::string_view kind = {}) {
 }
 
 // Counts what is drawn, to see that drawing reaches the canvas.
-struct CountingCanvas : umbra::testing::NoopCanvas {
+struct CountingCanvas : NullCanvas {
   int polygons = 0, circles = 0;
   void circle(Vec2, float, Color, int) override { ++circles; }
   void polygon(std::span<const Vec2>, Color) override { ++polygons; }

@@ -4,14 +4,14 @@
 #include "platform/ui/buttons.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/label.h"
-#include "platform/noop_canvas.h"
+
 
 using namespace umbra;
 
 namespace {
 
 // Keeps the outlines a style box draws.
-class OutlineCanvas final : public umbra::testing::NoopCanvas {
+class OutlineCanvas final : public NullCanvas {
  public:
   std::vector<Vec2> fill_points, line_points;
   float line_width = 0;

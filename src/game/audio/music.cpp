@@ -8,6 +8,8 @@
 #include "game/audio/id3.h"
 #include "game/audio/music_key.h"
 #include "game/data/data.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/sound.h"
 #include "platform/files.h"
 #include "platform/json_file.h"
 #include "platform/log.h"
@@ -80,13 +82,38 @@ bool valid_key_entry(const Json& v) { return v.is_object() && v.contains("root")
 
 }  // namespace
 
+std::optional<LoadedSong> load_song_for_playback(const std::string& path) {
+  std::optional<std::vector<uint8_t>> bytes = files::read_bytes(path);
+  if (!bytes || bytes->empty()) return std::nullopt;
+  LoadedSong song;
+  {
+    SoundDecoder check;
+    if (!check.open_memory(*bytes) || check.frames() <= 0) return std::nullopt;
+    song.length = check.length();
+  }
+  song.bytes = std::move(*bytes);
+  return song;
+}
+
 Music::Music(MusicDesc desc) : desc_(std::move(desc)) {
+  if (!desc_.rng) own_rng_.randomize();
+  if (desc_.mixer) {
+    for (int i = 0; i < 2; ++i) {
+      players_[i] = desc_.mixer->create_player("Music");
+      if (!players_[i]) continue;
+      players_[i]->set_volume_db(MUSIC_SILENT_DB);
+      players_[i]->finished.connect(*this, [this, i] { on_finished(i); });
+    }
+  }
   rescan();
   load_keys();
   measure_missing_keys();
 }
 
-Music::~Music() { task_.wait(); }
+Music::~Music() {
+  task_.wait();
+  for (auto& [path, entry] : loads_) entry.task.wait();
+}
 
 std::vector<std::string> Music::contexts_from(std::string_view text) {
   std::vector<std::string> found;
@@ -296,11 +323,254 @@ void Music::on_key_measured(const std::string& file, Json result) {
   write_json_file(cache, out, JsonStyle::tabs());
 }
 
-void Music::step() {
+void Music::step(double dt) {
   if (keys_again_ && !measuring()) {
     keys_again_ = false;
     measure_missing_keys();
   }
+  for (int i = 0; i < 2; ++i) {
+    if (stop_in_[i] <= 0.0f) continue;
+    stop_in_[i] -= float(dt);
+    if (stop_in_[i] <= 0.0f) {
+      stop_in_[i] = 0.0f;
+      if (players_[i]) players_[i]->stop();
+    }
+  }
+  if (!pending_) return;
+  std::string path = (*pending_)["path"].get<std::string>();
+  LoadStatus status = load_status(path);
+  if (status == LoadStatus::Loading) return;
+  TrackRef track = std::move(pending_);
+  pending_.reset();
+  if (status == LoadStatus::Failed) {
+    take_load(path);
+    log_warning("Music: can't load %s", path.c_str());
+    return;
+  }
+  begin(track, take_load(path));
+}
+
+// --- playback ----------------------------------------------------------------
+
+namespace {
+
+bool holds(const Json& list, std::string_view value) {
+  if (!list.is_array()) return false;
+  for (const Json& v : list)
+    if (v.is_string() && v.get<std::string>() == value) return true;
+  return false;
+}
+
+bool empty_list(const Json& record, const char* key) {
+  auto it = record.find(key);
+  return it == record.end() || !it->is_array() || it->empty();
+}
+
+}  // namespace
+
+std::vector<TrackRef> Music::pool(std::string_view ctx, std::string_view boss_id) const {
+  std::vector<TrackRef> out;
+  if (ctx == "boss" && !boss_id.empty()) {
+    for (const TrackRef& t : tracks)
+      if (t->contains("bosses") && holds((*t)["bosses"], boss_id)) out.push_back(t);
+    if (!out.empty()) return out;
+  }
+  for (const TrackRef& t : tracks)
+    if (t->contains("contexts") && holds((*t)["contexts"], ctx) && empty_list(*t, "bosses")) out.push_back(t);
+  if (!out.empty()) return out;
+  // Boss fights borrow the wave songs before anything else.
+  if (ctx == "boss") return pool("wave", "");
+  if (std::find(MUSIC_GENERAL.begin(), MUSIC_GENERAL.end(), ctx) != MUSIC_GENERAL.end())
+    for (const TrackRef& t : tracks)
+      if (empty_list(*t, "contexts") && empty_list(*t, "bosses")) out.push_back(t);
+  return out;
+}
+
+bool Music::in_pool(const std::vector<TrackRef>& songs, const TrackRef& track) const {
+  return track && std::find(songs.begin(), songs.end(), track) != songs.end();
+}
+
+TrackRef Music::pick(const std::vector<TrackRef>& songs) {
+  if (songs.empty()) return nullptr;
+  if (!prefetch_.empty())
+    for (const TrackRef& t : songs)
+      if (t != current && (*t)["path"] == prefetch_) return t;
+  std::vector<TrackRef> fresh, other;
+  for (const TrackRef& t : songs) {
+    if (t == current) continue;
+    other.push_back(t);
+    std::string path = (*t)["path"].get<std::string>();
+    if (std::find(recent_.begin(), recent_.end(), path) == recent_.end()) fresh.push_back(t);
+  }
+  const std::vector<TrackRef>& from = !fresh.empty() ? fresh : !other.empty() ? other : songs;
+  Rng& rng = desc_.rng ? *desc_.rng : own_rng_;
+  return from[size_t(rng.randi_range(0, int(from.size()) - 1))];
+}
+
+void Music::play_context(std::string_view ctx, std::string_view boss_id) {
+  if (ctx == context && boss_id == boss && current) return;
+  context = std::string(ctx);
+  boss = std::string(boss_id);
+  std::vector<TrackRef> songs = pool(context, boss);
+  if (songs.empty()) {
+    stop();
+    return;
+  }
+  // A song shared by two contexts is not interrupted by moving between them.
+  if (in_pool(songs, current)) return;
+  if (in_pool(songs, pending_)) return;
+  start(pick(songs));
+}
+
+void Music::start(const TrackRef& track) {
+  if (!track || !desc_.mixer) return;
+  pending_ = track;
+  request_load((*track)["path"].get<std::string>());
+}
+
+void Music::begin(const TrackRef& track, std::optional<LoadedSong> song) {
+  std::string path = (*track)["path"].get<std::string>();
+  int back = 1 - active_;
+  AudioPlayer* next = players_[back].get();
+  if (!song || !next) {
+    log_warning("Music: can't load %s", path.c_str());
+    return;
+  }
+  double length = song->length;
+  // Every song ends, so that the next one gets its turn.
+  next->set_loop(false);
+  if (!next->open_stream_memory(std::move(song->bytes))) {
+    log_warning("Music: can't load %s", path.c_str());
+    return;
+  }
+  if (AudioPlayer* front = players_[active_].get(); front && front->is_playing()) {
+    front->set_volume_db(MUSIC_SILENT_DB, MUSIC_FADE);
+    stop_in_[active_] = MUSIC_FADE;
+  }
+  active_ = back;
+  stop_in_[back] = 0.0f;
+  next->set_volume_db(-30.0f);
+  next->play(0.0);
+  next->set_volume_db(duck_, MUSIC_FADE * 0.6f);
+
+  (*track)["length"] = length;
+  current = track;
+  recent_.push_back(path);
+  size_t keep = std::max<size_t>(1, tracks.size() / 2);
+  while (recent_.size() > keep) recent_.erase(recent_.begin());
+  track_changed.emit(track);
+
+  // Decode the likely next song while this one plays.
+  std::vector<TrackRef> songs = pool(context, boss);
+  if (songs.size() > 1) {
+    prefetch_.clear();
+    if (TrackRef ahead = pick(songs)) {
+      prefetch_ = (*ahead)["path"].get<std::string>();
+      request_load(prefetch_);
+    }
+  }
+}
+
+void Music::on_finished(int player) {
+  if (player != active_ || !current) return;
+  start(pick(pool(context, boss)));
+}
+
+void Music::stop(float fade) {
+  current.reset();
+  pending_.reset();
+  for (int i = 0; i < 2; ++i) {
+    AudioPlayer* p = players_[i].get();
+    if (!p || !p->is_playing()) continue;
+    if (fade <= 0.0f) {
+      p->stop();
+      stop_in_[i] = 0.0f;
+      continue;
+    }
+    p->set_volume_db(MUSIC_SILENT_DB, fade);
+    stop_in_[i] = fade;
+  }
+}
+
+void Music::next_track() {
+  std::vector<TrackRef> songs = pool(context, boss);
+  if (songs.empty()) return;
+  start(pick(songs));
+}
+
+void Music::set_paused_duck(bool on) {
+  duck_ = on ? MUSIC_DUCK_DB : 0.0f;
+  AudioPlayer* front = players_[active_].get();
+  if (front && front->is_playing() && stop_in_[active_] <= 0.0f) front->set_volume_db(duck_, 0.3f);
+}
+
+double Music::length_of(const TrackRef& track) const {
+  if (!track) return 0.0;
+  if (auto it = track->find("length"); it != track->end() && it->is_number()) return it->get<double>();
+  auto key = keys.find(track->value("file", std::string()));
+  if (key != keys.end() && key->is_object()) {
+    auto len = key->find("length");
+    if (len != key->end() && len->is_number()) return len->get<double>();
+  }
+  return 0.0;
+}
+
+std::string Music::describe(const TrackRef& track) const {
+  if (!track) return "Nothing playing";
+  std::string text = track->value("title", std::string());
+  double length = length_of(track);
+  if (length > 0.0) {
+    int whole = int(length);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "  %d:%02d", whole / 60, whole % 60);
+    text += buf;
+  }
+  std::string artist = track->value("artist", std::string());
+  if (!artist.empty()) text += "\n" + artist;
+  return text;
+}
+
+void Music::request_load(const std::string& path) {
+  if (!desc_.load_song) return;
+  for (const auto& [p, entry] : loads_)
+    if (p == path) return;
+  // Loaded songs nobody took are dropped, except the one lined up next.
+  std::erase_if(loads_, [this](const std::pair<std::string, LoadEntry>& e) {
+    if (e.first == prefetch_ || !e.second.task.is_finished()) return false;
+    e.second.task.wait();
+    return true;
+  });
+  auto slot = std::make_shared<LoadSlot>();
+  LoadEntry entry;
+  entry.slot = slot;
+  if (desc_.workers) {
+    entry.task = desc_.workers->submit([slot, path, load = desc_.load_song] { slot->song = load(path); },
+                                       TaskPriority::Normal);
+  } else {
+    // Without a pool (tests that want no threads) the song loads here and now.
+    slot->song = desc_.load_song(path);
+  }
+  loads_.emplace_back(path, std::move(entry));
+}
+
+Music::LoadStatus Music::load_status(const std::string& path) const {
+  for (const auto& [p, entry] : loads_) {
+    if (p != path) continue;
+    if (!entry.task.is_finished()) return LoadStatus::Loading;
+    return entry.slot->song ? LoadStatus::Loaded : LoadStatus::Failed;
+  }
+  return LoadStatus::Failed;
+}
+
+std::optional<LoadedSong> Music::take_load(const std::string& path) {
+  for (auto it = loads_.begin(); it != loads_.end(); ++it) {
+    if (it->first != path) continue;
+    it->second.task.wait();
+    std::optional<LoadedSong> song = std::move(it->second.slot->song);
+    loads_.erase(it);
+    return song;
+  }
+  return std::nullopt;
 }
 
 MusicCheck Music::check_for_new_music() {
@@ -367,8 +637,12 @@ void Music::take_web_files(const std::vector<MusicDesc::WebFile>& chosen) {
 
 void Music::remove_user_track(const TrackRef& track) {
   if (!track || !track->value("user", false)) return;
+  if (current == track) {
+    next_track();
+    if (pending_ == track) pending_.reset();
+    current.reset();
+  }
   auto it = std::find(tracks.begin(), tracks.end(), track);
-  if (current == track) current.reset();
   files::delete_file((*track)["path"].get<std::string>());
   if (it != tracks.end()) tracks.erase(it);
   tracks_changed.emit();

@@ -1,7 +1,13 @@
-// The soundtrack library: which songs exist (the game's own soundtrack folder
-// and the player's music folder, treated alike), what each is for (read from
-// its file name and, for MP3s, its tags), and which key each is in (measured
-// once in the background, cached in "music_keys.json").
+// The soundtrack: the library (which songs exist, from the game's own
+// soundtrack folder and the player's music folder, treated alike; what each
+// is for, read from its file name and, for MP3s, its tags; which key each is
+// in, measured once in the background and cached in "music_keys.json") and
+// playback (callers name a context, the service picks a fitting song, loads
+// it in the background and crossfades into it on the second of two players).
+//
+// Song loads run on the worker pool too: each task owns its path and writes
+// only its own slot, which the main thread reads once the task is finished.
+// Players live on the mixer the service was given; without one nothing plays.
 //
 // One Music lives for the process, built by the game's owner. Main thread
 // only, except the measuring task, which runs on the worker pool with its own
@@ -23,10 +29,14 @@
 #include <nlohmann/json.hpp>
 
 #include "game/audio/song_audio.h"
+#include "platform/rng.h"
 #include "platform/signal.h"
 #include "platform/worker_pool.h"
 
 namespace umbra {
+
+class AudioPlayer;
+class Mixer;
 
 using Json = nlohmann::ordered_json;
 
@@ -40,6 +50,10 @@ inline constexpr std::string_view MUSIC_USER_FOLDER = "Umbrakin";
 inline constexpr std::string_view MUSIC_WEB_DIR = "music";
 inline constexpr std::array<std::string_view, 2> ANDROID_MUSIC_PERMISSIONS = {
     "android.permission.READ_MEDIA_AUDIO", "android.permission.READ_EXTERNAL_STORAGE"};
+
+inline constexpr float MUSIC_FADE = 1.5f;      // crossfade seconds
+inline constexpr float MUSIC_DUCK_DB = -9.0f;  // music level while paused
+inline constexpr float MUSIC_SILENT_DB = -80.0f;
 
 struct MusicSynonym {
   std::string_view word;
@@ -59,6 +73,18 @@ using TrackRef = std::shared_ptr<Json>;
 // from worker threads, so it must not touch shared state.
 using SongDecoder = std::function<std::unique_ptr<SongAudio>(const std::string& path)>;
 
+// A song loaded for playback: the file's bytes, streamed by a player, and its
+// length in seconds.
+struct LoadedSong {
+  std::vector<uint8_t> bytes;
+  double length = 0.0;
+};
+// Reads and checks a song for playback; nothing when it cannot be played.
+// Runs on worker threads.
+using SongLoader = std::function<std::optional<LoadedSong>(const std::string& path)>;
+// The platform's loader: the file's bytes, checked by opening a decoder on them.
+std::optional<LoadedSong> load_song_for_playback(const std::string& path);
+
 struct MusicDesc {
   std::string soundtrack_dir;  // the game's soundtrack folder, with its "keys.json"
   std::string data_dir;        // per-user data directory: the key cache and, in a browser, the songs
@@ -71,6 +97,11 @@ struct MusicDesc {
   WorkerPool* workers = nullptr;  // needed for key measurement
   SongDecoder decode;
   double mix_rate = 44100.0;
+  // Playback: the players' mixer (nullptr: nothing plays), how songs load,
+  // and the chance behind each pick (nullptr: the service's own generator).
+  Mixer* mixer = nullptr;
+  SongLoader load_song = load_song_for_playback;
+  Rng* rng = nullptr;
   // Android: whether either permission is granted, and asking for both.
   std::function<bool()> android_permission_granted;
   std::function<void()> request_android_permissions;
@@ -111,8 +142,30 @@ class Music : public Trackable {
   void remove_user_track(const TrackRef& track);
   int key_shift() const;
 
-  // Once per frame: starts the measuring pass asked for while a task ran.
-  void step();
+  // --- playback ------------------------------------------------------------
+  // The context last asked for ("" at start) and the boss id asked with it.
+  std::string context;
+  std::string boss;
+  void play_context(std::string_view context, std::string_view boss = "");
+  // Nothing plays any more: every playing player fades out and stops.
+  void stop(float fade = MUSIC_FADE);
+  // Another song of the current context.
+  void next_track();
+  void set_paused_duck(bool on);
+  // "Nothing playing", or the title (with the length when known) and, on a
+  // second line, the artist.
+  std::string describe(const TrackRef& track) const;
+  // Seconds: the record's own length, else the key record's, else 0.
+  double length_of(const TrackRef& track) const;
+  Signal<const TrackRef&> track_changed;
+  // The two players and which is in front (options screen, tests).
+  const AudioPlayer* player(int index) const { return players_[size_t(index & 1)].get(); }
+  int front_player() const { return active_; }
+
+  // Once per frame, through the pause too, with unscaled seconds: fades,
+  // songs that have finished loading, and the measuring pass asked for while
+  // a task ran.
+  void step(double dt = 0.0);
   // Whether a measuring task is still running (tests and the options screen).
   bool measuring() const;
   // Blocks until the measuring task is done (tests, exit).
@@ -141,9 +194,37 @@ class Music : public Trackable {
   void on_key_measured(const std::string& file, Json result);
   bool user_folder_readable() const;
 
+  enum class LoadStatus { Loading, Loaded, Failed };
+  struct LoadSlot {
+    std::optional<LoadedSong> song;  // written by the task only
+  };
+  struct LoadEntry {
+    TaskHandle task;
+    std::shared_ptr<LoadSlot> slot;
+  };
+  std::vector<TrackRef> pool(std::string_view context, std::string_view boss) const;
+  TrackRef pick(const std::vector<TrackRef>& pool);
+  void start(const TrackRef& track);
+  void begin(const TrackRef& track, std::optional<LoadedSong> song);
+  void on_finished(int player);
+  void request_load(const std::string& path);
+  LoadStatus load_status(const std::string& path) const;
+  std::optional<LoadedSong> take_load(const std::string& path);
+  bool in_pool(const std::vector<TrackRef>& pool, const TrackRef& track) const;
+
   MusicDesc desc_;
   TaskHandle task_;
   bool keys_again_ = false;
+
+  Rng own_rng_;
+  std::array<std::unique_ptr<AudioPlayer>, 2> players_;
+  std::array<float, 2> stop_in_ = {0.0f, 0.0f};  // > 0: fading out, stops when it runs out
+  int active_ = 0;
+  TrackRef pending_;
+  std::string prefetch_;
+  std::vector<std::string> recent_;
+  float duck_ = 0.0f;
+  std::vector<std::pair<std::string, LoadEntry>> loads_;
 };
 
 }  // namespace umbra

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/art/art.h"
+#include "game/audio/music.h"
 #include "game/menu/memory_orb.h"
 #include "game/services/settings.h"
 #include "game/ui/prompt_label.h"
@@ -87,6 +88,8 @@ std::span<const OrbPlace> orb_layout(bool mobile_or_web, bool saved_run) {
 MainMenu::MainMenu(GameContext& context) : Node("MainMenu"), context_(context) {
   if (context_.has_seed) rng_.set_seed(context_.seed);
   else rng_.randomize();
+  if (Music* music = context_.music)
+    music_requested.connect(*this, [music](std::string_view ctx) { music->play_context(ctx); });
 }
 
 MainMenu::~MainMenu() = default;

@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "game/art/art.h"
+#include "game/audio/music.h"
 #include "game/audio/sfx.h"
 #include "game/entities/darkness.h"
 #include "game/entities/floating_text.h"
 #include "game/input/virtual_joystick.h"
+#include "game/run/playtest.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
@@ -132,6 +134,10 @@ void Main::ready() {
       if (!focused) on_focus_lost();
     });
   }
+  if (context_.close_requested)
+    context_.close_requested->connect(*this, [this] {
+      if (playtest && (state == State::WAVE || state == State::SHOP)) playtest->finish("closed the game");
+    });
   apply_control_layout();
   apply_orientation(portrait());
   if (autostart) {
@@ -155,6 +161,7 @@ void Main::begin_from_profile() {
     if (pr->pending_run.is_object()) record = pr->pending_run;
     pr->pending_run = Json::object();
   }
+  if (Playtest::enabled(*this)) playtest = std::make_unique<Playtest>(*this);
   int record_level = 0;
   std::string record_weapon;
   auto lvl = record.find("level");
@@ -168,14 +175,19 @@ void Main::begin_from_profile() {
   if (wants_continue && context_.profile && context_.profile->has_saved_run()) {
     Json saved = context_.profile->load_run();
     // The run resumes in its shop; nothing else happens here.
-    if (!saved.empty() && _load_run(saved)) return;
+    if (!saved.empty() && _load_run(saved)) {
+      if (playtest) playtest->start(true);
+      return;
+    }
   }
   // Without a readable saved run a continue starts fresh from this same
   // record, which holds no weapon or level.
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
-  if (context_.profile && !(context_.settings && context_.settings->debug_on())) context_.profile->clear_saved_run();
+  if (context_.settings && context_.settings->debug_on()) _apply_debug_start();
+  else if (context_.profile) context_.profile->clear_saved_run();
+  if (playtest) playtest->start(false);
   _start_wave();
   if (context_.settings && context_.settings->v("show_tips").as_bool(true)) show_how_to();
 }
@@ -254,6 +266,7 @@ void Main::open_pause() {
   paused_by_menu = true;
   if (tree()) tree()->set_paused(true);
   joystick->reset();
+  duck_music(true);
   if (context_.settings) context_.settings->block_held_nav();
   if (hud_ui) {
     hud_ui->_update_hud();  // the paused frame shows the run as it stands
@@ -272,6 +285,7 @@ void Main::close_pause() {
   }
   pause_menu.reset();
   if (tree()) tree()->set_paused(false);
+  duck_music(false);
   if (state == State::SHOP && hud_ui && tree()) {
     tree()->call_deferred(*this, [this] {
       Control* back = focus_before_pause_.get();
@@ -285,7 +299,10 @@ void Main::close_pause() {
 }
 
 void Main::restart_run() {
-  if (state == State::WAVE || state == State::SHOP) _record_run("abandoned");
+  if (state == State::WAVE || state == State::SHOP) {
+    _record_run("abandoned");
+    if (playtest) playtest->finish("restarted");
+  }
   if (autostart && context_.profile) {
     context_.profile->clear_saved_run();
     context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
@@ -299,6 +316,7 @@ void Main::quit_to_menu() {
   // never reached a shop is abandoned.
   bool saved = context_.profile && context_.profile->has_saved_run();
   if (!saved && (state == State::WAVE || state == State::SHOP)) _record_run("abandoned");
+  if (playtest && (state == State::WAVE || state == State::SHOP)) playtest->finish("quit to menu");
   close_pause();
   if (context_.show_title) context_.show_title();
 }
@@ -369,6 +387,7 @@ void Main::update(float delta) {
   run_time += delta;
   wave_crowd += double(thought_count()) * delta;
   wave_time_left = std::max(wave_time_left - delta, 0.0f);
+  if (playtest) playtest->frame(delta);
   _update_spawning(delta);
   _update_boss(delta);
   if (_boss_alive()) boss_fight_time += delta;
@@ -426,8 +445,10 @@ void Main::_start_wave() {
   if (context_.settings) context_.settings->in_wave = autostart;
   player->active = true;
   joystick->enabled = true;
+  if (playtest) playtest->wave_started();
 
   play_sfx("wave_start");
+  play_music(boss_kind.empty() ? "wave" : "boss", boss_kind);
   if (!boss_kind.empty()) {
     const data::EnemyDef* def = data::enemy(boss_kind);
     std::string name = def ? std::string(def->name) : boss_kind;
@@ -440,6 +461,14 @@ void Main::_start_wave() {
       show_banner("New: " + names, Color{1.0f, 0.75f, 0.5f}, 2.5f, std::move(kinds));
     }
   }
+}
+
+void Main::play_music(std::string_view music_context, std::string_view boss_id) {
+  if (autostart && context_.music) context_.music->play_context(music_context, boss_id);
+}
+
+void Main::duck_music(bool on) {
+  if (autostart && context_.music) context_.music->set_paused_duck(on);
 }
 
 void Main::show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds) {
@@ -475,10 +504,13 @@ void Main::_end_wave() {
   joystick->enabled = false;
   joystick->reset();
   if (context_.settings) context_.settings->block_held_nav();
+  if (playtest) playtest->wave_ended();
   if (wave >= FINAL_WAVE) {
     state = State::WON;
     play_sfx("victory");
+    play_music("victory");
     new_level_unlocked = _record_run("won");
+    if (playtest) playtest->finish("won");
     if (hud_ui) hud_ui->_show_end(true, new_level_unlocked);
   } else {
     _open_shop();
@@ -496,7 +528,9 @@ void Main::_on_player_died() {
     if (autostart) st->rumble(1.0f, 1.0f, 500);
   }
   add_shake(DEATH_SHAKE);
+  play_music("defeat");
   _record_run("died");
+  if (playtest) playtest->finish("died");
   if (hud_ui) hud_ui->_show_end(false, false);
 }
 
@@ -505,6 +539,7 @@ void Main::_on_player_died() {
 void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
   ++wave_kills;
   ++run_kills;
+  if (playtest) playtest->killed(enemy);
   if (!enemy) {
     _drop_kill_memories(pos, value, nullptr);
     return;
@@ -530,6 +565,7 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
 void Main::on_player_hurt(float dmg, std::string_view source, bool feedback) {
   wave_damage += dmg;
   wave_hurt_by.add(source, dmg);
+  if (playtest) playtest->hurt(dmg, source);
   if (!feedback) return;
   add_shake(std::clamp(4.0f + 0.6f * dmg, 4.0f, 14.0f));
   if (!headless()) {
@@ -569,6 +605,10 @@ void Main::spawn_fragments(Enemy& parent) {
   }
 }
 
+void Main::on_ability_used(std::string_view which) {
+  if (playtest) playtest->ability(which);
+}
+
 // --- input ------------------------------------------------------------------------------
 
 void Main::input(const InputEvent& event) {
@@ -581,7 +621,7 @@ void Main::unhandled_input(const InputEvent& event) {
   const InputMap& actions = st->actions();
   if (!event.is_press()) return;
   if (st->debug_on() && autostart && actions.is_action_pressed_event(event, "debug_panel")) {
-    // The panel itself comes with the developer tools; the key is taken here.
+    toggle_debug_panel();
     event.set_handled();
     return;
   }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,8 @@ class VirtualJoystick;
 class Hud;
 class PauseMenu;
 class HowToPopup;
+class Playtest;
+class DebugPanel;
 
 // A string-keyed tally that keeps its keys in the order they first appeared.
 // Keys are few per wave; growth allocates, a steady frame does not.
@@ -197,6 +200,12 @@ class Main : public Node, public PlayerHost {
   NodeRef<HowToPopup> how_to;
   // Shows the how-to popup over the paused game (nothing without a HUD).
   void show_how_to();
+  // The developer build's report of this run; none in driven mode.
+  std::unique_ptr<Playtest> playtest;
+  // Developer tools: the start shaped by the debug values, and the panel.
+  void _apply_debug_start();
+  void toggle_debug_panel();
+  NodeRef<DebugPanel> debug_panel;
 
   GameContext& context() const { return context_; }
   Rng& general_rng() const;
@@ -270,10 +279,13 @@ class Main : public Node, public PlayerHost {
   void spawn_fog(Vec2 pos);
   void spawn_ring(Vec2 pos, float r, Color col) override;
   void spawn_ability_glow(Vec2 pos, float r, Color col, bool area) override;
-  void on_ability_used(std::string_view which) override {}
+  void on_ability_used(std::string_view which) override;
   // Sounds of the run go out through sfx_played; the audio service listens.
   void play_sfx(std::string_view id, float pitch = 1.0f) override { sfx_played.emit(id, pitch); }
   Signal<std::string_view, float> sfx_played;
+  // The run's music requests; a driven screen asks for nothing.
+  void play_music(std::string_view context, std::string_view boss_id = "");
+  void duck_music(bool on);
 
   // --- shop, saved run and records -------------------------------------------------------
   bool _give_weapon(std::string_view id);
@@ -316,6 +328,7 @@ class Main : public Node, public PlayerHost {
   void _open_shop();
   void _collect_floor();
   void _drop_kill_memories(Vec2 pos, int value, const Enemy* enemy);
+  void _note_purchase(int i, bool sold_before);
   friend class MainShopHost;
   void reset_wave_stats();
   void clear_arena_for_wave_end();

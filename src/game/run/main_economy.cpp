@@ -11,6 +11,7 @@
 #include "game/entities/projectile.h"
 #include "game/entities/vortex.h"
 #include "game/run/main.h"
+#include "game/run/playtest.h"
 #include "game/run/rewards.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
@@ -176,19 +177,33 @@ void Main::_roll_offers() {
   MainShopHost host(*this);
   shop.wave = wave;
   shop._roll_offers(host);
+  if (playtest) playtest->offers_rolled();
+}
+
+// The shop tells no one what a press did; the log learns it from the cards.
+void Main::_note_purchase(int i, bool sold_before) {
+  if (!playtest || i < 0 || i >= int(shop_offers.size())) return;
+  if (!sold_before && shop_offers[size_t(i)].sold) playtest->bought(shop_offers[size_t(i)]);
 }
 
 void Main::_buy(int i) {
   if (state != State::SHOP) return;
   MainShopHost host(*this);
+  bool sold_before = i >= 0 && i < int(shop_offers.size()) && shop_offers[size_t(i)].sold;
   shop._buy(host, i);
+  _note_purchase(i, sold_before);
 }
 
 void Main::_reroll() {
   if (state != State::SHOP || lock_picking) return;
   MainShopHost host(*this);
   shop.wave = wave;
+  int purse_before = shards;
   shop._reroll(host);
+  if (playtest && shards < purse_before) {
+    playtest->rerolled(purse_before - shards);
+    playtest->offers_rolled();
+  }
 }
 
 void Main::_toggle_lock_pick() {
@@ -206,14 +221,18 @@ void Main::_lock_card(int i) {
 void Main::press_card(int i) {
   if (state != State::SHOP) return;
   MainShopHost host(*this);
+  bool sold_before = i >= 0 && i < int(shop_offers.size()) && shop_offers[size_t(i)].sold;
   shop.press_card(host, i);
+  _note_purchase(i, sold_before);
 }
 
 void Main::_open_shop() {
   state = State::SHOP;
   play_sfx("wave_end");
+  play_music("shop");
   MainShopHost host(*this);
   shop.open_after_wave(host, wave);
+  if (playtest) playtest->offers_rolled();
   if (on_shop_changed) on_shop_changed();
   _save_run();
 }
@@ -275,6 +294,7 @@ bool Main::_load_run(const RunJson& d) {
   player->heal_full();
   player->active = false;
   state = State::SHOP;
+  play_music("shop");
   if (on_shop_changed) on_shop_changed();
   return true;
 }

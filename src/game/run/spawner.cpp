@@ -10,7 +10,12 @@
 #include "game/art/art.h"
 #include "game/entities/enemy_shot.h"
 #include "game/run/main.h"
+#include "game/run/playtest.h"
 #include "game/services/settings.h"
+#include "game/ui/boss_outro.h"
+#include "game/ui/hud.h"
+#include "game/ui/scaled_layer.h"
+#include "game/thoughts/boss.h"
 #include "game/thoughts/enemy.h"
 
 namespace umbra {
@@ -23,6 +28,8 @@ constexpr float BOSS_ENTRY_SHAKE = 12.0f;
 constexpr float BOSS_OUTRO_SHAKE = 22.0f;
 constexpr float BOSS_EXTENSION = float(data::BOSS_EXTENSION);
 constexpr float BOSS_EXTEND_AT = float(data::BOSS_EXTEND_AT);
+constexpr Color VANISH_RING{0.75f, 0.6f, 1.0f};
+constexpr Color BOSS_FALL_RING{1.0f, 0.85f, 0.55f};
 
 }  // namespace
 
@@ -156,9 +163,9 @@ Enemy* Main::spawn_boss(std::string_view kind) {
   if (!def) return nullptr;
   Vec2 at = player->position + Vec2::from_angle(rng.randf() * TAU) * BOSS_ENTRY_DISTANCE;
   at = ARENA.grow(-BOSS_ENTRY_MARGIN).clamp_point(at);
-  auto e = std::make_unique<Enemy>();
+  auto e = std::make_unique<Boss>();
   e->kind = std::string(def->id);
-  e->setup(*def, wave, player, this, mods, false, general_rng());
+  e->setup(*def, wave, player, this, mods, general_rng());
   // A boss lasts at least as long as the build needs to deal its dps_seconds.
   float by_dps = player->estimated_dps() * float(def->dps_seconds) * float(mods.boss_hp);
   if (by_dps > e->max_hp) {
@@ -208,6 +215,8 @@ void Main::_boss_time_up() {
   }
   player->active = false;
   player->hp = 0.0f;
+  // Noted once health is 0, so the report names the timer as the killing blow.
+  if (playtest) playtest->hurt(0.0, source);
   play_sfx("player_death");
   player->died.emit();
 }
@@ -218,7 +227,9 @@ void Main::_boss_defeated(Enemy& e) {
   pending_spawns.clear();
   for (const auto& c : enemies_layer->children()) {
     Enemy& other = as_enemy(c);
-    if (&other != &e && !other.dead) other._vanish();
+    if (&other == &e || other.dead) continue;
+    spawn_ring(other.position, 2.0f * other.radius, VANISH_RING);
+    other._vanish();
   }
   // The thoughts' shots go with them; removal waits for the frame's end.
   for (const auto& c : projectiles_layer->children())
@@ -228,12 +239,18 @@ void Main::_boss_defeated(Enemy& e) {
   play_sfx("enemy_death", 0.5f);
   play_sfx("wave_end");
   if (headless()) return;
+  spawn_ring(e.position, 4.0f * e.radius, BOSS_FALL_RING);
   if (e.kind == "the_blackout")
     show_banner("You got a Lock: use it in the shop to keep a card for the next wave", Color{1.0f, 0.85f, 0.55f}, 3.0f);
   if (tree()) {
     _pre_slowmo = tree()->time_scale;
     tree()->time_scale = _pre_slowmo * BOSS_SLOWMO;
     slowmo_left_ = BOSS_SLOWMO_TIME;
+  }
+  if (hud_ui) {
+    const data::EnemyDef* def = data::enemy(e.kind);
+    show_boss_outro(*hud_ui->hud_layer->root(),
+                    {.boss_name = def ? std::string(def->name) : e.kind, .reduce_flashing = setting_reduce_flashing()});
   }
 }
 

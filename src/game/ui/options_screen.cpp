@@ -10,6 +10,9 @@
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/ui/confirm_dialog.h"
+#include "game/ui/options_debug.h"
+#include "game/ui/options_rows.h"
+#include "game/ui/options_soundtrack.h"
 #include "game/ui/prompt_label.h"
 #include "game/ui/stick_scroll.h"
 #include "game/ui/ui.h"
@@ -181,27 +184,6 @@ bool shown_here(Where where, const Settings& s) {
   return true;
 }
 
-// "%d" becomes the number and "%%" a percent sign.
-std::string fill_int(std::string_view format, int v) {
-  std::string out;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size()) {
-      if (format[i + 1] == 'd') {
-        out += std::to_string(v);
-        ++i;
-        continue;
-      }
-      if (format[i + 1] == '%') {
-        out += '%';
-        ++i;
-        continue;
-      }
-    }
-    out += format[i];
-  }
-  return out;
-}
-
 // A setting's value written as the choice tables write theirs.
 std::string value_text(const SettingValue& v) {
   switch (v.kind()) {
@@ -219,30 +201,7 @@ std::string value_text(const SettingValue& v) {
 
 std::string slider_text(const RowSpec& r, int v) {
   if (v == 0 && !r.zero_text.empty()) return std::string(r.zero_text);
-  return fill_int(r.format, v);
-}
-
-// Caption and control side by side, with the note below when there is one.
-std::unique_ptr<Control> make_row(std::string_view caption, std::unique_ptr<Control> control, std::string_view note,
-                                  float caption_min) {
-  auto row = std::make_unique<HBoxContainer>(std::string(caption));
-  row->set_separation(16);
-  auto* cap = static_cast<Label*>(row->add_child(ui::label(std::string(caption), 21)));
-  cap->set_h_size_flags(SIZE_EXPAND_FILL);
-  cap->set_v_size_flags(SIZE_SHRINK_CENTER);
-  cap->set_custom_minimum_size({caption_min, 0});
-  // Long captions wrap rather than push the control out of a narrow frame.
-  cap->set_autowrap(true);
-  Vec2 m = control->custom_minimum_size();
-  control->set_custom_minimum_size({std::max(m.x, 330.0f), m.y});
-  control->set_v_size_flags(SIZE_SHRINK_CENTER);
-  row->add_child(std::move(control));
-  if (note.empty()) return row;
-  auto col = std::make_unique<VBoxContainer>(std::string(caption) + " note");
-  col->set_separation(2);
-  col->add_child(std::move(row));
-  col->add_child(ui::wrapped(std::string(note), 16, ui::MUTED, 300));
-  return col;
+  return options_rows::fill_int(r.format, v);
 }
 
 std::unique_ptr<Control> slider_row(Settings& s, const RowSpec& r, float caption_min) {
@@ -266,7 +225,7 @@ std::unique_ptr<Control> slider_row(Settings& s, const RowSpec& r, float caption
     value->set_text(slider_text(r, whole));
     st->set_value(r.key, SettingValue(whole));
   });
-  return make_row(r.caption, std::move(box), {}, caption_min);
+  return options_rows::row(r.caption, std::move(box), {}, caption_min);
 }
 
 std::unique_ptr<Control> switch_row(Settings& s, const RowSpec& r, float caption_min) {
@@ -283,7 +242,7 @@ std::unique_ptr<Control> switch_row(Settings& s, const RowSpec& r, float caption
     ui::play_sound("ui_click");
     st->set_value(key, SettingValue(now));
   });
-  return make_row(r.caption, std::move(sw), r.note, caption_min);
+  return options_rows::row(r.caption, std::move(sw), r.note, caption_min);
 }
 
 std::unique_ptr<Control> choice_row(Settings& s, const RowSpec& r, float caption_min) {
@@ -305,7 +264,7 @@ std::unique_ptr<Control> choice_row(Settings& s, const RowSpec& r, float caption
     if (r.numeric) st->set_value(r.key, SettingValue(std::stoi(std::string(value))));
     else st->set_value(r.key, SettingValue(std::string(value)));
   });
-  return make_row(r.caption, std::move(choice), r.note, caption_min);
+  return options_rows::row(r.caption, std::move(choice), r.note, caption_min);
 }
 
 // The Data tab's entries: each asks through a confirmation before acting.
@@ -532,7 +491,11 @@ void OptionsScreen::build_rows(std::string_view id, VBoxContainer* col) {
     }
   }
   if (id == "controls" && !settings_.is_mobile()) add_bindings(col);
+  if (id == "audio" && ctx_.music)
+    col->add<SoundtrackSection>(*ctx_.music,
+                                SoundtrackBuild{.web = settings_.is_web(), .android = ctx_.android, .ios = ctx_.ios});
   if (id == "data") add_data(col);
+  if (id == "debug") add_debug_rows(*this, ctx_, col, caption_min_);
 }
 
 void OptionsScreen::add_data(VBoxContainer* col) {

@@ -2,8 +2,9 @@
 // rows that write their setting the moment they change (the settings store
 // applies and saves each change, so there is no apply step), a Restore
 // Defaults button per tab, the key and controller binding grid with its
-// capture, the Data tab's resets and erasures behind their confirmations,
-// and a status line that flashes what just happened.
+// capture, the soundtrack list at the end of the Audio tab, the Data tab's
+// resets and erasures behind their confirmations, the developer builds' Debug
+// tab, and a status line that flashes what just happened.
 //
 // Opened over the title screen or the pause menu: the host adds it under a
 // control in a ScaledLayer (it fills its parent) and listens to `closed`. It

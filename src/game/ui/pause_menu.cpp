@@ -11,6 +11,7 @@
 #include "game/services/settings.h"
 #include "game/ui/confirm_dialog.h"
 #include "game/ui/end_screen.h"
+#include "game/audio/music.h"
 #include "game/ui/focus_links.h"
 #include "game/ui/prompt_label.h"
 #include "game/ui/shop_screen.h"
@@ -123,7 +124,28 @@ void PauseMenu::build() {
     ui::confirm(this, {quit_message()}, [&mm] { mm.quit_to_menu(); }, "Quit to Menu", false, quit_btn);
   });
   if (!portrait) left->add<Control>("Spacer")->v_size_flags = SIZE_EXPAND_FILL;
-  // The music block joins once the game has a soundtrack to describe.
+  Music* music = main_.context().music;
+  if (music && !music->tracks.empty()) {
+    left->add_child(ui::label("Music", 15, ui::MUTED))->set_name("MusicLabel");
+    auto* row = left->add<HBoxContainer>("MusicRow");
+    row->set_separation(8);
+    auto line = ui::label(music->describe(music->current), 15, ui::MUTED);
+    line->set_name("NowPlaying");
+    line->clip_contents = true;
+    line->set_custom_minimum_size({120, 0});
+    line->h_size_flags = SIZE_EXPAND_FILL;
+    now_playing = static_cast<Label*>(row->add_child(std::move(line)));
+    skip_btn = static_cast<Button*>(row->add_child(ui::button("Skip", {}, 16, {70, 38})));
+    skip_btn->pressed.connect(*this, [this, music] {
+      music->next_track();
+      now_playing->set_text(music->describe(music->current));
+    });
+    skip_btn->set_disabled(music->tracks.size() < 2);
+    // The skipped-to song begins a frame or so later, once loaded.
+    music->track_changed.connect(*this, [this, music](const TrackRef&) {
+      if (now_playing) now_playing->set_text(music->describe(music->current));
+    });
+  }
 
   auto* scroll = content->add<ScrollContainer>("Summary");
   scroll->h_size_flags = SIZE_EXPAND_FILL;
@@ -141,7 +163,9 @@ void PauseMenu::build() {
   body->add_child(std::move(controls));
 
   add_child(std::move(sp.root));
-  ui::link_column({resume_btn, options_btn, restart_btn, quit_btn});
+  std::vector<Control*> column = {resume_btn, options_btn, restart_btn, quit_btn};
+  if (skip_btn && !skip_btn->disabled()) column.push_back(skip_btn);
+  ui::link_column(column);
   tree()->call_deferred(*this, [this] { resume_btn->grab_focus(); });
 }
 

@@ -17,6 +17,7 @@ namespace umbra {
 
 class Main;
 class OptionsScreen;
+class Label;
 
 class PauseMenu : public Control {
  public:
@@ -26,6 +27,9 @@ class PauseMenu : public Control {
   Button* options_btn = nullptr;
   Button* restart_btn = nullptr;
   Button* quit_btn = nullptr;
+  // The music line; both stay nullptr when the soundtrack has no tracks.
+  Button* skip_btn = nullptr;
+  Label* now_playing = nullptr;
   Control* summary = nullptr;  // the summary column inside the scroll area
 
   // The question before quitting, by where the run stands.

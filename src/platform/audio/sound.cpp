@@ -194,9 +194,18 @@ bool write_sound(const std::string& path, const SoundData& sound, SoundFileForma
   if (!f) return false;
   // Clipping instead of wrapping when a sample overshoots.
   sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  sf_count_t n = sf_writef_float(f, sound.samples.data(), sf_count_t(sound.frames()));
+  // In blocks: the Vorbis encoder crashes when handed a long song in one call.
+  constexpr sf_count_t BLOCK = 8192;
+  const sf_count_t total = sf_count_t(sound.frames());
+  sf_count_t n = 0;
+  while (n < total) {
+    sf_count_t want = std::min(BLOCK, total - n);
+    sf_count_t wrote = sf_writef_float(f, sound.samples.data() + n * sound.channels, want);
+    n += wrote;
+    if (wrote != want) break;
+  }
   sf_close(f);
-  return n == sf_count_t(sound.frames());
+  return n == total;
 }
 
 }  // namespace umbra

@@ -1,0 +1,237 @@
+#include "game/ui/options_soundtrack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "game/audio/music.h"
+#include "game/data/data.h"
+#include "game/ui/ui.h"
+
+namespace umbra {
+namespace {
+
+using TrackJson = nlohmann::ordered_json;
+
+std::string text_of(const TrackJson& track, const char* key) {
+  auto it = track.find(key);
+  return it != track.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::vector<std::string> texts_of(const TrackJson& track, const char* key) {
+  std::vector<std::string> out;
+  auto it = track.find(key);
+  if (it == track.end() || !it->is_array()) return out;
+  for (const auto& v : *it)
+    if (v.is_string()) out.push_back(v.get<std::string>());
+  return out;
+}
+
+double number_of(const TrackJson& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// Playback marks a record with its length once loaded; before that the key
+// measurement may already know it.
+double length_of(const Music& music, const TrackJson& track) {
+  if (track.contains("length")) return number_of(track, "length");
+  auto key = music.keys.find(text_of(track, "file"));
+  if (key != music.keys.end() && key->is_object()) return number_of(*key, "length");
+  return 0.0;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view glue) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += glue;
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string music_check_text(const MusicCheck& check, bool android) {
+  if (check.asked) return "Allow access to your music, then press Check for New Music again.";
+  size_t n = check.new_tracks.size();
+  if (n == 0 && android && !check.folder_ok)
+    return "No new music. Make a folder named " + std::string(MUSIC_USER_FOLDER) +
+           " inside Music, put songs in it, then check again.";
+  if (n == 0) return "No new music found.";
+  std::vector<std::string> titles;
+  for (size_t i = 0; i < n && i < 3; ++i)
+    titles.push_back(check.new_tracks[i] ? text_of(*check.new_tracks[i], "title") : std::string());
+  std::string more = n > 3 ? ", and " + std::to_string(n - 3) + " more" : std::string();
+  return std::to_string(n) + " new song" + (n == 1 ? "" : "s") + ": " + join(titles, ", ") + more + ".";
+}
+
+bool is_boss_track(const TrackJson& track) {
+  if (!texts_of(track, "bosses").empty()) return true;
+  std::vector<std::string> contexts = texts_of(track, "contexts");
+  return std::find(contexts.begin(), contexts.end(), "boss") != contexts.end();
+}
+
+std::string track_places(const TrackJson& track) {
+  std::vector<std::string> places = texts_of(track, "contexts");
+  std::vector<std::string> bosses = texts_of(track, "bosses");
+  if (!bosses.empty()) {
+    // The boss names say more than the bare context they stand for.
+    if (auto it = std::find(places.begin(), places.end(), "boss"); it != places.end()) places.erase(it);
+    for (const std::string& id : bosses) {
+      const data::EnemyDef* def = data::enemy(id);
+      places.push_back(def ? std::string(def->name) : id);
+    }
+  }
+  return places.empty() ? std::string("anywhere") : join(places, ", ");
+}
+
+std::string track_lines(const Music& music, const TrackJson& track) {
+  if (!track.is_object() || track.empty()) return "Nothing playing";
+  std::string out = text_of(track, "title");
+  double length = length_of(music, track);
+  if (length > 0) {
+    int whole = int(length);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d", whole / 60, whole % 60);
+    out += "  ";
+    out += buf;
+  }
+  std::string artist = text_of(track, "artist");
+  if (!artist.empty()) out += "\n" + artist;
+  return out;
+}
+
+std::string track_row_text(const Music& music, const TrackJson& track) {
+  std::string lines = track_lines(music, track);
+  std::string out;
+  for (char c : lines) {
+    if (c == '\n') out += "   \u00b7   ";
+    else out += c;
+  }
+  std::string album = text_of(track, "album");
+  if (!album.empty()) out += "   (" + album + ")";
+  return out;
+}
+
+SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
+    : VBoxContainer("Soundtrack"), music_(music), build_(build) {
+  // The same spacing as the tab's own rows, so the section reads as more rows.
+  set_separation(10);
+  set_h_size_flags(SIZE_EXPAND_FILL);
+  add_child(ui::hsep());
+
+  auto* head = add<HBoxContainer>("Head");
+  head->set_separation(16);
+  heading_ = static_cast<Label*>(head->add_child(ui::label({}, 24, ui::ACCENT)));
+  heading_->set_name("Heading");
+  heading_->set_h_size_flags(SIZE_EXPAND_FILL);
+
+  auto* buttons = add<FlowContainer>("Buttons");
+  buttons->add_constant_override("h_separation", 10);
+  buttons->add_constant_override("v_separation", 8);
+  Music* m = &music_;
+  if (build_.web) {
+    add_ = static_cast<Button*>(buttons->add_child(ui::button("Add Music", [m] { m->add_music_web(); }, 18, {170, 44})));
+  } else {
+    check_ = static_cast<Button*>(buttons->add_child(ui::button(
+        "Check for New Music",
+        [this] {
+          MusicCheck result = music_.check_for_new_music();
+          if (status_) status_->set_text(music_check_text(result, build_.android));
+        },
+        18, {230, 44})));
+    if (!build_.android && !build_.ios)
+      folder_ = static_cast<Button*>(
+          buttons->add_child(ui::button("Open Music Folder", [m] { m->open_user_music_folder(); }, 18, {210, 44})));
+  }
+  for (Button* b : {add_, check_, folder_})
+    if (b) b->focus_mode = FocusMode::All;
+
+  status_ = static_cast<Label*>(add_child(ui::wrapped({}, 16, ui::MUTED, 200)));
+  status_->set_name("MusicStatus");
+  status_->set_h_size_flags(SIZE_EXPAND_FILL);
+
+  std::string how = build_.web ? std::string("Add your own songs: pick MP3, OGG or WAV files with Add Music. They're "
+                                             "kept in this browser.")
+                               : "Add your own songs: put MP3, OGG or WAV files in " + music_.user_music_place() +
+                                     ", then press Check for New Music.";
+  how += " Tags work the same as the game's songs, so [BOSS] [BLACKOUT] in a name makes a boss theme.";
+  add_child(ui::wrapped(std::move(how), 15, ui::MUTED, 300))->set_name("HowTo");
+
+  list_ = add<VBoxContainer>("Tracks");
+  list_->set_separation(4);
+  list_->set_h_size_flags(SIZE_EXPAND_FILL);
+  fill();
+
+  music_.tracks_changed.connect(*this, [this] { fill(); });
+  if (build_.web)
+    music_.web_music_added.connect(*this, [this](const MusicCheck& result) {
+      if (status_) status_->set_text(music_check_text(result, false));
+    });
+}
+
+void SoundtrackSection::fill() {
+  heading_->set_text("Soundtrack  (" + std::to_string(music_.tracks.size()) + " tracks)");
+  // A Remove button may be mid-press here, so the old rows go at the frame's end.
+  for (const auto& c : list_->children()) {
+    if (c->is_queued_for_deletion()) continue;
+    if (auto* ctl = dynamic_cast<Control*>(c.get())) ctl->hide();
+    c->queue_free();
+  }
+  if (music_.tracks.empty()) {
+    list_->add_child(ui::wrapped("No music yet.", 16, ui::MUTED, 300));
+    return;
+  }
+
+  struct Group {
+    const char* heading;  // nullptr: no heading
+    std::vector<TrackRef> tracks;
+  };
+  Group groups[] = {{nullptr, {}}, {"Boss Themes", {}}, {"Your Music", {}}};
+  for (const TrackRef& t : music_.tracks) {
+    if (!t) continue;
+    if (t->value("user", false)) groups[2].tracks.push_back(t);
+    else if (is_boss_track(*t)) groups[1].tracks.push_back(t);
+    else groups[0].tracks.push_back(t);
+  }
+
+  for (const Group& g : groups) {
+    if (g.tracks.empty()) continue;
+    if (g.heading) {
+      auto* gap = list_->add<Control>("Gap");
+      gap->set_custom_minimum_size({0, 6});
+      auto* h = static_cast<Label*>(list_->add_child(ui::label(
+          std::string(g.heading) + "  (" + std::to_string(g.tracks.size()) + ")", 20, ui::PINK)));
+      h->set_name(g.heading);
+    }
+    for (const TrackRef& t : g.tracks) {
+      auto* row = list_->add<HBoxContainer>(text_of(*t, "path"));
+      row->set_separation(12);
+      // The name takes what the places and button leave, cut off at its edge.
+      auto* clip = row->add<Control>("Name");
+      clip->clip_contents = true;
+      clip->mouse_filter = MouseFilter::Ignore;
+      clip->set_h_size_flags(SIZE_EXPAND_FILL);
+      clip->set_v_size_flags(SIZE_SHRINK_CENTER);
+      auto* name = static_cast<Label*>(clip->add_child(ui::label(track_row_text(music_, *t), 17)));
+      name->set_anchors_preset(LayoutPreset::FullRect);
+      clip->set_custom_minimum_size({0, name->combined_minimum_size().y});
+      auto* places = static_cast<Label*>(row->add_child(ui::label(track_places(*t), 16, ui::MUTED)));
+      places->set_name("Places");
+      places->set_v_size_flags(SIZE_SHRINK_CENTER);
+      if (build_.web && t->value("user", false)) {
+        TrackRef track = t;
+        Music* m = &music_;
+        auto* remove = static_cast<Button*>(
+            row->add_child(ui::button("Remove", [m, track] { m->remove_user_track(track); }, 15, {90, 34})));
+        remove->set_name("Remove");
+        remove->focus_mode = FocusMode::All;
+        remove->set_v_size_flags(SIZE_SHRINK_CENTER);
+      }
+    }
+  }
+}
+
+}  // namespace umbra

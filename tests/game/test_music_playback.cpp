@@ -1,0 +1,328 @@
+#include "game/audio/music.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "platform/audio/mixer.h"
+#include "platform/audio/sound.h"
+#include "temp_dir.h"
+
+namespace umbra {
+namespace {
+
+using testing::LogCapture;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+// A soundtrack folder of short real WAV songs, played on a mixer that clocks
+// itself, so songs truly end and report it.
+struct Playback {
+  TempDir dir;
+  fs::path soundtrack = dir.root() / "soundtrack";
+  Mixer mixer{MixerDesc{.self_clocked = true}};
+  Rng rng{1234};
+  std::map<std::string, int> loads;  // file name to load count
+
+  void song(const std::string& name, double seconds = 0.4) {
+    SoundData s;
+    s.channels = 1;
+    s.samples.resize(size_t(seconds * s.sample_rate));
+    for (size_t i = 0; i < s.samples.size(); ++i) s.samples[i] = 0.2f * float(std::sin(double(i) * 0.05));
+    fs::create_directories(soundtrack);
+    ASSERT_TRUE(write_sound((soundtrack / name).string(), s));
+  }
+  void junk(const std::string& name) { dir.write(soundtrack / name, "not a sound at all"); }
+
+  MusicDesc desc() {
+    MusicDesc d;
+    d.soundtrack_dir = soundtrack.string();
+    d.data_dir = dir.data_str();
+    d.has_display = false;
+    d.mixer = &mixer;
+    d.rng = &rng;
+    d.load_song = [this](const std::string& path) {
+      ++loads[fs::path(path).filename().string()];
+      return load_song_for_playback(path);
+    };
+    return d;
+  }
+  void frame(Music& m, double dt = 0.05) {
+    mixer.update(dt);
+    m.step(dt);
+  }
+  void run(Music& m, double seconds, double dt = 0.05) {
+    for (double t = 0; t < seconds; t += dt) frame(m, dt);
+  }
+};
+
+std::string title(const TrackRef& t) { return t ? (*t)["title"].get<std::string>() : std::string("-"); }
+
+TEST(MusicPlayback, ContextPoolsFollowTagsBossesAndFallbacks) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string context, boss;
+    std::set<std::string> plays;  // every title that may play; empty: silence
+  };
+  const Case cases[] = {
+      {{"[Blackout] Dark.wav", "Generic [Boss].wav", "Fight [Wave].wav", "Plain.wav"}, "boss", "the_blackout", {"Dark"}},
+      {{"[Unforgettable] Other.wav", "Generic [Boss].wav", "Fight [Wave].wav"}, "boss", "the_blackout", {"Generic"}},
+      {{"[Unforgettable] Other.wav", "Fight [Wave].wav", "Plain.wav"}, "boss", "the_blackout", {"Fight"}},
+      {{"[Unforgettable] Other.wav", "Plain.wav"}, "boss", "the_blackout", {"Plain"}},
+      {{"Generic [Boss].wav", "Fight [Wave].wav"}, "boss", "", {"Generic"}},
+      // A boss theme that is also tagged for waves never plays in ordinary waves.
+      {{"Theme [Wave] [Unforgettable].wav", "Fight [Wave].wav"}, "wave", "", {"Fight"}},
+      {{"Theme [Wave] [Unforgettable].wav", "Plain.wav"}, "wave", "", {"Plain"}},
+      {{"Plain.wav", "Other Plain.wav", "Win [Victory].wav"}, "menu", "", {"Plain", "Other Plain"}},
+      {{"Plain.wav", "Fight [Wave].wav"}, "victory", "", {}},
+      {{"Plain.wav", "Fight [Wave].wav"}, "defeat", "", {}},
+      {{"Lose [Defeat].wav", "Fight [Wave].wav"}, "defeat", "", {"Lose"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.context + " " + c.boss + " with " + c.files.front());
+    Playback pb;
+    for (const std::string& f : c.files) pb.song(f);
+    Music m(pb.desc());
+    std::set<std::string> played;
+    m.track_changed.connect([&](const TrackRef& t) { played.insert(title(t)); });
+    m.play_context(c.context, c.boss);
+    pb.frame(m);
+    for (int i = 0; i < 12; ++i) {
+      m.next_track();
+      pb.frame(m);
+    }
+    EXPECT_EQ(played, c.plays);
+    EXPECT_EQ(m.current == nullptr, c.plays.empty());
+  }
+}
+
+TEST(MusicPlayback, RepeatedAndSharedContextsKeepTheSongGoing) {
+  Playback pb;
+  pb.song("Both [Wave] [Shop].wav", 5.0);
+  pb.song("Only [Shop].wav", 5.0);
+  pb.song("Calm [Menu].wav", 5.0);
+  Music m(pb.desc());
+  int starts = 0;
+  m.track_changed.connect([&](const TrackRef&) { ++starts; });
+
+  m.play_context("wave");
+  pb.run(m, 0.2);
+  ASSERT_EQ(title(m.current), "Both");
+  m.play_context("wave");
+  pb.run(m, 0.2);
+  m.play_context("shop");
+  pb.run(m, 0.2);
+  EXPECT_EQ(title(m.current), "Both");
+  EXPECT_EQ(starts, 1);
+
+  m.play_context("menu");
+  pb.run(m, 0.2);
+  EXPECT_EQ(title(m.current), "Calm");
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(m.context, "menu");
+}
+
+TEST(MusicPlayback, CrossfadeDuckAndStopLevels) {
+  Playback pb;
+  pb.song("One [Wave].wav", 6.0);
+  pb.song("Two [Wave].wav", 6.0);
+  pb.song("Three [Menu].wav", 6.0);
+  Music m(pb.desc());
+  ASSERT_NE(m.player(0), nullptr);
+  ASSERT_NE(m.player(1), nullptr);
+  EXPECT_FLOAT_EQ(m.player(0)->volume_db(), MUSIC_SILENT_DB);
+  EXPECT_FALSE(m.player(0)->is_playing() || m.player(1)->is_playing());
+
+  m.play_context("wave");
+  pb.frame(m);
+  int first = m.front_player();
+  EXPECT_TRUE(m.player(first)->is_playing());
+  EXPECT_FLOAT_EQ(m.player(first)->volume_db(), 0.0f);
+
+  m.set_paused_duck(true);
+  EXPECT_FLOAT_EQ(m.player(first)->volume_db(), MUSIC_DUCK_DB);
+
+  // A song that begins while ducked comes in at the ducked level; the old one
+  // fades out and stops once the crossfade is over.
+  m.next_track();
+  pb.frame(m);
+  int second = m.front_player();
+  ASSERT_NE(second, first);
+  EXPECT_FLOAT_EQ(m.player(second)->volume_db(), MUSIC_DUCK_DB);
+  EXPECT_FLOAT_EQ(m.player(first)->volume_db(), MUSIC_SILENT_DB);
+  pb.run(m, 1.2);
+  EXPECT_TRUE(m.player(first)->is_playing());
+  pb.run(m, 0.5);
+  EXPECT_FALSE(m.player(first)->is_playing());
+  EXPECT_TRUE(m.player(second)->is_playing());
+
+  m.set_paused_duck(false);
+  EXPECT_FLOAT_EQ(m.player(second)->volume_db(), 0.0f);
+
+  // "victory" has no songs: the music stops over the crossfade time.
+  m.play_context("victory");
+  EXPECT_EQ(m.current, nullptr);
+  EXPECT_EQ(m.describe(m.current), "Nothing playing");
+  pb.run(m, 1.2);
+  EXPECT_TRUE(m.player(second)->is_playing());
+  pb.run(m, 0.5);
+  EXPECT_FALSE(m.player(0)->is_playing() || m.player(1)->is_playing());
+
+  // A later context with songs starts it again.
+  m.play_context("menu");
+  pb.frame(m);
+  EXPECT_EQ(title(m.current), "Three");
+}
+
+TEST(MusicPlayback, ASongPlaysOnceAndTheNextFollowsWhenItEnds) {
+  Playback pb;
+  pb.song("Loop [Menu].wav", 0.3);
+  Music m(pb.desc());
+  std::vector<std::string> starts;
+  m.track_changed.connect([&](const TrackRef& t) { starts.push_back(title(t)); });
+  m.play_context("menu");
+  pb.frame(m);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_NEAR((*m.current)["length"].get<double>(), 0.3, 0.01);
+  EXPECT_FALSE(m.player(m.front_player())->loop());
+  // A pool of one plays the same song again when it ends.
+  pb.run(m, 1.0);
+  EXPECT_GE(starts.size(), 3u);
+  for (const std::string& s : starts) EXPECT_EQ(s, "Loop");
+}
+
+TEST(MusicPlayback, RecentSongsAreAvoidedByHalfTheLibrary) {
+  auto starts_with = [](int count) {
+    Playback pb;
+    for (int i = 0; i < count; ++i) pb.song("Song " + std::string(1, char('A' + i)) + " [Wave].wav", 5.0);
+    Music m(pb.desc());
+    std::vector<std::string> starts;
+    m.track_changed.connect([&](const TrackRef& t) { starts.push_back(title(t)); });
+    m.play_context("wave");
+    pb.frame(m);
+    for (int i = 0; i < 40; ++i) {
+      m.next_track();
+      pb.frame(m);
+    }
+    return starts;
+  };
+
+  // Ten songs: the last five started are never picked, so any six in a row differ.
+  std::vector<std::string> ten = starts_with(10);
+  ASSERT_EQ(ten.size(), 41u);
+  for (size_t i = 0; i + 6 <= ten.size(); ++i) {
+    std::set<std::string> window(ten.begin() + long(i), ten.begin() + long(i) + 6);
+    EXPECT_EQ(window.size(), 6u) << "at " << i;
+  }
+
+  // Three songs: only the current one is held back, so a song comes back
+  // after a single other now and then.
+  std::vector<std::string> three = starts_with(3);
+  bool came_back = false;
+  for (size_t i = 1; i < three.size(); ++i) {
+    EXPECT_NE(three[i], three[i - 1]);
+    if (i >= 2 && three[i] == three[i - 2]) came_back = true;
+  }
+  EXPECT_TRUE(came_back);
+}
+
+TEST(MusicPlayback, TheNextSongIsLoadedAheadAndStartsWithoutLoadingAgain) {
+  Playback pb;
+  pb.song("A [Shop].wav", 5.0);
+  pb.song("B [Shop].wav", 5.0);
+  Music m(pb.desc());
+  m.play_context("shop");
+  pb.frame(m);
+  ASSERT_NE(m.current, nullptr);
+  // Both songs are loaded: the one playing and the one lined up next.
+  EXPECT_EQ(pb.loads["A [Shop].wav"], 1);
+  EXPECT_EQ(pb.loads["B [Shop].wav"], 1);
+  std::string first = title(m.current);
+  m.next_track();
+  pb.frame(m);
+  EXPECT_NE(title(m.current), first);
+  EXPECT_EQ(pb.loads[first == "A" ? "B [Shop].wav" : "A [Shop].wav"], 1);
+}
+
+TEST(MusicPlayback, AFailedLoadIsSkippedAndThePreviousSongGoesOn) {
+  Playback pb;
+  pb.song("Good [Menu].wav", 5.0);
+  pb.junk("Broken [Wave].wav");
+  Music m(pb.desc());
+  m.play_context("menu");
+  pb.frame(m);
+  ASSERT_EQ(title(m.current), "Good");
+  LogCapture log;
+  m.play_context("wave");
+  pb.frame(m);
+  EXPECT_TRUE(log.any_contains("Music: can't load " + (pb.soundtrack / "Broken [Wave].wav").string()));
+  EXPECT_EQ(title(m.current), "Good");
+  EXPECT_TRUE(m.player(m.front_player())->is_playing());
+}
+
+TEST(MusicPlayback, SongsLoadOnTheWorkerPool) {
+  Playback pb;
+  pb.song("A [Wave].wav", 5.0);
+  pb.song("B [Wave].wav", 5.0);
+  WorkerPool pool{{.threads = 1}};
+  MusicDesc d = pb.desc();
+  d.workers = &pool;
+  Music m(std::move(d));
+  m.play_context("wave");
+  for (int i = 0; i < 200 && !m.current; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pb.frame(m, 0.005);
+  }
+  ASSERT_NE(m.current, nullptr);
+  std::string first = title(m.current);
+  for (int i = 0; i < 200 && title(m.current) == first; ++i) {
+    if (i == 0) m.next_track();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pb.frame(m, 0.005);
+  }
+  EXPECT_NE(title(m.current), first);
+}
+
+TEST(MusicPlayback, WithoutAMixerNothingPlays) {
+  Playback pb;
+  pb.song("A [Wave].wav");
+  MusicDesc d = pb.desc();
+  d.mixer = nullptr;
+  Music m(std::move(d));
+  m.play_context("wave");
+  m.step(0.1);
+  EXPECT_EQ(m.current, nullptr);
+  EXPECT_EQ(m.context, "wave");
+}
+
+TEST(MusicPlayback, DescribeGivesTitleLengthAndArtist) {
+  Playback pb;
+  Music m(pb.desc());
+  m.keys["keyed.ogg"] = Json{{"root", 0}, {"mode", "minor"}, {"length", 61.7}};
+  struct Case {
+    Json record;
+    std::string text;
+    double length;
+  };
+  const Case cases[] = {
+      {Json{{"title", "Song"}, {"artist", ""}, {"file", "a.ogg"}}, "Song", 0.0},
+      {Json{{"title", "Song"}, {"artist", "Band"}, {"file", "a.ogg"}, {"length", 75.9}}, "Song  1:15\nBand", 75.9},
+      {Json{{"title", "Song"}, {"artist", ""}, {"file", "a.ogg"}, {"length", 5.0}}, "Song  0:05", 5.0},
+      {Json{{"title", "Keyed"}, {"artist", ""}, {"file", "keyed.ogg"}}, "Keyed  1:01", 61.7},
+      {Json{{"title", "Long"}, {"artist", "X"}, {"file", "keyed.ogg"}, {"length", 600.0}}, "Long  10:00\nX", 600.0},
+  };
+  for (const Case& c : cases) {
+    auto t = std::make_shared<Json>(c.record);
+    EXPECT_EQ(m.describe(t), c.text);
+    EXPECT_DOUBLE_EQ(m.length_of(t), c.length);
+  }
+  EXPECT_EQ(m.describe(nullptr), "Nothing playing");
+  EXPECT_DOUBLE_EQ(m.length_of(nullptr), 0.0);
+}
+
+}  // namespace
+}  // namespace umbra
