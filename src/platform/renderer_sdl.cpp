@@ -172,6 +172,11 @@ std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool
   const Uint32 vsync_flag = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   SDL_Renderer* r = nullptr;
   if (!software) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync_flag);
+  // Left alone, SDL backs a software renderer's window surface with a GL
+  // texture, loading the GL driver after all (and with it the allocations
+  // that driver leaves behind when SDL unloads it). Asked for software, we
+  // want the plain framebuffer. SDL reads this when the surface is first made.
+  if (!r && software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!r) {
     log_line("Renderer: can't create a renderer: %s", SDL_GetError());

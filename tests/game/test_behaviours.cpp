@@ -429,6 +429,10 @@ TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
   Enemy* near = a.spawn("nightmare", c + Vec2{60, 100});
   Enemy* far = a.spawn("nightmare", c + Vec2{60, 300});
   Enemy* weak = a.spawn("stray_thought", c + Vec2{160, 0});
+  // Both are freed at the end of the frame they go in, so they are watched
+  // through checked references and the blast's damage is read beforehand.
+  NodeRef<Enemy> e_ref(e), weak_ref(weak);
+  const float blast = e->damage;
   a.m->boss_kind = "the_blackout";
   Enemy* boss = a.m->spawn_boss("the_blackout");
   boss->position = c + Vec2{100, 0};
@@ -443,13 +447,13 @@ TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
   EXPECT_FALSE(e->dead);
   int kills = a.m->run_kills;
   a.run(0.06f);
-  EXPECT_TRUE(e->dead);
+  EXPECT_FALSE(e_ref);  // the panic attack is gone with its blast
   EXPECT_FLOAT_EQ(p.hp, p.max_hp());
-  EXPECT_NEAR(near_hp - near->hp, 3.0f * e->damage, 1e-3f);
+  EXPECT_NEAR(near_hp - near->hp, 3.0f * blast, 1e-3f);
   EXPECT_GT(near->knockback.y, 0.0f);  // pushed away from the blast
   EXPECT_FLOAT_EQ(far->hp, far_hp);
   EXPECT_FLOAT_EQ(boss->hp, boss_hp);
-  EXPECT_TRUE(weak->dead);                  // a kill by the blast counts ...
+  EXPECT_FALSE(weak_ref);                   // a kill by the blast counts ...
   EXPECT_EQ(a.m->run_kills, kills + 1);     // ... the panic attack itself does not
   EXPECT_GT(a.m->wave_dealt.get("enemy_burst"), 0.0);
   int rings = 0;
@@ -469,9 +473,11 @@ TEST(Burst, BlastHurtsACreatureThatCanBeHurtAndForgetDousesTheFuse) {
   Player& p = a.creature();
   p.debug_invincible = false;
   Enemy* e = a.spawn("panic_attack", p.position + Vec2{60, 0});
+  NodeRef<Enemy> e_ref(e);  // freed once it has gone off
+  const float blast = e->damage;
   a.run(0.8f);
-  EXPECT_TRUE(e->dead);
-  EXPECT_FLOAT_EQ(p.hp, p.max_hp() - e->damage);
+  EXPECT_FALSE(e_ref);
+  EXPECT_FLOAT_EQ(p.hp, p.max_hp() - blast);
 
   Enemy* f = a.spawn("panic_attack", p.position + Vec2{0, 60});
   a.tree.process(0.01f);

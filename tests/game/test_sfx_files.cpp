@@ -88,6 +88,10 @@ TEST(GameSfx, UiSoundsReachAVoice) {
   AppDesc d;
   d.window.width = 320;
   d.window.height = 180;
+  // Drawing is beside the point here, and the GL driver behind the
+  // accelerated renderer leaves allocations behind when SDL unloads it,
+  // which a leak-checking build would report against this test.
+  d.software_renderer = true;
   App app(d);
   ASSERT_TRUE(app.init());
   ASSERT_NE(app.audio(), nullptr);
