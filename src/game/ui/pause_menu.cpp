@@ -17,6 +17,7 @@
 #include "platform/input_map.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_container.h"
+#include "platform/ui/ui_layer.h"
 
 namespace umbra {
 
@@ -83,10 +84,43 @@ std::string PauseMenu::controls_text() const {
 
 void PauseMenu::enter_tree() {
   Control::enter_tree();
+  if (Settings* st = main_.context().settings; st && !orientation_conn_)
+    orientation_conn_ = st->orientation_changed.connect(*this, [this](bool) {
+      // At the frame's end, when the layers have met the new window shape.
+      if (tree()) tree()->call_deferred(*this, [this] { rebuild(); });
+    });
   if (!built_) build();
 }
 
-void PauseMenu::build() {
+void PauseMenu::exit_tree() {
+  Control::exit_tree();
+  if (Settings* st = main_.context().settings; st && orientation_conn_) st->orientation_changed.disconnect(orientation_conn_);
+  orientation_conn_ = 0;
+}
+
+void PauseMenu::rebuild() {
+  if (!built_ || !tree()) return;
+  // The panel is sized from the layer's root: bring it to the window's shape first.
+  for (Node* n = parent(); n; n = n->parent())
+    if (auto* layer = dynamic_cast<UiLayer*>(n)) {
+      layer->apply();
+      break;
+    }
+  Control* old = root_;
+  Control* f = focus_owner();
+  bool focus_in_panel = !f || (old && (f == old || old->is_ancestor_of(f)));
+  if (old) {
+    if (focus_in_panel && f) f->release_focus();
+    // Hidden at once so the old panel takes no input before it is freed.
+    old->hide();
+    old->queue_free();
+  }
+  build(focus_in_panel);
+  // Under an open confirmation, as the old panel was.
+  move_child(root_, 0);
+}
+
+void PauseMenu::build(bool take_focus) {
   built_ = true;
   bool shop = main_.state == Main::State::SHOP;
   bool portrait = main_.portrait();
@@ -140,7 +174,7 @@ void PauseMenu::build() {
 
   add_child(std::move(sp.root));
   ui::link_column({resume_btn, options_btn, restart_btn, quit_btn});
-  tree()->call_deferred(*this, [this] { resume_btn->grab_focus(); });
+  if (take_focus) tree()->call_deferred(*this, [this] { if (resume_btn) resume_btn->grab_focus(); });
 }
 
 void PauseMenu::build_summary(VBoxContainer* col) {
