@@ -217,4 +217,25 @@ TEST(PauseMenu, TurningThePhoneWhilePausedLaysTheMenuOutAgain) {
   EXPECT_TRUE(pm->resume_btn->is_visible_in_tree());
 }
 
+TEST(PauseMenu, LargerInterfaceSizeWhileOpenKeepsThePanelOnScreen) {
+  ScreenRun r;
+  r.m->_start_wave();
+  PauseMenu* pm = open(r);
+  auto* panel = find<PanelContainer>(pm, "Panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FLOAT_EQ(panel->size().x, 1060.0f);
+  r.settings.set_value("ui_scale", SettingValue(150));
+  r.frame();
+  r.frame();
+  // The layer's space is now 1280 / 1.5 wide; the panel fits inside its margins.
+  Vec2 space = static_cast<Control*>(pm->parent())->size();
+  EXPECT_NEAR(space.x, 1280.0f / 1.5f, 0.5f);
+  // On screen (window pixels, 1.5 times the layer's units).
+  Rect2 box = panel->screen_rect();
+  EXPECT_GE(box.position.x, 0.0f);
+  EXPECT_LE(box.end().x, 1280.0f);
+  EXPECT_LE(box.end().y, 720.0f);
+  EXPECT_NEAR(panel->size().x, space.x - 40, 0.5f);
+}
+
 }  // namespace

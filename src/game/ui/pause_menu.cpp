@@ -98,6 +98,15 @@ void PauseMenu::exit_tree() {
   orientation_conn_ = 0;
 }
 
+void PauseMenu::update(float delta) {
+  Control::update(delta);
+  // A new Interface Size or window size while open: the panel keeps to the screen.
+  Vec2 avail = ui::available_size(parent());
+  if (!panel_ || avail == avail_) return;
+  avail_ = avail;
+  panel_->set_custom_minimum_size(ui::panel_size(avail, PANEL_LANDSCAPE, 0.86f));
+}
+
 void PauseMenu::rebuild() {
   if (!built_ || !tree()) return;
   // The panel is sized from the layer's root: bring it to the window's shape first.
@@ -128,6 +137,8 @@ void PauseMenu::build(bool take_focus) {
   Vec2 avail = ui::available_size(parent());
   ui::ScreenPanel sp = ui::screen_panel(ui::panel_size(avail, PANEL_LANDSCAPE, 0.86f), 0.7f);
   root_ = sp.root.get();
+  panel_ = sp.panel;
+  avail_ = avail;
   VBoxContainer* body = sp.body;
   body->add_child(ui::title(shop ? "Menu" : "Paused", 38))->set_name("Title");
 

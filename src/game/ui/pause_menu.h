@@ -36,6 +36,7 @@ class PauseMenu : public Control {
   void enter_tree() override;
   void exit_tree() override;
   void input(const InputEvent& event) override;
+  void update(float delta) override;
   // Lays the menu out again for the current orientation (a phone turned
   // while the game is paused); an open confirmation stays open over it.
   void rebuild();
@@ -45,6 +46,8 @@ class PauseMenu : public Control {
   void build_summary(VBoxContainer* col);
   Main& main_;
   Control* root_ = nullptr;
+  PanelContainer* panel_ = nullptr;
+  Vec2 avail_;  // the space the panel was sized for
   bool built_ = false;
   uint64_t orientation_conn_ = 0;
 };
