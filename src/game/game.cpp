@@ -3,12 +3,27 @@
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/art/art.h"
+#include "game/audio/music.h"
+#include "game/audio/song_file.h"
 #include "game/input/status_overlay.h"
 #include "game/ui/ui.h"
 #include "platform/files.h"
 #include "platform/ui/control.h"
 
 namespace umbra {
+namespace {
+
+// Gives the music service its per-frame step, through the pause too.
+class MusicStep : public Node {
+ public:
+  explicit MusicStep(Music& music) : music_(music) { set_process_mode(ProcessMode::Always); }
+  void update(float) override { music_.step(); }
+
+ private:
+  Music& music_;
+};
+
+}  // namespace
 
 Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   if (options.has_seed) rng_.set_seed(options.seed);
@@ -38,7 +53,21 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   ad.headless = app.headless();
   art_ = std::make_unique<Art>(std::move(ad));
 
+  MusicDesc md;
+  md.soundtrack_dir = files::resource_path(MUSIC_DIR).string();
+  md.data_dir = data_dir;
+  if (auto dir = files::system_music_dir()) md.system_music_dir = dir->string();
+  md.has_display = !app.headless();
+  md.web = app.flags().web;
+  md.android = app.flags().android;
+  md.windows = app.flags().windows;
+  md.workers = &app.workers();
+  md.decode = decode_song_file;
+  md.mix_rate = song_mix_rate();
+  music_ = std::make_unique<Music>(std::move(md));
+
   context_.settings = settings_.get();
+  context_.music = music_.get();
   context_.art = art_.get();
   context_.profile = profile_.get();
   context_.input = &app.input();
@@ -63,6 +92,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   app.resized.connect(*this, [settings](Vec2) { settings->window_resized(); });
 
   overlay_ = NodeRef<Node>(app.services_root()->add<StatusOverlay>(*settings_, host_));
+  music_step_ = NodeRef<Node>(app.services_root()->add<MusicStep>(*music_));
 
   // Menus navigate through the action map, so rebinding reaches them too. A
   // stick held past its dead zone sends a stream of axis events: only the
@@ -86,6 +116,7 @@ Game::~Game() {
   // Screens hold pointers into the services: they go first.
   app_.set_screen_now(nullptr);
   if (Node* overlay = overlay_.get()) app_.services_root()->remove_child(overlay);
+  if (Node* step = music_step_.get()) app_.services_root()->remove_child(step);
 }
 
 }  // namespace umbra

@@ -33,6 +33,7 @@ class Game : public Trackable {
   GameContext& context() { return context_; }
   Settings& settings() { return *settings_; }
   Profile& profile() { return *profile_; }
+  Music& music() { return *music_; }
 
   // Screen factories: set by the program entry, since the screens live above
   // the services in the dependency order.
@@ -47,8 +48,10 @@ class Game : public Trackable {
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Profile> profile_;
   std::unique_ptr<Art> art_;
+  std::unique_ptr<Music> music_;
   GameContext context_;
   NodeRef<Node> overlay_;
+  NodeRef<Node> music_step_;
 };
 
 }  // namespace umbra

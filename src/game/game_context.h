@@ -12,6 +12,7 @@ namespace umbra {
 class Settings;
 class Profile;
 class Art;
+class Music;
 class Input;
 class InputMap;
 class Rng;
@@ -20,6 +21,7 @@ struct GameContext {
   Settings* settings = nullptr;
   Profile* profile = nullptr;
   Art* art = nullptr;
+  Music* music = nullptr;
   Input* input = nullptr;       // raw keys, mouse and pads
   InputMap* actions = nullptr;  // the named actions
   Rng* rng = nullptr;     // the general source of chance (not a screen's own)

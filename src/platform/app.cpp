@@ -51,6 +51,9 @@ bool App::init() {
   sdl_.started = true;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     log_line("App: game controllers unavailable: %s", SDL_GetError());
+  // Sound is not worth failing the start over: without a card the mixer clocks itself.
+  mixer_ = std::make_unique<Mixer>(MixerDesc{.self_clocked = true});
+  audio_device_.open(*mixer_);
   if (!window_.create(desc_.window)) return false;
   renderer_ = make_sdl_renderer(static_cast<SDL_Window*>(window_.handle()), desc_.vsync, desc_.software_renderer);
   if (!renderer_) return false;
@@ -186,6 +189,7 @@ bool App::step() {
   pump_events();
   tree_.process(delta);
   workers_.run_main_thread_calls();
+  if (mixer_) mixer_->update(std::min(real, 0.25));
   apply_screen_switch();
 
   if (renderer_ && renderer_->draws()) {

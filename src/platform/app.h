@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_device.h"
+#include "platform/audio/mixer.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
 #include "platform/node.h"
@@ -83,6 +85,9 @@ class App {
   // Background tasks; their results reach the main thread after the frame's updates.
   WorkerPool& workers() { return workers_; }
   Renderer& renderer() { return *renderer_; }
+  // The mixer, fed by the sound card (or clocking itself when none opens);
+  // nullptr in headless runs, which have no audio at all.
+  Mixer* audio() { return mixer_.get(); }
   Window& window() { return window_; }
   const AppFlags& flags() const { return desc_.flags; }
   bool headless() const { return desc_.flags.headless; }
@@ -131,6 +136,8 @@ class App {
   WorkerPool workers_;
   Window window_;
   std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<Mixer> mixer_;
+  AudioDevice audio_device_;  // after the mixer: closed before it goes
   Node* services_root_ = nullptr;
   NodeRef<Node> screen_;
   ScreenFactory pending_screen_;

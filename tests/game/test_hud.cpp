@@ -97,7 +97,7 @@ TEST(Hud, AbilityButtonsShowPromptsOrCooldownsOnDesktop) {
   EXPECT_EQ(h.forget_btn->text(), r.settings.prompt("forget"));
   EXPECT_FALSE(h.recall_btn->text().empty());
   EXPECT_FALSE(h.recall_btn->disabled());
-  h.recall_cd = 3.4f;
+  r.m->player->recall_cd = 3.4f;
   r.frame();
   EXPECT_EQ(h.recall_btn->text(), "3.4");
   EXPECT_TRUE(h.recall_btn->disabled());
@@ -111,7 +111,7 @@ TEST(Hud, AbilityButtonsOnPhonesNameTheAbilityAndAreLarger) {
   ScreenRun r(/*autostart=*/false, /*mobile=*/true);
   r.m->_start_wave();
   Hud& h = r.hud();
-  h.forget_cd = 7.25f;
+  r.m->player->forget_cd = 7.25f;
   r.frame();
   EXPECT_EQ(h.recall_btn->text(), "Recall");
   EXPECT_EQ(h.forget_btn->text(), "FORGET\n7.2");
@@ -319,6 +319,27 @@ TEST(PauseButton, ClosedEyeIsALidAndFourLashes) {
   }
   EXPECT_EQ(polylines, 1);
   EXPECT_EQ(lines, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Hud, AbilityButtonsCallTheCreatureAndShowItsCooldown) {
+  ScreenRun r;
+  r.m->_start_wave();
+  r.frame();
+  Hud& h = r.hud();
+  ASSERT_FALSE(h.recall_btn->disabled());
+  h.recall_btn->pressed.emit();
+  EXPECT_GT(r.m->player->recall_cd, 0.0f);
+  r.frame();
+  // The button cools down with the ability and shows the seconds left.
+  EXPECT_TRUE(h.recall_btn->disabled());
+  EXPECT_FLOAT_EQ(h.recall_cd, r.m->player->recall_cd);
+  EXPECT_FALSE(h.forget_btn->disabled());
+  h.forget_btn->pressed.emit();
+  EXPECT_GT(r.m->player->forget_cd, 0.0f);
 }
 
 }  // namespace

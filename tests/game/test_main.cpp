@@ -47,8 +47,8 @@ TEST(MainSetup, LayersInDrawingOrder) {
   RunFixture f;
   std::vector<std::string> names;
   for (auto& c : f.m->children()) names.push_back(c->name());
-  const std::vector<std::string> expected = {"Hazards", "Pickups", "Enemies",  "Projectiles",
-                                             "Player",  "FX",      "Camera2D", "JoystickLayer"};
+  const std::vector<std::string> expected = {"Hazards", "Pickups",  "Enemies",  "Projectiles",  "Player",
+                                             "FX",      "Darkness", "Camera2D", "JoystickLayer"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(f.m->player->position, (Vec2{900, 600}));
   EXPECT_FALSE(f.m->player->active);

@@ -5,6 +5,8 @@
 #include <tuple>
 
 #include "economy_fixture.h"
+#include "game/entities/bomb.h"
+#include "game/entities/vortex.h"
 #include "game/data/data.h"
 #include "platform/image.h"
 #include "platform/recording_canvas.h"
@@ -173,19 +175,25 @@ TEST(Projectile, ChainSparkWithNothingNearEndsAndAMissedLegLasts308) {
 TEST(Projectile, LobbedOrbsPassOverThoughtsAndOpenWhereTheyLand) {
   for (auto [kind, weapon] : {std::pair{"vortex", "rabbit_hole"}, std::pair{"bomb", "outburst"}}) {
     Screen s;
-    std::vector<std::tuple<std::string, Vec2, float, std::string>> opened;
-    s.main->hazard_requested.connect([&](std::string_view k, Vec2 pos, float amount, std::string_view source) {
-      opened.emplace_back(std::string(k), pos, amount, std::string(source));
-    });
     Enemy* on_path = s.thought({500, 100});
     shoot(s, {400, 100}, {420, 0}, 3.0f, 0, 200.0f, 7.0f, kind, 0, std::string("projectiles/") + weapon);
-    s.run(1.0f, 0.01f);
+    // Run until the orb lands, but not so long that its hazard is over.
+    for (int i = 0; i < 100 && !s.shots().empty(); ++i) s.frame(0.01f);
     EXPECT_EQ(lost(on_path), 0.0f) << kind;
-    ASSERT_EQ(opened.size(), 1u) << kind;
-    EXPECT_EQ(std::get<0>(opened[0]), kind);
-    EXPECT_NEAR(std::get<1>(opened[0]).x, 600.0f, 4.3f) << "lands at its distance, within one step";
-    EXPECT_FLOAT_EQ(std::get<2>(opened[0]), 3.0f);
-    EXPECT_EQ(std::get<3>(opened[0]), weapon);
+    ASSERT_EQ(s.main->hazards_layer->child_count(), 1u) << kind;
+    Node* opened = s.main->hazards_layer->child(0);
+    EXPECT_NEAR(opened->position.x, 600.0f, 4.3f) << "lands at its distance, within one step";
+    if (std::string_view(kind) == "vortex") {
+      auto* v = dynamic_cast<Vortex*>(opened);
+      ASSERT_NE(v, nullptr);
+      EXPECT_FLOAT_EQ(v->dps, 3.0f);
+      EXPECT_EQ(v->source, weapon);
+    } else {
+      auto* b = dynamic_cast<Bomb*>(opened);
+      ASSERT_NE(b, nullptr);
+      EXPECT_FLOAT_EQ(b->damage, 3.0f);
+      EXPECT_EQ(b->source, weapon);
+    }
     EXPECT_TRUE(s.shots().empty());
   }
 }

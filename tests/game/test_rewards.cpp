@@ -70,6 +70,9 @@ TEST(Rewards, DropsSplitGreedilyLargestFirst) {
 }
 
 #include "economy_fixture.h"
+#include "game/entities/ability_glow.h"
+#include "game/entities/fog_patch.h"
+#include "game/entities/fx_ring.h"
 #include "game/services/profile.h"
 
 using umbra::test::Screen;
@@ -169,20 +172,31 @@ TEST(HurtFeedback, StrongerHurtsWinTheShakeAndTheVignetteFades) {
 TEST(EffectServices, LooksAreMadeOnlyWithADisplayWhileFogAlwaysActs) {
   for (bool headless : {true, false}) {
     Screen s(false, nullptr, 42, headless);
-    std::vector<Main::EffectRequest> made;
-    s.main->effect_requested.connect([&](const Main::EffectRequest& r) { made.push_back(r); });
     s.main->spawn_fog({100, 200});
     s.main->spawn_ring({300, 400}, 40.0f, Color{1, 0, 0});
     s.main->spawn_ability_glow({500, 600}, 90.0f, Color{0, 1, 0}, true);
-    ASSERT_EQ(made.size(), headless ? 1u : 3u) << (headless ? "headless" : "with a display");
-    EXPECT_EQ(made[0].kind, "fog");
-    EXPECT_EQ(made[0].pos, (Vec2{100, 200}));
-    if (headless) continue;
-    EXPECT_EQ(made[1].kind, "ring");
-    EXPECT_FLOAT_EQ(made[1].radius, 40.0f);
-    EXPECT_EQ(made[1].color, (Color{1, 0, 0}));
-    EXPECT_EQ(made[2].kind, "ability_glow");
-    EXPECT_EQ(made[2].pos, (Vec2{500, 600}));
-    EXPECT_TRUE(made[2].area);
+    Node* hazards = s.main->hazards_layer;
+    Node* fx = s.main->fx_layer;
+    ASSERT_EQ(hazards->child_count(), headless ? 1u : 2u) << (headless ? "headless" : "with a display");
+    auto* fog = dynamic_cast<FogPatch*>(hazards->child(0));
+    ASSERT_NE(fog, nullptr);
+    EXPECT_EQ(fog->position, (Vec2{100, 200}));
+    EXPECT_EQ(fog->player, s.main->player);
+    if (headless) {
+      EXPECT_EQ(fx->child_count(), 0u);
+      continue;
+    }
+    ASSERT_EQ(fx->child_count(), 1u);
+    auto* ring = dynamic_cast<FxRing*>(fx->child(0));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FLOAT_EQ(ring->radius, 40.0f);
+    EXPECT_EQ(ring->color, (Color{1, 0, 0}));
+    EXPECT_EQ(ring->position, (Vec2{300, 400}));
+    auto* glow = dynamic_cast<AbilityGlow*>(hazards->child(1));
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->position, (Vec2{500, 600}));
+    EXPECT_FLOAT_EQ(glow->radius, 90.0f);
+    EXPECT_EQ(glow->color, (Color{0, 1, 0}));
+    EXPECT_TRUE(glow->area);
   }
 }

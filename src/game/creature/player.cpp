@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/creature/abilities.h"
 #include "game/creature/player_draw.h"
 #include "game/creature/weapons.h"
 #include "game/data/data.h"
@@ -60,6 +61,8 @@ Player::Player() : Node("Player") {
   }
   // A trail point per frame for 0.32 s even at high frame rates.
   speed_trail.reserve(256);
+  pulses.reserve(4);
+  _orb_gaps.reserve(64);
 }
 
 void Player::ready() { hp = max_hp(); }
@@ -157,6 +160,10 @@ float Player::estimated_dps() const {
   return sum * stats.damage_mult * stats.attack_speed_mult;
 }
 
+bool Player::use_recall() { return umbra::use_recall(*this); }
+bool Player::use_forget() { return umbra::use_forget(*this); }
+std::vector<Vec2> Player::orb_positions() const { return umbra::orb_positions(*this); }
+
 bool Player::add_weapon(std::string_view id) {
   if (int(weapons.size()) >= MAX_WEAPONS) return false;
   const data::WeaponDef* def = data::weapon(id);
@@ -248,6 +255,8 @@ void Player::update(float delta) {
   hurt_flash = std::max(hurt_flash - 4.0f * delta, 0.0f);
   iframes = tick_down(iframes, delta);
   fog_time = tick_down(fog_time, delta);
+  recall_cd = tick_down(recall_cd, delta);
+  forget_cd = tick_down(forget_cd, delta);
   recall_glow = tick_down(recall_glow, delta);
   forget_glow = tick_down(forget_glow, delta);
 
@@ -266,6 +275,7 @@ void Player::update(float delta) {
   scale = {size_scale, size_scale};
 
   update_tentacles(delta);
+  update_abilities(*this, delta);
   modulate.a = blink_opacity();
 }
 

@@ -45,6 +45,10 @@ class PlayerHost {
   // The weapons' shots and sounds.
   virtual void spawn_projectile(const ShotDesc& shot) {}
   virtual void play_sfx(std::string_view id, float pitch) {}
+  // The abilities' report and looks, and the ring of an orb eating a shot.
+  virtual void on_ability_used(std::string_view which) {}
+  virtual void spawn_ability_glow(Vec2 pos, float r, Color col, bool area) {}
+  virtual void spawn_ring(Vec2 pos, float r, Color col) {}
 };
 
 // The stat dictionary; the keys are the field names.
@@ -176,7 +180,13 @@ class Player : public Node {
   std::array<bool, TENTACLE_COUNT> tentacle_free{};
   float length_scale = 1.0f;
 
-  // --- abilities and shield orbs (drawn with the creature) -------------------
+  // --- abilities and shield orbs (drawn with the creature; rules in abilities.h)
+  // The screen's layers the abilities reach into; the title screen leaves them out.
+  Node* pickups_layer = nullptr;
+  Node* thoughts_layer = nullptr;
+  Node* shots_layer = nullptr;
+  float recall_cd = 0.0f;  // seconds left of the cooldowns
+  float forget_cd = 0.0f;
   float recall_glow = 0.0f;  // seconds left of the tentacle glows
   float forget_glow = 0.0f;
   struct Pulse {
@@ -187,6 +197,16 @@ class Player : public Node {
   };
   std::vector<Pulse> pulses;
   float _orb_angle = 0.0f;
+  // Thoughts an orb hit lately, with the seconds before an orb may hit them again.
+  struct OrbGap {
+    NodeRef<Enemy> thought;
+    float left = 0.0f;
+  };
+  std::vector<OrbGap> _orb_gaps;
+  // Refused silently while inactive or cooling down; true when used.
+  bool use_recall();
+  bool use_forget();
+  std::vector<Vec2> orb_positions() const;
   // Orbs from the shield strength: a fractional strength rounds up (1.75 → 2), at most 6.
   int orb_count() const {
     if (stats.shield_orbs <= 0.0f) return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/art/art.h"
+#include "game/entities/darkness.h"
 #include "game/entities/floating_text.h"
 #include "game/input/virtual_joystick.h"
 #include "game/services/profile.h"
@@ -85,8 +86,13 @@ Main::Main(GameContext& context, MainOptions options)
   player->art = context_.art;
   player->actions = context_.settings ? &context_.settings->actions() : nullptr;
   player->died.connect(*this, [this] { _on_player_died(); });
+  player->pickups_layer = pickups_layer;
+  player->thoughts_layer = enemies_layer;
+  player->shots_layer = projectiles_layer;
 
   fx_layer = add<Node>("FX");
+  darkness = add<Darkness>();
+  darkness->player = player;
 
   camera = add<Camera2D>();
   camera->limit_left = ARENA.position.x - CAMERA_LIMIT_MARGIN;
@@ -407,6 +413,7 @@ void Main::_start_wave() {
   boss_down = false;
   boss_fight_time = 0.0f;
   boss_kind = std::string(data::boss_for_wave(wave));
+  darkness->clear();
   reset_wave_stats();
   player->set_size_scale(1.0f + float(data::OGGLE_GROWTH_PER_WAVE) * float(wave - 1));
   spawn_timer = FIRST_SPAWN_DELAY;
@@ -456,6 +463,7 @@ void Main::_end_wave() {
   if (tree() && tree()->time_scale < _pre_slowmo) tree()->time_scale = _pre_slowmo;
   boss_left = _boss_alive() ? double(boss->hp / std::max(boss->max_hp, 0.0001f)) : 0.0;
   clear_arena_for_wave_end();
+  darkness->clear();
   // No memory is lost at a wave's end: what lies on the floor is paid in.
   _collect_floor();
   boss.reset();
@@ -507,6 +515,7 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
   if (enemy->is_boss) {
     boss_down = true;
     ++run_bosses;
+    darkness->clear();
     add_shake(BOSS_KILL_SHAKE);
     if (!boss_kind.empty() && boss.get() == enemy) _boss_defeated(*enemy);
     if (autostart && context_.settings) context_.settings->rumble(0.8f, 1.0f, 600);
@@ -582,6 +591,15 @@ void Main::unhandled_input(const InputEvent& event) {
       open_pause();
     }
     return;
+  }
+  if (state != State::WAVE) return;
+  // Each ability keeps its own cooldown; a refused press is still taken.
+  if (actions.is_action_pressed_event(event, "recall")) {
+    player->use_recall();
+    event.set_handled();
+  } else if (actions.is_action_pressed_event(event, "forget")) {
+    player->use_forget();
+    event.set_handled();
   }
 }
 

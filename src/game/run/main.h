@@ -29,6 +29,7 @@
 
 namespace umbra {
 
+class Darkness;
 class Enemy;
 class VirtualJoystick;
 class Hud;
@@ -186,6 +187,7 @@ class Main : public Node, public PlayerHost {
   Node* projectiles_layer = nullptr;
   Player* player = nullptr;
   Node* fx_layer = nullptr;
+  Darkness* darkness = nullptr;  // above the effects; The Blackout starts it
   Camera2D* camera = nullptr;
   CanvasLayer* joystick_layer = nullptr;
   VirtualJoystick* joystick = nullptr;
@@ -261,29 +263,17 @@ class Main : public Node, public PlayerHost {
   // Breaks a drop into pickups around pos, tinted by the thought kind.
   void drop_memories(Vec2 pos, int total, std::string_view kind = {});
   void spawn_projectile(const ShotDesc& shot) override;
-  // Vortices and bombs are hazards; until their entities exist the request
-  // is announced through hazard_requested.
+  // Vortices, bombs and fog act on the game and are always made; rings and
+  // glows are looks only, so a headless screen makes none.
   void spawn_vortex(Vec2 pos, float dps, std::string_view source = "rabbit_hole");
   void spawn_bomb(Vec2 pos, float dmg, std::string_view source = "outburst");
-  // Fog patches act on the game and are always made; rings and glows are
-  // looks only, so a headless screen makes none. Until their entities exist
-  // each is announced through effect_requested.
-  struct EffectRequest {
-    std::string_view kind;  // "fog", "ring" or "ability_glow"
-    Vec2 pos;
-    float radius = 0.0f;
-    Color color;
-    bool area = false;
-  };
   void spawn_fog(Vec2 pos);
-  void spawn_ring(Vec2 pos, float r, Color col);
-  void spawn_ability_glow(Vec2 pos, float r, Color col, bool area);
-  Signal<const EffectRequest&> effect_requested;
-  void on_ability_used(std::string_view which) {}
+  void spawn_ring(Vec2 pos, float r, Color col) override;
+  void spawn_ability_glow(Vec2 pos, float r, Color col, bool area) override;
+  void on_ability_used(std::string_view which) override {}
   // Sounds of the run go out through sfx_played; the audio service listens.
   void play_sfx(std::string_view id, float pitch = 1.0f) override { sfx_played.emit(id, pitch); }
   Signal<std::string_view, float> sfx_played;
-  Signal<std::string_view, Vec2, float, std::string_view> hazard_requested;  // kind, pos, amount, source
 
   // --- shop, saved run and records -------------------------------------------------------
   bool _give_weapon(std::string_view id);

@@ -1,10 +1,15 @@
-// The run director's economy: kill rewards and memory drops, shots and the
-// hazards they open, the shop's operations, the saved run and the run record.
+// The run director's economy: kill rewards and memory drops, shots, hazards
+// and effects, the shop's operations, the saved run and the run record.
 #include <cmath>
 
 #include "game/art/art.h"
+#include "game/entities/ability_glow.h"
+#include "game/entities/bomb.h"
+#include "game/entities/fog_patch.h"
+#include "game/entities/fx_ring.h"
 #include "game/entities/pickup.h"
 #include "game/entities/projectile.h"
+#include "game/entities/vortex.h"
 #include "game/run/main.h"
 #include "game/run/rewards.h"
 #include "game/services/profile.h"
@@ -102,23 +107,56 @@ void Main::spawn_projectile(const ShotDesc& shot) {
 }
 
 void Main::spawn_vortex(Vec2 pos, float dps, std::string_view source) {
-  hazard_requested.emit("vortex", pos, dps, source);
+  auto v = std::make_unique<Vortex>();
+  v->position = pos;
+  v->dps = dps;
+  v->source.assign(source);
+  if (context().art) v->sprite = context().art->tex("projectiles/rabbit_hole_vortex");
+  hazards_layer->add_child(std::move(v));
 }
 
 void Main::spawn_bomb(Vec2 pos, float dmg, std::string_view source) {
-  hazard_requested.emit("bomb", pos, dmg, source);
+  auto b = std::make_unique<Bomb>();
+  b->main = this;
+  b->position = pos;
+  b->damage = dmg;
+  b->source.assign(source);
+  b->reduce_flashing = setting_reduce_flashing();
+  if (context().art) {
+    b->sprite = context().art->tex("projectiles/outburst");
+    b->blast_sprite = context().art->tex("projectiles/outburst_blast");
+  }
+  hazards_layer->add_child(std::move(b));
 }
 
-void Main::spawn_fog(Vec2 pos) { effect_requested.emit(EffectRequest{.kind = "fog", .pos = pos}); }
+void Main::spawn_fog(Vec2 pos) {
+  auto f = std::make_unique<FogPatch>();
+  f->player = player;
+  f->position = pos;
+  // The puffs' turn is a look: it must not shift the run's own chances.
+  f->seed_angle = general_rng().randf_range(0.0f, TAU);
+  hazards_layer->add_child(std::move(f));
+}
 
 void Main::spawn_ring(Vec2 pos, float r, Color col) {
   if (headless()) return;
-  effect_requested.emit(EffectRequest{.kind = "ring", .pos = pos, .radius = r, .color = col});
+  auto ring = std::make_unique<FxRing>();
+  ring->position = pos;
+  ring->radius = r;
+  ring->color = col;
+  ring->reduce_flashing = setting_reduce_flashing();
+  fx_layer->add_child(std::move(ring));
 }
 
 void Main::spawn_ability_glow(Vec2 pos, float r, Color col, bool area) {
   if (headless()) return;
-  effect_requested.emit(EffectRequest{.kind = "ability_glow", .pos = pos, .radius = r, .color = col, .area = area});
+  auto glow = std::make_unique<AbilityGlow>();
+  glow->position = pos;
+  glow->radius = r;
+  glow->color = col;
+  glow->area = area;
+  glow->reduce_flashing = setting_reduce_flashing();
+  hazards_layer->add_child(std::move(glow));
 }
 
 // --- the shop -----------------------------------------------------------------------------

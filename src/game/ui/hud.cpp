@@ -232,8 +232,14 @@ void Hud::_build_ui() {
   for (AbilityButton* b : {recall_btn, forget_btn}) b->h_size_flags = SIZE_EXPAND_FILL;
   recall_btn->set_icon(sprite_ref(art, "icons/ability_recall"));
   forget_btn->set_icon(sprite_ref(art, "icons/ability_forget"));
-  recall_btn->pressed.connect(*this, [this] { recall_pressed.emit(); });
-  forget_btn->pressed.connect(*this, [this] { forget_pressed.emit(); });
+  recall_btn->pressed.connect(*this, [this] {
+    recall_pressed.emit();
+    main_.player->use_recall();
+  });
+  forget_btn->pressed.connect(*this, [this] {
+    forget_pressed.emit();
+    main_.player->use_forget();
+  });
 
   // The banner lives in the root so it also shows over the shop.
   hint_label = static_cast<Label*>(root->add_child(ui::label("", 20, ui::TEXT, HAlign::Center)));
@@ -317,6 +323,8 @@ void Hud::set_label(Label* l, const char* text) {
 
 void Hud::_update_hud() {
   const Player& p = *main_.player;
+  recall_cd = p.recall_cd;
+  forget_cd = p.forget_cd;
   // The director raises and fades the vignette; the picture shows it.
   if (hurt_vignette->opacity() != main_.hurt_vignette) hurt_vignette->set_opacity(main_.hurt_vignette);
   Settings* st = main_.context().settings;

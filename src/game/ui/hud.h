@@ -88,8 +88,9 @@ class Hud : public Node {
   Button* try_again_btn = nullptr;
   Button* main_menu_btn = nullptr;
 
-  // Seconds left on each ability's cooldown, for the buttons (the creature
-  // owns the abilities; whoever runs them writes these).
+  // Seconds left on each ability's cooldown as the buttons last showed it
+  // (read from the creature at every refresh). A press calls the creature's
+  // ability and is announced.
   float recall_cd = 0.0f;
   float forget_cd = 0.0f;
   Signal<> recall_pressed;

@@ -1,0 +1,119 @@
+#include "game/audio/music_key.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace umbra::music_key {
+namespace {
+
+constexpr int NOTE_COUNT = HIGH_NOTE - LOW_NOTE + 1;
+
+int root_of(const Json& key) {
+  const Json* r = key.is_object() && key.contains("root") ? &key["root"] : nullptr;
+  if (!r || !r->is_number()) return -1;
+  int root = int(r->get<double>());
+  return ((root % 12) + 12) % 12;
+}
+bool is_minor(const Json& key) { return key.value("mode", std::string()) == "minor"; }
+
+}  // namespace
+
+double correlate(const Chroma& a, const Chroma& p, int root) {
+  Chroma b{};
+  for (int i = 0; i < 12; ++i) b[size_t(i)] = p[size_t(((i - root) % 12 + 12) % 12)];
+  double ma = 0, mb = 0;
+  for (int i = 0; i < 12; ++i) ma += a[size_t(i)], mb += b[size_t(i)];
+  ma /= 12, mb /= 12;
+  double num = 0, da = 0, db = 0;
+  for (int i = 0; i < 12; ++i) {
+    double x = a[size_t(i)] - ma, y = b[size_t(i)] - mb;
+    num += x * y;
+    da += x * x;
+    db += y * y;
+  }
+  return num / std::sqrt(std::max(da * db, 1e-12));
+}
+
+Json key_from_chroma(const Chroma& chroma) {
+  double best = -2.0;
+  int best_root = 0;
+  bool best_minor = false;
+  for (int root = 0; root < 12; ++root) {
+    for (bool minor : {false, true}) {
+      double r = correlate(chroma, minor ? MINOR : MAJOR, root);
+      if (r > best) best = r, best_root = root, best_minor = minor;
+    }
+  }
+  if (!(best > MIN_CONFIDENCE)) return Json::object();
+  Json key = Json::object();
+  key["root"] = best_root;
+  key["mode"] = best_minor ? "minor" : "major";
+  key["confidence"] = std::round(best * 1000.0) / 1000.0;
+  return key;
+}
+
+Chroma chroma_of(const SongAudio& song, double mix_rate) {
+  Chroma chroma{};
+  const double rate = mix_rate / DOWNSAMPLE;
+  std::array<double, NOTE_COUNT> coeff{};
+  for (int n = 0; n < NOTE_COUNT; ++n) {
+    double f = 440.0 * std::pow(2.0, (LOW_NOTE + n - 69) / 12.0);
+    coeff[size_t(n)] = 2.0 * std::cos(2.0 * std::numbers::pi * f / rate);
+  }
+  std::vector<double> window(SLICE_SAMPLES);
+  for (int i = 0; i < SLICE_SAMPLES; ++i)
+    window[size_t(i)] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (SLICE_SAMPLES - 1));
+
+  const size_t frames = size_t(SLICE_SAMPLES) * DOWNSAMPLE;
+  std::vector<float> rendered(frames * 2);
+  std::vector<double> x(SLICE_SAMPLES);
+  const double length = song.length();
+  for (int s = 0; s < SLICES; ++s) {
+    double at = length * (0.05 + 0.9 * s / double(SLICES));
+    if (song.render(at, rendered.data(), frames) < frames) continue;  // ran off the end
+    for (int i = 0; i < SLICE_SAMPLES; ++i) {
+      double sum = 0;
+      const float* f = &rendered[size_t(i) * DOWNSAMPLE * 2];
+      for (int k = 0; k < DOWNSAMPLE * 2; ++k) sum += f[k];
+      x[size_t(i)] = sum * window[size_t(i)];
+    }
+    std::array<double, NOTE_COUNT> mag{};
+    double total = 0;
+    for (int n = 0; n < NOTE_COUNT; ++n) {
+      const double c = coeff[size_t(n)];
+      double s1 = 0, s2 = 0;
+      for (double v : x) {
+        double s0 = v + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+      }
+      mag[size_t(n)] = std::sqrt(std::max(s1 * s1 + s2 * s2 - c * s1 * s2, 0.0));
+      total += mag[size_t(n)];
+    }
+    if (total <= 0.0001) continue;  // silence
+    for (int n = 0; n < NOTE_COUNT; ++n) chroma[size_t((LOW_NOTE + n) % 12)] += mag[size_t(n)] / total;
+  }
+  return chroma;
+}
+
+Json analyze(const SongAudio* song, double mix_rate) {
+  if (!song || !song->can_render() || !(song->length() >= MIN_SECONDS) || !(mix_rate > 0)) return Json::object();
+  return key_from_chroma(chroma_of(*song, mix_rate));
+}
+
+std::string name_of(const Json& key) {
+  int root = root_of(key);
+  // The placeholder of a song that could not be measured names no key either.
+  if (root < 0 || key.value("unknown", false)) return "unknown";
+  return std::string(NAMES[size_t(root)]) + " " + (is_minor(key) ? "minor" : "major");
+}
+
+int shift_for(const Json& key) {
+  int root = root_of(key);
+  if (root < 0) return 0;
+  int relative_minor = is_minor(key) ? root : (root + 9) % 12;
+  return relative_minor <= 5 ? relative_minor : relative_minor - 12;
+}
+
+}  // namespace umbra::music_key

@@ -1,0 +1,56 @@
+// Estimates the musical key of a song (Krumhansl-Schmuckler: a chroma built
+// from Goertzel filters over 48 windowed slices, correlated with the
+// Krumhansl-Kessler profiles at all 24 keys), and turns a key into the
+// semitone shift that moves tonal sound effects, authored for C minor, into it.
+//
+// Stateless. analyze is slow (about four million filter steps) and meant for a
+// worker thread; it reads only its song, which must not be touched elsewhere
+// meanwhile. The other functions are cheap and may run anywhere.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "game/audio/song_audio.h"
+
+namespace umbra::music_key {
+
+using Json = nlohmann::ordered_json;
+using Chroma = std::array<double, 12>;
+
+inline constexpr int SLICES = 48;
+inline constexpr int SLICE_SAMPLES = 2048;
+inline constexpr int DOWNSAMPLE = 8;     // stereo frames summed into one sample
+inline constexpr int LOW_NOTE = 45;      // A2, 110 Hz
+inline constexpr int HIGH_NOTE = 84;     // C6
+inline constexpr double MIN_SECONDS = 5.0;
+inline constexpr double MIN_CONFIDENCE = 0.3;
+
+// Krumhansl-Kessler probe-tone profiles with C as tonic.
+inline constexpr Chroma MAJOR = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+inline constexpr Chroma MINOR = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+
+inline constexpr std::array<std::string_view, 12> NAMES = {"C",  "C#", "D",  "Eb", "E",  "F",
+                                                           "F#", "G",  "Ab", "A",  "Bb", "B"};
+
+// The key record {"root": 0..11, "mode": "major"|"minor", "confidence"}, or an
+// empty object when the song is missing, shorter than five seconds, cannot be
+// rendered, or matches no key well. `mix_rate` is frames per second.
+Json analyze(const SongAudio* song, double mix_rate);
+
+// The 12-bin pitch-class profile of the song (all zero when no slice counted).
+Chroma chroma_of(const SongAudio& song, double mix_rate);
+// The best of the 24 keys for a chroma, as a key record (empty when weak).
+Json key_from_chroma(const Chroma& chroma);
+// Pearson's r of the chroma with `profile` moved so that its tonic is bin `root`.
+double correlate(const Chroma& chroma, const Chroma& profile, int root);
+
+// "F# minor", or "unknown" for an empty record.
+std::string name_of(const Json& key);
+// Semitones from -6 to 5; 0 for an empty record.
+int shift_for(const Json& key);
+
+}  // namespace umbra::music_key

@@ -1,0 +1,476 @@
+#include "game/audio/music.h"
+#include "game/audio/song_file.h"
+#include "platform/audio/sound.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+#include "platform/json_file.h"
+#include "temp_dir.h"
+
+namespace umbra {
+namespace {
+
+using testing::LogCapture;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+std::vector<std::string> strings(const Json& list) { return list.get<std::vector<std::string>>(); }
+
+// A steady A minor triad.
+class ChordSong : public SongAudio {
+ public:
+  explicit ChordSong(double seconds) : seconds_(seconds) {}
+  double length() const override { return seconds_; }
+  size_t render(double at, float* out, size_t frames) const override {
+    size_t total = size_t(seconds_ * 44100), first = size_t(at * 44100);
+    size_t n = first >= total ? 0 : std::min(frames, total - first);
+    for (size_t i = 0; i < n; ++i) {
+      double t = double(first + i) / 44100;
+      float v = 0;
+      for (int m : {57, 60, 64, 69}) v += float(std::sin(2 * std::numbers::pi * 440 * std::pow(2.0, (m - 69) / 12.0) * t));
+      out[2 * i] = out[2 * i + 1] = v;
+    }
+    return n;
+  }
+
+ private:
+  double seconds_;
+};
+
+// ID3v2.3 text frames in Latin-1.
+std::string mp3_with_tags(const std::vector<std::pair<std::string, std::string>>& frames) {
+  std::string body;
+  for (const auto& [id, text] : frames) {
+    uint32_t n = uint32_t(text.size() + 1);
+    body += id;
+    body += char(n >> 24), body += char(n >> 16), body += char(n >> 8), body += char(n);
+    body += std::string(2, '\0') + '\0' + text;
+  }
+  uint32_t s = uint32_t(body.size());
+  std::string tag = "ID3";
+  tag += char(3), tag += char(0), tag += char(0);
+  tag += char((s >> 21) & 0x7f), tag += char((s >> 14) & 0x7f), tag += char((s >> 7) & 0x7f), tag += char(s & 0x7f);
+  return tag + body + std::string(300, '\x55');
+}
+
+struct Library {
+  TempDir dir;
+  fs::path soundtrack = dir.root() / "res" / "audio/music/soundtrack";
+  fs::path music_root = dir.root() / "Music";
+  fs::path user = music_root / "Umbrakin";
+  WorkerPool pool{{.threads = 1}};
+  std::atomic<int> decodes{0};
+
+  MusicDesc desc(bool display = false) {
+    MusicDesc d;
+    d.soundtrack_dir = soundtrack.string();
+    d.data_dir = dir.data_str();
+    d.system_music_dir = music_root.string();
+    d.has_display = display;
+    d.workers = &pool;
+    d.decode = [this](const std::string& path) -> std::unique_ptr<SongAudio> {
+      ++decodes;
+      if (path.find("broken") != std::string::npos) return nullptr;
+      return std::make_unique<ChordSong>(path.find("short") != std::string::npos ? 4.9 : 8.0);
+    };
+    return d;
+  }
+  void song(const fs::path& p, const std::string& bytes = "x") const { dir.write(p, bytes); }
+  // Runs the measuring task to its end and delivers its results.
+  void settle(Music& m) {
+    m.wait_for_measuring();
+    pool.run_main_thread_calls();
+  }
+};
+
+TEST(MusicNames, FileNamesGiveTitlesArtistsContextsAndBosses) {
+  struct Case {
+    const char* name;
+    const char* title;
+    const char* artist;
+    std::vector<std::string> contexts;
+    std::vector<std::string> bosses;
+  };
+  const Case cases[] = {
+      {"Artist - Song [Shop].ogg", "Song", "Artist", {"shop"}, {}},
+      {"[BOSS] [BLACKOUT] Theme.mp3", "Theme", "", {"boss"}, {"the_blackout"}},
+      {"Dark [Unforgettable].wav", "Dark", "", {"boss"}, {"the_unforgettable"}},
+      {"Victory Lap.ogg", "Victory Lap", "", {"victory"}, {}},
+      {"Night Drive [Battle].ogg", "Night Drive", "", {"wave"}, {}},
+      {"bossfight.ogg", "bossfight", "", {}, {}},
+      {"boss_fight.ogg", "boss_fight", "", {"boss", "wave"}, {}},
+      {"Title Win Fight Combat 2 Lose.wav", "Title Win Fight Combat 2 Lose", "", {"menu", "victory", "wave", "defeat"}, {}},
+      {"[The Blackout] [BLACKOUT] x - y.ogg", "y", "x", {"boss"}, {"the_blackout"}},
+      {"Odd [open bracket.ogg", "Odd [open bracket", "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    Json r = Music::describe_file("/nowhere/" + std::string(c.name));
+    EXPECT_EQ(r["title"], c.title) << c.name;
+    EXPECT_EQ(r["artist"], c.artist) << c.name;
+    EXPECT_EQ(strings(r["contexts"]), c.contexts) << c.name;
+    EXPECT_EQ(strings(r["bosses"]), c.bosses) << c.name;
+    EXPECT_EQ(r["file"], c.name);
+    EXPECT_EQ(r["path"], "/nowhere/" + std::string(c.name));
+    EXPECT_EQ(r["track"], 0);
+    EXPECT_FALSE(r.contains("user"));
+  }
+  EXPECT_TRUE(Music::bosses_from({"[BOSS]", "[]", "the"}).empty());
+}
+
+TEST(MusicNames, Mp3TagsTakePrecedenceOverTheName) {
+  TempDir dir;
+  auto titled = dir.root() / "A - B.mp3";
+  dir.write(titled, mp3_with_tags({{"TIT2", "Tagged"}, {"TRCK", "3/12"}, {"TALB", "Alb"}, {"TYER", "2021"}}));
+  Json r = Music::describe_file(titled.string());
+  EXPECT_EQ(r["title"], "Tagged");
+  EXPECT_EQ(r["artist"], "") << "the name is not split when the title is tagged";
+  EXPECT_EQ(r["track"], 3);
+  EXPECT_EQ(r["album"], "Alb");
+  EXPECT_EQ(r["year"], "2021");
+
+  auto artist_only = dir.root() / "C - D [x].mp3";
+  dir.write(artist_only, mp3_with_tags({{"TPE1", "Someone"}}));
+  Json a = Music::describe_file(artist_only.string());
+  EXPECT_EQ(a["title"], "C - D");
+  EXPECT_EQ(a["artist"], "Someone");
+
+  // Comment, grouping and user frames name contexts and bosses too.
+  auto tagged = dir.root() / "Plain.MP3";
+  std::string txxx = "use";
+  txxx += '\0';
+  txxx += "defeat";
+  dir.write(tagged, mp3_with_tags({{"TIT1", "Unforgettable"}, {"TXXX", txxx}}));
+  Json t = Music::describe_file(tagged.string());
+  EXPECT_EQ(strings(t["contexts"]), (std::vector<std::string>{"defeat", "boss"}));
+  EXPECT_EQ(strings(t["bosses"]), std::vector<std::string>{"the_unforgettable"});
+
+  // Tags are read only from MP3s.
+  auto ogg = dir.root() / "Other.ogg";
+  dir.write(ogg, mp3_with_tags({{"TIT2", "Hidden"}}));
+  EXPECT_EQ(Music::describe_file(ogg.string())["title"], "Other");
+}
+
+TEST(MusicLibrary, RescanTakesAcceptedSongsOnceAndSortsThem) {
+  Library lib;
+  for (const char* n : {"b.ogg", "Song.MP3", "Song.flac", "notes.txt", "c.wav.import", "c.wav", "d.ogg.remap",
+                        "e.mp3.remap.import"})
+    lib.song(lib.soundtrack / n);
+  lib.dir.write(lib.soundtrack / "a.mp3", mp3_with_tags({{"TALB", "Zeta"}, {"TRCK", "2"}}));
+  lib.dir.write(lib.soundtrack / "z.mp3", mp3_with_tags({{"TALB", "Zeta"}, {"TRCK", "1"}}));
+  lib.song(lib.user / "a.mp3");
+  lib.song(lib.user / "Mine.ogg");
+  lib.song(lib.user / "skip.flac");
+  lib.song(lib.user / "sub" / "deep.ogg");
+
+  LogCapture log;
+  Music m(lib.desc(true));
+  std::vector<std::string> files;
+  for (const TrackRef& t : m.tracks) files.push_back((*t)["file"]);
+  // Built-in first (albums "" before "Zeta", then by track), then the player's.
+  // Titles compare by code point, so "Song" sorts before "b".
+  EXPECT_EQ(files, (std::vector<std::string>{"Song.MP3", "b.ogg", "c.wav", "d.ogg", "e.mp3", "z.mp3", "a.mp3",
+                                             "user/Mine.ogg", "user/a.mp3"}));
+  EXPECT_EQ((*m.tracks[6])["path"], (lib.soundtrack / "a.mp3").string());
+  EXPECT_EQ((*m.tracks[8])["path"], (lib.user / "a.mp3").string());
+  EXPECT_EQ((*m.tracks[8])["user"], true);
+  EXPECT_TRUE(log.any_contains("Soundtrack: 9 track(s), 2 of them yours"));
+  lib.settle(m);
+}
+
+TEST(MusicLibrary, KeyFilesLoadCacheFirstThenShippedKeys) {
+  Library lib;
+  lib.song(lib.soundtrack / "a.ogg");
+  lib.dir.write(lib.soundtrack / "keys.json",
+                R"({"a.ogg": {"root": 7, "mode": "major", "confidence": 0.8, "length": 93.5}, "bad": 3, "nokey": {"mode": "major"}})");
+  lib.dir.write(lib.dir.data() / "music_keys.json",
+                R"({"a.ogg": {"root": 1, "mode": "minor"}, "user/b.ogg": {"root": 2, "mode": "minor"}})");
+  Music m(lib.desc());
+  EXPECT_EQ(m.keys["a.ogg"]["root"], 7);
+  EXPECT_EQ(m.keys["a.ogg"]["length"], 93.5);
+  EXPECT_EQ(m.keys["user/b.ogg"]["root"], 2);
+  EXPECT_FALSE(m.keys.contains("bad"));
+  EXPECT_FALSE(m.keys.contains("nokey"));
+
+  // Damaged files are skipped.
+  Library broken;
+  broken.dir.write(broken.soundtrack / "keys.json", "{not json");
+  broken.dir.write(broken.dir.data() / "music_keys.json", "[1, 2]");
+  LogCapture log;
+  Music n(broken.desc());
+  EXPECT_TRUE(n.keys.empty());
+}
+
+TEST(MusicLibrary, MissingKeysAreMeasuredInTheBackgroundAndCached) {
+  Library lib;
+  lib.song(lib.soundtrack / "known.ogg");
+  lib.song(lib.soundtrack / "tune.ogg");
+  lib.song(lib.soundtrack / "broken.ogg");
+  lib.song(lib.soundtrack / "short.wav");
+  lib.song(lib.user / "tune.ogg");
+  lib.dir.write(lib.soundtrack / "keys.json", R"({"known.ogg": {"root": 4, "mode": "major"}})");
+
+  LogCapture log;
+  {
+    Music m(lib.desc(true));
+    EXPECT_TRUE(log.any_contains("Music: measuring the key of 4 new song(s) in the background..."));
+    lib.settle(m);
+    EXPECT_FALSE(m.measuring());
+    Json a_minor = {{"root", 9}, {"mode", "minor"}};
+    for (const char* f : {"tune.ogg", "user/tune.ogg"}) {
+      EXPECT_EQ(m.keys[f]["root"], 9) << f;
+      EXPECT_EQ(m.keys[f]["mode"], "minor") << f;
+      EXPECT_EQ(m.keys[f]["measured_in_game"], true) << f;
+    }
+    Json placeholder = {{"root", 0}, {"mode", "minor"}, {"unknown", true}};
+    EXPECT_EQ(m.keys["broken.ogg"], placeholder);
+    EXPECT_EQ(m.keys["short.wav"], placeholder);
+    EXPECT_EQ(lib.decodes.load(), 4);
+
+    std::string text = TempDir::read(lib.dir.data() / "music_keys.json");
+    EXPECT_NE(text.find("\n\t\""), std::string::npos) << "tab-indented";
+    auto cache = parse_json(text);
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->size(), 4u);
+    EXPECT_FALSE(cache->contains("known.ogg"));
+    EXPECT_EQ((*cache)["broken.ogg"], placeholder);
+  }
+  // The next start finds every key and measures nothing.
+  log.lines.clear();
+  Music again(lib.desc(true));
+  EXPECT_FALSE(again.measuring());
+  EXPECT_FALSE(log.any_contains("measuring"));
+  EXPECT_EQ(again.keys["user/tune.ogg"]["root"], 9);
+  EXPECT_EQ(lib.decodes.load(), 4);
+}
+
+TEST(MusicLibrary, WithoutADisplayNothingIsMeasured) {
+  Library lib;
+  lib.song(lib.soundtrack / "tune.ogg");
+  LogCapture log;
+  Music m(lib.desc(false));
+  EXPECT_FALSE(m.measuring());
+  EXPECT_EQ(lib.pool.queued_tasks(), 0u);
+  EXPECT_TRUE(log.lines.empty());
+  m.check_for_new_music();
+  lib.pool.run_main_thread_calls();
+  EXPECT_TRUE(m.keys.empty());
+  EXPECT_EQ(lib.decodes.load(), 0);
+}
+
+TEST(MusicLibrary, AMeasureRequestDuringATaskWaitsForIt) {
+  Library lib;
+  lib.song(lib.soundtrack / "first.ogg");
+  // Hold the only worker so the first task cannot finish yet.
+  std::atomic<bool> release{false}, holding{false};
+  lib.pool.submit([&] {
+    holding = true;
+    while (!release) std::this_thread::yield();
+  }, TaskPriority::High);
+  while (!holding) std::this_thread::yield();
+  Music m(lib.desc(true));
+  ASSERT_TRUE(m.measuring());
+  lib.song(lib.user / "second.ogg");
+  MusicCheck check = m.check_for_new_music();
+  ASSERT_EQ(check.new_tracks.size(), 1u);
+  EXPECT_EQ(lib.pool.queued_tasks(), 1u) << "still one measuring task";
+  release = true;
+  lib.settle(m);
+  EXPECT_TRUE(m.keys.contains("first.ogg"));
+  EXPECT_FALSE(m.keys.contains("user/second.ogg"));
+  m.step();  // serves the remembered request
+  lib.settle(m);
+  EXPECT_TRUE(m.keys.contains("user/second.ogg"));
+  m.step();
+  EXPECT_FALSE(m.measuring());
+}
+
+TEST(MusicLibrary, ChecksReportNewSongsOnceAndKeepThePlayingOne) {
+  Library lib;
+  lib.song(lib.soundtrack / "builtin.ogg");
+  Music m(lib.desc());
+  EXPECT_FALSE(fs::exists(lib.user));
+  m.current = m.tracks[0];
+  (*m.current)["length"] = 61.5;
+
+  lib.song(lib.user / "new.ogg");  // also creates the folder
+  MusicCheck first = m.check_for_new_music();
+  EXPECT_FALSE(first.asked);
+  EXPECT_TRUE(first.folder_ok);
+  ASSERT_EQ(first.new_tracks.size(), 1u);
+  EXPECT_EQ((*first.new_tracks[0])["file"], "user/new.ogg");
+  EXPECT_EQ((*m.current)["path"], (lib.soundtrack / "builtin.ogg").string());
+  EXPECT_EQ((*m.current)["length"], 61.5);
+  EXPECT_EQ(m.current, m.tracks[0]) << "the current record is the library's new one";
+
+  int changed = 0;
+  m.tracks_changed.connect([&] { ++changed; });
+  MusicCheck second = m.check_for_new_music();
+  EXPECT_TRUE(second.new_tracks.empty());
+  EXPECT_EQ(changed, 1);
+}
+
+TEST(MusicLibrary, ChecksCreateThePlayersFolder) {
+  Library lib;
+  Music m(lib.desc());
+  MusicCheck check = m.check_for_new_music();
+  EXPECT_TRUE(check.folder_ok);
+  EXPECT_TRUE(fs::is_directory(lib.user));
+}
+
+TEST(MusicLibrary, AndroidAsksForPermissionBeforeReading) {
+  Library lib;
+  lib.song(lib.user / "mine.ogg");
+  bool granted = false;
+  int asked = 0;
+  MusicDesc d = lib.desc();
+  d.android = true;
+  d.android_permission_granted = [&] { return granted; };
+  d.request_android_permissions = [&] { ++asked; };
+  Music m(d);
+  EXPECT_TRUE(m.tracks.empty());
+  MusicCheck check = m.check_for_new_music();
+  EXPECT_TRUE(check.asked);
+  EXPECT_FALSE(check.folder_ok);
+  EXPECT_EQ(asked, 1);
+  granted = true;
+  check = m.check_for_new_music();
+  EXPECT_FALSE(check.asked);
+  EXPECT_EQ(check.new_tracks.size(), 1u);
+  EXPECT_EQ(m.user_music_place(), "Music > Umbrakin");
+}
+
+TEST(MusicLibrary, ThePlayersFolderPerPlatform) {
+  Library lib;
+  MusicDesc d = lib.desc();
+  EXPECT_EQ(Music(d).user_music_dir(), lib.user.string());
+  EXPECT_EQ(Music(d).user_music_place(), lib.user.string());
+  d.system_music_dir.reset();
+  EXPECT_EQ(Music(d).user_music_dir(), (lib.dir.data() / "music").string());
+  MusicDesc web = lib.desc();
+  web.web = true;
+  EXPECT_EQ(Music(web).user_music_dir(), (lib.dir.data() / "music").string());
+  EXPECT_EQ(Music(web).user_music_place(), "");
+  MusicDesc win = lib.desc();
+  win.windows = true;
+  std::string place = Music(win).user_music_place();
+  EXPECT_EQ(place.find('/'), std::string::npos);
+  EXPECT_NE(place.find("\\Umbrakin"), std::string::npos);
+}
+
+TEST(MusicLibrary, RemovingDeletesOnlyThePlayersSongs) {
+  Library lib;
+  lib.song(lib.soundtrack / "builtin.ogg");
+  lib.song(lib.user / "mine.ogg");
+  Music m(lib.desc());
+  m.keys["user/mine.ogg"] = Json{{"root", 3}, {"mode", "major"}};
+  int changed = 0;
+  m.tracks_changed.connect([&] { ++changed; });
+  m.remove_user_track(m.tracks[0]);
+  EXPECT_EQ(m.tracks.size(), 2u);
+  EXPECT_TRUE(fs::exists(lib.soundtrack / "builtin.ogg"));
+  EXPECT_EQ(changed, 0);
+
+  m.current = m.tracks[1];
+  m.remove_user_track(m.tracks[1]);
+  EXPECT_EQ(m.tracks.size(), 1u);
+  EXPECT_FALSE(fs::exists(lib.user / "mine.ogg"));
+  EXPECT_FALSE(m.current);
+  EXPECT_EQ(changed, 1);
+  EXPECT_TRUE(m.keys.contains("user/mine.ogg")) << "its key record stays";
+}
+
+TEST(MusicLibrary, BrowserSongsAreStoredAndPickedUp) {
+  Library lib;
+  MusicDesc d = lib.desc();
+  d.web = true;
+  std::function<void(std::vector<MusicDesc::WebFile>)> deliver;
+  d.open_web_picker = [&](auto cb) { deliver = std::move(cb); };
+  Music m(d);
+  std::vector<std::string> reported;
+  m.web_music_added.connect([&](const MusicCheck& c) {
+    for (const TrackRef& t : c.new_tracks) reported.push_back((*t)["file"]);
+  });
+  m.add_music_web();
+  ASSERT_TRUE(deliver);
+  deliver({{"C:\\fake\\..\\dir/Song [Shop].ogg", std::vector<uint8_t>{1, 2, 3}},
+           {"cover.png", std::vector<uint8_t>{1}},
+           {"nobytes.mp3", std::nullopt}});
+  EXPECT_TRUE(reported.empty()) << "taken on the main thread at the end of the frame";
+  lib.pool.run_main_thread_calls();
+  EXPECT_EQ(reported, std::vector<std::string>{"user/Song [Shop].ogg"});
+  EXPECT_EQ(TempDir::read(lib.dir.data() / "music" / "Song [Shop].ogg"), std::string("\x01\x02\x03"));
+  EXPECT_FALSE(fs::exists(lib.dir.data() / "music" / "cover.png"));
+  EXPECT_FALSE(fs::exists(lib.dir.data() / "music" / "nobytes.mp3"));
+  EXPECT_EQ(strings((*m.tracks[0])["contexts"]), std::vector<std::string>{"shop"});
+
+  // Outside a browser the picker never opens.
+  Library desk;
+  MusicDesc dd = desk.desc();
+  bool opened = false;
+  dd.open_web_picker = [&](auto) { opened = true; };
+  Music(dd).add_music_web();
+  EXPECT_FALSE(opened);
+}
+
+TEST(MusicLibrary, KeyShiftFollowsThePlayingSong) {
+  Library lib;
+  lib.song(lib.soundtrack / "a.ogg");
+  lib.song(lib.user / "a.ogg");
+  Music m(lib.desc());
+  EXPECT_EQ(m.key_shift(), 0);
+  m.keys["a.ogg"] = Json{{"root", 7}, {"mode", "major"}};
+  m.keys["user/a.ogg"] = Json{{"root", 2}, {"mode", "minor"}};
+  m.current = m.tracks[0];
+  EXPECT_EQ(m.key_shift(), 4);
+  m.current = m.tracks[1];
+  EXPECT_EQ(m.key_shift(), 2);
+}
+
+}  // namespace
+}  // namespace umbra
+
+namespace umbra {
+namespace {
+
+TEST(MusicLibrary, SongFilesAreDecodedAndMeasured) {
+  Library lib;
+  // Ten seconds of a G major triad as a real WAV file.
+  SoundData sound;
+  sound.channels = 2;
+  sound.sample_rate = 22050;
+  for (int i = 0; i < 22050 * 10; ++i) {
+    double t = i / 22050.0;
+    float v = 0;
+    for (int m : {55, 59, 62, 67}) v += float(0.2 * std::sin(2 * std::numbers::pi * 440 * std::pow(2.0, (m - 69) / 12.0) * t));
+    sound.samples.push_back(v);
+    sound.samples.push_back(v);
+  }
+  fs::create_directories(lib.user);
+  ASSERT_TRUE(write_sound((lib.user / "g.wav").string(), sound));
+  lib.song(lib.user / "fake.wav", "not a sound");
+
+  MusicDesc d = lib.desc(true);
+  d.decode = decode_song_file;
+  d.mix_rate = song_mix_rate();
+  LogCapture log;
+  Music m(d);
+  lib.settle(m);
+  EXPECT_EQ(m.keys["user/g.wav"]["root"], 7);
+  EXPECT_EQ(m.keys["user/g.wav"]["mode"], "major");
+  EXPECT_EQ(m.keys["user/fake.wav"]["unknown"], true);
+
+  std::unique_ptr<SongAudio> song = decode_song_file((lib.user / "g.wav").string());
+  ASSERT_TRUE(song);
+  EXPECT_NEAR(song->length(), 10.0, 1e-3);
+  std::vector<float> buf(2 * 4800);
+  EXPECT_EQ(song->render(9.95, buf.data(), 4800), 2400u) << "only the song's own frames count";
+  EXPECT_EQ(song->render(2.0, buf.data(), 4800), 4800u);
+  EXPECT_EQ(decode_song_file((lib.user / "missing.wav").string()), nullptr);
+}
+
+}  // namespace
+}  // namespace umbra
