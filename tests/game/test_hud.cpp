@@ -78,6 +78,14 @@ TEST(Hud, HealthPurseAndLocks) {
     EXPECT_EQ(h.lock_hud_count->text(), c.count) << c.locks;
   }
   EXPECT_EQ(h.lock_hud->tooltip_text, "Lock: in the shop, keeps one card for the next wave");
+  // The icon (or its smaller "Lock" text) and the count share one centre line.
+  r.m->locks = 2;
+  r.frame();
+  auto* icon = static_cast<Control*>(h.lock_hud->child(0));
+  auto mid = [](const Control* c) { return c->screen_rect().position.y + c->size().y * 0.5f; };
+  EXPECT_NEAR(mid(icon), mid(h.lock_hud_count), 1.0f);
+  // Without the picture the smaller text sits centred, not pinned to the row's top.
+  EXPECT_GT(icon->screen_rect().position.y, h.lock_hud->screen_rect().position.y + 1.0f);
 }
 
 TEST(Hud, AbilityButtonsShowPromptsOrCooldownsOnDesktop) {

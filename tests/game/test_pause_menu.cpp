@@ -180,6 +180,64 @@ TEST(PauseMenu, ControlsLineFollowsTheDevice) {
   EXPECT_EQ(pm->controls_text(), "Drag to move  \xC2\xB7  Tap Recall / Forget  \xC2\xB7  Tap the eye (top-right) to pause");
 }
 
+TEST(PauseMenu, TurningThePhoneWhilePausedLaysTheMenuOutAgain) {
+  ScreenRun r;
+  r.m->_start_wave();
+  PauseMenu* pm = open(r);
+  ASSERT_NE(find<HBoxContainer>(pm, "Content"), nullptr);  // side by side in landscape
+  pm->quit_btn->press();
+  r.frame();
+  ASSERT_NE(find<ConfirmDialog>(pm), nullptr);
+
+  r.tree.set_view_size({720, 1280});
+  r.m->force_portrait = true;
+  r.settings.orientation_changed.emit(true);
+  r.frame();
+  r.frame();
+  // Stacked now, and inside the tall screen.
+  EXPECT_EQ(find<HBoxContainer>(pm, "Content"), nullptr);
+  ASSERT_NE(find<VBoxContainer>(pm, "Content"), nullptr);
+  auto* panel = find<PanelContainer>(pm, "Panel");
+  ASSERT_NE(panel, nullptr);
+  Rect2 box = panel->screen_rect();
+  EXPECT_GE(box.position.x, 0.0f);
+  EXPECT_LE(box.end().x, 720.0f);
+  // The open confirmation stays open, above the new panel, and keeps the keys.
+  ConfirmDialog* d = find<ConfirmDialog>(pm);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(pm->child(pm->child_count() - 1), d);
+  EXPECT_TRUE(d->no_button()->has_focus());
+  r.press_key(KEY_ESCAPE);
+  r.frame();
+  EXPECT_TRUE(r.m->pause_open());
+  // Without a confirmation the new Resume takes the focus.
+  r.settings.orientation_changed.emit(true);
+  r.frame();
+  EXPECT_TRUE(pm->resume_btn->has_focus());
+  EXPECT_TRUE(pm->resume_btn->is_visible_in_tree());
+}
+
+TEST(PauseMenu, LargerInterfaceSizeWhileOpenKeepsThePanelOnScreen) {
+  ScreenRun r;
+  r.m->_start_wave();
+  PauseMenu* pm = open(r);
+  auto* panel = find<PanelContainer>(pm, "Panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FLOAT_EQ(panel->size().x, 1060.0f);
+  r.settings.set_value("ui_scale", SettingValue(150));
+  r.frame();
+  r.frame();
+  // The layer's space is now 1280 / 1.5 wide; the panel fits inside its margins.
+  Vec2 space = static_cast<Control*>(pm->parent())->size();
+  EXPECT_NEAR(space.x, 1280.0f / 1.5f, 0.5f);
+  // On screen (window pixels, 1.5 times the layer's units).
+  Rect2 box = panel->screen_rect();
+  EXPECT_GE(box.position.x, 0.0f);
+  EXPECT_LE(box.end().x, 1280.0f);
+  EXPECT_LE(box.end().y, 720.0f);
+  EXPECT_NEAR(panel->size().x, space.x - 40, 0.5f);
+}
+
 }  // namespace
 
 namespace {

@@ -95,7 +95,7 @@ class UiScene final : public Node {
       m.shards = 57;
       m.locks = 2;
       m.player->hp = 14.4f;
-      if (m.hud_ui) m.hud_ui->forget_cd = 6.3f;
+      m.player->forget_cd = 6.3f;  // the HUD reads the cooldown from the creature
     } else if (name_ == "shop" || name_ == "shop-portrait") {
       give_loadout(m);
       open_shop_after(m, 5, 60);

@@ -199,7 +199,8 @@ void Hud::_build_ui() {
   lock_hud = purse_row->add<HBoxContainer>("LockHud");
   lock_hud->set_separation(2);
   lock_hud->tooltip_text = LOCK_TOOLTIP;
-  lock_hud->add_child(lock_icon(art, 28));
+  // Centred on the count's line: the drawn "Lock" fallback is smaller than the count.
+  static_cast<Control*>(lock_hud->add_child(lock_icon(art, 28)))->v_size_flags = SIZE_SHRINK_CENTER;
   lock_hud_count = static_cast<Label*>(lock_hud->add_child(ui::label("", 18, LOCK_COLOR)));
   lock_hud_count->v_size_flags = SIZE_SHRINK_CENTER;
   lock_hud->hide();

@@ -20,6 +20,7 @@
 #include "platform/input_map.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_container.h"
+#include "platform/ui/ui_layer.h"
 
 namespace umbra {
 
@@ -86,10 +87,52 @@ std::string PauseMenu::controls_text() const {
 
 void PauseMenu::enter_tree() {
   Control::enter_tree();
+  if (Settings* st = main_.context().settings; st && !orientation_conn_)
+    orientation_conn_ = st->orientation_changed.connect(*this, [this](bool) {
+      // At the frame's end, when the layers have met the new window shape.
+      if (tree()) tree()->call_deferred(*this, [this] { rebuild(); });
+    });
   if (!built_) build();
 }
 
-void PauseMenu::build() {
+void PauseMenu::exit_tree() {
+  Control::exit_tree();
+  if (Settings* st = main_.context().settings; st && orientation_conn_) st->orientation_changed.disconnect(orientation_conn_);
+  orientation_conn_ = 0;
+}
+
+void PauseMenu::update(float delta) {
+  Control::update(delta);
+  // A new Interface Size or window size while open: the panel keeps to the screen.
+  Vec2 avail = ui::available_size(parent());
+  if (!panel_ || avail == avail_) return;
+  avail_ = avail;
+  panel_->set_custom_minimum_size(ui::panel_size(avail, PANEL_LANDSCAPE, 0.86f));
+}
+
+void PauseMenu::rebuild() {
+  if (!built_ || !tree()) return;
+  // The panel is sized from the layer's root: bring it to the window's shape first.
+  for (Node* n = parent(); n; n = n->parent())
+    if (auto* layer = dynamic_cast<UiLayer*>(n)) {
+      layer->apply();
+      break;
+    }
+  Control* old = root_;
+  Control* f = focus_owner();
+  bool focus_in_panel = !f || (old && (f == old || old->is_ancestor_of(f)));
+  if (old) {
+    if (focus_in_panel && f) f->release_focus();
+    // Hidden at once so the old panel takes no input before it is freed.
+    old->hide();
+    old->queue_free();
+  }
+  build(focus_in_panel);
+  // Under an open confirmation, as the old panel was.
+  move_child(root_, 0);
+}
+
+void PauseMenu::build(bool take_focus) {
   built_ = true;
   bool shop = main_.state == Main::State::SHOP;
   bool portrait = main_.portrait();
@@ -97,6 +140,8 @@ void PauseMenu::build() {
   Vec2 avail = ui::available_size(parent());
   ui::ScreenPanel sp = ui::screen_panel(ui::panel_size(avail, PANEL_LANDSCAPE, 0.86f), 0.7f);
   root_ = sp.root.get();
+  panel_ = sp.panel;
+  avail_ = avail;
   VBoxContainer* body = sp.body;
   body->add_child(ui::title(shop ? "Menu" : "Paused", 38))->set_name("Title");
 
@@ -166,7 +211,7 @@ void PauseMenu::build() {
   std::vector<Control*> column = {resume_btn, options_btn, restart_btn, quit_btn};
   if (skip_btn && !skip_btn->disabled()) column.push_back(skip_btn);
   ui::link_column(column);
-  tree()->call_deferred(*this, [this] { resume_btn->grab_focus(); });
+  if (take_focus) tree()->call_deferred(*this, [this] { if (resume_btn) resume_btn->grab_focus(); });
 }
 
 void PauseMenu::build_summary(VBoxContainer* col) {

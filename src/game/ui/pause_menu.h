@@ -8,6 +8,7 @@
 // the screen. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/ui/buttons.h"
@@ -38,18 +39,26 @@ class PauseMenu : public Control {
   std::string controls_text() const;
 
   void enter_tree() override;
+  void exit_tree() override;
   void input(const InputEvent& event) override;
   // Opens the options screen over the menu; focus returns to Options after it.
   void open_options();
   bool options_open() const;
+  void update(float delta) override;
+  // Lays the menu out again for the current orientation (a phone turned
+  // while the game is paused); an open confirmation stays open over it.
+  void rebuild();
 
  private:
-  void build();
+  void build(bool take_focus = true);
   void build_summary(VBoxContainer* col);
   Main& main_;
   NodeRef<OptionsScreen> options_;
   Control* root_ = nullptr;
+  PanelContainer* panel_ = nullptr;
+  Vec2 avail_;  // the space the panel was sized for
   bool built_ = false;
+  uint64_t orientation_conn_ = 0;
 };
 
 }  // namespace umbra
