@@ -7,6 +7,7 @@
 
 #include "platform/host.h"
 #include "platform/input_event.h"
+#include "platform/node.h"
 
 namespace umbra::testing {
 
@@ -67,6 +68,15 @@ inline InputEvent key_event(int32_t key, bool pressed, uint8_t mods = 0) {
   e.pressed = pressed;
   e.modifiers = mods;
   return e;
+}
+// Delivers a press and then its release through the tree, as a tap of a key
+// or button arrives.
+inline void tap(SceneTree& tree, const InputEvent& press) {
+  tree.dispatch_input(press);
+  InputEvent up = press;
+  up.pressed = false;
+  up.handled = false;
+  tree.dispatch_input(up);
 }
 inline InputEvent pad_button_event(int32_t button, bool pressed, int device = 0) {
   InputEvent e;

@@ -85,15 +85,7 @@ struct OptionsRig {
   }
   void frame(float dt = 1.0f / 60.0f) { tree.process(dt); }
   void key(int32_t k) {
-    InputEvent e;
-    e.type = InputType::Key;
-    e.pressed = true;
-    e.key = e.logical_key = k;
-    tree.dispatch_input(e);
-    InputEvent up = e;
-    up.pressed = false;
-    up.handled = false;
-    tree.dispatch_input(up);
+    tap(tree, key_event(k, true));
   }
   // Picks entry `index` through the open list, as a pad player does.
   void choose(OptionButton* choice, int index) {

@@ -73,15 +73,7 @@ struct ScreenRun {
     settings.handle_input(e);
   }
   void press_key(int32_t key) {
-    InputEvent e;
-    e.type = InputType::Key;
-    e.pressed = true;
-    e.key = e.logical_key = key;
-    tree.dispatch_input(e);
-    InputEvent up = e;
-    up.pressed = false;
-    up.handled = false;
-    tree.dispatch_input(up);
+    tap(tree, key_event(key, true));
   }
 };
 

@@ -12,6 +12,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/option_button.h"
 #include "platform/ui/range_controls.h"
+#include "dev_run.h"
 #include "run_fixture.h"
 #include "temp_dir.h"
 
@@ -22,30 +23,8 @@ using umbra::testing::TempDir;
 namespace {
 
 // A developer build's game screen with the debug tools on.
-struct DebugRun {
-  TempDir tmp;
-  SceneTree tree;
-  Rng general{5};
-  Settings settings{SettingsDesc{.flags = {.is_developer = true}, .carry_over = false}};
-  Profile profile;
-  GameContext ctx;
-  Main* m = nullptr;
-
-  // With a data folder the profile really writes its saved run.
-  explicit DebugRun(bool on_disk = false) : profile(ProfileDesc{.data_dir = on_disk ? tmp.data_str() : std::string()}) {
-    setenv("UMBRAKIN_RESOURCES", tmp.root().string().c_str(), 1);
-    settings.set_v("show_tips", false);
-    settings.set_dbg("enabled", true);
-    ctx.settings = &settings;
-    ctx.profile = &profile;
-    ctx.rng = &general;
-    ctx.headless = true;
-    ctx.has_seed = true;
-    ctx.seed = 3;
-    profile.pending_run = Json{{"weapon", "gaze_bolt"}, {"level", 1}};
-  }
-  ~DebugRun() { unsetenv("UMBRAKIN_RESOURCES"); }
-  void start() { m = tree.root()->add<Main>(ctx); }
+struct DebugRun : umbra::testing::DevRun {
+  explicit DebugRun(bool on_disk = false) : DevRun({.debug_tools = true, .on_disk = on_disk}) {}
 };
 
 TEST(DebugStart, StartsAtTheDebugWaveAndLevelAndIsNeverRecorded) {

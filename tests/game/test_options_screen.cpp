@@ -95,13 +95,7 @@ struct Options {
   void run(float seconds) {
     for (int i = 0, n = int(seconds * 60 + 0.5f); i < n; ++i) frame();
   }
-  void press(const InputEvent& e) {
-    tree.dispatch_input(e);
-    InputEvent up = e;
-    up.pressed = false;
-    up.handled = false;
-    tree.dispatch_input(up);
-  }
+  void press(const InputEvent& e) { umbra::testing::tap(tree, e); }
   void key(int32_t k) { press(key_event(k)); }
   void pad(int32_t b) { press(pad_event(b)); }
   // A row of a tab by its caption.

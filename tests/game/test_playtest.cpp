@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "game/audio/music.h"
-
 #include <cstdlib>
 #include <filesystem>
 
+#include "dev_run.h"
+#include "game/audio/music.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
@@ -326,32 +326,9 @@ TEST(PlaytestReport, DebugRunAndUnwritableFolder) {
 
 // --- the game screen keeps its own log ---------------------------------------------
 
-struct DevRun {
-  TempDir tmp;
-  SceneTree tree;
-  Rng general{5};
-  Settings settings;
-  Profile profile;
-  GameContext ctx;
-  Main* m = nullptr;
-
-  explicit DevRun(bool developer)
-      : settings(SettingsDesc{.flags = {.is_developer = developer}, .carry_over = false}), profile(ProfileDesc{}) {
-    setenv("UMBRAKIN_RESOURCES", tmp.root().string().c_str(), 1);
-    settings.set_v("show_tips", false);
-    ctx.settings = &settings;
-    ctx.profile = &profile;
-    ctx.rng = &general;
-    ctx.headless = true;
-    ctx.has_seed = true;
-    ctx.seed = 3;
-    profile.pending_run = Json{{"weapon", "gaze_bolt"}, {"level", 1}};
-  }
-  ~DevRun() { unsetenv("UMBRAKIN_RESOURCES"); }
-  void start() { m = tree.root()->add<Main>(ctx); }
-  void run(float seconds, float step = 1.0f / 60.0f) {
-    for (int i = 0; i < int(seconds / step + 0.5f); ++i) tree.process(step);
-  }
+// A developer build's game screen (or, with false, a normal build's).
+struct DevRun : umbra::testing::DevRun {
+  explicit DevRun(bool developer) : umbra::testing::DevRun({.developer = developer}) {}
 };
 
 TEST(PlaytestInRun, DeveloperRunIsFollowedAndWrittenOnQuit) {
