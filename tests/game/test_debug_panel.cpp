@@ -207,6 +207,14 @@ TEST(DebugPanelActions, PurseLocksHealWeaponsItemsAndSpeed) {
   EXPECT_EQ(r.panel->speed_label->text(), "Game Speed: 2.5x");
 }
 
+TEST(DebugPanelActions, GameSpeedEndsWithTheRun) {
+  PanelRig r;
+  r.panel->speed_slider->set_value(3.0f);
+  ASSERT_FLOAT_EQ(r.f.tree.time_scale, 3.0f);
+  r.f.tree.root()->remove_child(r.f.m);
+  EXPECT_FLOAT_EQ(r.f.tree.time_scale, 1.0f);
+}
+
 TEST(DebugPanelActions, PurseAndLockChangesRebuildTheShop) {
   PanelRig r;
   Main& m = *r.f.m;

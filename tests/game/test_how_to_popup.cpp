@@ -47,6 +47,39 @@ TEST(HowToPopup, PauseKeyClosesItWithoutOpeningThePauseMenu) {
   EXPECT_TRUE(r.m->pause_open());
 }
 
+// Losing focus over the popup opens the pause menu; Resume goes back to the
+// popup with the wave still waiting behind it.
+TEST(HowToPopup, ResumingAPauseOpenedOverItKeepsTheWaveWaiting) {
+  ScreenRun r(/*autostart=*/true);
+  ASSERT_NE(r.m->how_to.get(), nullptr);
+  r.frame();
+  r.settings.notify_focus(false);
+  ASSERT_TRUE(r.m->pause_open());
+  r.frame();
+  r.m->pause_menu->resume_btn->press();
+  r.frame();
+  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_TRUE(r.tree.paused());
+  float t = r.m->wave_time_left;
+  r.run(0.5f);
+  EXPECT_FLOAT_EQ(r.m->wave_time_left, t);
+  ASSERT_NE(r.m->how_to.get(), nullptr);
+  r.m->how_to->got_it->press();
+  EXPECT_FALSE(r.tree.paused());
+  r.run(0.5f);
+  EXPECT_LT(r.m->wave_time_left, t);
+}
+
+// Restart from that pause still hands the next screen a running tree.
+TEST(HowToPopup, LeavingFromAPauseOverItLeavesTheTreeRunning) {
+  ScreenRun r(/*autostart=*/true);
+  r.frame();
+  r.m->open_pause();
+  r.m->restart_run();
+  r.tree.root()->remove_child(r.m);  // the screen switch
+  EXPECT_FALSE(r.tree.paused());
+}
+
 TEST(HowToPopup, UntickingKeepsItAwayFromLaterRuns) {
   ScreenRun r(/*autostart=*/true);
   HowToPopup* p = r.m->how_to.get();

@@ -10,6 +10,7 @@
 #include "game/services/settings.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
+#include "dev_run.h"
 #include "run_fixture.h"
 
 using namespace umbra;
@@ -424,6 +425,36 @@ TEST(MainBoss, SlowMotionReturnsToThePreviousScale) {
   EXPECT_FLOAT_EQ(f.tree.time_scale, 0.5f);
 }
 
+// However a run is left during the boss's slow motion, the next screen plays
+// at the speed the run found, and that speed is not the slow one.
+TEST(MainBoss, LeavingDuringTheSlowMotionGivesTheSpeedBack) {
+  enum class Leave { Restart, Quit, TryAgain, Closed };
+  for (Leave how : {Leave::Restart, Leave::Quit, Leave::TryAgain, Leave::Closed}) {
+    SCOPED_TRACE(int(how));
+    RunFixture f(7, /*headless=*/false);
+    int switched = 0;
+    f.ctx.show_game = [&] { ++switched; };
+    f.ctx.show_title = [&] { ++switched; };
+    reach_boss(f, 10);
+    f.m->boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+    f.run(0.1f);
+    ASSERT_FLOAT_EQ(f.tree.time_scale, 0.35f);
+    f.m->open_pause();
+    if (how == Leave::Restart) f.m->restart_run();
+    if (how == Leave::Quit) f.m->quit_to_menu();
+    if (how == Leave::TryAgain) f.m->try_again();
+    EXPECT_EQ(switched, how == Leave::Closed ? 0 : 1);
+    f.tree.root()->remove_child(f.m);  // the screen goes
+    EXPECT_FLOAT_EQ(f.tree.time_scale, 1.0f);
+    EXPECT_FALSE(f.tree.paused());
+    Main* next = f.tree.root()->add<Main>(f.ctx, MainOptions{.autostart = false});
+    next->_start_wave();
+    float left = next->wave_time_left;
+    f.run(1.0f);
+    EXPECT_NEAR(next->wave_time_left, left - 1.0f, 1e-3f);
+  }
+}
+
 TEST(MainServices, ShakeKeepsTheStrongerAndDecays) {
   RunFixture f;
   f.m->add_shake(10.0f);
@@ -683,6 +714,41 @@ TEST(MainRun, RestartAndTryAgainHandTheRunOn) {
   r.m->try_again();
   EXPECT_EQ(rebuilt, 2);
   EXPECT_EQ(r.profile.pending_run, (Json{{"weapon", "tunnel_vision"}, {"level", 2}}));
+}
+
+// A developer run never saves, so whatever ends it, the player's normal saved
+// run is still there to continue.
+TEST(MainLeave, ADeveloperRunKeepsTheNormalSavedRun) {
+  enum class End { Restart, Quit, TryAgain, Died, Won };
+  for (End how : {End::Restart, End::Quit, End::TryAgain, End::Died, End::Won}) {
+    SCOPED_TRACE(int(how));
+    umbra::testing::DevRun r({.debug_tools = true, .on_disk = true});
+    r.profile.save_run(Json{{"wave", 4}, {"shards", 31}, {"weapons", Json::array({"gaze_bolt"})}});
+    Json saved = r.profile.load_run();
+    ASSERT_FALSE(saved.empty());
+    r.settings.set_dbg("start_wave", how == End::Won ? 20 : 3);
+    r.start();
+    ASSERT_TRUE(r.m->debug_run);
+    r.run(0.1f);
+    if (how == End::Restart) r.m->restart_run();
+    if (how == End::Quit) r.m->quit_to_menu();
+    if (how == End::TryAgain) {
+      r.m->player->take_damage(1000.0f);
+      r.m->try_again();
+    }
+    if (how == End::Died) r.m->player->take_damage(1000.0f);
+    if (how == End::Won) {
+      r.m->player->debug_invincible = true;
+      r.run(2.1f);
+      ASSERT_TRUE(r.m->boss_up());
+      r.m->boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
+      r.run(2.8f);
+      ASSERT_EQ(r.m->state, Main::State::WON);
+    }
+    r.tree.root()->remove_child(r.m);
+    ASSERT_TRUE(r.profile.has_saved_run());
+    EXPECT_EQ(r.profile.load_run(), saved);
+  }
 }
 
 TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {

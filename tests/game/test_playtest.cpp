@@ -10,6 +10,7 @@
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
+#include "platform/files.h"
 #include "platform/json_file.h"
 #include "run_fixture.h"
 #include "temp_dir.h"
@@ -348,6 +349,16 @@ TEST(PlaytestInRun, DeveloperRunIsFollowedAndWrittenOnQuit) {
   EXPECT_TRUE(std::filesystem::exists(r.tmp.root() / "playtests"));
   closing.emit();  // already finished: nothing more
   EXPECT_EQ(r.m->playtest->run_json()["result"], "quit to menu");
+}
+
+TEST(PlaytestInRun, ReportsGoToTheProjectsPlaytestsFolder) {
+  DevRun r(true);
+  r.start();
+  ASSERT_TRUE(r.m->playtest);
+  EXPECT_EQ(std::filesystem::path(r.m->playtest->report_dir()), r.tmp.root() / "playtests/");
+  unsetenv("UMBRAKIN_RESOURCES");
+  Playtest unset(*r.m);
+  EXPECT_EQ(std::filesystem::path(unset.report_dir()), files::developer_root() / "playtests/");
 }
 
 TEST(PlaytestInRun, ClosingTheWindowFinishesTheReport) {

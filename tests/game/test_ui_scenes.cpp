@@ -25,11 +25,13 @@ struct SceneRig {
   Profile profile{ProfileDesc{.data_dir = dir.data_str()}};
   GameContext ctx;
   SceneTree tree;
+  Rng game_rng;  // the game's general generator
   Node* scene = nullptr;
-  explicit SceneRig(std::string_view name) {
+  explicit SceneRig(std::string_view name, uint64_t game_seed = 1) : game_rng(game_seed) {
     tree.set_view_size({1280, 720});
     ctx.settings = &settings;
     ctx.profile = &profile;
+    ctx.rng = &game_rng;
     auto s = make_ui_scene(name, ctx);
     if (s) scene = tree.root()->add_child(std::move(s));
   }
@@ -54,6 +56,33 @@ TEST(UiScenes, EveryNameRunsWithoutTouchingTheProfile) {
   }
   GameContext none;
   EXPECT_EQ(make_ui_scene("no-such-scene", none), nullptr);
+}
+
+// Without --seed the game's general generator is random; each scene is
+// seeded on its own, so its pictures are the same every time.
+TEST(UiScenes, EachSceneIsTheSamePictureWhateverTheGamesGenerator) {
+  auto picture = [](std::string_view name, uint64_t game_seed) {
+    SceneRig rig(name, game_seed);
+    rig.frames(40);
+    RecordingCanvas canvas;
+    rig.tree.draw(canvas, {1280, 720});
+    std::vector<float> out;
+    for (const DrawCall& call : canvas.calls()) {
+      out.push_back(float(call.kind));
+      for (Vec2 p : call.points) {
+        out.push_back(p.x);
+        out.push_back(p.y);
+      }
+      out.push_back(call.radius);
+    }
+    return out;
+  };
+  for (std::string_view name : ui_scene_names()) {
+    SCOPED_TRACE(name);
+    std::vector<float> first = picture(name, 1);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(picture(name, 987654321), first);
+  }
 }
 
 TEST(UiScenes, ShopShowsFourCardsOneLockedOneSoldOneOutOfReach) {

@@ -123,6 +123,11 @@ void Player::drain(float amount, std::string_view source) {
 void Player::die() {
   hp = 0.0f;
   active = false;
+  // A dead creature's weapons stop updating, so a lit beam would stay drawn.
+  for (WeaponSlot& slot : weapons) {
+    slot.beam_t = 0.0f;
+    slot.beam_target.reset();
+  }
   if (main) main->play_sfx("player_death", 1.0f);
   died.emit();
 }

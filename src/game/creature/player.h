@@ -147,6 +147,8 @@ class Player : public Node {
   void set_size_scale(float s) { size_scale_goal = s; }
   void take_damage(float amount, std::string_view source = {});
   void drain(float amount, std::string_view source = {});
+  // The end: health to 0, inactive, beams out, the death sound, then `died`.
+  void die();
   float estimated_dps() const;
   // False, changing nothing, when every weapon tentacle is taken or the id is no weapon.
   bool add_weapon(std::string_view id);
@@ -247,7 +249,6 @@ class Player : public Node {
   void update_turning(float delta);
   void update_speed_trail(float delta);
   void update_tentacles(float delta);
-  void die();
   void count_sim_death(std::string_view source);
   bool reduce_flashing() const;
   std::unique_ptr<PlayerPainter> painter_;

@@ -157,7 +157,8 @@ void Pickup::draw(Canvas& canvas) {
   } else {
     draw_gem(canvas, bob, s, 0.0f, c, tint);
   }
-  if (colorblind) {
+  // Read at draw time, so a change of the setting marks the memories already lying there.
+  if (main && main->draw_options().colorblind) {
     int n = pips(value);
     float y = bob.y + 13.0f * draw_scale;
     float x0 = -(n - 1) * 3.0f;

@@ -55,7 +55,6 @@ class Pickup : public Node {
   bool recalled = false;
   Vec2 velocity;
   float time = 0.0f;  // bob clock
-  bool colorblind = false;  // draws the pips of the denomination
   bool collected = false;   // paid once; removal follows at the frame's end
 
   // Sets the denomination and, for a thought kind of the table, its colour.

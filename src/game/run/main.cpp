@@ -125,7 +125,11 @@ Rng& Main::general_rng() const {
 }
 
 void Main::ready() {
-  if (tree()) start_ms_ = tree()->time_since_start() * 1000.0;
+  if (tree()) {
+    start_ms_ = tree()->time_since_start() * 1000.0;
+    entry_time_scale_ = tree()->time_scale;
+    entry_paused_ = tree()->paused();
+  }
   if (context_.set_clear_color) context_.set_clear_color(CLEAR_COLOR);
   if (Settings* st = context_.settings) {
     st->changed.connect(*this, [this](const std::string& key) { on_setting_changed(key); });
@@ -139,6 +143,7 @@ void Main::ready() {
       if (playtest && (state == State::WAVE || state == State::SHOP)) playtest->finish("closed the game");
     });
   apply_control_layout();
+  read_draw_options();
   apply_orientation(portrait());
   if (autostart) {
     begin_from_profile();
@@ -151,6 +156,13 @@ void Main::ready() {
 
 void Main::exit_tree() {
   if (context_.settings) context_.settings->in_wave = false;
+  // However the run is left (mid slow motion, with the debug speed changed,
+  // from a pause over the how-to popup), the next screen finds the tree as
+  // this one found it.
+  if (tree()) {
+    tree()->time_scale = entry_time_scale_;
+    tree()->set_paused(entry_paused_);
+  }
 }
 
 void Main::begin_from_profile() {
@@ -217,6 +229,13 @@ void Main::apply_control_layout() {
 
 void Main::on_setting_changed(const std::string& key) {
   if (key == "joystick_side" || key == "joystick_size") apply_control_layout();
+  if (key == "colorblind" || key == "reduce_flashing") read_draw_options();
+}
+
+void Main::read_draw_options() {
+  draw_options_ = {};
+  if (Settings* st = context_.settings)
+    draw_options_ = {.reduce_flashing = st->v("reduce_flashing").as_bool(), .colorblind = st->v("colorblind").as_bool()};
 }
 
 void Main::set_level(int n) {
@@ -264,6 +283,8 @@ void Main::open_pause() {
   if (paused_by_menu) return;
   if (state != State::WAVE && state != State::SHOP) return;
   paused_by_menu = true;
+  // The how-to popup may already hold the game paused; Resume gives that back.
+  paused_before_menu_ = tree() && tree()->paused();
   if (tree()) tree()->set_paused(true);
   joystick->reset();
   duck_music(true);
@@ -284,7 +305,8 @@ void Main::close_pause() {
     pm->queue_free();
   }
   pause_menu.reset();
-  if (tree()) tree()->set_paused(false);
+  if (tree()) tree()->set_paused(paused_before_menu_);
+  paused_before_menu_ = false;
   duck_music(false);
   if (state == State::SHOP && hud_ui && tree()) {
     tree()->call_deferred(*this, [this] {
@@ -304,7 +326,8 @@ void Main::restart_run() {
     if (playtest) playtest->finish("restarted");
   }
   if (autostart && context_.profile) {
-    context_.profile->clear_saved_run();
+    // A developer run never saved, so the save there belongs to a normal run.
+    if (!debug_run) context_.profile->clear_saved_run();
     context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
   }
   close_pause();

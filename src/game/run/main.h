@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/art/art.h"
 #include "game/creature/player.h"
 #include "game/data/data.h"
 #include "game/game_context.h"
@@ -208,6 +209,8 @@ class Main : public Node, public PlayerHost {
   NodeRef<DebugPanel> debug_panel;
 
   GameContext& context() const { return context_; }
+  // The looks settings, as the entities' draw code reads them every frame.
+  const DrawOptions& draw_options() const { return draw_options_; }
   Rng& general_rng() const;
   bool headless() const { return context_.headless; }
 
@@ -324,6 +327,7 @@ class Main : public Node, public PlayerHost {
   void begin_from_profile();
   void update_aim();
   void apply_control_layout();
+  void read_draw_options();
   void on_setting_changed(const std::string& key);
   void _open_shop();
   void _collect_floor();
@@ -344,7 +348,11 @@ class Main : public Node, public PlayerHost {
   Rng shake_rng_;    // looks only, so shake never changes how a run plays
   float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left
   NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes
+  bool paused_before_menu_ = false;      // the tree's pause when the pause menu opened
+  float entry_time_scale_ = 1.0f;        // the tree's speed when this screen arrived
+  bool entry_paused_ = false;            // and its pause
   double start_ms_ = 0.0;
+  DrawOptions draw_options_;
 };
 
 // One line for the end of a headless run: wave, state, kills, health.

@@ -66,7 +66,6 @@ void Main::_drop_kill_memories(Vec2 pos, int value, const Enemy* enemy) {
 
 void Main::drop_memories(Vec2 pos, int total, std::string_view kind) {
   MemorySplit split = split_memories(total);
-  bool colorblind = context().settings && context().settings->v("colorblind").as_bool(false);
   const Texture* gem_art = context().art ? context().art->tex("pickups/memory_shard") : nullptr;
   for (size_t t = 0; t < split.counts.size(); ++t) {
     for (int k = 0; k < split.counts[t]; ++k) {
@@ -79,7 +78,6 @@ void Main::drop_memories(Vec2 pos, int total, std::string_view kind) {
       p->position = pos + Vec2{dx, dy};
       // The bob is a look only: it must not shift the run's own chances.
       p->time = general_rng().randf_range(0.0f, TAU);
-      p->colorblind = colorblind;
       p->sprite = gem_art;
       pickups_layer->add_child(std::move(p));
     }

@@ -70,7 +70,7 @@ bool Playtest::enabled(const Main& main) {
 }
 
 Playtest::Playtest(Main& main, PlaytestDesc desc) : main_(main), desc_(std::move(desc)) {
-  if (desc_.dir.empty()) desc_.dir = files::resource_path(DIR).string();
+  if (desc_.dir.empty()) desc_.dir = (files::developer_root() / DIR).string();
 }
 
 std::string Playtest::now() const {

@@ -217,8 +217,7 @@ void Main::_boss_time_up() {
   player->hp = 0.0f;
   // Noted once health is 0, so the report names the timer as the killing blow.
   if (playtest) playtest->hurt(0.0, source);
-  play_sfx("player_death");
-  player->died.emit();
+  player->die();
 }
 
 void Main::_boss_defeated(Enemy& e) {

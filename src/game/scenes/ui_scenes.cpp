@@ -69,9 +69,13 @@ Boss* bring_boss(Main& m, int boss_wave, std::string_view kind) {
 class UiScene final : public Node {
  public:
   // The scene keeps its own copy of the context, seeded, so the caller's stays as it was.
+  // It shares no generator either: the game screen then draws every chance,
+  // the thoughts' included, from its own, seeded here, so a scene is the same
+  // picture every time whatever the command line says.
   UiScene(std::string_view name, const GameContext& context) : Node("UiScene"), name_(name), context_(context) {
     context_.has_seed = true;
     context_.seed = SCENE_SEED;
+    context_.rng = nullptr;
     main_ = add<Main>(context_, MainOptions{.autostart = false});
     main_->force_portrait = name_ == "shop-portrait";
   }

@@ -175,12 +175,7 @@ void Boss::_summon() {
 
 void Boss::draw(Canvas& canvas) {
   if (!main || main->headless()) return;
-  DrawOptions options;
-  if (Settings* s = main->context().settings) {
-    options.reduce_flashing = s->v("reduce_flashing").as_bool();
-    options.colorblind = s->v("colorblind").as_bool();
-  }
-  draw_boss(canvas, *this, options);
+  draw_boss(canvas, *this, main->draw_options());
 }
 
 void draw_boss(Canvas& canvas, const Boss& b, const DrawOptions& options) {

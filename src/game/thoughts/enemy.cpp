@@ -280,13 +280,8 @@ void Enemy::draw(Canvas& canvas) {
   if (!main || main->headless()) return;
   GameContext& ctx = main->context();
   if (!ctx.art) return;
-  DrawOptions options;
-  if (ctx.settings) {
-    options.reduce_flashing = ctx.settings->v("reduce_flashing").as_bool();
-    options.colorblind = ctx.settings->v("colorblind").as_bool();
-  }
   Vec2 to_creature = player ? player->global_position() - global_position() : Vec2{};
-  draw_thought(canvas, *ctx.art, *this, options, to_creature);
+  draw_thought(canvas, *ctx.art, *this, main->draw_options(), to_creature);
 }
 
 }  // namespace umbra
