@@ -11,9 +11,11 @@
 #include "game/entities/pickup.h"
 #include "game/entities/projectile.h"
 #include "game/thoughts/behaviours.h"
+#include "recording_world.h"
 #include "run_fixture.h"
 
 using namespace umbra;
+using umbra::testing::RecordingWorld;
 using umbra::testing::RunFixture;
 
 namespace {
@@ -552,7 +554,7 @@ TEST(Leech, RunningInBurstsTakesLongerAndForgetLetsGo) {
 
 Pickup* lay_gem(Main& m, Vec2 at, int value) {
   auto* g = m.pickups_layer->add<Pickup>();
-  g->main = &m;
+  g->world = &m;
   g->player = m.player;
   g->position = at;
   g->value = value;
@@ -620,56 +622,80 @@ TEST(Thief, WithLongFramesItCarriesUpToFourBeforeFleeing) {
   EXPECT_EQ(e->phase, "flee");
 }
 
+// The tests below drive one thought against a recording world host: no run.
+
 TEST(Fog, AsksForAPatchWhereItIsAtItsPace) {
-  Arena a;
-  auto fogs = [&] {
-    std::vector<Vec2> at;
-    for (auto& n : a.m->hazards_layer->children())
-      if (dynamic_cast<FogPatch*>(n.get())) at.push_back(n->position);
-    return at;
-  };
-  Enemy* e = a.spawn("brain_fog", a.creature().position + Vec2{600, 0});
+  RecordingWorld w;
+  Enemy* e = w.thought("brain_fog", w.player->position + Vec2{600, 0});
   e->speed = 0.0f;
   e->cooldown = 0.05f;
-  a.run(0.1f);
-  ASSERT_EQ(fogs().size(), 1u);
-  EXPECT_EQ(fogs()[0], e->position);
+  w.run(0.1f);
+  ASSERT_EQ(w.fog.size(), 1u);
+  EXPECT_EQ(w.fog[0], e->position);
   EXPECT_GE(e->cooldown, 2.4f * 0.85f - 0.06f);
   EXPECT_LE(e->cooldown, 2.4f * 1.15f);
-  a.run(1.9f);
-  EXPECT_EQ(fogs().size(), 1u);
-  a.run(1.0f);
-  EXPECT_EQ(fogs().size(), 2u);
+  w.run(1.9f);
+  EXPECT_EQ(w.fog.size(), 1u);
+  w.run(1.0f);
+  EXPECT_EQ(w.fog.size(), 2u);
 }
 
 TEST(Summoner, CallsTwoStraysAndFlashesOnlyWhenBothCame) {
   struct Case {
-    int filler;
+    int room;
     int summoned;
     bool flashed;
   };
-  // The filler and the summoner itself share the layer's 140 places.
-  const Case cases[] = {{0, 2, true}, {138, 1, false}, {139, 0, false}};
+  const Case cases[] = {{140, 2, true}, {1, 1, false}, {0, 0, false}};
   for (const Case& c : cases) {
-    Arena a;
-    Heard heard(*a.m);
-    for (int i = 0; i < c.filler; ++i) a.spawn("stray_thought", {50, 50})->speed = 0.0f;
-    Enemy* e = a.spawn("rumination", a.creature().position + Vec2{500, 0});
+    SCOPED_TRACE(c.room);
+    RecordingWorld w;
+    w.room = c.room;
+    Enemy* e = w.thought("rumination", w.player->position + Vec2{500, 0});
     e->cooldown = 0.0f;
-    int before = a.thoughts();
-    a.tree.process(0.01f);
-    EXPECT_EQ(a.thoughts() - before, c.summoned) << c.filler;
-    EXPECT_EQ(e->flash > 0.5f, c.flashed) << c.filler;
-    EXPECT_EQ(heard.count("forget"), c.flashed ? 1 : 0) << c.filler;
-    if (c.flashed) {
-      EXPECT_NEAR(heard.pitch("forget"), 1.4983f, 1e-3f);
-    }
-    for (int i = before; i < a.thoughts(); ++i) {
-      Enemy* s = a.thought(size_t(i));
+    w.tree.process(0.01f);
+    EXPECT_EQ(int(w.spawned.size()), c.summoned);
+    EXPECT_EQ(e->flash > 0.5f, c.flashed);
+    EXPECT_EQ(w.sound_count("forget"), c.flashed ? 1 : 0);
+    if (c.flashed) EXPECT_NEAR(w.sounds.back().second, 1.4983f, 1e-3f);
+    for (size_t i = 1; i < w.thoughts->child_count(); ++i) {
+      auto* s = static_cast<Enemy*>(w.thoughts->child(i));
       EXPECT_EQ(s->kind, "stray_thought");
       EXPECT_NEAR(s->position.distance_to(e->position), e->radius + 30.0f, 3.0f);
     }
   }
+}
+
+// What a thought's damage and death hand to the world: the credited damage
+// (never overkill), the kill with its value, a thief's loot and a splitter's
+// fragments.
+TEST(ThoughtReports, DamageKillLootAndFragmentsGoToTheHost) {
+  RecordingWorld w;
+  Enemy* e = w.thought("absent_mind", {300, 300});
+  e->hp = e->max_hp = 5.0f;
+  e->stolen = 7;
+  e->take_hit(2.0f, {1, 0}, "gaze_bolt");
+  e->take_hit(10.0f, {1, 0}, "gaze_bolt");
+  ASSERT_EQ(w.damage.size(), 2u);
+  EXPECT_FLOAT_EQ(w.damage[0].second, 2.0f);
+  EXPECT_FLOAT_EQ(w.damage[1].second, 3.0f) << "only what was left counts";
+  EXPECT_EQ(w.damage[1].first, "gaze_bolt");
+  ASSERT_EQ(w.kills.size(), 1u);
+  EXPECT_EQ(w.kills[0].kind, "absent_mind");
+  EXPECT_EQ(w.kills[0].value, e->value);
+  ASSERT_EQ(w.drops.size(), 1u);
+  EXPECT_EQ(w.drops[0].total, 7);
+  EXPECT_EQ(w.drops[0].kind, "absent_mind");
+  EXPECT_EQ(w.sound_count("enemy_death"), 1);
+  EXPECT_EQ(w.texts, (std::vector<std::string>{"2", "10"}));
+
+  struct Fragments : RecordingWorld {
+    int asked = 0;
+    void spawn_fragments(Enemy&) override { ++asked; }
+  } f;
+  Enemy* split = f.thought("fragmented_thought", {300, 300});
+  split->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  EXPECT_EQ(f.asked, 1);
 }
 
 TEST(Summoner, ClosesToItsRangeThenCirclesWithoutBackingAway) {

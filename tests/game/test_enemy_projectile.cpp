@@ -20,7 +20,7 @@ struct Field : RunFixture {
     m->player->weapons.clear();
   }
   Player& creature() { return *m->player; }
-  EnemyProjectile* fire(const EnemyShotDesc& d) { return fire_enemy_shot(*m, d); }
+  EnemyProjectile* fire(const EnemyShotDesc& d) { return m->fire_enemy_shot(d); }
   size_t shots() const { return m->projectiles_layer->child_count(); }
 };
 

@@ -23,6 +23,7 @@
 #include "game/game_context.h"
 #include "game/run/run_state.h"
 #include "game/run/shop.h"
+#include "game/world/world_host.h"
 #include "platform/camera.h"
 #include "platform/node.h"
 #include "platform/rng.h"
@@ -91,7 +92,7 @@ struct PendingSpawn {
   bool elite = false;
 };
 
-class Main : public Node, public PlayerHost {
+class Main : public Node, public PlayerHost, public WorldHost {
  public:
   enum class State { TITLE, WAVE, SHOP, DEAD, WON };
 
@@ -210,9 +211,10 @@ class Main : public Node, public PlayerHost {
 
   GameContext& context() const { return context_; }
   // The looks settings, as the entities' draw code reads them every frame.
-  const DrawOptions& draw_options() const { return draw_options_; }
+  DrawOptions draw_options() const override { return draw_options_; }
   Rng& general_rng() const;
-  bool headless() const { return context_.headless; }
+  bool headless() const override { return context_.headless; }
+  Art* art() const override { return context_.art; }
 
   // --- operations ---------------------------------------------------------------------
   void set_level(int n);
@@ -264,22 +266,27 @@ class Main : public Node, public PlayerHost {
   void _boss_time_up();
   void _boss_defeated(Enemy& e);
 
-  // --- entity services -------------------------------------------------------------------
-  void add_shake(float amount) { shake = std::max(shake, amount); }
-  void on_enemy_killed(Vec2 pos, int value, Enemy* enemy);
-  void on_enemy_damaged(std::string_view source, float dealt) { wave_dealt.add(source, dealt); }
+  // --- entity services (the creature's and the world's hosts) ------------------------------
+  void add_shake(float amount) override { shake = std::max(shake, amount); }
+  void on_enemy_killed(Vec2 pos, int value, Enemy* enemy) override;
+  void on_enemy_damaged(std::string_view source, float dealt) override { wave_dealt.add(source, dealt); }
   void on_player_hurt(float dmg, std::string_view source, bool feedback) override;
   void spawn_text(Vec2 pos, std::string_view text, Color color, int size) override;
-  void spawn_fragments(Enemy& parent);
-  void collect_shards(int amount);
-  // Breaks a drop into pickups around pos, tinted by the thought kind.
-  void drop_memories(Vec2 pos, int total, std::string_view kind = {});
+  void spawn_fragments(Enemy& parent) override;
+  void collect_shards(int amount) override;
+  void drop_memories(Vec2 pos, int total, std::string_view kind = {}) override;
   void spawn_projectile(const ShotDesc& shot) override;
   // Vortices, bombs and fog act on the game and are always made; rings and
   // glows are looks only, so a headless screen makes none.
-  void spawn_vortex(Vec2 pos, float dps, std::string_view source = "rabbit_hole");
-  void spawn_bomb(Vec2 pos, float dmg, std::string_view source = "outburst");
-  void spawn_fog(Vec2 pos);
+  void spawn_vortex(Vec2 pos, float dps, std::string_view source = "rabbit_hole") override;
+  void spawn_bomb(Vec2 pos, float dmg, std::string_view source = "outburst") override;
+  void spawn_fog(Vec2 pos) override;
+  void start_darkness(float seconds) override;
+  Enemy* spawn_thought(std::string_view kind, Vec2 pos) override { return _spawn_enemy(kind, pos); }
+  int crowd_room() const override { return MAX_ENEMIES - thought_count(); }
+  EnemyProjectile* fire_enemy_shot(const EnemyShotDesc& desc) override;
+  Player* creature() const override { return player; }
+  Node* pickups() const override { return pickups_layer; }
   void spawn_ring(Vec2 pos, float r, Color col) override;
   void spawn_ability_glow(Vec2 pos, float r, Color col, bool area) override;
   void on_ability_used(std::string_view which) override;

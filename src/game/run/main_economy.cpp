@@ -5,6 +5,8 @@
 #include "game/art/art.h"
 #include "game/entities/ability_glow.h"
 #include "game/entities/bomb.h"
+#include "game/entities/darkness.h"
+#include "game/entities/enemy_projectile.h"
 #include "game/entities/fog_patch.h"
 #include "game/entities/fx_ring.h"
 #include "game/entities/pickup.h"
@@ -70,7 +72,7 @@ void Main::drop_memories(Vec2 pos, int total, std::string_view kind) {
   for (size_t t = 0; t < split.counts.size(); ++t) {
     for (int k = 0; k < split.counts[t]; ++k) {
       auto p = std::make_unique<Pickup>();
-      p->main = this;
+      p->world = this;
       p->player = player;
       p->set_tier(data::CURRENCY_TIERS[t], kind);
       float dx = rng.randf_range(-DROP_SCATTER, DROP_SCATTER);
@@ -116,7 +118,7 @@ void Main::spawn_vortex(Vec2 pos, float dps, std::string_view source) {
 
 void Main::spawn_bomb(Vec2 pos, float dmg, std::string_view source) {
   auto b = std::make_unique<Bomb>();
-  b->main = this;
+  b->world = this;
   b->position = pos;
   b->damage = dmg;
   b->source.assign(source);
@@ -135,6 +137,13 @@ void Main::spawn_fog(Vec2 pos) {
   // The puffs' turn is a look: it must not shift the run's own chances.
   f->seed_angle = general_rng().randf_range(0.0f, TAU);
   hazards_layer->add_child(std::move(f));
+}
+
+void Main::start_darkness(float seconds) { darkness->start(seconds); }
+
+EnemyProjectile* Main::fire_enemy_shot(const EnemyShotDesc& desc) {
+  auto shot = make_enemy_shot(desc, player, ARENA, context().art);
+  return static_cast<EnemyProjectile*>(projectiles_layer->add_child(std::move(shot)));
 }
 
 void Main::spawn_ring(Vec2 pos, float r, Color col) {

@@ -8,8 +8,8 @@
 #include "game/creature/player.h"
 #include "game/entities/enemy_projectile.h"
 #include "game/entities/pickup.h"
-#include "game/run/main.h"
 #include "game/thoughts/enemy.h"
+#include "game/world/world_host.h"
 #include "platform/rng.h"
 
 namespace umbra::behaviours {
@@ -132,8 +132,8 @@ Vec2 spitter(Enemy& e, const Aim& a, float delta) {
   e.cooldown -= delta;
   if (e.cooldown <= 0.0f && a.dist < SPIT_FAR + SPIT_REACH) {
     e.cooldown = repeat_interval(e, SPIT_EVERY);
-    if (e.main) {
-      fire_enemy_shot(*e.main, EnemyShotDesc{.from = e.position + a.d * e.radius,
+    if (e.world) {
+      e.world->fire_enemy_shot(EnemyShotDesc{.from = e.position + a.d * e.radius,
                                              .velocity = a.d * SPIT_SPEED,
                                              .damage = e.damage,
                                              .radius = 8.0f,
@@ -141,7 +141,7 @@ Vec2 spitter(Enemy& e, const Aim& a, float delta) {
                                              .spiky = true,
                                              .sprite_id = "projectiles/doubt_glob",
                                              .source = "nagging_doubt (glob)"});
-      e.main->play_sfx("shoot_ichor_spit", 1.3f);
+      e.world->play_sfx("shoot_ichor_spit", 1.3f);
     }
   }
   return keep_distance(e, a.to, SPIT_NEAR, SPIT_FAR, SPIT_STRAFE);
@@ -160,7 +160,7 @@ void fire_beam(Enemy& e) {
     char buffer[96];
     p.take_damage(e.damage, attack_source(e, "beam", buffer));
   }
-  if (e.main) e.main->play_sfx("shoot_gaze_bolt", 0.6f);
+  if (e.world) e.world->play_sfx("shoot_gaze_bolt", 0.6f);
 }
 
 Vec2 sniper(Enemy& e, const Aim& a, float delta) {
@@ -207,10 +207,10 @@ void blast(Enemy& e, const Aim& a) {
     for (Enemy* other : caught)
       other->take_hit(BURST_ENEMY_DAMAGE * e.damage, (other->position - e.position).normalized(), "enemy_burst");
   }
-  if (e.main) {
-    e.main->spawn_ring(e.position, BURST_RADIUS, BURST_RING);
-    e.main->add_shake(BURST_SHAKE);
-    e.main->play_sfx("enemy_death", 0.7f);
+  if (e.world) {
+    e.world->spawn_ring(e.position, BURST_RADIUS, BURST_RING);
+    e.world->add_shake(BURST_SHAKE);
+    e.world->play_sfx("enemy_death", 0.7f);
   }
   e._vanish();
 }
@@ -224,7 +224,7 @@ Vec2 burst(Enemy& e, const Aim& a, float delta) {
   if (a.dist < e.radius + e.player->hit_radius + BURST_TRIGGER) {
     e.phase = "fuse";
     e.phase_t = BURST_FUSE;
-    if (e.main) e.main->play_sfx("ui_denied", 1.4f);
+    if (e.world) e.world->play_sfx("ui_denied", 1.4f);
     return {};
   }
   return a.d * e.speed;
@@ -251,7 +251,7 @@ Vec2 leech(Enemy& e, const Aim& a, float delta) {
     e.phase = "latched";
     e.shake_off = 0.0f;
     e.latch_offset = (e.position - p.position).normalized() * (touch - LEECH_GRIP);
-    if (e.main) e.main->play_sfx("player_hurt", 0.8f);
+    if (e.world) e.world->play_sfx("player_hurt", 0.8f);
     return {};
   }
   return a.d * e.speed;
@@ -262,10 +262,11 @@ bool can_steal(const Pickup* gem) {
 }
 
 Pickup* nearest_gem(const Enemy& e) {
-  if (!e.main || !e.main->pickups_layer) return nullptr;
+  Node* floor = e.world ? e.world->pickups() : nullptr;
+  if (!floor) return nullptr;
   Pickup* best = nullptr;
   float best_d = THIEF_SIGHT * THIEF_SIGHT;
-  for (const auto& c : e.main->pickups_layer->children()) {
+  for (const auto& c : floor->children()) {
     auto* gem = dynamic_cast<Pickup*>(c.get());
     if (!can_steal(gem)) continue;
     float d = gem->position.distance_squared_to(e.position);
@@ -311,7 +312,7 @@ Vec2 thief(Enemy& e, const Aim& a, float delta) {
       gem->collected = true;
       gem->queue_free();
       e.target_gem.reset();
-      if (e.main) e.main->play_sfx("pickup", 0.7f);
+      if (e.world) e.world->play_sfx("pickup", 0.7f);
       if (e.stolen_gems >= THIEF_CARRY) start_flight(e);
       return {};
     }
@@ -328,7 +329,7 @@ Vec2 fog(Enemy& e, const Aim& a, float delta) {
   e.cooldown -= delta;
   if (e.cooldown <= 0.0f) {
     e.cooldown = repeat_interval(e, FOG_EVERY);
-    if (e.main) e.main->spawn_fog(e.position);
+    if (e.world) e.world->spawn_fog(e.position);
   }
   return a.d * e.speed;
 }
@@ -339,15 +340,15 @@ Vec2 summoner(Enemy& e, const Aim& a, float delta) {
     e.cooldown = repeat_interval(e, SUMMON_EVERY);
     int called = 0;
     Rng* rng = e.general_rng();
-    for (int i = 0; i < 2 && e.main; ++i) {
-      if (e.main->thought_count() >= Main::MAX_ENEMIES) break;
+    for (int i = 0; i < 2 && e.world; ++i) {
+      if (e.world->crowd_room() <= 0) break;
       Vec2 dir = Vec2::from_angle(rng ? rng->randf_range(0.0f, TAU) : 0.0f);
       Vec2 at = e.arena.clamp_point(e.position + dir * (e.radius + SUMMON_GAP));
-      if (e.main->_spawn_enemy("stray_thought", at)) ++called;
+      if (e.world->spawn_thought("stray_thought", at)) ++called;
     }
     if (called == 2) {
       e.flash = SUMMON_FLASH;
-      e.main->play_sfx("forget", std::pow(2.0f, 7.0f / 12.0f));
+      e.world->play_sfx("forget", std::pow(2.0f, 7.0f / 12.0f));
     }
   }
   return keep_distance(e, a.to, 0.0f, SUMMON_FAR, SUMMON_STRAFE);

@@ -4,10 +4,8 @@
 
 #include "game/creature/player.h"
 #include "game/data/data.h"
-#include "game/entities/darkness.h"
 #include "game/entities/enemy_projectile.h"
-#include "game/run/main.h"
-#include "game/services/settings.h"
+#include "game/world/world_host.h"
 #include "platform/rng.h"
 
 namespace umbra {
@@ -41,9 +39,9 @@ float semitones(float n) { return std::pow(2.0f, n / 12.0f); }
 
 Boss::Boss() { set_name("Boss"); }
 
-void Boss::setup(const data::EnemyDef& entry, int wave, Player* creature, Main* director,
+void Boss::setup(const data::EnemyDef& entry, int wave, Player* creature, WorldHost* host,
                  const data::LevelMods& mods, Rng& general) {
-  Enemy::setup(entry, wave, creature, director, mods, false, general);
+  Enemy::setup(entry, wave, creature, host, mods, false, general);
   knockback_resist = KNOCKBACK_RESIST;
   if (entry.attack_count > 0) attack_order = entry.attack_list();
   if (entry.has_aura) aura = entry.aura;
@@ -62,7 +60,7 @@ Vec2 Boss::_steer(float delta) {
     if (phase_time <= 0.0f) {
       phase = "charge";
       phase_time = CHARGE_TIME;
-      if (main) main->add_shake(CHARGE_SHAKE);
+      if (world) world->add_shake(CHARGE_SHAKE);
     }
     return {};
   }
@@ -116,13 +114,13 @@ void Boss::_start_attack(std::string_view name) {
   } else if (name == "moths") {
     _release_moths();
   } else if (name == "darkness") {
-    if (main && main->darkness) main->darkness->start(rage ? DARKNESS_TIME_ENRAGED : DARKNESS_TIME);
-    if (main) main->play_sfx("forget", semitones(-12.0f));
+    if (world) world->start_darkness(rage ? DARKNESS_TIME_ENRAGED : DARKNESS_TIME);
+    if (world) world->play_sfx("forget", semitones(-12.0f));
   }
 }
 
 void Boss::_fire_ring(bool offset) {
-  if (!main) return;
+  if (!world) return;
   int n = enraged() ? RING_SHOTS_ENRAGED : RING_SHOTS;
   float half = offset ? 0.5f : 0.0f;
   for (int k = 0; k < n; ++k) {
@@ -131,13 +129,13 @@ void Boss::_fire_ring(bool offset) {
     shot.from = position + dir * (SHARD_START * radius);
     shot.velocity = dir * SHARD_SPEED;
     shot.damage = SHARD_DAMAGE * damage;
-    fire_enemy_shot(*main, shot);
+    world->fire_enemy_shot(shot);
   }
-  main->play_sfx("shoot_ichor_spit", 0.5f);
+  world->play_sfx("shoot_ichor_spit", 0.5f);
 }
 
 void Boss::_release_moths() {
-  if (!main) return;
+  if (!world) return;
   int n = enraged() ? MOTHS_ENRAGED : MOTHS;
   Rng* rng = general_rng();
   for (int k = 0; k < n; ++k) {
@@ -153,13 +151,13 @@ void Boss::_release_moths() {
     moth.source = moth_source_;
     moth.homing = MOTH_TURN;
     moth.home_time = MOTH_HOMING;
-    fire_enemy_shot(*main, moth);
+    world->fire_enemy_shot(moth);
   }
-  main->play_sfx("shoot_dream_needle", 0.6f);
+  world->play_sfx("shoot_dream_needle", 0.6f);
 }
 
 void Boss::_summon() {
-  if (!main) return;
+  if (!world) return;
   int n = enraged() ? SUMMONS_ENRAGED : SUMMONS;
   Rng* rng = general_rng();
   // Four places around the boss; an enraged summon's fifth and sixth come
@@ -168,14 +166,14 @@ void Boss::_summon() {
   for (int k = 0; k < n; ++k) {
     float a = TAU * float(k) / float(SUMMONS) + (rng ? rng->randf_range(0.0f, SUMMON_SPREAD) : 0.0f);
     Vec2 at = arena.clamp_point(position + Vec2::from_angle(a) * (radius + SUMMON_GAP));
-    main->_spawn_enemy("stray_thought", at);
+    world->spawn_thought("stray_thought", at);
   }
-  main->play_sfx("forget", semitones(-5.0f));
+  world->play_sfx("forget", semitones(-5.0f));
 }
 
 void Boss::draw(Canvas& canvas) {
-  if (!main || main->headless()) return;
-  draw_boss(canvas, *this, main->draw_options());
+  if (!world || world->headless()) return;
+  draw_boss(canvas, *this, world->draw_options());
 }
 
 void draw_boss(Canvas& canvas, const Boss& b, const DrawOptions& options) {

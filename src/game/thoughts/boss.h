@@ -62,7 +62,7 @@ class Boss : public Enemy {
   // The thought set-up (a boss is never an elite), then what a boss brings
   // into the arena: its barely-movable weight, its attack cycle and aura from
   // the kind's row, and its tempo from the level.
-  void setup(const data::EnemyDef& entry, int wave, Player* creature, Main* director,
+  void setup(const data::EnemyDef& entry, int wave, Player* creature, WorldHost* host,
              const data::LevelMods& mods, Rng& general);
 
   bool enraged() const { return hp < 0.5f * max_hp; }

@@ -5,10 +5,9 @@
 
 #include "game/creature/player.h"
 #include "game/data/data.h"
-#include "game/run/main.h"
-#include "game/services/settings.h"
 #include "game/thoughts/behaviours.h"
 #include "game/thoughts/enemy_draw.h"
+#include "game/world/world_host.h"
 #include "platform/rng.h"
 
 namespace umbra {
@@ -53,11 +52,11 @@ Behavior behavior_from_text(std::string_view text) {
 
 Enemy::Enemy() : Node("Enemy") {}
 
-void Enemy::setup(const data::EnemyDef& entry, int wave, Player* creature, Main* director,
+void Enemy::setup(const data::EnemyDef& entry, int wave, Player* creature, WorldHost* host,
                   const data::LevelMods& mods, bool elite_flag, Rng& general) {
   def = &entry;
   player = creature;
-  main = director;
+  world = host;
   general_ = &general;
   if (kind.empty()) kind = std::string(entry.id);
 
@@ -135,7 +134,7 @@ bool Enemy::_deals_contact() const {
 }
 
 void Enemy::spawn_text_here(std::string_view text, Color col) {
-  if (main) main->spawn_text(position + Vec2{0, -(radius + 6.0f)}, text, col, 20);
+  if (world) world->spawn_text(position + Vec2{0, -(radius + 6.0f)}, text, col, 20);
 }
 
 void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
@@ -146,16 +145,16 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
     knockback += direction * (BLOCK_PUSH / radius * knockback_resist);
     if (shield_left == 0) {
       spawn_text_here("Cracked", Color{1.0f, 0.75f, 0.45f});
-      if (main) main->play_sfx("enemy_death", 1.5f);
+      if (world) world->play_sfx("enemy_death", 1.5f);
     } else {
       spawn_text_here("Blocked", Color{0.75f, 0.7f, 0.65f});
-      if (main) main->play_sfx("ui_denied", 1.2f);
+      if (world) world->play_sfx("ui_denied", 1.2f);
     }
     return;
   }
   if (forget_time > 0.0f) amount *= FORGOTTEN_HIT;
   // Only the damage still needed counts, never overkill.
-  if (main) main->on_enemy_damaged(source, std::min(amount, std::max(hp, 0.0f)));
+  if (world) world->on_enemy_damaged(source, std::min(amount, std::max(hp, 0.0f)));
   hp -= amount;
   flash = 1.0f;
   knockback += direction * (HIT_PUSH / radius * knockback_resist);
@@ -172,17 +171,17 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
       knockback = {};
       cooldown = BLINK_COOLDOWN;
     }
-    if (main) main->play_sfx("enemy_hit", 1.0f);
+    if (world) world->play_sfx("enemy_hit", 1.0f);
     return;
   }
-  if (main) main->play_sfx("enemy_death", 1.0f);
+  if (world) world->play_sfx("enemy_death", 1.0f);
   dead = true;
   remove_from_group("enemies");
-  if (main) {
-    main->on_enemy_killed(position, value, this);
+  if (world) {
+    world->on_enemy_killed(position, value, this);
     // What a thief carried falls at its face value, beside its own reward.
-    if (stolen > 0) main->drop_memories(position, stolen, "absent_mind");
-    if (behavior_kind == Behavior::Split && !fragment) main->spawn_fragments(*this);
+    if (stolen > 0) world->drop_memories(position, stolen, "absent_mind");
+    if (behavior_kind == Behavior::Split && !fragment) world->spawn_fragments(*this);
   }
   queue_free();
 }
@@ -202,7 +201,7 @@ void Enemy::reveal() {
   flash = 1.0f;
   phase = "tell";
   phase_t = TELL_TIME;
-  if (main) main->play_sfx("shoot_barbed_lash", 0.8f);
+  if (world) world->play_sfx("shoot_barbed_lash", 0.8f);
 }
 
 void Enemy::_vanish() {
@@ -277,11 +276,11 @@ void Enemy::update(float delta) {
 }
 
 void Enemy::draw(Canvas& canvas) {
-  if (!main || main->headless()) return;
-  GameContext& ctx = main->context();
-  if (!ctx.art) return;
+  if (!world || world->headless()) return;
+  Art* art = world->art();
+  if (!art) return;
   Vec2 to_creature = player ? player->global_position() - global_position() : Vec2{};
-  draw_thought(canvas, *ctx.art, *this, main->draw_options(), to_creature);
+  draw_thought(canvas, *art, *this, world->draw_options(), to_creature);
 }
 
 }  // namespace umbra

@@ -18,11 +18,11 @@
 
 namespace umbra {
 
-class Main;
 class Pickup;
 class Player;
 class Rng;
 class Texture;
+class WorldHost;
 
 namespace data {
 struct EnemyDef;
@@ -65,7 +65,7 @@ class Enemy : public Node {
   Enemy();
 
   std::string kind;
-  Main* main = nullptr;
+  WorldHost* world = nullptr;  // the run that holds it; null outside one
   Player* player = nullptr;
   const data::EnemyDef* def = nullptr;
   Rect2 arena{0, 0, 1800, 1200};
@@ -122,7 +122,7 @@ class Enemy : public Node {
 
   // Fixes the stats from the kind's row. Random draws come from `general`,
   // never from the director's own generator.
-  void setup(const data::EnemyDef& entry, int wave, Player* creature, Main* director,
+  void setup(const data::EnemyDef& entry, int wave, Player* creature, WorldHost* host,
              const data::LevelMods& mods, bool elite_flag, Rng& general);
   void make_fragment();
   void take_hit(float amount, Vec2 direction, std::string_view source = {});
