@@ -128,7 +128,7 @@ TEST(Orbit, WindsUpThenDashesInALockedDirection) {
   Enemy* e = a.spawn("anxious_spiral", c + Vec2{-300, 0});
   e->phase_t = 0.005f;
   a.tree.process(0.01f);
-  EXPECT_EQ(e->phase, "windup");
+  EXPECT_EQ(e->phase, Phase::Windup);
   EXPECT_NEAR(e->phase_t, 0.65f, 1e-4f);
   // Backing off slowly during the windup.
   Vec2 before = e->position;
@@ -136,7 +136,7 @@ TEST(Orbit, WindsUpThenDashesInALockedDirection) {
   EXPECT_LT(e->position.x, before.x);
   EXPECT_NEAR(before.x - e->position.x, 9.0f, 1.0f);
   a.run(0.36f);
-  ASSERT_EQ(e->phase, "dash");
+  ASSERT_EQ(e->phase, Phase::Dash);
   Vec2 dir = e->dash_dir;
   EXPECT_NEAR(dir.x, 1.0f, 1e-3f);
   // The creature sidesteps; the dash does not follow it.
@@ -148,7 +148,7 @@ TEST(Orbit, WindsUpThenDashesInALockedDirection) {
   EXPECT_GT(moved.normalized().x, 0.999f);
   EXPECT_NEAR(moved.length(), e->speed * 3.2f * 0.2f, 2.0f);
   a.run(0.26f);
-  EXPECT_EQ(e->phase, "orbit");
+  EXPECT_EQ(e->phase, Phase::Orbit);
   EXPECT_GE(e->phase_t, 1.4f - 0.02f);
   EXPECT_LE(e->phase_t, 2.4f);
 }
@@ -159,7 +159,7 @@ TEST(Orbit, ItsTimersPauseWhileForgotten) {
   e->phase_t = 0.5f;
   e->forget(1.0f);
   a.run(0.8f);
-  EXPECT_EQ(e->phase, "orbit");
+  EXPECT_EQ(e->phase, Phase::Orbit);
   EXPECT_FLOAT_EQ(e->phase_t, 0.5f);
 }
 
@@ -272,13 +272,13 @@ TEST(Mimic, RevealedStandsStillThenLungesThenChases) {
   Vec2 start = e->position;
   a.tree.process(0.01f);
   ASSERT_FALSE(e->disguised);
-  EXPECT_EQ(e->phase, "tell");
+  EXPECT_EQ(e->phase, Phase::Tell);
   a.run(0.6f);
   EXPECT_EQ(e->position, start);  // it waits out its warning
   a.run(0.06f);
-  EXPECT_EQ(e->phase, "lunge");
+  EXPECT_EQ(e->phase, Phase::Lunge);
   a.run(0.36f);
-  EXPECT_EQ(e->phase, "");
+  EXPECT_EQ(e->phase, Phase::None);
   Vec2 moved = e->position - start;
   EXPECT_NEAR(moved.length(), 168.0f, 6.0f);
   EXPECT_GT(moved.normalized().dot(-dir), 0.999f);
@@ -374,7 +374,7 @@ TEST(Sniper, TracksThenLocksAndTheBeamHitsOnlyOnTheLine) {
     Enemy* e = a.spawn("hindsight", c + Vec2{-550, 0});
     e->cooldown = 0.0f;
     a.tree.process(0.01f);
-    ASSERT_EQ(e->phase, "aim");
+    ASSERT_EQ(e->phase, Phase::Aim);
     EXPECT_TRUE(e->danger_line().active);
     EXPECT_FLOAT_EQ(e->danger_line().length, 1100.0f);
     // Tracking: the aim follows the creature up the screen.
@@ -390,7 +390,7 @@ TEST(Sniper, TracksThenLocksAndTheBeamHitsOnlyOnTheLine) {
     a.run(0.2f);
     EXPECT_EQ(e->aim_dir, locked);
     a.run(0.11f);
-    EXPECT_EQ(e->phase, "");
+    EXPECT_EQ(e->phase, Phase::None);
     EXPECT_FALSE(e->danger_line().active);
     EXPECT_GT(e->beam_t, 0.0f);
     if (sidestep) {
@@ -409,9 +409,9 @@ TEST(Sniper, ForgetCancelsTheAimAndAnEliteBeamSaysSo) {
   Enemy* e = a.spawn("hindsight", p.position + Vec2{-400, 0});
   e->cooldown = 0.0f;
   a.tree.process(0.01f);
-  ASSERT_EQ(e->phase, "aim");
+  ASSERT_EQ(e->phase, Phase::Aim);
   e->forget(0.5f);
-  EXPECT_EQ(e->phase, "");
+  EXPECT_EQ(e->phase, Phase::None);
   EXPECT_FALSE(e->danger_line().active);
 
   Enemy* elite = a.spawn("hindsight", p.position + Vec2{0, -400}, true);
@@ -441,7 +441,7 @@ TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
   near->speed = far->speed = weak->speed = boss->speed = 0.0f;
   float near_hp = near->hp, far_hp = far->hp, boss_hp = boss->hp;
   a.tree.process(0.01f);
-  ASSERT_EQ(e->phase, "fuse");
+  ASSERT_EQ(e->phase, Phase::Fuse);
   EXPECT_FLOAT_EQ(heard.pitch("ui_denied"), 1.4f);
   Vec2 lit = e->position;
   a.run(0.7f);
@@ -483,9 +483,9 @@ TEST(Burst, BlastHurtsACreatureThatCanBeHurtAndForgetDousesTheFuse) {
 
   Enemy* f = a.spawn("panic_attack", p.position + Vec2{0, 60});
   a.tree.process(0.01f);
-  ASSERT_EQ(f->phase, "fuse");
+  ASSERT_EQ(f->phase, Phase::Fuse);
   f->forget(0.3f);
-  EXPECT_EQ(f->phase, "");
+  EXPECT_EQ(f->phase, Phase::None);
   a.run(0.5f);
   EXPECT_FALSE(f->dead);
 }
@@ -498,31 +498,31 @@ TEST(Leech, LatchesDrainsThroughInvulnerabilityAndIsShakenOffByRunning) {
   p.iframes = 100.0f;
   Enemy* e = a.spawn("guilt", p.position + Vec2{0, 30});
   a.tree.process(0.01f);
-  ASSERT_EQ(e->phase, "latched");
+  ASSERT_EQ(e->phase, Phase::Latched);
   float grip = e->radius + p.hit_radius - 6.0f;
   EXPECT_NEAR(e->latch_offset.length(), grip, 1e-3f);
   float hp = p.hp;
   a.run(1.0f);  // standing still: no shaking off
-  EXPECT_EQ(e->phase, "latched");
+  EXPECT_EQ(e->phase, Phase::Latched);
   EXPECT_NEAR(hp - p.hp, 0.6f * e->damage * 1.0f, 0.02f);
   EXPECT_NEAR(e->position.distance_to(p.position), grip, 1e-3f);
 
   // Running at full speed: gone after 1.1 s of it.
   float t = 0.0f;
-  while (e->phase == "latched" && t < 3.0f) {
+  while (e->phase == Phase::Latched && t < 3.0f) {
     p.velocity = {280, 0};
     a.tree.process(0.01f);
     t += 0.01f;
   }
-  EXPECT_EQ(e->phase, "stunned");
+  EXPECT_EQ(e->phase, Phase::Stunned);
   EXPECT_NEAR(t, 1.1f, 0.03f);
   // Flung at 700 along its grip, already eased for the frame it let go in.
   EXPECT_NEAR(e->knockback.length(), 700.0f * (1.0f - 10.0f * 0.01f), 1.0f);
   EXPECT_GT(e->knockback.y, 0.0f);
   a.run(1.2f);
-  EXPECT_EQ(e->phase, "stunned");
+  EXPECT_EQ(e->phase, Phase::Stunned);
   a.run(0.15f);
-  EXPECT_EQ(e->phase, "");
+  EXPECT_EQ(e->phase, Phase::None);
 }
 
 TEST(Leech, RunningInBurstsTakesLongerAndForgetLetsGo) {
@@ -531,9 +531,9 @@ TEST(Leech, RunningInBurstsTakesLongerAndForgetLetsGo) {
   p.position = {300, 600};
   Enemy* e = a.spawn("guilt", p.position + Vec2{30, 0});
   a.tree.process(0.01f);
-  ASSERT_EQ(e->phase, "latched");
+  ASSERT_EQ(e->phase, Phase::Latched);
   float t = 0.0f;
-  while (e->phase == "latched" && t < 6.0f) {
+  while (e->phase == Phase::Latched && t < 6.0f) {
     bool running = std::fmod(t, 1.0f) < 0.5f;
     p.velocity = running ? Vec2{280, 0} : Vec2{};
     a.tree.process(0.01f);
@@ -541,14 +541,14 @@ TEST(Leech, RunningInBurstsTakesLongerAndForgetLetsGo) {
   }
   // 0.5 s on, 0.5 s off loses 0.25 s each pause: free a good while later than 1.1 s.
   EXPECT_GT(t, 1.8f);
-  EXPECT_EQ(e->phase, "stunned");
+  EXPECT_EQ(e->phase, Phase::Stunned);
 
   Enemy* g = a.spawn("guilt", p.position + Vec2{0, -30});
   p.velocity = {};
   a.tree.process(0.01f);
-  ASSERT_EQ(g->phase, "latched");
+  ASSERT_EQ(g->phase, Phase::Latched);
   g->forget(1.0f);
-  EXPECT_EQ(g->phase, "stunned");
+  EXPECT_EQ(g->phase, Phase::Stunned);
   EXPECT_NEAR(g->knockback.length(), 700.0f, 1e-2f);
 }
 
@@ -582,12 +582,12 @@ TEST(Thief, TakesTheNearestGemThenFleesAndKeepsItsLoot) {
   EXPECT_FLOAT_EQ(heard.pitch("pickup"), 0.7f);
   // Its search pause still runs, so it flees at once despite the other gem.
   a.tree.process(0.01f);
-  EXPECT_EQ(e->phase, "flee");
+  EXPECT_EQ(e->phase, Phase::Flee);
   Vec2 from = e->position;
   a.run(1.0f);
   EXPECT_GT(e->position.distance_to(a.creature().position), from.distance_to(a.creature().position));
   a.run(3.05f);
-  EXPECT_EQ(e->phase, "");
+  EXPECT_EQ(e->phase, Phase::None);
   EXPECT_EQ(e->stolen_gems, 0);
   EXPECT_EQ(e->stolen, 3);
   EXPECT_EQ(a.m->shards, 0);  // nothing stolen was paid in
@@ -619,7 +619,7 @@ TEST(Thief, WithLongFramesItCarriesUpToFourBeforeFleeing) {
   for (int i = 0; i < 5; ++i) lay_gem(*a.m, e->position + Vec2{float(i), 0}, 1);
   for (int i = 0; i < 4; ++i) a.tree.process(0.31f);
   EXPECT_EQ(e->stolen, 4);
-  EXPECT_EQ(e->phase, "flee");
+  EXPECT_EQ(e->phase, Phase::Flee);
 }
 
 // The tests below drive one thought against a recording world host: no run.

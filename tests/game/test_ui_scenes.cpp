@@ -144,7 +144,7 @@ TEST(UiScenes, BossScenesCatchTheirBossMidAttack) {
   EXPECT_TRUE(b.darkness->active());
   EXPECT_EQ(shots_from(b, "the_blackout (moth)"), Boss::MOTHS);
   // A second in, the swoop's warning lane is showing.
-  EXPECT_EQ(boss->phase, "windup");
+  EXPECT_EQ(boss->phase, Phase::Windup);
   // Near enough to the creature to stand in the clear circle, and on screen.
   EXPECT_LT((boss->position - b.player->position).length(), b.darkness->clear_radius());
 

@@ -148,7 +148,7 @@ std::unique_ptr<Enemy> make_thought(Art* art, const data::EnemyDef& def, bool el
   e->radius = static_cast<float>(def.radius * data::ENEMY_SCALE) * (elite ? 1.45f : 1.0f);
   e->color = def.color;
   e->shape = def.shape.empty() ? std::string_view("circle") : def.shape;
-  e->behavior = def.behavior;
+  e->behavior = behavior_from_text(def.behavior);
   e->elite = elite;
   e->position = at;
   e->age = rng.randf_range(1.0f, 6.0f);
@@ -277,7 +277,7 @@ std::unique_ptr<Node> thoughts_scene(GameContext& ctx, bool colorblind) {
     std::function<void(Enemy&, float)> animate;
     float opacity = 1.0f;
   };
-  auto cycle = [](float length, std::string_view phase) {
+  auto cycle = [](float length, Phase phase) {
     return [length, phase](Enemy& e, float delta) {
       e.phase = phase;
       e.phase_t -= delta;
@@ -286,8 +286,8 @@ std::unique_ptr<Node> thoughts_scene(GameContext& ctx, bool colorblind) {
   };
   std::vector<Sign> signs;
   signs.push_back({"disguised", "mimic", [](Enemy& e, float) { e.disguised = true; }});
-  signs.push_back({"tell", "mimic", cycle(0.65f, "tell")});
-  signs.push_back({"windup", "orbit", [](Enemy& e, float) { e.phase = "windup"; }});
+  signs.push_back({"tell", "mimic", cycle(0.65f, Phase::Tell)});
+  signs.push_back({"windup", "orbit", [](Enemy& e, float) { e.phase = Phase::Windup; }});
   signs.push_back({"blink ghost", "blink", [](Enemy& e, float delta) {
                      e.afterimage_t -= delta;
                      if (e.afterimage_t <= 0.0f) e.afterimage_t = 0.4f;
@@ -296,17 +296,17 @@ std::unique_ptr<Node> thoughts_scene(GameContext& ctx, bool colorblind) {
                    }});
   signs.push_back({"forgotten", "chase", [](Enemy& e, float) { e.forget_time = 1.0f; }});
   signs.push_back({"shield", "shield", {}});
-  signs.push_back({"latched", "leech", [](Enemy& e, float) { e.phase = "latched"; }});
+  signs.push_back({"latched", "leech", [](Enemy& e, float) { e.phase = Phase::Latched; }});
   signs.push_back({"lurking", "lurk", {}, 0.4f});
   signs.push_back({"hit flash", "chase", [](Enemy& e, float) {
                      if (std::fmod(e.age, 1.2f) < 0.02f) e.flash = 1.0f;
                    }});
-  signs.push_back({"aim", "sniper", cycle(1.1f, "aim")});
+  signs.push_back({"aim", "sniper", cycle(1.1f, Phase::Aim)});
   signs.push_back({"beam", "sniper", [](Enemy& e, float delta) {
                      e.beam_t -= delta;
                      if (e.beam_t <= -0.5f) e.beam_t = 0.25f;
                    }});
-  signs.push_back({"fuse", "burst", cycle(0.75f, "fuse")});
+  signs.push_back({"fuse", "burst", cycle(0.75f, Phase::Fuse)});
   float sign_step = 1200.0f / static_cast<float>(signs.size());
   for (size_t k = 0; k < signs.size(); ++k) {
     float x = 40.0f + sign_step * (static_cast<float>(k) + 0.5f);

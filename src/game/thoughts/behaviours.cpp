@@ -86,18 +86,18 @@ Aim aim_at_creature(const Enemy& e) {
 
 Vec2 orbit(Enemy& e, const Aim& a, float delta) {
   e.phase_t -= delta;
-  if (e.phase == "windup") {
+  if (e.phase == Phase::Windup) {
     if (e.phase_t <= 0.0f) {
       e.dash_dir = a.d;
-      e.phase = "dash";
+      e.phase = Phase::Dash;
       e.phase_t = DASH_TIME;
     }
     return -a.d * WINDUP_BACKOFF;
   }
-  if (e.phase == "dash") {
+  if (e.phase == Phase::Dash) {
     Vec2 v = e.dash_dir * (e.speed * DASH_SPEED_MULT);
     if (e.phase_t <= 0.0f) {
-      e.phase = "orbit";
+      e.phase = Phase::Orbit;
       Rng* rng = e.general_rng();
       e.phase_t = rng ? rng->randf_range(ORBIT_TIME_MIN, ORBIT_TIME_MAX) : ORBIT_TIME_MIN;
     }
@@ -105,7 +105,7 @@ Vec2 orbit(Enemy& e, const Aim& a, float delta) {
   }
   // Orbiting (also any phase left over from elsewhere).
   if (e.phase_t <= 0.0f) {
-    e.phase = "windup";
+    e.phase = Phase::Windup;
     e.phase_t = WINDUP_TIME;
   }
   // The spot runs ahead of the thought on the circle, so chasing it circles.
@@ -164,20 +164,20 @@ void fire_beam(Enemy& e) {
 }
 
 Vec2 sniper(Enemy& e, const Aim& a, float delta) {
-  if (e.phase == "aim") {
+  if (e.phase == Phase::Aim) {
     e.phase_t -= delta;
     // It tracks the creature, then holds still for the last part of the aim.
     if (e.phase_t > AIM_LOCK) e.aim_dir = a.d;
     if (e.phase_t <= 0.0f) {
       fire_beam(e);
-      e.phase = "";
+      e.phase = Phase::None;
     }
     return {};
   }
   e.cooldown -= delta;
   if (e.cooldown <= 0.0f && a.dist < SNIPE_FAR + SNIPE_REACH) {
     e.cooldown = repeat_interval(e, SNIPE_EVERY);
-    e.phase = "aim";
+    e.phase = Phase::Aim;
     e.phase_t = AIM_TIME;
     e.aim_dir = a.d;
     return {};
@@ -216,13 +216,13 @@ void blast(Enemy& e, const Aim& a) {
 }
 
 Vec2 burst(Enemy& e, const Aim& a, float delta) {
-  if (e.phase == "fuse") {
+  if (e.phase == Phase::Fuse) {
     e.phase_t -= delta;
     if (e.phase_t <= 0.0f) blast(e, a);
     return {};
   }
   if (a.dist < e.radius + e.player->hit_radius + BURST_TRIGGER) {
-    e.phase = "fuse";
+    e.phase = Phase::Fuse;
     e.phase_t = BURST_FUSE;
     if (e.world) e.world->play_sfx("ui_denied", 1.4f);
     return {};
@@ -232,7 +232,7 @@ Vec2 burst(Enemy& e, const Aim& a, float delta) {
 
 Vec2 leech(Enemy& e, const Aim& a, float delta) {
   Player& p = *e.player;
-  if (e.phase == "latched") {
+  if (e.phase == Phase::Latched) {
     p.drain(e.damage * LEECH_DRAIN * delta, e.contact_source());
     if (p.velocity.length() > LEECH_FAST * Player::BASE_SPEED * p.stats.speed_mult)
       e.shake_off += delta;
@@ -241,14 +241,14 @@ Vec2 leech(Enemy& e, const Aim& a, float delta) {
     if (e.shake_off >= LEECH_SHAKE || !p.active) let_go(e);
     return {};
   }
-  if (e.phase == "stunned") {
+  if (e.phase == Phase::Stunned) {
     e.phase_t -= delta;
-    if (e.phase_t <= 0.0f) e.phase = "";
+    if (e.phase_t <= 0.0f) e.phase = Phase::None;
     return {};
   }
   float touch = e.radius + p.hit_radius;
   if (a.dist < touch) {
-    e.phase = "latched";
+    e.phase = Phase::Latched;
     e.shake_off = 0.0f;
     e.latch_offset = (e.position - p.position).normalized() * (touch - LEECH_GRIP);
     if (e.world) e.world->play_sfx("player_hurt", 0.8f);
@@ -279,15 +279,15 @@ Pickup* nearest_gem(const Enemy& e) {
 }
 
 void start_flight(Enemy& e) {
-  e.phase = "flee";
+  e.phase = Phase::Flee;
   e.phase_t = THIEF_FLEE;
 }
 
 Vec2 thief(Enemy& e, const Aim& a, float delta) {
-  if (e.phase == "flee") {
+  if (e.phase == Phase::Flee) {
     e.phase_t -= delta;
     if (e.phase_t <= 0.0f) {
-      e.phase = "";
+      e.phase = Phase::None;
       e.stolen_gems = 0;  // what it carries stays with it
     }
     return -a.d * (THIEF_FLEE_SPEED * e.speed);
@@ -355,19 +355,19 @@ Vec2 summoner(Enemy& e, const Aim& a, float delta) {
 }
 
 Vec2 mimic(Enemy& e, const Aim& a, float delta) {
-  if (e.phase == "tell") {
+  if (e.phase == Phase::Tell) {
     e.phase_t -= delta;
     if (e.phase_t <= 0.0f) {
       e.dash_dir = a.d;
-      e.phase = "lunge";
+      e.phase = Phase::Lunge;
       e.phase_t = MIMIC_LUNGE_TIME;
     }
     return {};
   }
-  if (e.phase == "lunge") {
+  if (e.phase == Phase::Lunge) {
     Vec2 v = e.dash_dir * MIMIC_LUNGE;
     e.phase_t -= delta;
-    if (e.phase_t <= 0.0f) e.phase = "";
+    if (e.phase_t <= 0.0f) e.phase = Phase::None;
     return v;
   }
   return a.d * e.speed;
@@ -388,14 +388,14 @@ float lurk_opacity(float dist) {
 }
 
 void let_go(Enemy& e) {
-  e.phase = "stunned";
+  e.phase = Phase::Stunned;
   e.phase_t = LEECH_STUN;
   e.knockback = e.latch_offset.normalized() * LEECH_FLING;
 }
 
 Vec2 steer(Enemy& e, float delta) {
   Aim a = aim_at_creature(e);
-  switch (e.behavior_kind) {
+  switch (e.behavior) {
     case Behavior::Weave: {
       Vec2 side = a.d.orthogonal() * (std::sin(3.0f * e.age + e.wobble_seed) * WEAVE_SWAY);
       return (a.d + side).normalized() * e.speed;
@@ -430,7 +430,7 @@ Vec2 steer(Enemy& e, float delta) {
 namespace umbra {
 
 DangerLine Enemy::danger_line() const {
-  if (behavior_kind != Behavior::Sniper || phase != "aim") return {};
+  if (behavior != Behavior::Sniper || phase != Phase::Aim) return {};
   return DangerLine{.active = true, .from = position, .dir = aim_dir, .length = behaviours::BEAM_LENGTH};
 }
 

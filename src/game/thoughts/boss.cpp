@@ -54,31 +54,31 @@ Vec2 Boss::_steer(float delta) {
   if (forget_time > 0.0f) forget_time = tick_down(forget_time, delta);
   bool rage = enraged();
 
-  if (phase == "windup") {
+  if (phase == Phase::Windup) {
     phase_time -= delta;
     facing = charge_dir;
     if (phase_time <= 0.0f) {
-      phase = "charge";
+      phase = Phase::Charge;
       phase_time = CHARGE_TIME;
       if (world) world->add_shake(CHARGE_SHAKE);
     }
     return {};
   }
-  if (phase == "charge") {
+  if (phase == Phase::Charge) {
     phase_time -= delta;
     // The line was fixed when the windup began: a creature that sidestepped is missed.
     Vec2 v = charge_dir * CHARGE_SPEED;
-    if (phase_time <= 0.0f) phase = "chase";
+    if (phase_time <= 0.0f) phase = Phase::Chase;
     return v;
   }
-  if (phase == "volley") {
+  if (phase == Phase::Volley) {
     phase_time -= delta;
     if (phase_time <= 0.0f) {
       // Alternate rings turn by half a step so each covers the gaps of the one before.
       _fire_ring(volleys_left % 2 == 0);
       --volleys_left;
       phase_time = RING_GAP;
-      if (volleys_left <= 0) phase = "chase";
+      if (volleys_left <= 0) phase = Phase::Chase;
     }
     return {};
   }
@@ -92,7 +92,7 @@ Vec2 Boss::_steer(float delta) {
     ++attack_index;
     _start_attack(next);
   }
-  if (phase == "windup" || phase == "volley") return {};
+  if (phase == Phase::Windup || phase == Phase::Volley) return {};
   if (forget_time > 0.0f || !creature_here) return {};
   return (player->position - position).normalized() * speed;
 }
@@ -100,13 +100,13 @@ Vec2 Boss::_steer(float delta) {
 void Boss::_start_attack(std::string_view name) {
   bool rage = enraged();
   if (name == "charge" || name == "swoop") {
-    phase = "windup";
+    phase = Phase::Windup;
     phase_time = WINDUP;
     Vec2 to = player ? (player->position - position).normalized() : Vec2{};
     charge_dir = to == Vec2{} ? facing.normalized() : to;
     if (charge_dir == Vec2{}) charge_dir = {1, 0};
   } else if (name == "shards") {
-    phase = "volley";
+    phase = Phase::Volley;
     phase_time = FIRST_RING;
     volleys_left = rage ? FIRST_VOLLEYS_ENRAGED : FIRST_VOLLEYS;
   } else if (name == "summon") {
@@ -180,7 +180,7 @@ void draw_boss(Canvas& canvas, const Boss& b, const DrawOptions& options) {
   float r = b.radius * std::min(b.age / GROW_IN, 1.0f);
   float fl = b.flash * (options.reduce_flashing ? 0.35f : 1.0f);
 
-  if (b.phase == "windup") {
+  if (b.phase == Phase::Windup) {
     float k = std::clamp(1.0f - b.phase_time / Boss::WINDUP, 0.0f, 1.0f);
     Vec2 side = b.charge_dir.orthogonal() * (LANE_HALF_WIDTH * r);
     Vec2 reach = b.charge_dir * (Boss::CHARGE_SPEED * Boss::CHARGE_TIME);

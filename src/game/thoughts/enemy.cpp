@@ -84,14 +84,13 @@ void Enemy::setup(const data::EnemyDef& entry, int wave, Player* creature, World
   }
   max_hp = hp;
   wobble_seed = general.randf_range(0.0f, TAU);
-  behavior = entry.behavior.empty() ? std::string_view("chase") : entry.behavior;
-  behavior_kind = behavior_from_text(behavior);
+  behavior = behavior_from_text(entry.behavior);
   orbit_dir = general.randf() < 0.5f ? 1 : -1;
   cooldown = general.randf_range(0.5f, 3.2f);
 
-  switch (behavior_kind) {
+  switch (behavior) {
     case Behavior::Orbit:
-      phase = "orbit";
+      phase = Phase::Orbit;
       phase_t = general.randf_range(1.4f, 2.4f);
       break;
     case Behavior::Shield:
@@ -119,8 +118,7 @@ void Enemy::setup(const data::EnemyDef& entry, int wave, Player* creature, World
 
 void Enemy::make_fragment() {
   fragment = true;
-  behavior = "chase";
-  behavior_kind = Behavior::Chase;
+  behavior = Behavior::Chase;
   hp = std::max(1.0f, 0.2f * max_hp);
   max_hp = hp;
   radius *= 0.55f;
@@ -130,7 +128,7 @@ void Enemy::make_fragment() {
 }
 
 bool Enemy::_deals_contact() const {
-  return behavior_kind != Behavior::Burst && behavior_kind != Behavior::Leech;
+  return behavior != Behavior::Burst && behavior != Behavior::Leech;
 }
 
 void Enemy::spawn_text_here(std::string_view text, Color col) {
@@ -139,7 +137,7 @@ void Enemy::spawn_text_here(std::string_view text, Color col) {
 
 void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
   if (dead) return;
-  if (behavior_kind == Behavior::Shield && shield_left > 0 && direction != Vec2{} &&
+  if (behavior == Behavior::Shield && shield_left > 0 && direction != Vec2{} &&
       direction.dot(facing) < SHIELD_FRONT_DOT) {
     --shield_left;
     knockback += direction * (BLOCK_PUSH / radius * knockback_resist);
@@ -163,7 +161,7 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
   spawn_text_here(text, Color::white());
 
   if (hp > 0.0f) {
-    if (behavior_kind == Behavior::Blink && cooldown <= 0.0f && forget_time <= 0.0f && player) {
+    if (behavior == Behavior::Blink && cooldown <= 0.0f && forget_time <= 0.0f && player) {
       has_afterimage = true;
       afterimage = position;
       afterimage_t = BLINK_AFTERIMAGE;
@@ -181,7 +179,7 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
     world->on_enemy_killed(position, value, this);
     // What a thief carried falls at its face value, beside its own reward.
     if (stolen > 0) world->drop_memories(position, stolen, "absent_mind");
-    if (behavior_kind == Behavior::Split && !fragment) world->spawn_fragments(*this);
+    if (behavior == Behavior::Split && !fragment) world->spawn_fragments(*this);
   }
   queue_free();
 }
@@ -190,8 +188,8 @@ void Enemy::forget(float duration) {
   forget_time = is_boss ? BOSS_FORGET * duration : duration;
   if (general_) wander = random_unit(*general_);
   // A sniper's aim and a panic attack's fuse do not survive being forgotten.
-  if (behavior_kind == Behavior::Sniper || behavior_kind == Behavior::Burst) phase = "";
-  if (phase == "latched") behaviours::let_go(*this);
+  if (behavior == Behavior::Sniper || behavior == Behavior::Burst) phase = Phase::None;
+  if (phase == Phase::Latched) behaviours::let_go(*this);
 }
 
 void Enemy::reveal() {
@@ -199,7 +197,7 @@ void Enemy::reveal() {
   disguised = false;
   add_to_group("enemies");
   flash = 1.0f;
-  phase = "tell";
+  phase = Phase::Tell;
   phase_t = TELL_TIME;
   if (world) world->play_sfx("shoot_barbed_lash", 0.8f);
 }
@@ -218,7 +216,7 @@ Vec2 Enemy::_steer(float delta) {
   }
   if (!player || !player->active) {
     // Nothing left to cling to.
-    if (phase == "latched") behaviours::let_go(*this);
+    if (phase == Phase::Latched) behaviours::let_go(*this);
     return {};
   }
   return behaviours::steer(*this, delta);
@@ -231,7 +229,7 @@ void Enemy::update(float delta) {
   afterimage_t = tick_down(afterimage_t, delta);
   if (afterimage_t <= 0.0f) has_afterimage = false;
   beam_t = tick_down(beam_t, delta);
-  if (behavior_kind == Behavior::Blink) cooldown = tick_down(cooldown, delta);
+  if (behavior == Behavior::Blink) cooldown = tick_down(cooldown, delta);
 
   if (disguised) {
     reveal_time -= delta;
@@ -244,11 +242,11 @@ void Enemy::update(float delta) {
   Vec2 v = _steer(delta);
   if (dead) return;
 
-  if (phase == "latched" && player) {
+  if (phase == Phase::Latched && player) {
     position = player->position + latch_offset;
   } else {
     if (v.length_squared() > 1.0f) {
-      if (behavior_kind == Behavior::Shield && player) {
+      if (behavior == Behavior::Shield && player) {
         float current = facing.angle();
         float goal = (player->position - position).angle();
         float d = angle_difference(current, goal);
@@ -263,11 +261,11 @@ void Enemy::update(float delta) {
     position = arena.clamp_point(position);
   }
 
-  if (behavior_kind == Behavior::Lurk && player)
+  if (behavior == Behavior::Lurk && player)
     modulate.a = behaviours::lurk_opacity(position.distance_to(player->position));
 
   if (_deals_contact() && forget_time <= 0.0f && player && player->active &&
-      !(behavior_kind == Behavior::Blink && has_afterimage)) {
+      !(behavior == Behavior::Blink && has_afterimage)) {
     float reach = radius + player->hit_radius;
     // Strictly closer: touching at exactly the sum does not hurt.
     if (position.distance_squared_to(player->position) < reach * reach)

@@ -56,6 +56,25 @@ enum class Behavior : uint8_t {
 };
 Behavior behavior_from_text(std::string_view text);  // Chase for anything unknown
 
+// Where a thought stands in its behaviour's cycle; None between moves (and
+// for behaviours without one). The thought drawing shows the signs of some.
+enum class Phase : uint8_t {
+  None,
+  Orbit,    // orbit: circling
+  Windup,   // orbit and bosses: gathering for the dash or charge
+  Dash,     // orbit: darting in
+  Aim,      // sniper: the aim line before the beam
+  Fuse,     // burst: about to blast
+  Latched,  // leech: clinging and draining
+  Stunned,  // leech: shaken off
+  Flee,     // thief: running with its loot
+  Tell,     // mimic: revealed, about to lunge
+  Lunge,    // mimic
+  Charge,   // bosses: the charge after the windup
+  Volley,   // bosses: firing
+  Chase,    // bosses: plain pursuit between attacks
+};
+
 class Enemy : public Node {
  public:
   static constexpr int FRAGMENTS = 3;
@@ -92,9 +111,8 @@ class Enemy : public Node {
   float age = 0.0f;
   float wobble_seed = 0.0f;
   const Texture* sprite = nullptr;
-  std::string_view behavior = "chase";
-  Behavior behavior_kind = Behavior::Chase;
-  std::string_view phase;
+  Behavior behavior = Behavior::Chase;
+  Phase phase = Phase::None;
   float phase_t = 0.0f;
   int orbit_dir = 1;
   Vec2 dash_dir;
