@@ -65,7 +65,21 @@ Player::Player() : Node("Player") {
   _orb_gaps.reserve(64);
 }
 
-void Player::ready() { hp = max_hp(); }
+void Player::ready() {
+  hp = max_hp();
+  read_looks();
+  if (settings)
+    settings->changed.connect(*this, [this](const std::string& key) {
+      if (key == "reduce_flashing" || key == "colorblind") read_looks();
+    });
+}
+
+void Player::read_looks() {
+  looks_ = {};
+  if (settings)
+    looks_ = {.reduce_flashing = settings->v("reduce_flashing").as_bool(),
+              .colorblind = settings->v("colorblind").as_bool()};
+}
 
 // --- numbers -----------------------------------------------------------------
 
@@ -246,13 +260,11 @@ Vec2 Player::movement_input() const {
   return combine_movement(keys, stick, touch_vector);
 }
 
-bool Player::reduce_flashing() const { return settings && settings->v("reduce_flashing").as_bool(); }
-
 float Player::blink_opacity() const {
   if (iframes <= 0.0f) return 1.0f;
   bool dim = (int(std::floor(time * 20.0f)) % 2) == 0;
   if (!dim) return 1.0f;
-  return reduce_flashing() ? 0.75f : 0.45f;
+  return looks_.reduce_flashing ? 0.75f : 0.45f;
 }
 
 void Player::update(float delta) {
@@ -383,9 +395,7 @@ void Player::draw(Canvas& canvas) {
   if (headless || !art || art->headless()) return;
   // The node's transform carries rotation and scale, so the painter draws in body units.
   if (!painter_) painter_ = std::make_unique<PlayerPainter>();
-  DrawOptions options{.reduce_flashing = reduce_flashing(),
-                      .colorblind = settings && settings->v("colorblind").as_bool()};
-  painter_->draw(canvas, *art, *this, options);
+  painter_->draw(canvas, *art, *this, looks_);
 }
 
 }  // namespace umbra

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/art/art.h"
 #include "platform/node.h"
 #include "platform/signal.h"
 
@@ -115,7 +116,7 @@ class Player : public Node {
 
   // --- wiring (all optional; tests leave them out) ---------------------------
   PlayerHost* main = nullptr;
-  const Settings* settings = nullptr;  // "reduce_flashing"
+  Settings* settings = nullptr;        // the looks settings, followed as they change
   const InputMap* actions = nullptr;   // the movement actions
   const Input* input = nullptr;        // the first pad's left stick
   bool headless = false;               // no speed trail, no redraws
@@ -250,7 +251,8 @@ class Player : public Node {
   void update_speed_trail(float delta);
   void update_tentacles(float delta);
   void count_sim_death(std::string_view source);
-  bool reduce_flashing() const;
+  void read_looks();
+  DrawOptions looks_;  // the looks settings, read at ready and on each change
   std::unique_ptr<PlayerPainter> painter_;
 };
 

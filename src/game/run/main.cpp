@@ -143,7 +143,7 @@ void Main::ready() {
       if (playtest && (state == State::WAVE || state == State::SHOP)) playtest->finish("closed the game");
     });
   apply_control_layout();
-  read_draw_options();
+  read_looks();
   apply_orientation(portrait());
   if (autostart) {
     begin_from_profile();
@@ -229,13 +229,16 @@ void Main::apply_control_layout() {
 
 void Main::on_setting_changed(const std::string& key) {
   if (key == "joystick_side" || key == "joystick_size") apply_control_layout();
-  if (key == "colorblind" || key == "reduce_flashing") read_draw_options();
+  if (key == "colorblind" || key == "reduce_flashing" || key == "screen_shake" || key == "damage_numbers") read_looks();
 }
 
-void Main::read_draw_options() {
+void Main::read_looks() {
+  Settings* st = context_.settings;
   draw_options_ = {};
-  if (Settings* st = context_.settings)
+  if (st)
     draw_options_ = {.reduce_flashing = st->v("reduce_flashing").as_bool(), .colorblind = st->v("colorblind").as_bool()};
+  screen_shake_ = st ? float(st->v("screen_shake").as_real(70.0)) : 70.0f;
+  damage_numbers_ = !st || st->v("damage_numbers").as_bool(true);
 }
 
 void Main::set_level(int n) {
@@ -350,16 +353,6 @@ void Main::try_again() {
 }
 
 // --- the frame ------------------------------------------------------------------------
-
-float Main::setting_screen_shake() const {
-  return context_.settings ? float(context_.settings->v("screen_shake").as_real(70.0)) : 70.0f;
-}
-bool Main::setting_reduce_flashing() const {
-  return context_.settings && context_.settings->v("reduce_flashing").as_bool();
-}
-bool Main::setting_damage_numbers() const {
-  return !context_.settings || context_.settings->v("damage_numbers").as_bool(true);
-}
 
 void Main::update_aim() {
   Settings* st = context_.settings;

@@ -334,7 +334,8 @@ class Main : public Node, public PlayerHost, public WorldHost {
   void begin_from_profile();
   void update_aim();
   void apply_control_layout();
-  void read_draw_options();
+  // The looks settings read every frame or every hit, read once here and again on a change.
+  void read_looks();
   void on_setting_changed(const std::string& key);
   void _open_shop();
   void _collect_floor();
@@ -343,9 +344,9 @@ class Main : public Node, public PlayerHost, public WorldHost {
   friend class MainShopHost;
   void reset_wave_stats();
   void clear_arena_for_wave_end();
-  float setting_screen_shake() const;
-  bool setting_reduce_flashing() const;
-  bool setting_damage_numbers() const;
+  float setting_screen_shake() const { return screen_shake_; }
+  bool setting_reduce_flashing() const { return draw_options_.reduce_flashing; }
+  bool setting_damage_numbers() const { return damage_numbers_; }
   void draw_spawn_markers(Canvas& canvas, float pulse);
   void draw_hitboxes(Canvas& canvas);
   void show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds = {});
@@ -360,6 +361,8 @@ class Main : public Node, public PlayerHost, public WorldHost {
   bool entry_paused_ = false;            // and its pause
   double start_ms_ = 0.0;
   DrawOptions draw_options_;
+  float screen_shake_ = 70.0f;  // percent
+  bool damage_numbers_ = true;
 };
 
 // One line for the end of a headless run: wave, state, kills, health.
