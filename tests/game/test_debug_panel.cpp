@@ -181,9 +181,9 @@ TEST(DebugPanelActions, PurseLocksHealWeaponsItemsAndSpeed) {
 
   int rebuilt = 0;
   m.on_shop_changed = [&] { ++rebuilt; };
-  int locks = m.locks;
+  int locks = m.shop.locks;
   r.panel->give_lock();
-  EXPECT_EQ(m.locks, locks + 1);
+  EXPECT_EQ(m.shop.locks, locks + 1);
   EXPECT_EQ(rebuilt, 0);  // not in the shop
 
   m.player->hp = 3.0f;

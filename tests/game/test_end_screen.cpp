@@ -44,7 +44,7 @@ TEST(EndScreen, DeathShowsTheDefeatAndHidesHudAndPauseButton) {
 TEST(EndScreen, VictoryWithUnlocks) {
   ScreenRun r;
   r.m->set_level(3);
-  r.m->run_unlocks = {"barbed_lash", "ichor_spit"};
+  r.m->shop.unlocks = {"barbed_lash", "ichor_spit"};
   Hud& h = r.hud();
   r.m->wave = 19;
   r.m->_start_wave();

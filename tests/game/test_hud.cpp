@@ -72,14 +72,14 @@ TEST(Hud, HealthPurseAndLocks) {
 
   struct Case { int locks; bool shown; const char* count; };
   for (const Case& c : {Case{1, true, ""}, Case{2, true, "x2"}, Case{0, false, ""}}) {
-    r.m->locks = c.locks;
+    r.m->shop.locks = c.locks;
     r.frame();
     EXPECT_EQ(h.lock_hud->visible, c.shown) << c.locks;
     EXPECT_EQ(h.lock_hud_count->text(), c.count) << c.locks;
   }
   EXPECT_EQ(h.lock_hud->tooltip_text, "Lock: in the shop, keeps one card for the next wave");
   // The icon (or its smaller "Lock" text) and the count share one centre line.
-  r.m->locks = 2;
+  r.m->shop.locks = 2;
   r.frame();
   auto* icon = static_cast<Control*>(h.lock_hud->child(0));
   auto mid = [](const Control* c) { return c->screen_rect().position.y + c->size().y * 0.5f; };

@@ -74,7 +74,7 @@ TEST(MainSetup, CameraLimitsSmoothingAndZoom) {
 TEST(MainDriven, StartsNothing) {
   RunFixture f;
   f.run(2.0f);
-  EXPECT_EQ(f.m->state, Main::State::TITLE);
+  EXPECT_EQ(f.m->state, Main::State::NOT_STARTED);
   EXPECT_EQ(f.m->wave, 0);
   EXPECT_EQ(f.m->level, 0);
   ASSERT_EQ(f.m->player->weapons.size(), 1u);
@@ -274,7 +274,7 @@ TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
   EXPECT_TRUE(f.m->pending_spawns.empty());
   EXPECT_FALSE(f.m->player->active);
   EXPECT_FLOAT_EQ(f.m->player->hp, 20.0f);
-  EXPECT_EQ(f.m->reroll_cost, 2);
+  EXPECT_EQ(f.m->shop.reroll_cost, 2);
   EXPECT_NEAR(f.m->run_time, 10.0f, 0.02f);
   EXPECT_GT(f.m->wave_crowd, 0.0);
   // The shop's frames count nothing.
@@ -390,7 +390,7 @@ TEST(MainBoss, DefeatRunsTheOutroBeforeTheWaveEnds) {
   f.m->boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
   EXPECT_TRUE(f.m->boss_down);
   EXPECT_EQ(f.m->run_bosses, 1);
-  EXPECT_EQ(f.m->locks, 1);
+  EXPECT_EQ(f.m->shop.locks, 1);
   EXPECT_FLOAT_EQ(f.m->boss_end_timer, 2.6f);
   EXPECT_TRUE(f.m->pending_spawns.empty());
   f.run(0.02f);
@@ -409,7 +409,7 @@ TEST(MainBoss, FinalBossDefeatWinsTheRun) {
   RunFixture f;
   reach_boss(f, 20);
   f.m->boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
-  EXPECT_EQ(f.m->locks, 0);  // only The Blackout gives a lock
+  EXPECT_EQ(f.m->shop.locks, 0);  // only The Blackout gives a lock
   f.run(2.7f);
   EXPECT_EQ(f.m->state, Main::State::WON);
   EXPECT_FALSE(f.m->player->active);
@@ -543,9 +543,9 @@ TEST(MainPause, FocusLossAndPauseKey) {
   press.logical_key = events[0].logical_key;
   // In the shop a press while lock picking only cancels the picking.
   r.m->state = Main::State::SHOP;
-  r.m->lock_picking = true;
+  r.m->shop.lock_picking = true;
   r.m->unhandled_input(press);
-  EXPECT_FALSE(r.m->lock_picking);
+  EXPECT_FALSE(r.m->shop.lock_picking);
   EXPECT_FALSE(r.m->pause_open());
   EXPECT_TRUE(press.handled);
   InputEvent second = press;
@@ -672,7 +672,7 @@ TEST(MainRun, AWholeRunReachesVictoryWithinTheCap) {
   int most = 0;
   const float dt = 1.0f / 60.0f;
   for (int frame = 0; frame < 60 * 60 * 20 && f.m->state != Main::State::WON; ++frame) {
-    if (f.m->state == Main::State::SHOP || f.m->state == Main::State::TITLE) f.m->_start_wave();
+    if (f.m->state == Main::State::SHOP || f.m->state == Main::State::NOT_STARTED) f.m->_start_wave();
     f.tree.process(dt);
     most = std::max(most, f.thoughts());
   }

@@ -201,12 +201,12 @@ TEST(PlaytestShop, RollsPurchasesAndRerolls) {
   r.log->start(false);
   r.begin_wave();
   m.shards = 40;
-  m.shop_offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}, Offer{.kind = "item", .id = "thick_eyelid", .cost = 10}};
+  m.shop.offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}, Offer{.kind = "item", .id = "thick_eyelid", .cost = 10}};
   r.log->wave_ended();
   r.log->offers_rolled();
-  r.log->bought(m.shop_offers[1]);
+  r.log->bought(m.shop.offers[1]);
   r.log->rerolled(2);
-  m.shop_offers = {Offer{.kind = "weapon", .id = "gaze_bolt", .cost = 20}};
+  m.shop.offers = {Offer{.kind = "weapon", .id = "gaze_bolt", .cost = 20}};
   r.log->offers_rolled();
   r.begin_wave();  // a wave that ends without a shop roll
   r.log->finish("quit to menu");
@@ -229,7 +229,7 @@ TEST(PlaytestShop, RollsPurchasesAndRerolls) {
 
 TEST(PlaytestShop, NothingBoughtShowsNothing) {
   LogRig r;
-  r.f.m->shop_offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}};
+  r.f.m->shop.offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}};
   r.log->start(false);
   r.begin_wave();
   r.log->offers_rolled();
@@ -380,15 +380,15 @@ TEST(PlaytestInRun, ShopHooksFollowTheDirector) {
   r.run(0.1f);
   ASSERT_EQ(m.state, Main::State::SHOP);
   m.shards = 500;
-  m._reroll();
-  m._buy(0);
+  m.reroll();
+  m.buy(0);
   ordered_json shop = m.playtest->open_wave_json()["shop"];
   EXPECT_EQ(shop["offers"].size(), 2u);
   EXPECT_EQ(shop["rerolls"], 1);
   ASSERT_EQ(shop["bought"].size(), 1u);
-  EXPECT_EQ(shop["bought"][0], Playtest::offer_text(m.shop_offers[0]));
-  EXPECT_EQ(shop["spent"], m.shop_offers[0].cost + shop["reroll_spent"].get<int>());
-  m._buy(0);  // already sold: no second purchase
+  EXPECT_EQ(shop["bought"][0], Playtest::offer_text(m.shop.offers[0]));
+  EXPECT_EQ(shop["spent"], m.shop.offers[0].cost + shop["reroll_spent"].get<int>());
+  m.buy(0);  // already sold: no second purchase
   EXPECT_EQ(m.playtest->open_wave_json()["shop"]["bought"].size(), 1u);
 }
 

@@ -246,18 +246,18 @@ TEST(SavedRun, EveryShopChangeIsSavedAndContinueRestoresTheVeryShop) {
     reach_shop(s, 7);
     ASSERT_EQ(s.main->state, Main::State::SHOP);
     expect_saved_is_current(profile, *s.main, "the shop's opening");
-    ASSERT_GE(s.main->shop_offers.size(), 2u);
-    s.main->_buy(0);
-    ASSERT_TRUE(s.main->shop_offers[0].sold);
+    ASSERT_GE(s.main->shop.offers.size(), 2u);
+    s.main->buy(0);
+    ASSERT_TRUE(s.main->shop.offers[0].sold);
     expect_saved_is_current(profile, *s.main, "a purchase");
-    s.main->_reroll();
+    s.main->reroll();
     expect_saved_is_current(profile, *s.main, "a reroll");
-    s.main->locks = 1;
-    s.main->_toggle_lock_pick();
-    s.main->_lock_card(1);
-    ASSERT_TRUE(s.main->shop_offers[1].locked);
+    s.main->shop.locks = 1;
+    s.main->toggle_lock_pick();
+    s.main->lock_card(1);
+    ASSERT_TRUE(s.main->shop.offers[1].locked);
     expect_saved_is_current(profile, *s.main, "a lock");
-    EXPECT_EQ(s.main->reroll_cost, 9);
+    EXPECT_EQ(s.main->shop.reroll_cost, 9);
     saved = s.main->run_state_record();
     max_hp = s.main->player->max_hp();
     s.main->quit_to_menu();
@@ -271,12 +271,12 @@ TEST(SavedRun, EveryShopChangeIsSavedAndContinueRestoresTheVeryShop) {
   Main& m = *back.main;
   EXPECT_EQ(m.state, Main::State::SHOP);
   EXPECT_EQ(m.run_state_record(), saved);
-  EXPECT_EQ(m.shop_offers, saved.offers);
+  EXPECT_EQ(m.shop.offers, saved.offers);
   EXPECT_FLOAT_EQ(m.player->max_hp(), max_hp) << "20 + 6 waves of growth + the item";
   EXPECT_FLOAT_EQ(m.player->hp, max_hp);
   EXPECT_FALSE(m.player->active);
-  EXPECT_EQ(m.shop_note, "");
-  EXPECT_FALSE(m.lock_picking);
+  EXPECT_EQ(m.shop.note, "");
+  EXPECT_FALSE(m.shop.lock_picking);
   EXPECT_TRUE(m.pending_spawns.empty());
 
   // The next wave is the eighth; dying in it files the run and ends the save.
@@ -313,9 +313,9 @@ TEST(SavedRun, ADamagedSaveRestoresWhatItCanAndDrawsMissingOffers) {
   EXPECT_EQ(m.player->weapons[1].id, "outburst");
   EXPECT_EQ(m.player->weapons[1].tentacle, 5);
   EXPECT_EQ(m.player->items, (std::vector<std::string>{"ink_sac"}));
-  EXPECT_EQ(m.reroll_cost, 2);
-  EXPECT_FALSE(m.shop_offers.empty()) << "a new draw replaces the missing offers";
-  for (const auto& o : m.shop_offers) EXPECT_LE(o.cost, 120);
+  EXPECT_EQ(m.shop.reroll_cost, 2);
+  EXPECT_FALSE(m.shop.offers.empty()) << "a new draw replaces the missing offers";
+  for (const auto& o : m.shop.offers) EXPECT_LE(o.cost, 120);
 }
 
 TEST(SavedRun, AnUnreadableSaveStartsANewRun) {
@@ -391,8 +391,8 @@ TEST(RunRecords, DrivenScreensAndDeveloperRunsLeaveTheProfileAlone) {
     Screen s(false, &profile);
     s.main->shards = 500;
     reach_shop(s, 2);
-    s.main->_buy(0);
-    s.main->_reroll();
+    s.main->buy(0);
+    s.main->reroll();
     s.main->player->take_damage(1000.0f, "stray_thought");
     s.main->_start_wave();
     s.main->player->take_damage(1000.0f, "stray_thought");

@@ -90,9 +90,9 @@ TEST(UiScenes, ShopShowsFourCardsOneLockedOneSoldOneOutOfReach) {
   rig.frames(2);
   Main& m = *rig.main();
   ASSERT_EQ(m.state, Main::State::SHOP);
-  ASSERT_EQ(m.shop_offers.size(), 4u);
+  ASSERT_EQ(m.shop.offers.size(), 4u);
   int locked = 0, sold = 0, short_of = 0;
-  for (const Offer& o : m.shop_offers) {
+  for (const Offer& o : m.shop.offers) {
     locked += o.locked;
     sold += o.sold;
     short_of += !o.sold && o.cost > m.shards;
@@ -105,7 +105,7 @@ TEST(UiScenes, ShopShowsFourCardsOneLockedOneSoldOneOutOfReach) {
 
 TEST(UiScenes, SameSceneSameOffers) {
   SceneRig a("shop"), b("shop");
-  EXPECT_EQ(a.main()->shop_offers, b.main()->shop_offers);
+  EXPECT_EQ(a.main()->shop.offers, b.main()->shop.offers);
 }
 
 TEST(UiScenes, EndAndPauseScenes) {

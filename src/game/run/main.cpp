@@ -45,7 +45,7 @@ constexpr float FRAGMENT_PUSH = 320.0f;
 
 const char* state_name(Main::State s) {
   switch (s) {
-    case Main::State::TITLE: return "TITLE";
+    case Main::State::NOT_STARTED: return "NOT_STARTED";
     case Main::State::WAVE: return "WAVE";
     case Main::State::SHOP: return "SHOP";
     case Main::State::DEAD: return "DEAD";
@@ -642,8 +642,8 @@ void Main::unhandled_input(const InputEvent& event) {
     return;
   }
   if (actions.is_action_pressed_event(event, "pause")) {
-    if (state == State::SHOP && lock_picking && !pause_open()) {
-      _toggle_lock_pick();  // off again, with the focus back on the lock button
+    if (state == State::SHOP && shop.lock_picking && !pause_open()) {
+      toggle_lock_pick();  // off again, with the focus back on the lock button
       event.set_handled();
     } else if ((state == State::WAVE || state == State::SHOP) && !pause_open() && autostart) {
       event.set_handled();

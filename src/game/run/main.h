@@ -94,7 +94,8 @@ struct PendingSpawn {
 
 class Main : public Node, public PlayerHost, public WorldHost {
  public:
-  enum class State { TITLE, WAVE, SHOP, DEAD, WON };
+  // NOT_STARTED until the first wave starts (a driven screen stays there until told).
+  enum class State { NOT_STARTED, WAVE, SHOP, DEAD, WON };
 
   static constexpr Rect2 ARENA{0, 0, 1800, 1200};
   static constexpr int FINAL_WAVE = 20;
@@ -120,20 +121,13 @@ class Main : public Node, public PlayerHost, public WorldHost {
   ~Main() override;
 
   // --- run state ---------------------------------------------------------------
-  State state = State::TITLE;
+  State state = State::NOT_STARTED;
   int wave = 0;
   float wave_time_left = 0.0f;
   float spawn_timer = 0.0f;
   std::vector<PendingSpawn> pending_spawns;
   int shards = 0;
-  // The shop's state; the names below are the run director's own fields.
-  Shop shop;
-  std::vector<Offer>& shop_offers = shop.shop_offers;
-  int& reroll_cost = shop.reroll_cost;
-  int& locks = shop.locks;
-  bool& lock_picking = shop.lock_picking;
-  std::string& shop_note = shop.shop_note;
-  std::string& _refocus = shop._refocus;
+  Shop shop;  // the cards, locks and rerolls between waves
   Rng rng;  // the screen's own source of chance
   int level = 0;
   data::LevelMods mods;
@@ -143,7 +137,6 @@ class Main : public Node, public PlayerHost, public WorldHost {
   int run_elites = 0;
   int run_bosses = 0;
   float run_time = 0.0f;
-  std::vector<std::string>& run_unlocks = shop.run_unlocks;
   std::string boss_kind;
   NodeRef<Enemy> boss;
   float boss_timer = -1.0f;
@@ -299,15 +292,15 @@ class Main : public Node, public PlayerHost, public WorldHost {
 
   // --- shop, saved run and records -------------------------------------------------------
   bool _give_weapon(std::string_view id);
-  void _roll_offers();
-  bool _afford_only() const;
+  void draw_offers();
+  bool afford_only() const;
   int _weapon_cost(std::string_view id) const { return weapon_price(id, wave); }
   int _item_cost(std::string_view key) const { return item_price(key, wave); }
   bool _weapons_full() const { return int(player->weapons.size()) >= Player::MAX_WEAPONS; }
-  void _buy(int i);
-  void _reroll();
-  void _toggle_lock_pick();
-  void _lock_card(int i);
+  void buy(int i);
+  void reroll();
+  void toggle_lock_pick();
+  void lock_card(int i);
   void press_card(int i);
   // Hooks of the shop screen (built by the HUD); every shop change calls it.
   std::function<void()> on_shop_changed;

@@ -175,60 +175,60 @@ bool Main::_give_weapon(std::string_view id) {
   return true;
 }
 
-bool Main::_afford_only() const {
+bool Main::afford_only() const {
   MainShopHost host(const_cast<Main&>(*this));
-  return shop._afford_only(host);
+  return shop.afford_only(host);
 }
 
-void Main::_roll_offers() {
+void Main::draw_offers() {
   MainShopHost host(*this);
   shop.wave = wave;
-  shop._roll_offers(host);
+  shop.draw_offers(host);
   if (playtest) playtest->offers_rolled();
 }
 
 // The shop tells no one what a press did; the log learns it from the cards.
 void Main::_note_purchase(int i, bool sold_before) {
-  if (!playtest || i < 0 || i >= int(shop_offers.size())) return;
-  if (!sold_before && shop_offers[size_t(i)].sold) playtest->bought(shop_offers[size_t(i)]);
+  if (!playtest || i < 0 || i >= int(shop.offers.size())) return;
+  if (!sold_before && shop.offers[size_t(i)].sold) playtest->bought(shop.offers[size_t(i)]);
 }
 
-void Main::_buy(int i) {
+void Main::buy(int i) {
   if (state != State::SHOP) return;
   MainShopHost host(*this);
-  bool sold_before = i >= 0 && i < int(shop_offers.size()) && shop_offers[size_t(i)].sold;
-  shop._buy(host, i);
+  bool sold_before = i >= 0 && i < int(shop.offers.size()) && shop.offers[size_t(i)].sold;
+  shop.buy(host, i);
   _note_purchase(i, sold_before);
 }
 
-void Main::_reroll() {
-  if (state != State::SHOP || lock_picking) return;
+void Main::reroll() {
+  if (state != State::SHOP || shop.lock_picking) return;
   MainShopHost host(*this);
   shop.wave = wave;
   int purse_before = shards;
-  shop._reroll(host);
+  shop.reroll(host);
   if (playtest && shards < purse_before) {
     playtest->rerolled(purse_before - shards);
     playtest->offers_rolled();
   }
 }
 
-void Main::_toggle_lock_pick() {
+void Main::toggle_lock_pick() {
   if (state != State::SHOP) return;
   MainShopHost host(*this);
-  shop._toggle_lock_pick(host);
+  shop.toggle_lock_pick(host);
 }
 
-void Main::_lock_card(int i) {
+void Main::lock_card(int i) {
   if (state != State::SHOP) return;
   MainShopHost host(*this);
-  shop._lock_card(host, i);
+  shop.lock_card(host, i);
 }
 
 void Main::press_card(int i) {
   if (state != State::SHOP) return;
   MainShopHost host(*this);
-  bool sold_before = i >= 0 && i < int(shop_offers.size()) && shop_offers[size_t(i)].sold;
+  bool sold_before = i >= 0 && i < int(shop.offers.size()) && shop.offers[size_t(i)].sold;
   shop.press_card(host, i);
   _note_purchase(i, sold_before);
 }
@@ -250,8 +250,8 @@ RunStateRecord Main::run_state_record() const {
   RunStateRecord r;
   r.wave = wave;
   r.shards = shards;
-  r.reroll_cost = reroll_cost;
-  r.offers = shop_offers;
+  r.reroll_cost = shop.reroll_cost;
+  r.offers = shop.offers;
   for (const auto& w : player->weapons) r.weapons.push_back(w.id);
   r.items = player->items;
   r.level = level;
@@ -261,8 +261,8 @@ RunStateRecord Main::run_state_record() const {
   r.run_elites = run_elites;
   r.run_time = run_time;
   r.run_bosses = run_bosses;
-  r.locks = locks;
-  r.unlocks = run_unlocks;
+  r.locks = shop.locks;
+  r.unlocks = shop.unlocks;
   return r;
 }
 
@@ -283,19 +283,19 @@ bool Main::_load_run(const RunJson& d) {
   wave = s.wave;
   player->stats.max_hp += float(data::HP_PER_WAVE) * float(wave - 1);
   shards = s.shards;
-  reroll_cost = s.reroll_cost;
+  shop.reroll_cost = s.reroll_cost;
   run_kills = s.run_kills;
   run_memories = s.run_memories;
   run_elites = s.run_elites;
   run_bosses = s.run_bosses;
-  locks = s.locks;
+  shop.locks = s.locks;
   run_time = float(s.run_time);
-  run_unlocks = s.unlocks;
+  shop.unlocks = s.unlocks;
   shop.wave = wave;
-  shop_note.clear();
-  lock_picking = false;
-  shop_offers = s.offers;
-  if (shop_offers.empty()) _roll_offers();
+  shop.note.clear();
+  shop.lock_picking = false;
+  shop.offers = s.offers;
+  if (shop.offers.empty()) draw_offers();
   player->set_size_scale(1.0f + float(data::OGGLE_GROWTH_PER_WAVE) * float(wave - 1));
   player->size_scale = player->size_scale_goal;
   player->heal_full();

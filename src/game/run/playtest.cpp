@@ -207,7 +207,7 @@ void Playtest::wave_ended() {
 void Playtest::offers_rolled() {
   if (!open_) return;
   std::vector<std::string> roll;
-  for (const Offer& o : main_.shop_offers) roll.push_back(offer_text(o));
+  for (const Offer& o : main_.shop.offers) roll.push_back(offer_text(o));
   current_.offers.push_back(std::move(roll));
 }
 

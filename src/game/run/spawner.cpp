@@ -222,7 +222,7 @@ void Main::_boss_time_up() {
 
 void Main::_boss_defeated(Enemy& e) {
   boss_end_timer = BOSS_OUTRO;
-  if (e.kind == "the_blackout") ++locks;
+  if (e.kind == "the_blackout") ++shop.locks;
   pending_spawns.clear();
   for (const auto& c : enemies_layer->children()) {
     Enemy& other = as_enemy(c);

@@ -33,15 +33,15 @@ void open_shop_after(Main& m, int survived, int purse) {
 
 void stock_shop(Main& m) {
   // One card bought, one locked, and a purse that leaves one out of reach.
-  if (m.shop_offers.size() < 4) return;
-  m.shards = std::max(m.shards, m.shop_offers[0].cost);
+  if (m.shop.offers.size() < 4) return;
+  m.shards = std::max(m.shards, m.shop.offers[0].cost);
   m.press_card(0);
-  m.locks = 2;
-  m._toggle_lock_pick();
+  m.shop.locks = 2;
+  m.toggle_lock_pick();
   m.press_card(1);
-  int top = std::max(m.shop_offers[2].cost, m.shop_offers[3].cost);
+  int top = std::max(m.shop.offers[2].cost, m.shop.offers[3].cost);
   m.shards = std::max(0, top - 1);
-  m._refocus = "3";
+  m.shop.refocus = ShopFocus::on_card(3);
   if (m.hud_ui) m.hud_ui->_show_shop();
 }
 
@@ -97,7 +97,7 @@ class UiScene final : public Node {
       m.wave = 2;
       m._start_wave();
       m.shards = 57;
-      m.locks = 2;
+      m.shop.locks = 2;
       m.player->hp = 14.4f;
       m.player->forget_cd = 6.3f;  // the HUD reads the cooldown from the creature
     } else if (name_ == "shop" || name_ == "shop-portrait") {
@@ -106,11 +106,11 @@ class UiScene final : public Node {
       stock_shop(m);
     } else if (name_ == "shop-empty") {
       open_shop_after(m, 5, 1);
-      m.shop_offers.clear();
+      m.shop.offers.clear();
       if (m.hud_ui) m.hud_ui->_show_shop();
     } else if (name_ == "end-won" || name_ == "end-victory") {
       m.set_level(1);
-      m.run_unlocks = {"barbed_lash"};
+      m.shop.unlocks = {"barbed_lash"};
       m.wave = 19;
       m._start_wave();
       m._end_wave();

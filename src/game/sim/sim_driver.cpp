@@ -106,8 +106,8 @@ void shop(Main& m) {
       bool want_weapon = pass == 0;
       if (want_weapon && !free) continue;
       int best_cost = -1;
-      for (size_t i = 0; i < m.shop_offers.size(); ++i) {
-        const Offer& o = m.shop_offers[i];
+      for (size_t i = 0; i < m.shop.offers.size(); ++i) {
+        const Offer& o = m.shop.offers[i];
         if (o.sold || o.cost > m.shards || (o.kind == "weapon") != want_weapon) continue;
         if (o.cost > best_cost) {
           best_cost = o.cost;
@@ -116,12 +116,12 @@ void shop(Main& m) {
       }
     }
     if (pick >= 0) {
-      m._buy(pick);
+      m.buy(pick);
       continue;
     }
-    if (rerolls < MAX_REROLLS && m.shards >= 4 * m.reroll_cost) {
+    if (rerolls < MAX_REROLLS && m.shards >= 4 * m.shop.reroll_cost) {
       ++rerolls;
-      m._reroll();
+      m.reroll();
       continue;
     }
     break;

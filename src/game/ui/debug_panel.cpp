@@ -184,7 +184,7 @@ void DebugPanel::set_purse(int value) {
 }
 
 void DebugPanel::give_lock() {
-  main_.locks += 1;
+  main_.shop.locks += 1;
   shop_changed();
 }
 

@@ -349,10 +349,10 @@ void Hud::_update_hud() {
     std::snprintf(buf_, sizeof buf_, "Memories: %d", main_.shards);
     set_label(shard_label, buf_);
   }
-  if (main_.locks != shown_.locks) {
-    shown_.locks = main_.locks;
-    lock_hud->set_visible(main_.locks >= 1);
-    if (main_.locks > 1) std::snprintf(buf_, sizeof buf_, "x%d", main_.locks);
+  if (main_.shop.locks != shown_.locks) {
+    shown_.locks = main_.shop.locks;
+    lock_hud->set_visible(main_.shop.locks >= 1);
+    if (main_.shop.locks > 1) std::snprintf(buf_, sizeof buf_, "x%d", main_.shop.locks);
     else buf_[0] = '\0';
     set_label(lock_hud_count, buf_);
   }
@@ -542,7 +542,7 @@ void Hud::_show_shop() {
   for (Control* b : {static_cast<Control*>(lock_btn), static_cast<Control*>(reroll_btn),
                      static_cast<Control*>(start_btn), static_cast<Control*>(afford_check)})
     if (b) bottom.push_back(b);
-  Control* down = main_.lock_picking && !bottom.empty() ? bottom.front() : start_btn;
+  Control* down = main_.shop.lock_picking && !bottom.empty() ? bottom.front() : start_btn;
   if (!cards.empty()) ui::link_row(cards, nullptr, down);
   ui::link_row(bottom, cards.empty() ? nullptr : cards.front(), nullptr);
   if (!cards.empty()) ui::remember_focus(cards, bottom, Side::Top);
@@ -560,17 +560,21 @@ void Hud::_show_shop() {
 
 void Hud::apply_refocus() {
   if (main_.state != Main::State::SHOP || !overlay) return;
-  std::string& which = main_._refocus;
+  ShopFocus& which = main_.shop.refocus;
   Control* target = start_btn;
-  if (which == "reroll") target = reroll_btn;
-  else if (which == "lock" && lock_btn) target = lock_btn;
-  else if (!which.empty() && std::isdigit(static_cast<unsigned char>(which[0]))) {
-    size_t i = size_t(std::atoi(which.c_str()));
-    if (i < _card_buttons.size()) target = _card_buttons[i];
+  switch (which.target) {
+    case ShopFocus::Target::Reroll: target = reroll_btn; break;
+    case ShopFocus::Target::Lock:
+      if (lock_btn) target = lock_btn;
+      break;
+    case ShopFocus::Target::Card:
+      if (which.card >= 0 && size_t(which.card) < _card_buttons.size()) target = _card_buttons[size_t(which.card)];
+      break;
+    case ShopFocus::Target::None: break;
   }
   // A disabled target still shows where the player was.
   if (target) target->grab_focus();
-  which.clear();
+  which = {};
 }
 
 void Hud::_show_end(bool won, bool level_unlocked) {
