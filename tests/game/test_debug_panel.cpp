@@ -180,7 +180,7 @@ TEST(DebugPanelActions, PurseLocksHealWeaponsItemsAndSpeed) {
   EXPECT_EQ(m.shards, 500);
 
   int rebuilt = 0;
-  m.on_shop_changed = [&] { ++rebuilt; };
+  m.shop_changed.connect([&] { ++rebuilt; });
   int locks = m.shop.locks;
   r.panel->give_lock();
   EXPECT_EQ(m.shop.locks, locks + 1);
@@ -222,7 +222,7 @@ TEST(DebugPanelActions, PurseAndLockChangesRebuildTheShop) {
   r.f.tree.process(0.016f);
   ASSERT_EQ(m.state, Main::State::SHOP);
   int rebuilt = 0;
-  m.on_shop_changed = [&] { ++rebuilt; };
+  m.shop_changed.connect([&] { ++rebuilt; });
   r.panel->set_purse(m.shards);  // unchanged: nothing
   EXPECT_EQ(rebuilt, 0);
   r.panel->set_purse(m.shards + 100);

@@ -455,6 +455,36 @@ TEST(MainBoss, LeavingDuringTheSlowMotionGivesTheSpeedBack) {
   }
 }
 
+// The screens learn of the run only through its signals.
+TEST(MainSignals, StatesShopChangesAndBossFallsAreAnnounced) {
+  RunFixture f;
+  std::vector<Main::State> states;
+  int shop_changes = 0;
+  std::vector<std::string> fallen;
+  f.m->state_changed.connect([&](Main::State s) { states.push_back(s); });
+  f.m->shop_changed.connect([&] { ++shop_changes; });
+  f.m->boss_fell.connect([&](std::string_view name) { fallen.emplace_back(name); });
+  f.m->_start_wave();
+  f.m->wave_time_left = 0.0f;
+  f.run(0.02f);
+  ASSERT_EQ(f.m->state, Main::State::SHOP);
+  EXPECT_EQ(shop_changes, 1);
+  f.m->shards = 1000;
+  f.m->reroll();
+  EXPECT_EQ(shop_changes, 2);
+  f.m->_start_wave();
+  f.m->player->take_damage(1000.0f);
+  EXPECT_EQ(states, (std::vector<Main::State>{Main::State::WAVE, Main::State::SHOP, Main::State::WAVE,
+                                              Main::State::DEAD}));
+  EXPECT_TRUE(fallen.empty());
+
+  RunFixture shown(7, /*headless=*/false);
+  shown.m->boss_fell.connect([&](std::string_view name) { fallen.emplace_back(name); });
+  reach_boss(shown, 10);
+  shown.m->boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  EXPECT_EQ(fallen, (std::vector<std::string>{"The Blackout"}));
+}
+
 TEST(MainServices, ShakeKeepsTheStrongerAndDecays) {
   RunFixture f;
   f.m->add_shake(10.0f);

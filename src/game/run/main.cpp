@@ -114,7 +114,6 @@ Main::Main(GameContext& context, MainOptions options)
 
   if (!context_.headless) {
     hud_ui = add<Hud>(*this);
-    on_shop_changed = [this] { hud_ui->_show_shop(); };
   }
 }
 
@@ -457,7 +456,7 @@ void Main::_start_wave() {
   spawn_timer = FIRST_SPAWN_DELAY;
   boss_timer = boss_kind.empty() ? -1.0f : BOSS_DELAY;
   state = State::WAVE;
-  if (hud_ui) hud_ui->on_wave_started();
+  state_changed.emit(state);
   if (context_.settings) context_.settings->in_wave = autostart;
   player->active = true;
   joystick->enabled = true;
@@ -489,7 +488,6 @@ void Main::duck_music(bool on) {
 
 void Main::show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds) {
   last_banner = Banner{std::move(text), color, hold, std::move(kinds)};
-  if (hud_ui) hud_ui->_banner(last_banner.text, color, hold, last_banner.kinds);
   banner_shown.emit(last_banner);
 }
 
@@ -527,7 +525,7 @@ void Main::_end_wave() {
     play_music("victory");
     new_level_unlocked = _record_run("won");
     if (playtest) playtest->finish("won");
-    if (hud_ui) hud_ui->_show_end(true, new_level_unlocked);
+    state_changed.emit(state);
   } else {
     _open_shop();
   }
@@ -547,7 +545,7 @@ void Main::_on_player_died() {
   play_music("defeat");
   _record_run("died");
   if (playtest) playtest->finish("died");
-  if (hud_ui) hud_ui->_show_end(false, false);
+  state_changed.emit(state);
 }
 
 // --- entity services ---------------------------------------------------------------------

@@ -170,9 +170,17 @@ class Main : public Node, public PlayerHost, public WorldHost {
   double boss_left = 0.0;
   int wave_uncollected = 0;
 
+  // --- what the screens observe (the director never calls them) ----------------------
+  // The run entered a state: WAVE at each wave's start, SHOP once the cards are
+  // drawn, DEAD and WON once the run is filed (the end screens' cue).
+  Signal<State> state_changed;
   Signal<int> wave_ended;
   Signal<const Banner&> banner_shown;
   Banner last_banner;  // the latest banner, for whoever arrives after it was shown
+  // The shop's cards, purse, locks or mode changed: its screen is rebuilt.
+  Signal<> shop_changed;
+  // A boss fell: its display name, for the outro.
+  Signal<std::string_view> boss_fell;
 
   // The window is cleared to this behind the game screen.
   static constexpr Color CLEAR_COLOR{0.02f, 0.01f, 0.04f};
@@ -302,8 +310,6 @@ class Main : public Node, public PlayerHost, public WorldHost {
   void toggle_lock_pick();
   void lock_card(int i);
   void press_card(int i);
-  // Hooks of the shop screen (built by the HUD); every shop change calls it.
-  std::function<void()> on_shop_changed;
   RunStateRecord run_state_record() const;
   void _save_run();
   // Restores a saved run into its shop; false (changing nothing) for an empty record.

@@ -50,7 +50,7 @@ class MainShopHost final : public ShopHost {
   }
   void play_sfx(std::string_view id) override { m_.play_sfx(id); }
   void rebuild_shop_screen() override {
-    if (m_.on_shop_changed) m_.on_shop_changed();
+    m_.shop_changed.emit();
   }
   void save_run() override { m_._save_run(); }
   Rng& shop_rng() override { return m_.rng; }
@@ -240,7 +240,8 @@ void Main::_open_shop() {
   MainShopHost host(*this);
   shop.open_after_wave(host, wave);
   if (playtest) playtest->offers_rolled();
-  if (on_shop_changed) on_shop_changed();
+  shop_changed.emit();
+  state_changed.emit(state);
   _save_run();
 }
 
@@ -302,7 +303,8 @@ bool Main::_load_run(const RunJson& d) {
   player->active = false;
   state = State::SHOP;
   play_music("shop");
-  if (on_shop_changed) on_shop_changed();
+  shop_changed.emit();
+  state_changed.emit(state);
   return true;
 }
 

@@ -12,9 +12,6 @@
 #include "game/run/main.h"
 #include "game/run/playtest.h"
 #include "game/services/settings.h"
-#include "game/ui/boss_outro.h"
-#include "game/ui/hud.h"
-#include "game/ui/scaled_layer.h"
 #include "game/thoughts/boss.h"
 #include "game/thoughts/enemy.h"
 
@@ -246,11 +243,8 @@ void Main::_boss_defeated(Enemy& e) {
     tree()->time_scale = _pre_slowmo * BOSS_SLOWMO;
     slowmo_left_ = BOSS_SLOWMO_TIME;
   }
-  if (hud_ui) {
-    const data::EnemyDef* def = data::enemy(e.kind);
-    show_boss_outro(*hud_ui->hud_layer->root(),
-                    {.boss_name = def ? std::string(def->name) : e.kind, .reduce_flashing = setting_reduce_flashing()});
-  }
+  const data::EnemyDef* def = data::enemy(e.kind);
+  boss_fell.emit(def ? def->name : std::string_view(e.kind));
 }
 
 }  // namespace umbra

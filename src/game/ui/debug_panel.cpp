@@ -135,7 +135,7 @@ void DebugPanel::update(float) {
 }
 
 void DebugPanel::shop_changed() {
-  if (main_.state == Main::State::SHOP && main_.on_shop_changed) main_.on_shop_changed();
+  if (main_.state == Main::State::SHOP) main_.shop_changed.emit();
 }
 
 void DebugPanel::spawn(int n) {

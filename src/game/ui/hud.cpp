@@ -9,6 +9,7 @@
 #include "game/run/main.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
+#include "game/ui/boss_outro.h"
 #include "game/ui/end_screen.h"
 #include "game/ui/focus_links.h"
 #include "game/ui/pause_button.h"
@@ -161,7 +162,24 @@ Color offer_tier_color(std::string_view kind, int tier) {
 
 // --- building ------------------------------------------------------------------------
 
-Hud::Hud(Main& main) : Node("Hud"), main_(main) { _build_ui(); }
+Hud::Hud(Main& main) : Node("Hud"), main_(main) {
+  _build_ui();
+  // The run announces; the HUD shows.
+  main_.state_changed.connect(*this, [this](Main::State s) {
+    switch (s) {
+      case Main::State::WAVE: on_wave_started(); break;
+      case Main::State::WON: _show_end(true, main_.new_level_unlocked); break;
+      case Main::State::DEAD: _show_end(false, false); break;
+      default: break;  // the shop screen follows shop_changed
+    }
+  });
+  main_.banner_shown.connect(*this, [this](const Banner& b) { _banner(b.text, b.color, b.hold, b.kinds); });
+  main_.shop_changed.connect(*this, [this] { _show_shop(); });
+  main_.boss_fell.connect(*this, [this](std::string_view name) {
+    show_boss_outro(*hud_layer->root(),
+                    {.boss_name = std::string(name), .reduce_flashing = main_.draw_options().reduce_flashing});
+  });
+}
 Hud::~Hud() = default;
 
 void Hud::_build_ui() {

@@ -5,8 +5,10 @@
 // layers: the HUD layer, and the pause layer (20) that keeps running during
 // the game-wide pause for the pause menu and the how-to popup.
 //
-// Built once by the run director (never in headless runs) as its child and
-// lives as long as it. `_update_hud` runs every frame but only touches
+// Built once by the game screen (never in headless runs) as its child and
+// lives as long as it. It follows the run through the director's signals
+// (state_changed, banner_shown, shop_changed, boss_fell); the director never
+// calls it. `_update_hud` runs every frame but only touches
 // widgets whose shown value changed, so an unchanged HUD never lays out
 // again and a steady frame allocates nothing. Main thread only.
 #pragma once
