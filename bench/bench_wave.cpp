@@ -31,7 +31,7 @@ struct CrowdedWave {
     Rng place{5};
     while (m->thought_count() < Main::MAX_ENEMIES) {
       Vec2 p{place.randf_range(30, 1770), place.randf_range(30, 1170)};
-      m->_spawn_enemy(m->_pick_enemy_kind(), p);
+      m->spawn_enemy(m->spawner.pick_kind(), p);
     }
   }
   void keep_going() {

@@ -26,11 +26,11 @@ struct Arena : RunFixture {
   explicit Arena(int wave = 12, bool headless = true) : RunFixture(7, headless) {
     m->wave = wave - 1;
     m->_start_wave();
-    m->spawn_timer = 1e9f;
+    m->spawner.timer = 1e9f;
     m->player->debug_invincible = true;
     m->player->weapons.clear();  // nothing shoots unless a test fires
   }
-  Enemy* spawn(std::string_view kind, Vec2 pos, bool elite = false) { return m->_spawn_enemy(kind, pos, elite); }
+  Enemy* spawn(std::string_view kind, Vec2 pos, bool elite = false) { return m->spawn_enemy(kind, pos, elite); }
   Player& creature() { return *m->player; }
   std::vector<std::string> texts() const {
     std::vector<std::string> out;

@@ -18,9 +18,9 @@ struct Arena : RunFixture {
   explicit Arena(int wave = 1, bool headless = true) : RunFixture(7, headless) {
     m->wave = wave - 1;
     m->_start_wave();
-    m->spawn_timer = 1e9f;  // no spawning of its own
+    m->spawner.timer = 1e9f;  // no spawning of its own
   }
-  Enemy* spawn(std::string_view kind, Vec2 pos, bool elite = false) { return m->_spawn_enemy(kind, pos, elite); }
+  Enemy* spawn(std::string_view kind, Vec2 pos, bool elite = false) { return m->spawn_enemy(kind, pos, elite); }
 };
 
 TEST(EnemySetup, WaveGrowthShrinkAndElite) {

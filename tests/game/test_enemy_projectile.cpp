@@ -16,7 +16,7 @@ struct Field : RunFixture {
   Field() : RunFixture(7, true) {
     m->wave = 4;
     m->_start_wave();
-    m->spawn_timer = 1e9f;
+    m->spawner.timer = 1e9f;
     m->player->weapons.clear();
   }
   Player& creature() { return *m->player; }

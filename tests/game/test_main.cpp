@@ -91,7 +91,7 @@ TEST(MainDriven, LeavesServicesAlone) {
   EXPECT_EQ(r.profile.pending_run, (Json{{"weapon", "tunnel_vision"}, {"level", 2}}));
   r.m->on_focus_lost();
   EXPECT_FALSE(r.m->pause_open());
-  r.m->_spawn_enemy("stray_thought", {100, 100})->take_hit(100.0f, {1, 0}, "gaze_bolt");
+  r.m->spawn_enemy("stray_thought", {100, 100})->take_hit(100.0f, {1, 0}, "gaze_bolt");
   EXPECT_FALSE(r.profile.is_discovered("enemies", "stray_thought"));
 }
 
@@ -201,7 +201,7 @@ TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   EXPECT_FLOAT_EQ(f.m->wave_time_left, 10.0f);
   EXPECT_NEAR(f.m->wave_memory_rate, 2.9723, 1e-4);
   EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 20.0f);
-  EXPECT_FLOAT_EQ(f.m->spawn_timer, 0.5f);
+  EXPECT_FLOAT_EQ(f.m->spawner.timer, 0.5f);
   EXPECT_FLOAT_EQ(f.m->boss_timer, -1.0f);
   EXPECT_TRUE(f.m->boss_kind.empty());
   EXPECT_TRUE(f.m->player->active);
@@ -271,7 +271,7 @@ TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
   EXPECT_EQ(f.m->wave, 1);
   EXPECT_EQ(ended, std::vector<int>{1});
   EXPECT_EQ(f.thoughts(), 0);
-  EXPECT_TRUE(f.m->pending_spawns.empty());
+  EXPECT_TRUE(f.m->spawner.pending.empty());
   EXPECT_FALSE(f.m->player->active);
   EXPECT_FLOAT_EQ(f.m->player->hp, 20.0f);
   EXPECT_EQ(f.m->shop.reroll_cost, 2);
@@ -392,7 +392,7 @@ TEST(MainBoss, DefeatRunsTheOutroBeforeTheWaveEnds) {
   EXPECT_EQ(f.m->run_bosses, 1);
   EXPECT_EQ(f.m->shop.locks, 1);
   EXPECT_FLOAT_EQ(f.m->boss_end_timer, 2.6f);
-  EXPECT_TRUE(f.m->pending_spawns.empty());
+  EXPECT_TRUE(f.m->spawner.pending.empty());
   f.run(0.02f);
   EXPECT_EQ(f.m->state, Main::State::WAVE);
   EXPECT_EQ(f.thoughts(), 0);  // the rest vanished, uncounted
@@ -804,9 +804,9 @@ TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
   RunFixture f(7, /*headless=*/false);
   f.m->wave = 3;
   f.m->_start_wave();
-  f.m->pending_spawns.push_back({Vec2{500, 500}, 0.5f, "stray_thought", false});
-  f.m->pending_spawns.push_back({Vec2{600, 500}, 0.5f, "stray_thought", true});
-  f.m->pending_spawns.push_back({Vec2{700, 500}, 0.0f, "false_memory", false});
+  f.m->spawner.pending.push_back({Vec2{500, 500}, 0.5f, "stray_thought", false});
+  f.m->spawner.pending.push_back({Vec2{600, 500}, 0.5f, "stray_thought", true});
+  f.m->spawner.pending.push_back({Vec2{700, 500}, 0.0f, "false_memory", false});
   Counting c;
   f.m->draw(c);
   EXPECT_EQ(c.rects, 2);     // surround and floor

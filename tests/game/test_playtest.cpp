@@ -107,8 +107,8 @@ TEST(PlaytestWave, FramesCrowdHealthAndKills) {
   r.begin_wave();
   ASSERT_TRUE(r.log->wave_open());
 
-  r.f.m->_spawn_enemy("stray_thought", {300, 300});
-  r.f.m->_spawn_enemy("stray_thought", {400, 300});
+  r.f.m->spawn_enemy("stray_thought", {300, 300});
+  r.f.m->spawn_enemy("stray_thought", {400, 300});
   r.log->frame(0.016f);
   r.log->frame(0.040f);  // slow
   r.log->frame(0.060f);  // slow and very slow

@@ -91,7 +91,7 @@ TEST(KillRewards, WaveOneKillsDropTwoThenThreeAndThePoolCarriesIntoTheNextWave) 
   Screen s;
   s.main->_start_wave();
   ASSERT_NEAR(s.main->wave_memory_rate, 2.9723, 5e-5);
-  s.main->pending_spawns.clear();
+  s.main->spawner.pending.clear();
   Enemy* a = s.thought({300, 300}, 1.0f);
   a->take_hit(5.0f, {}, "gaze_bolt");
   EXPECT_EQ(floor_value(s), 2);

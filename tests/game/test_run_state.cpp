@@ -277,7 +277,7 @@ TEST(SavedRun, EveryShopChangeIsSavedAndContinueRestoresTheVeryShop) {
   EXPECT_FALSE(m.player->active);
   EXPECT_EQ(m.shop.note, "");
   EXPECT_FALSE(m.shop.lock_picking);
-  EXPECT_TRUE(m.pending_spawns.empty());
+  EXPECT_TRUE(m.spawner.pending.empty());
 
   // The next wave is the eighth; dying in it files the run and ends the save.
   m._start_wave();

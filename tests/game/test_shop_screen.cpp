@@ -191,7 +191,7 @@ TEST_F(Shop, ComingLineNamesTheNextWavesNewKinds) {
   // The shop after wave 5 announces wave 6's newcomers.
   std::vector<std::string_view> kinds = data::new_enemies_at(6);
   ASSERT_FALSE(kinds.empty());
-  std::string expected = "Next wave brings something new: " + r.m->_new_enemy_names(6);
+  std::string expected = "Next wave brings something new: " + new_thought_names(6);
   EXPECT_TRUE(has_text(h().overlay, expected));
   EXPECT_EQ(_coming_line(*r.m, {}), nullptr);
 }

@@ -71,7 +71,7 @@ Main::Main(GameContext& context, MainOptions options)
     own_general_.randomize();
   }
   mods = data::level(0);
-  pending_spawns.reserve(MAX_ENEMIES + 8);
+  spawner.pending.reserve(MAX_ENEMIES + 8);
   if (Sfx* sfx = context_.sfx)
     sfx_played.connect(*this, [sfx](std::string_view id, float pitch) { sfx->play(id, pitch); });
 
@@ -403,7 +403,7 @@ void Main::update(float delta) {
   wave_crowd += double(thought_count()) * delta;
   wave_time_left = std::max(wave_time_left - delta, 0.0f);
   if (playtest) playtest->frame(delta);
-  _update_spawning(delta);
+  spawner.update(delta);
   _update_boss(delta);
   if (_boss_alive()) boss_fight_time += delta;
 
@@ -453,7 +453,7 @@ void Main::_start_wave() {
   darkness->clear();
   reset_wave_stats();
   player->set_size_scale(1.0f + float(data::OGGLE_GROWTH_PER_WAVE) * float(wave - 1));
-  spawn_timer = FIRST_SPAWN_DELAY;
+  spawner.start_wave();
   boss_timer = boss_kind.empty() ? -1.0f : BOSS_DELAY;
   state = State::WAVE;
   state_changed.emit(state);
@@ -470,7 +470,7 @@ void Main::_start_wave() {
     show_banner(name + " approaches...", Color{0.85f, 0.5f, 1.0f}, 3.5f);
   } else if (wave >= 2) {
     // Wave 1 stays quiet although Stray Thought is new in it.
-    std::string names = _new_enemy_names(wave);
+    std::string names = new_thought_names(wave);
     if (!names.empty()) {
       std::vector<std::string_view> kinds = data::new_enemies_at(wave);
       show_banner("New: " + names, Color{1.0f, 0.75f, 0.5f}, 2.5f, std::move(kinds));
@@ -504,7 +504,7 @@ void Main::clear_arena_for_wave_end() {
 
 void Main::_end_wave() {
   if (context_.settings) context_.settings->in_wave = false;
-  pending_spawns.clear();
+  spawner.clear();
   boss_end_timer = -1.0f;
   if (tree() && tree()->time_scale < _pre_slowmo) tree()->time_scale = _pre_slowmo;
   boss_left = _boss_alive() ? double(boss->hp / std::max(boss->max_hp, 0.0001f)) : 0.0;
@@ -602,6 +602,41 @@ void Main::collect_shards(int amount) {
   run_memories += amount;
 }
 
+// Every child of the thoughts layer is an Enemy (or a boss built on it):
+// only the spawner, the boss schedule and the fragment service add to it.
+Enemy* Main::spawn_enemy(std::string_view kind, Vec2 pos, bool elite) {
+  const data::EnemyDef* def = data::enemy(kind);
+  if (!def) return nullptr;
+  auto e = std::make_unique<Enemy>();
+  e->kind = std::string(def->id);
+  e->setup(*def, wave, player, this, mods, elite, general_rng());
+  if (Art* art = context().art) {
+    std::string id = "enemies/" + e->kind;
+    if (elite) e->sprite = art->tex(id + "_elite");
+    if (e->sprite) {
+      e->custom_elite_art = true;
+    } else {
+      e->sprite = art->tex(id);  // none: the thought draws its shape
+    }
+  }
+  wave_spawned.add(def->id, 1);
+  e->arena = ARENA;
+  e->position = pos;
+  return static_cast<Enemy*>(enemies_layer->add_child(std::move(e)));
+}
+
+int Main::disguised_count() const {
+  int n = 0;
+  for (const auto& c : enemies_layer->children())
+    if (static_cast<const Enemy&>(*c).disguised) ++n;
+  return n;
+}
+
+SpawnPace Main::spawn_pace() const {
+  return {.wave = wave, .mods = &mods, .wave_time_left = wave_time_left, .boss_up = boss_up(),
+          .boss_outro = boss_outro_running()};
+}
+
 void Main::spawn_fragments(Enemy& parent) {
   if (!parent.def) return;
   for (int k = 0; k < Enemy::FRAGMENTS; ++k) {
@@ -692,7 +727,7 @@ void Main::draw(Canvas& canvas) {
 }
 
 void Main::draw_spawn_markers(Canvas& canvas, float p) {
-  for (const PendingSpawn& s : pending_spawns) {
+  for (const PendingSpawn& s : spawner.pending) {
     if (s.t <= 0.0f) continue;
     float half = s.elite ? 18.0f : 12.0f;
     Color c = s.elite ? Color{1.0f, 0.75f, 0.3f, 0.45f + 0.45f * p} : Color{1.0f, 0.3f, 0.4f, 0.35f + 0.45f * p};

@@ -23,6 +23,7 @@
 #include "game/game_context.h"
 #include "game/run/run_state.h"
 #include "game/run/shop.h"
+#include "game/run/spawner.h"
 #include "game/world/world_host.h"
 #include "platform/camera.h"
 #include "platform/node.h"
@@ -84,15 +85,7 @@ struct MainOptions {
   bool autostart = true;
 };
 
-// A thought (or pack) announced by a warning marker, arriving when `t` runs out.
-struct PendingSpawn {
-  Vec2 pos;
-  float t = 0.0f;
-  std::string_view kind;  // a table id, static
-  bool elite = false;
-};
-
-class Main : public Node, public PlayerHost, public WorldHost {
+class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHost {
  public:
   // NOT_STARTED until the first wave starts (a driven screen stays there until told).
   enum class State { NOT_STARTED, WAVE, SHOP, DEAD, WON };
@@ -102,17 +95,8 @@ class Main : public Node, public PlayerHost, public WorldHost {
   static constexpr float CAMERA_ZOOM = 1.35f;
   static constexpr float PORTRAIT_VIEW_WIDTH = 0.75f;
   static constexpr Vec2 LANDSCAPE_BASE{1280, 720};
-  static constexpr float SPAWN_WARNING = 0.8f;
-  static constexpr float FIRST_SPAWN_DELAY = float(data::FIRST_SPAWN_DELAY);
-  static constexpr float SPAWN_STOP_BEFORE_END = float(data::SPAWN_STOP_BEFORE_END);
-  static constexpr int MAX_ENEMIES = 140;
-  static constexpr int MAX_DISGUISED = 2;
+  static constexpr int MAX_ENEMIES = 140;  // the crowd's cap, fragments and summons included
   static constexpr float BOSS_DELAY = float(data::BOSS_DELAY);
-  static constexpr float BOSS_SPAWN_THIN = float(data::BOSS_SPAWN_THIN);
-  static constexpr float SPAWN_MIN_DISTANCE = 280.0f;
-  static constexpr float SPAWN_EDGE_MARGIN = 60.0f;
-  static constexpr int SPAWN_PLACE_ATTEMPTS = 12;
-  static constexpr float PACK_OFFSET = 60.0f;
   static constexpr float CAMERA_LIMIT_MARGIN = 80.0f;
   static constexpr float AIM_STICK_MIN = 0.35f;
   static constexpr float AIM_MOUSE_MIN = 4.0f;
@@ -124,11 +108,10 @@ class Main : public Node, public PlayerHost, public WorldHost {
   State state = State::NOT_STARTED;
   int wave = 0;
   float wave_time_left = 0.0f;
-  float spawn_timer = 0.0f;
-  std::vector<PendingSpawn> pending_spawns;
   int shards = 0;
   Shop shop;  // the cards, locks and rerolls between waves
   Rng rng;  // the screen's own source of chance
+  Spawner spawner{*this, rng, ARENA};
   int level = 0;
   data::LevelMods mods;
   std::string start_weapon = "gaze_bolt";
@@ -246,12 +229,11 @@ class Main : public Node, public PlayerHost, public WorldHost {
   void _on_player_died();
 
   // --- spawning ------------------------------------------------------------------------
-  void _update_spawning(float delta);
-  Enemy* _spawn_enemy(std::string_view kind, Vec2 pos, bool elite = false);
-  std::string_view _pick_enemy_kind();
-  Vec2 _random_spawn_pos();
-  int _disguised_count() const;
-  std::string _new_enemy_names(int w) const;
+  // The spawner's host: thoughts into the arena, and how the wave stands.
+  Enemy* spawn_enemy(std::string_view kind, Vec2 pos, bool elite = false) override;
+  int disguised_count() const override;
+  Vec2 creature_position() const override { return player->position; }
+  SpawnPace spawn_pace() const override;
   bool boss_up() const;
   bool _boss_alive() const;
   bool boss_outro_running() const { return boss_end_timer >= 0.0f; }
@@ -283,7 +265,7 @@ class Main : public Node, public PlayerHost, public WorldHost {
   void spawn_bomb(Vec2 pos, float dmg, std::string_view source = "outburst") override;
   void spawn_fog(Vec2 pos) override;
   void start_darkness(float seconds) override;
-  Enemy* spawn_thought(std::string_view kind, Vec2 pos) override { return _spawn_enemy(kind, pos); }
+  Enemy* spawn_thought(std::string_view kind, Vec2 pos) override { return spawn_enemy(kind, pos); }
   int crowd_room() const override { return MAX_ENEMIES - thought_count(); }
   EnemyProjectile* fire_enemy_shot(const EnemyShotDesc& desc) override;
   Player* creature() const override { return player; }

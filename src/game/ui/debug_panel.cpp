@@ -151,7 +151,7 @@ void DebugPanel::spawn(int n) {
   for (int i = 0; i < n; ++i) {
     float dist = rng.randf_range(SPAWN_NEAR, SPAWN_FAR);
     Vec2 at = main_.player->position + Vec2::from_angle(rng.randf() * TAU) * dist;
-    main_._spawn_enemy(kinds[size_t(pick)], Main::ARENA.clamp_point(at), elite);
+    main_.spawn_enemy(kinds[size_t(pick)], Main::ARENA.clamp_point(at), elite);
   }
 }
 
