@@ -26,7 +26,7 @@ struct CrowdedWave {
     ctx.seed = 11;
     m = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
     m->wave = wave - 1;
-    m->_start_wave();
+    m->start_wave();
     m->player->debug_invincible = true;  // contact is still tested every frame
     Rng place{5};
     while (m->thought_count() < Main::MAX_ENEMIES) {

@@ -171,7 +171,7 @@ TEST(Abilities, TheRecallAndForgetPressesReachTheCreatureOnlyDuringAWave) {
   EXPECT_TRUE(press("forget"));
   EXPECT_FLOAT_EQ(m->player->forget_cd, 10.0f);
 
-  m->_end_wave();
+  m->end_wave();
   m->player->recall_cd = 0.0f;
   m->player->active = true;  // only the state keeps the press out now
   press("recall");

@@ -25,7 +25,7 @@ namespace {
 struct Arena : RunFixture {
   explicit Arena(int wave = 12, bool headless = true) : RunFixture(7, headless) {
     m->wave = wave - 1;
-    m->_start_wave();
+    m->start_wave();
     m->spawner.timer = 1e9f;
     m->player->debug_invincible = true;
     m->player->weapons.clear();  // nothing shoots unless a test fires

@@ -135,7 +135,7 @@ TEST(Boss, MothSwarmHomesFromAroundTheBoss) {
   BossArena a("the_blackout");
   Boss& b = *a.b;
   b.damage = 10.0f;
-  b._start_attack("moths");
+  b.start_attack("moths");
   auto moths = a.shots("the_blackout (moth)");
   ASSERT_EQ(moths.size(), 6u);
   for (size_t k = 0; k < moths.size(); ++k) {
@@ -155,9 +155,9 @@ TEST(Boss, MothSwarmHomesFromAroundTheBoss) {
   EXPECT_TRUE(a.heard_sound("shoot_dream_needle", 0.6f));
 
   b.hp = 0.4f * b.max_hp;
-  b._start_attack("moths");
+  b.start_attack("moths");
   EXPECT_EQ(a.shots("the_blackout (moth)").size(), 6u + 9u);
-  b._start_attack("darkness");
+  b.start_attack("darkness");
   EXPECT_FLOAT_EQ(a.f.m->darkness->duration, 8.4f);
 }
 
@@ -175,7 +175,7 @@ TEST(Boss, ShardVolleysAlternateTheirHalfStep) {
     Boss& b = *a.b;
     b.damage = 10.0f;
     if (c.enraged) b.hp = 0.4f * b.max_hp;
-    b._start_attack("shards");
+    b.start_attack("shards");
     EXPECT_EQ(b.phase, Phase::Volley);
     Vec2 stand = b.position;
     size_t seen = 0;
@@ -229,7 +229,7 @@ TEST(Boss, ChargeKeepsTheLineFixedAtTheWindup) {
   Boss& b = *a.b;
   b.position = {400, 600};
   a.f.m->player->position = b.position + Vec2{300, 0};
-  b._start_attack("charge");
+  b.start_attack("charge");
   ASSERT_EQ(b.phase, Phase::Windup);
   EXPECT_NEAR(b.charge_dir.x, 1.0f, 1e-5f);
   Vec2 start = b.position;
@@ -287,7 +287,7 @@ TEST(Boss, SummonCallsStrayThoughtsAroundIt) {
     Boss& b = *a.b;
     b.position = {900, 600};
     if (enraged) b.hp = 0.4f * b.max_hp;
-    b._start_attack("summon");
+    b.start_attack("summon");
     a.f.tree.process(0.0f);
     int n = enraged ? 6 : 4;
     EXPECT_EQ(a.strays(), n);
@@ -307,7 +307,7 @@ TEST(Boss, SummonCallsStrayThoughtsAroundIt) {
   // In a corner the calls are clamped into the arena.
   BossArena c("the_unforgettable");
   c.b->position = {5, 5};
-  c.b->_start_attack("summon");
+  c.b->start_attack("summon");
   for (const auto& n : c.f.m->enemies_layer->children())
     EXPECT_TRUE(Main::ARENA.has_point(n->position) || n->position.x == 0.0f || n->position.y == 0.0f);
 }

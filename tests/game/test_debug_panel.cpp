@@ -98,7 +98,7 @@ struct PanelRig {
   RunFixture f{7, false};
   DebugPanel* panel = nullptr;
   PanelRig() {
-    f.m->_start_wave();
+    f.m->start_wave();
     f.m->toggle_debug_panel();
     panel = f.m->debug_panel.get();
   }

@@ -17,7 +17,7 @@ namespace {
 struct Arena : RunFixture {
   explicit Arena(int wave = 1, bool headless = true) : RunFixture(7, headless) {
     m->wave = wave - 1;
-    m->_start_wave();
+    m->start_wave();
     m->spawner.timer = 1e9f;  // no spawning of its own
   }
   Enemy* spawn(std::string_view kind, Vec2 pos, bool elite = false) { return m->spawn_enemy(kind, pos, elite); }
@@ -78,9 +78,9 @@ TEST(EnemySetup, BehaviourStartingState) {
   EXPECT_GE(sniper->cooldown, 1.5f);
   EXPECT_LE(sniper->cooldown, 4.5f);
   EXPECT_TRUE(sniper->is_in_group("enemies"));
-  EXPECT_FALSE(a.spawn("panic_attack", {1, 1})->_deals_contact());
-  EXPECT_FALSE(a.spawn("guilt", {1, 1})->_deals_contact());
-  EXPECT_TRUE(a.spawn("earworm", {1, 1})->_deals_contact());
+  EXPECT_FALSE(a.spawn("panic_attack", {1, 1})->deals_contact());
+  EXPECT_FALSE(a.spawn("guilt", {1, 1})->deals_contact());
+  EXPECT_TRUE(a.spawn("earworm", {1, 1})->deals_contact());
 }
 
 TEST(EnemySetup, SetupDrawsFromTheGeneralSourceOnly) {
@@ -345,7 +345,7 @@ TEST(EnemyDisguise, RevealsNearTheCreatureOrOnItsOwn) {
 TEST(EnemyVanish, NoKillNoCredit) {
   Arena a;
   Enemy* e = a.spawn("stray_thought", {300, 300});
-  e->_vanish();
+  e->vanish();
   EXPECT_TRUE(e->dead);
   EXPECT_EQ(a.m->run_kills, 0);
   e->take_hit(10.0f, {1, 0}, "gaze_bolt");

@@ -15,7 +15,7 @@ namespace {
 struct Field : RunFixture {
   Field() : RunFixture(7, true) {
     m->wave = 4;
-    m->_start_wave();
+    m->start_wave();
     m->spawner.timer = 1e9f;
     m->player->weapons.clear();
   }

@@ -86,7 +86,7 @@ TEST(MainDriven, StartsNothing) {
 TEST(MainDriven, LeavesServicesAlone) {
   LiveRun r(Json{{"weapon", "tunnel_vision"}, {"level", 2}});
   r.m = r.tree.root()->add<Main>(r.ctx, MainOptions{.autostart = false});
-  r.m->_start_wave();
+  r.m->start_wave();
   EXPECT_FALSE(r.settings.in_wave);
   EXPECT_EQ(r.profile.pending_run, (Json{{"weapon", "tunnel_vision"}, {"level", 2}}));
   r.m->on_focus_lost();
@@ -136,7 +136,7 @@ TEST(MainBegin, ContinueRestoresTheSavedShopElseStartsFresh) {
   RunJson saved;
   {
     RunFixture shop_run;
-    shop_run.m->_start_wave();
+    shop_run.m->start_wave();
     shop_run.m->wave = 4;
     shop_run.m->shards = 12;
     shop_run.m->set_level(2);
@@ -187,7 +187,7 @@ TEST(MainLeave, QuitFilesOnlyRunsThatCannotBeContinued) {
     r.run(10.2f);
     ASSERT_EQ(r.m->state, Main::State::SHOP);
     ASSERT_TRUE(r.profile.has_saved_run());
-    r.m->_start_wave();
+    r.m->start_wave();
     int before = r.profile.level_record(0).runs;
     r.m->quit_to_menu();  // the wave-1 shop can be continued: nothing filed
     EXPECT_EQ(r.profile.level_record(0).runs, before);
@@ -197,7 +197,7 @@ TEST(MainLeave, QuitFilesOnlyRunsThatCannotBeContinued) {
 
 TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   RunFixture f;
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_FLOAT_EQ(f.m->wave_time_left, 10.0f);
   EXPECT_NEAR(f.m->wave_memory_rate, 2.9723, 1e-4);
   EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 20.0f);
@@ -208,19 +208,19 @@ TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   f.m->player->hp = 12.0f;
   f.m->wave_kills = 4;
   f.m->wave_hurt_by.add("x", 1.0);
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_EQ(f.m->wave, 2);
   EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 21.0f);
   EXPECT_FLOAT_EQ(f.m->player->hp, 13.0f);
   EXPECT_EQ(f.m->wave_kills, 0);
   EXPECT_TRUE(f.m->wave_hurt_by.empty());
   f.m->wave = 9;
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_FLOAT_EQ(f.m->wave_time_left, 57.0f);
   EXPECT_EQ(f.m->boss_kind, "the_blackout");
   EXPECT_FLOAT_EQ(f.m->boss_timer, 2.0f);
   f.m->wave = 19;
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_FLOAT_EQ(f.m->wave_time_left, 60.0f);
   EXPECT_EQ(f.m->boss_kind, "the_unforgettable");
 }
@@ -229,7 +229,7 @@ TEST(MainWave, StartPlaysItsSound) {
   RunFixture f;
   std::vector<std::string> heard;
   f.m->sfx_played.connect([&](std::string_view id, float) { heard.emplace_back(id); });
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_EQ(heard, std::vector<std::string>{"wave_start"});
 }
 
@@ -237,9 +237,9 @@ TEST(MainWave, BannersNameNewKindsAndBosses) {
   RunFixture f;
   std::vector<std::string> shown;
   f.m->banner_shown.connect([&](const Banner& b) { shown.push_back(b.text); });
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_TRUE(shown.empty());  // wave 1 is quiet
-  f.m->_start_wave();
+  f.m->start_wave();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "New: Fragmented Thought");
   EXPECT_EQ(f.m->last_banner.color, (Color{1.0f, 0.75f, 0.5f}));
@@ -247,10 +247,10 @@ TEST(MainWave, BannersNameNewKindsAndBosses) {
   ASSERT_EQ(f.m->last_banner.kinds.size(), 1u);
   EXPECT_EQ(f.m->last_banner.kinds[0], "fragmented_thought");
   f.m->wave = 18;
-  f.m->_start_wave();  // wave 19 brings nothing new
+  f.m->start_wave();  // wave 19 brings nothing new
   EXPECT_EQ(shown.size(), 1u);
   f.m->wave = 9;
-  f.m->_start_wave();
+  f.m->start_wave();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1], "The Blackout approaches...");
   EXPECT_FLOAT_EQ(f.m->last_banner.hold, 3.5f);
@@ -261,7 +261,7 @@ TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
   std::vector<int> ended;
   f.m->wave_ended.connect([&](int w) { ended.push_back(w); });
   f.m->player->debug_invincible = true;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->player->hp = 5.0f;
   f.run(9.0f);
   EXPECT_GT(f.thoughts(), 0);
@@ -284,7 +284,7 @@ TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
   EXPECT_EQ(f.m->wave, 1);
   EXPECT_EQ(ended.size(), 1u);
   // The next wave starts from the shop.
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_EQ(f.m->state, Main::State::WAVE);
   EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 21.0f);
   EXPECT_FLOAT_EQ(f.m->player->hp, 21.0f);
@@ -292,7 +292,7 @@ TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
 
 TEST(MainWave, DeathEndsTheLoopButLeavesTheArena) {
   RunFixture f;
-  f.m->_start_wave();
+  f.m->start_wave();
   // Unarmed, so no shot still in flight after the death thins the crowd.
   f.m->player->weapons.clear();
   f.run(2.0f);
@@ -312,7 +312,7 @@ TEST(MainWave, DeathEndsTheLoopButLeavesTheArena) {
 // Brings a boss wave to the boss's arrival.
 void reach_boss(RunFixture& f, int wave) {
   f.m->wave = wave - 1;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->player->debug_invincible = true;
   f.run(1.99f);
   ASSERT_FALSE(f.m->boss_up());
@@ -448,7 +448,7 @@ TEST(MainBoss, LeavingDuringTheSlowMotionGivesTheSpeedBack) {
     EXPECT_FLOAT_EQ(f.tree.time_scale, 1.0f);
     EXPECT_FALSE(f.tree.paused());
     Main* next = f.tree.root()->add<Main>(f.ctx, MainOptions{.autostart = false});
-    next->_start_wave();
+    next->start_wave();
     float left = next->wave_time_left;
     f.run(1.0f);
     EXPECT_NEAR(next->wave_time_left, left - 1.0f, 1e-3f);
@@ -464,7 +464,7 @@ TEST(MainSignals, StatesShopChangesAndBossFallsAreAnnounced) {
   f.m->state_changed.connect([&](Main::State s) { states.push_back(s); });
   f.m->shop_changed.connect([&] { ++shop_changes; });
   f.m->boss_fell.connect([&](std::string_view name) { fallen.emplace_back(name); });
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->wave_time_left = 0.0f;
   f.run(0.02f);
   ASSERT_EQ(f.m->state, Main::State::SHOP);
@@ -472,7 +472,7 @@ TEST(MainSignals, StatesShopChangesAndBossFallsAreAnnounced) {
   f.m->shards = 1000;
   f.m->reroll();
   EXPECT_EQ(shop_changes, 2);
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->player->take_damage(1000.0f);
   EXPECT_EQ(states, (std::vector<Main::State>{Main::State::WAVE, Main::State::SHOP, Main::State::WAVE,
                                               Main::State::DEAD}));
@@ -613,7 +613,7 @@ TEST(MainPause, FocusNoticesFromThePlatformReachTheScreen) {
   ctx.rng = &general;
   ctx.headless = true;
   Main* driven = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
-  driven->_start_wave();
+  driven->start_wave();
   settings.notify_focus(false);
   EXPECT_FALSE(driven->pause_open());
   EXPECT_FALSE(tree.paused());
@@ -702,7 +702,7 @@ TEST(MainRun, AWholeRunReachesVictoryWithinTheCap) {
   int most = 0;
   const float dt = 1.0f / 60.0f;
   for (int frame = 0; frame < 60 * 60 * 20 && f.m->state != Main::State::WON; ++frame) {
-    if (f.m->state == Main::State::SHOP || f.m->state == Main::State::NOT_STARTED) f.m->_start_wave();
+    if (f.m->state == Main::State::SHOP || f.m->state == Main::State::NOT_STARTED) f.m->start_wave();
     f.tree.process(dt);
     most = std::max(most, f.thoughts());
   }
@@ -723,7 +723,7 @@ TEST(MainRun, AWholeRunReachesVictoryWithinTheCap) {
 
 TEST(MainRun, SummaryLine) {
   RunFixture f;
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_EQ(run_summary(*f.m), "wave 1, state WAVE, kills 0, health 20.0/20.0");
   f.m->player->take_damage(100.0f);
   EXPECT_EQ(run_summary(*f.m), "wave 1, state DEAD, kills 0, health 0.0/20.0");
@@ -803,7 +803,7 @@ TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
   };
   RunFixture f(7, /*headless=*/false);
   f.m->wave = 3;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->spawner.pending.push_back({Vec2{500, 500}, 0.5f, "stray_thought", false});
   f.m->spawner.pending.push_back({Vec2{600, 500}, 0.5f, "stray_thought", true});
   f.m->spawner.pending.push_back({Vec2{700, 500}, 0.0f, "false_memory", false});

@@ -199,10 +199,10 @@ TEST(Pickup, WithArtEachGemIsTheShardSpriteTintedByItsKind) {
 
 TEST(Pickup, WaveEndPaysTheFloorIntoThePurse) {
   Screen s;
-  s.main->_start_wave();
+  s.main->start_wave();
   s.main->drop_memories({100, 100}, 38);
   s.main->drop_memories({1700, 1100}, 4);
-  s.main->_end_wave();
+  s.main->end_wave();
   EXPECT_EQ(s.main->wave_uncollected, 42);
   EXPECT_EQ(s.main->shards, 42);
   EXPECT_EQ(s.main->wave_income, 42);

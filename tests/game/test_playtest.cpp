@@ -33,7 +33,7 @@ struct LogRig {
   }
   // The director's own wave start, then the log's.
   void begin_wave() {
-    f.m->_start_wave();
+    f.m->start_wave();
     log->wave_started();
   }
 };
@@ -316,7 +316,7 @@ TEST(PlaytestReport, DebugRunAndUnwritableFolder) {
   Playtest log(*f.m, PlaytestDesc{.dir = (tmp.root() / "blocked").string(), .clock = [] { return std::string("2026-03-01 14:05:09"); }});
   f.m->debug_run = true;
   log.start(false);
-  f.m->_start_wave();
+  f.m->start_wave();
   log.wave_started();
   log.finish("quit to menu");
   EXPECT_TRUE(log.finished());

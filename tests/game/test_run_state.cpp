@@ -220,8 +220,8 @@ ProfileDesc memory_profile() {
 // Plays waves by their start and end alone (no fighting) up to the shop after `survived`.
 void reach_shop(Screen& s, int survived) {
   while (s.main->wave < survived) {
-    s.main->_start_wave();
-    s.main->_end_wave();
+    s.main->start_wave();
+    s.main->end_wave();
   }
 }
 
@@ -280,7 +280,7 @@ TEST(SavedRun, EveryShopChangeIsSavedAndContinueRestoresTheVeryShop) {
   EXPECT_TRUE(m.spawner.pending.empty());
 
   // The next wave is the eighth; dying in it files the run and ends the save.
-  m._start_wave();
+  m.start_wave();
   EXPECT_EQ(m.wave, 8);
   m.player->take_damage(1000.0f, "stray_thought");
   EXPECT_EQ(m.state, Main::State::DEAD);
@@ -338,8 +338,8 @@ TEST(RunRecords, AWinAtTheHighestLevelOpensTheNextOnce) {
     Screen s(true, &profile);
     s.frame();
     s.main->wave = 19;
-    s.main->_start_wave();
-    s.main->_end_wave();
+    s.main->start_wave();
+    s.main->end_wave();
     EXPECT_EQ(s.main->state, Main::State::WON);
     EXPECT_FALSE(profile.has_saved_run());
     return s.main->new_level_unlocked;
@@ -368,7 +368,7 @@ TEST(RunRecords, GivingUpFilesAbandonedRunsOnlyWhenTheyCannotBeContinued) {
     Screen s(true, &profile);
     s.frame();
     reach_shop(s, 3);
-    s.main->_start_wave();
+    s.main->start_wave();
     s.main->quit_to_menu();  // in wave 4 after the wave-3 shop
   }
   EXPECT_EQ(profile.data["history"].size(), 1u);
@@ -394,7 +394,7 @@ TEST(RunRecords, DrivenScreensAndDeveloperRunsLeaveTheProfileAlone) {
     s.main->buy(0);
     s.main->reroll();
     s.main->player->take_damage(1000.0f, "stray_thought");
-    s.main->_start_wave();
+    s.main->start_wave();
     s.main->player->take_damage(1000.0f, "stray_thought");
   }
   EXPECT_FALSE(profile.has_saved_run());

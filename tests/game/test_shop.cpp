@@ -391,8 +391,8 @@ TEST(ShopInRun, ANewStartingWeaponIsUnlockedNotedAndSurvivesAContinue) {
   {
     Screen s(true, &profile);
     s.frame();
-    s.main->_start_wave();  // wave 2, so the shop after it prices with wave 2
-    s.main->_end_wave();
+    s.main->start_wave();  // wave 2, so the shop after it prices with wave 2
+    s.main->end_wave();
     ASSERT_EQ(s.main->state, Main::State::SHOP);
     s.main->shards = 200;
     s.main->shop.offers = {{"weapon", "outburst", 31, false, false}, {"item", "ink_sac:1", 9, false, false}};
@@ -424,8 +424,8 @@ TEST(ShopInRun, TheShopOpensAfterEachWaveWithItsRerollPriceAndAGuaranteedWeapon)
   Screen s;
   s.main->shards = 10000;  // driven mode: the purse is the budget
   for (int w = 1; w <= 4; ++w) {
-    s.main->_start_wave();
-    s.main->_end_wave();
+    s.main->start_wave();
+    s.main->end_wave();
     ASSERT_EQ(s.main->state, Main::State::SHOP);
     EXPECT_EQ(s.main->shop.reroll_cost, 1 + w);
     ASSERT_EQ(s.main->shop.offers.size(), 4u);

@@ -44,7 +44,7 @@ Timeline watch_wave(RunFixture& f, float step) {
 TEST(Spawning, WaveOneTimeline) {
   RunFixture f;
   f.m->player->debug_invincible = true;
-  f.m->_start_wave();
+  f.m->start_wave();
   const float step = 0.01f;
   Timeline tl = watch_wave(f, step);
   ASSERT_GE(tl.events.size(), 2u);
@@ -63,7 +63,7 @@ TEST(Spawning, WaveOneTimeline) {
 TEST(Spawning, OnlyStrayThoughtsInWaveOne) {
   RunFixture f;
   f.m->player->debug_invincible = true;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.run(10.5f);
   EXPECT_EQ(f.m->wave_spawned.size(), 1u);
   EXPECT_GT(f.m->wave_spawned.get("stray_thought"), 0);
@@ -75,7 +75,7 @@ void fill_far(RunFixture& f, int n) {
 
 TEST(Spawning, CapCountsPendingSpawns) {
   RunFixture f;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->player->active = false;  // the crowd stays put
   fill_far(f, 139);
   f.m->spawner.timer = 0.0f;
@@ -92,7 +92,7 @@ TEST(Spawning, CapCountsPendingSpawns) {
 
 TEST(Spawning, PackAtTheCapOvershootsAndSharesElite) {
   RunFixture f;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->player->active = false;
   fill_far(f, 139);
   f.m->spawner.pending.push_back({Vec2{900, 200}, 0.01f, "nightmare", true});
@@ -271,7 +271,7 @@ TEST(Spawning, CreationCountsAndPlacesWithoutClamping) {
 
 TEST(Spawning, NothingDuringTheBossOutro) {
   RunFixture f;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->boss_end_timer = 2.0f;
   f.m->spawner.timer = 0.0f;
   f.m->spawner.pending.push_back({Vec2{500, 500}, 0.1f, "stray_thought", false});
@@ -284,7 +284,7 @@ TEST(Spawning, NothingDuringTheBossOutro) {
 TEST(Spawning, BossUpKeepsSpawningPastTheStopAtAQuarterPace) {
   RunFixture f;
   f.m->wave = 9;
-  f.m->_start_wave();  // wave 10
+  f.m->start_wave();  // wave 10
   f.m->player->debug_invincible = true;
   f.run(2.05f);
   ASSERT_TRUE(f.m->boss_up());

@@ -217,8 +217,8 @@ TEST(Weapons, ADeadCreaturesBeamGoesOut) {
 TEST(Weapons, SeventhWeaponIsRefusedAndTentaclesFollowTheOrder) {
   Screen s;
   s.arm({});
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(s.main->_give_weapon("gaze_bolt"));
-  EXPECT_FALSE(s.main->_give_weapon("outburst"));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(s.main->give_weapon("gaze_bolt"));
+  EXPECT_FALSE(s.main->give_weapon("outburst"));
   ASSERT_EQ(s.player().weapons.size(), 6u);
   std::vector<int> tentacles;
   for (auto& w : s.player().weapons) tentacles.push_back(w.tentacle);

@@ -90,7 +90,7 @@ Main::Main(GameContext& context, MainOptions options)
   player->settings = context_.settings;
   player->art = context_.art;
   player->actions = context_.settings ? &context_.settings->actions() : nullptr;
-  player->died.connect(*this, [this] { _on_player_died(); });
+  player->died.connect(*this, [this] { on_player_died(); });
   player->pickups_layer = pickups_layer;
   player->thoughts_layer = enemies_layer;
   player->shots_layer = projectiles_layer;
@@ -186,7 +186,7 @@ void Main::begin_from_profile() {
   if (wants_continue && context_.profile && context_.profile->has_saved_run()) {
     Json saved = context_.profile->load_run();
     // The run resumes in its shop; nothing else happens here.
-    if (!saved.empty() && _load_run(saved)) {
+    if (!saved.empty() && load_run(saved)) {
       if (playtest) playtest->start(true);
       return;
     }
@@ -196,10 +196,10 @@ void Main::begin_from_profile() {
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
-  if (context_.settings && context_.settings->debug_on()) _apply_debug_start();
+  if (context_.settings && context_.settings->debug_on()) apply_debug_start();
   else if (context_.profile) context_.profile->clear_saved_run();
   if (playtest) playtest->start(false);
-  _start_wave();
+  start_wave();
   if (context_.settings && context_.settings->v("show_tips").as_bool(true)) show_how_to();
 }
 
@@ -214,8 +214,6 @@ void Main::show_how_to() {
   });
   how_to = static_cast<HowToPopup*>(hud_ui->pause_layer->root()->add_child(std::move(popup)));
 }
-
-void Main::give_weapon(std::string_view id) { _give_weapon(id); }
 
 bool Main::portrait() const { return force_portrait || (context_.settings && context_.settings->portrait()); }
 
@@ -324,7 +322,7 @@ void Main::close_pause() {
 
 void Main::restart_run() {
   if (state == State::WAVE || state == State::SHOP) {
-    _record_run("abandoned");
+    record_run("abandoned");
     if (playtest) playtest->finish("restarted");
   }
   if (autostart && context_.profile) {
@@ -340,7 +338,7 @@ void Main::quit_to_menu() {
   // A run that can be continued from its last shop is not filed; one that
   // never reached a shop is abandoned.
   bool saved = context_.profile && context_.profile->has_saved_run();
-  if (!saved && (state == State::WAVE || state == State::SHOP)) _record_run("abandoned");
+  if (!saved && (state == State::WAVE || state == State::SHOP)) record_run("abandoned");
   if (playtest && (state == State::WAVE || state == State::SHOP)) playtest->finish("quit to menu");
   close_pause();
   if (context_.show_title) context_.show_title();
@@ -394,7 +392,7 @@ void Main::update(float delta) {
     slowmo_left_ -= delta / scale;
     if (slowmo_left_ <= 0.0f) {
       slowmo_left_ = -1.0f;
-      tree()->time_scale = _pre_slowmo;
+      tree()->time_scale = pre_slowmo_;
     }
   }
 
@@ -404,23 +402,23 @@ void Main::update(float delta) {
   wave_time_left = std::max(wave_time_left - delta, 0.0f);
   if (playtest) playtest->frame(delta);
   spawner.update(delta);
-  _update_boss(delta);
-  if (_boss_alive()) boss_fight_time += delta;
+  update_boss(delta);
+  if (boss_alive()) boss_fight_time += delta;
 
   if (boss_end_timer >= 0.0f) {
     float scale = tree() ? tree()->time_scale : 1.0f;
     boss_end_timer -= delta / std::max(scale, 0.01f);
     if (boss_end_timer <= 0.0f) {
       boss_end_timer = -1.0f;
-      _end_wave();
+      end_wave();
     }
-  } else if (boss_down && !boss_kind.empty() && !_boss_alive()) {
-    _end_wave();
+  } else if (boss_down && !boss_kind.empty() && !boss_alive()) {
+    end_wave();
   } else if (wave_time_left <= 0.0f) {
-    if (_boss_alive() && !boss_kind.empty())
-      _boss_time_up();
+    if (boss_alive() && !boss_kind.empty())
+      boss_time_up();
     else if (boss_timer <= 0.0f)
-      _end_wave();
+      end_wave();
   }
 }
 
@@ -438,7 +436,7 @@ void Main::reset_wave_stats() {
   boss_left = 0.0;
 }
 
-void Main::_start_wave() {
+void Main::start_wave() {
   ++wave;
   wave_time_left = float(data::wave_time_limit(wave));
   wave_memory_rate = data::memory_rate(wave, int(player->weapons.size()), mods);
@@ -495,23 +493,23 @@ void Main::clear_arena_for_wave_end() {
   // Every child of the thoughts layer is a thought; removal waits for the
   // frame's end, so walking the layer here is safe.
   for (auto& c : enemies_layer->children()) {
-    static_cast<Enemy*>(c.get())->_vanish();
+    static_cast<Enemy*>(c.get())->vanish();
     c->queue_free();
   }
   for (auto& c : projectiles_layer->children()) c->queue_free();
   for (auto& c : hazards_layer->children()) c->queue_free();
 }
 
-void Main::_end_wave() {
+void Main::end_wave() {
   if (context_.settings) context_.settings->in_wave = false;
   spawner.clear();
   boss_end_timer = -1.0f;
-  if (tree() && tree()->time_scale < _pre_slowmo) tree()->time_scale = _pre_slowmo;
-  boss_left = _boss_alive() ? double(boss->hp / std::max(boss->max_hp, 0.0001f)) : 0.0;
+  if (tree() && tree()->time_scale < pre_slowmo_) tree()->time_scale = pre_slowmo_;
+  boss_left = boss_alive() ? double(boss->hp / std::max(boss->max_hp, 0.0001f)) : 0.0;
   clear_arena_for_wave_end();
   darkness->clear();
   // No memory is lost at a wave's end: what lies on the floor is paid in.
-  _collect_floor();
+  collect_floor();
   boss.reset();
   player->active = false;
   player->heal_full();
@@ -523,16 +521,16 @@ void Main::_end_wave() {
     state = State::WON;
     play_sfx("victory");
     play_music("victory");
-    new_level_unlocked = _record_run("won");
+    new_level_unlocked = record_run("won");
     if (playtest) playtest->finish("won");
     state_changed.emit(state);
   } else {
-    _open_shop();
+    open_shop();
   }
   wave_ended.emit(wave);
 }
 
-void Main::_on_player_died() {
+void Main::on_player_died() {
   state = State::DEAD;
   joystick->enabled = false;
   joystick->reset();
@@ -543,7 +541,7 @@ void Main::_on_player_died() {
   }
   add_shake(DEATH_SHAKE);
   play_music("defeat");
-  _record_run("died");
+  record_run("died");
   if (playtest) playtest->finish("died");
   state_changed.emit(state);
 }
@@ -555,7 +553,7 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
   ++run_kills;
   if (playtest) playtest->killed(enemy);
   if (!enemy) {
-    _drop_kill_memories(pos, value, nullptr);
+    drop_kill_memories(pos, value, nullptr);
     return;
   }
   wave_killed.add(enemy->kind, 1);
@@ -569,11 +567,11 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
     ++run_bosses;
     darkness->clear();
     add_shake(BOSS_KILL_SHAKE);
-    if (!boss_kind.empty() && boss.get() == enemy) _boss_defeated(*enemy);
+    if (!boss_kind.empty() && boss.get() == enemy) boss_defeated(*enemy);
     if (autostart && context_.settings) context_.settings->rumble(0.8f, 1.0f, 600);
   }
   // A boss's memories fall after its defeat started, to lie there through the outro.
-  _drop_kill_memories(pos, value, enemy);
+  drop_kill_memories(pos, value, enemy);
 }
 
 void Main::on_player_hurt(float dmg, std::string_view source, bool feedback) {

@@ -127,7 +127,6 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   bool boss_extended = false;
   float boss_end_timer = -1.0f;
   float boss_fight_time = 0.0f;
-  float _pre_slowmo = 1.0f;
   double memory_pool = 0.0;
   double wave_memory_rate = 1.0;
   float shake = 0.0f;
@@ -189,7 +188,7 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   // The developer build's report of this run; none in driven mode.
   std::unique_ptr<Playtest> playtest;
   // Developer tools: the start shaped by the debug values, and the panel.
-  void _apply_debug_start();
+  void apply_debug_start();
   void toggle_debug_panel();
   NodeRef<DebugPanel> debug_panel;
 
@@ -209,7 +208,6 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void quit_to_menu();
   // "Try Again" on the end screen: the same weapon and level, a fresh screen.
   void try_again();
-  void give_weapon(std::string_view id);
   bool portrait() const;
   float camera_zoom() const;
   // The view size in world units at a zoom, for the portrait rule.
@@ -224,9 +222,9 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   double elite_chance(int w) const { return data::elite_chance(w, mods); }
   double expected_wave_value(int w) const { return data::expected_wave_value(w, mods); }
 
-  void _start_wave();
-  void _end_wave();
-  void _on_player_died();
+  void start_wave();
+  void end_wave();
+  void on_player_died();
 
   // --- spawning ------------------------------------------------------------------------
   // The spawner's host: thoughts into the arena, and how the wave stands.
@@ -235,7 +233,7 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   Vec2 creature_position() const override { return player->position; }
   SpawnPace spawn_pace() const override;
   bool boss_up() const;
-  bool _boss_alive() const;
+  bool boss_alive() const;
   bool boss_outro_running() const { return boss_end_timer >= 0.0f; }
 
   // --- bosses -----------------------------------------------------------------------
@@ -244,10 +242,10 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   static constexpr float BOSS_SLOWMO_TIME = 0.8f;  // real seconds
   static constexpr float BOSS_ENTRY_DISTANCE = 520.0f;
   static constexpr float BOSS_ENTRY_MARGIN = 120.0f;
-  void _update_boss(float delta);
+  void update_boss(float delta);
   Enemy* spawn_boss(std::string_view kind);
-  void _boss_time_up();
-  void _boss_defeated(Enemy& e);
+  void boss_time_up();
+  void boss_defeated(Enemy& e);
 
   // --- entity services (the creature's and the world's hosts) ------------------------------
   void add_shake(float amount) override { shake = std::max(shake, amount); }
@@ -281,23 +279,24 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void duck_music(bool on);
 
   // --- shop, saved run and records -------------------------------------------------------
-  bool _give_weapon(std::string_view id);
+  // False, changing nothing, when every weapon tentacle is taken or the id is no weapon.
+  bool give_weapon(std::string_view id);
   void draw_offers();
   bool afford_only() const;
-  int _weapon_cost(std::string_view id) const { return weapon_price(id, wave); }
-  int _item_cost(std::string_view key) const { return item_price(key, wave); }
-  bool _weapons_full() const { return int(player->weapons.size()) >= Player::MAX_WEAPONS; }
+  int weapon_cost(std::string_view id) const { return weapon_price(id, wave); }
+  int item_cost(std::string_view key) const { return item_price(key, wave); }
+  bool weapons_full() const { return int(player->weapons.size()) >= Player::MAX_WEAPONS; }
   void buy(int i);
   void reroll();
   void toggle_lock_pick();
   void lock_card(int i);
   void press_card(int i);
   RunStateRecord run_state_record() const;
-  void _save_run();
+  void save_run();
   // Restores a saved run into its shop; false (changing nothing) for an empty record.
-  bool _load_run(const RunJson& d);
+  bool load_run(const RunJson& d);
   RunRecord run_record(std::string_view result) const;
-  bool _record_run(std::string_view result);
+  bool record_run(std::string_view result);
 
   // --- node ------------------------------------------------------------------------------
   void ready() override;
@@ -318,10 +317,10 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   // The looks settings read every frame or every hit, read once here and again on a change.
   void read_looks();
   void on_setting_changed(const std::string& key);
-  void _open_shop();
-  void _collect_floor();
-  void _drop_kill_memories(Vec2 pos, int value, const Enemy* enemy);
-  void _note_purchase(int i, bool sold_before);
+  void open_shop();
+  void collect_floor();
+  void drop_kill_memories(Vec2 pos, int value, const Enemy* enemy);
+  void note_purchase(int i, bool sold_before);
   friend class MainShopHost;
   void reset_wave_stats();
   void clear_arena_for_wave_end();
@@ -336,6 +335,7 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   Rng own_general_;  // used when the context brings no general generator
   Rng shake_rng_;    // looks only, so shake never changes how a run plays
   float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left
+  float pre_slowmo_ = 1.0f;    // the time scale the slow motion returns to
   NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes
   bool paused_before_menu_ = false;      // the tree's pause when the pause menu opened
   float entry_time_scale_ = 1.0f;        // the tree's speed when this screen arrived

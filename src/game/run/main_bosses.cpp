@@ -29,12 +29,12 @@ constexpr Color BOSS_FALL_RING{1.0f, 0.85f, 0.55f};
 
 bool Main::boss_up() const { return boss.get() != nullptr; }
 
-bool Main::_boss_alive() const {
+bool Main::boss_alive() const {
   Enemy* b = boss.get();
   return b && !b->dead;
 }
 
-void Main::_update_boss(float delta) {
+void Main::update_boss(float delta) {
   if (boss_timer <= 0.0f) return;
   boss_timer -= delta;
   if (boss_timer <= 0.0f) spawn_boss(boss_kind.empty() ? std::string_view("the_unforgettable") : boss_kind);
@@ -70,7 +70,7 @@ Enemy* Main::spawn_boss(std::string_view kind) {
   return b;
 }
 
-void Main::_boss_time_up() {
+void Main::boss_time_up() {
   Enemy* b = boss.get();
   if (!b) return;
   if (!boss_extended && b->hp <= b->max_hp * BOSS_EXTEND_AT) {
@@ -92,7 +92,7 @@ void Main::_boss_time_up() {
         found = true;
       }
     if (!found) player->sim_death_sources.emplace_back(source, 1);
-    _end_wave();
+    end_wave();
     return;
   }
   player->active = false;
@@ -102,7 +102,7 @@ void Main::_boss_time_up() {
   player->die();
 }
 
-void Main::_boss_defeated(Enemy& e) {
+void Main::boss_defeated(Enemy& e) {
   boss_end_timer = BOSS_OUTRO;
   if (e.kind == "the_blackout") ++shop.locks;
   spawner.clear();
@@ -110,7 +110,7 @@ void Main::_boss_defeated(Enemy& e) {
     Enemy& other = as_enemy(c);
     if (&other == &e || other.dead) continue;
     spawn_ring(other.position, 2.0f * other.radius, VANISH_RING);
-    other._vanish();
+    other.vanish();
   }
   // The thoughts' shots go with them; removal waits for the frame's end.
   for (const auto& c : projectiles_layer->children())
@@ -124,8 +124,8 @@ void Main::_boss_defeated(Enemy& e) {
   if (e.kind == "the_blackout")
     show_banner("You got a Lock: use it in the shop to keep a card for the next wave", Color{1.0f, 0.85f, 0.55f}, 3.0f);
   if (tree()) {
-    _pre_slowmo = tree()->time_scale;
-    tree()->time_scale = _pre_slowmo * BOSS_SLOWMO;
+    pre_slowmo_ = tree()->time_scale;
+    tree()->time_scale = pre_slowmo_ * BOSS_SLOWMO;
     slowmo_left_ = BOSS_SLOWMO_TIME;
   }
   const data::EnemyDef* def = data::enemy(e.kind);

@@ -10,7 +10,7 @@
 
 namespace umbra {
 
-void Main::_apply_debug_start() {
+void Main::apply_debug_start() {
   const Settings* st = context_.settings;
   if (!st) return;
   const DebugRecord& d = st->v("debug").as_debug();

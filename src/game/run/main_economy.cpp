@@ -34,7 +34,7 @@ class MainShopHost final : public ShopHost {
   int shards() const override { return m_.shards; }
   void spend_shards(int amount) override { m_.shards -= amount; }
   int weapons_held() const override { return int(m_.player->weapons.size()); }
-  bool give_weapon(std::string_view id) override { return m_._give_weapon(id); }
+  bool give_weapon(std::string_view id) override { return m_.give_weapon(id); }
   void apply_item(std::string_view key) override { m_.player->apply_item(key); }
   bool autostart() const override { return m_.autostart; }
   bool affordable_offers_setting() const override {
@@ -52,7 +52,7 @@ class MainShopHost final : public ShopHost {
   void rebuild_shop_screen() override {
     m_.shop_changed.emit();
   }
-  void save_run() override { m_._save_run(); }
+  void save_run() override { m_.save_run(); }
   Rng& shop_rng() override { return m_.rng; }
 
  private:
@@ -61,7 +61,7 @@ class MainShopHost final : public ShopHost {
 
 // --- kill rewards ---------------------------------------------------------------------
 
-void Main::_drop_kill_memories(Vec2 pos, int value, const Enemy* enemy) {
+void Main::drop_kill_memories(Vec2 pos, int value, const Enemy* enemy) {
   int total = draw_from_pool(memory_pool, value, wave_memory_rate);
   drop_memories(pos, total, enemy ? std::string_view(enemy->kind) : std::string_view());
 }
@@ -86,7 +86,7 @@ void Main::drop_memories(Vec2 pos, int total, std::string_view kind) {
   }
 }
 
-void Main::_collect_floor() {
+void Main::collect_floor() {
   wave_uncollected = 0;
   for (auto& c : pickups_layer->children()) {
     auto* p = dynamic_cast<Pickup*>(c.get());
@@ -169,7 +169,7 @@ void Main::spawn_ability_glow(Vec2 pos, float r, Color col, bool area) {
 
 // --- the shop -----------------------------------------------------------------------------
 
-bool Main::_give_weapon(std::string_view id) {
+bool Main::give_weapon(std::string_view id) {
   if (!player->add_weapon(id)) return false;
   if (autostart && context().profile) context().profile->discover("weapons", id);
   return true;
@@ -188,7 +188,7 @@ void Main::draw_offers() {
 }
 
 // The shop tells no one what a press did; the log learns it from the cards.
-void Main::_note_purchase(int i, bool sold_before) {
+void Main::note_purchase(int i, bool sold_before) {
   if (!playtest || i < 0 || i >= int(shop.offers.size())) return;
   if (!sold_before && shop.offers[size_t(i)].sold) playtest->bought(shop.offers[size_t(i)]);
 }
@@ -198,7 +198,7 @@ void Main::buy(int i) {
   MainShopHost host(*this);
   bool sold_before = i >= 0 && i < int(shop.offers.size()) && shop.offers[size_t(i)].sold;
   shop.buy(host, i);
-  _note_purchase(i, sold_before);
+  note_purchase(i, sold_before);
 }
 
 void Main::reroll() {
@@ -230,10 +230,10 @@ void Main::press_card(int i) {
   MainShopHost host(*this);
   bool sold_before = i >= 0 && i < int(shop.offers.size()) && shop.offers[size_t(i)].sold;
   shop.press_card(host, i);
-  _note_purchase(i, sold_before);
+  note_purchase(i, sold_before);
 }
 
-void Main::_open_shop() {
+void Main::open_shop() {
   state = State::SHOP;
   play_sfx("wave_end");
   play_music("shop");
@@ -242,7 +242,7 @@ void Main::_open_shop() {
   if (playtest) playtest->offers_rolled();
   shop_changed.emit();
   state_changed.emit(state);
-  _save_run();
+  save_run();
 }
 
 // --- saved run and records ------------------------------------------------------------------
@@ -267,12 +267,12 @@ RunStateRecord Main::run_state_record() const {
   return r;
 }
 
-void Main::_save_run() {
+void Main::save_run() {
   if (debug_run || !autostart || !context().profile) return;
   context().profile->save_run(run_state_to_json(run_state_record()));
 }
 
-bool Main::_load_run(const RunJson& d) {
+bool Main::load_run(const RunJson& d) {
   RestoredRun r = run_state_from_json(d);
   if (!r.ok) return false;
   const RunStateRecord& s = r.state;
@@ -325,7 +325,7 @@ RunRecord Main::run_record(std::string_view result) const {
   return r;
 }
 
-bool Main::_record_run(std::string_view result) {
+bool Main::record_run(std::string_view result) {
   if (debug_run || !autostart || !context().profile) return false;
   bool unlocked = context().profile->record_run(run_record_to_json(run_record(result)));
   context().profile->clear_saved_run();

@@ -26,9 +26,9 @@ constexpr float BOSS_NEXT_ATTACK = 0.4f;
 // Plays the run forward to just after wave `survived`, with the shop open.
 void open_shop_after(Main& m, int survived, int purse) {
   m.wave = survived - 1;
-  m._start_wave();
+  m.start_wave();
   m.shards = purse;
-  m._end_wave();
+  m.end_wave();
 }
 
 void stock_shop(Main& m) {
@@ -57,7 +57,7 @@ void give_loadout(Main& m) {
 Boss* bring_boss(Main& m, int boss_wave, std::string_view kind) {
   give_loadout(m);
   m.wave = boss_wave - 1;
-  m._start_wave();
+  m.start_wave();
   m.boss_timer = -1.0f;
   auto* boss = dynamic_cast<Boss*>(m.spawn_boss(kind));
   if (!boss) return nullptr;
@@ -95,7 +95,7 @@ class UiScene final : public Node {
     if (name_ == "hud") {
       m.set_level(2);
       m.wave = 2;
-      m._start_wave();
+      m.start_wave();
       m.shards = 57;
       m.shop.locks = 2;
       m.player->hp = 14.4f;
@@ -112,34 +112,34 @@ class UiScene final : public Node {
       m.set_level(1);
       m.shop.unlocks = {"barbed_lash"};
       m.wave = 19;
-      m._start_wave();
-      m._end_wave();
+      m.start_wave();
+      m.end_wave();
       if (m.hud_ui) m.hud_ui->_show_end(true, true);
     } else if (name_ == "end-died" || name_ == "end-defeat") {
       m.wave = 6;
-      m._start_wave();
+      m.start_wave();
       m.player->take_damage(1000.0f, "scene");
     } else if (name_ == "pause") {
       give_loadout(m);
       m.wave = 3;
-      m._start_wave();
+      m.start_wave();
       m.open_pause();
     } else if (name_ == "boss-blackout") {
       // Moths out and the dark closing in, with the swoop's warning to come.
       if (Boss* b = bring_boss(m, 10, "the_blackout")) {
-        b->_start_attack("moths");
-        b->_start_attack("darkness");
+        b->start_attack("moths");
+        b->start_attack("darkness");
         b->attack_index = 2;
         b->attack_timer = BOSS_NEXT_ATTACK;
       }
     } else if (name_ == "boss-unforgettable") {
       // Two rings of shards on their way, a summon to follow.
       if (Boss* b = bring_boss(m, 20, "the_unforgettable")) {
-        b->_start_attack("shards");
+        b->start_attack("shards");
         b->attack_index = 2;
       }
     } else if (name_ == "howto") {
-      m._start_wave();
+      m.start_wave();
       m.show_how_to();
     }
     // A real run shows its pause button in waves and shops; driven screens hide it.

@@ -101,7 +101,7 @@ void shop(Main& m) {
   int rerolls = 0;
   for (int step = 0; step < MAX_SHOP_ACTIONS; ++step) {
     int pick = -1;
-    bool free = !m._weapons_full();
+    bool free = !m.weapons_full();
     for (int pass = 0; pass < 2 && pick < 0; ++pass) {
       bool want_weapon = pass == 0;
       if (want_weapon && !free) continue;
@@ -156,7 +156,7 @@ void play_run(const SimOptions& o, int run, SimJson& lines, Totals& totals, std:
 
   bool stuck = false;
   while (!stuck) {
-    m._start_wave();
+    m.start_wave();
     int deaths_before = m.player->sim_deaths;
     double wave_time = 0.0;
     while (m.state == Main::State::WAVE) {

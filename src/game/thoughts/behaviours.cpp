@@ -212,7 +212,7 @@ void blast(Enemy& e, const Aim& a) {
     e.world->add_shake(BURST_SHAKE);
     e.world->play_sfx("enemy_death", 0.7f);
   }
-  e._vanish();
+  e.vanish();
 }
 
 Vec2 burst(Enemy& e, const Aim& a, float delta) {

@@ -49,7 +49,7 @@ void Boss::setup(const data::EnemyDef& entry, int wave, Player* creature, WorldH
   moth_source_ = kind + " (moth)";
 }
 
-Vec2 Boss::_steer(float delta) {
+Vec2 Boss::steer(float delta) {
   // A forgotten boss stands where it is rather than drifting like a thought.
   if (forget_time > 0.0f) forget_time = tick_down(forget_time, delta);
   bool rage = enraged();
@@ -75,7 +75,7 @@ Vec2 Boss::_steer(float delta) {
     phase_time -= delta;
     if (phase_time <= 0.0f) {
       // Alternate rings turn by half a step so each covers the gaps of the one before.
-      _fire_ring(volleys_left % 2 == 0);
+      fire_ring(volleys_left % 2 == 0);
       --volleys_left;
       phase_time = RING_GAP;
       if (volleys_left <= 0) phase = Phase::Chase;
@@ -90,14 +90,14 @@ Vec2 Boss::_steer(float delta) {
     attack_timer = ATTACK_GAP;
     std::string_view next = attack_order[size_t(attack_index) % attack_order.size()];
     ++attack_index;
-    _start_attack(next);
+    start_attack(next);
   }
   if (phase == Phase::Windup || phase == Phase::Volley) return {};
   if (forget_time > 0.0f || !creature_here) return {};
   return (player->position - position).normalized() * speed;
 }
 
-void Boss::_start_attack(std::string_view name) {
+void Boss::start_attack(std::string_view name) {
   bool rage = enraged();
   if (name == "charge" || name == "swoop") {
     phase = Phase::Windup;
@@ -110,16 +110,16 @@ void Boss::_start_attack(std::string_view name) {
     phase_time = FIRST_RING;
     volleys_left = rage ? FIRST_VOLLEYS_ENRAGED : FIRST_VOLLEYS;
   } else if (name == "summon") {
-    _summon();
+    summon();
   } else if (name == "moths") {
-    _release_moths();
+    release_moths();
   } else if (name == "darkness") {
     if (world) world->start_darkness(rage ? DARKNESS_TIME_ENRAGED : DARKNESS_TIME);
     if (world) world->play_sfx("forget", semitones(-12.0f));
   }
 }
 
-void Boss::_fire_ring(bool offset) {
+void Boss::fire_ring(bool offset) {
   if (!world) return;
   int n = enraged() ? RING_SHOTS_ENRAGED : RING_SHOTS;
   float half = offset ? 0.5f : 0.0f;
@@ -134,7 +134,7 @@ void Boss::_fire_ring(bool offset) {
   world->play_sfx("shoot_ichor_spit", 0.5f);
 }
 
-void Boss::_release_moths() {
+void Boss::release_moths() {
   if (!world) return;
   int n = enraged() ? MOTHS_ENRAGED : MOTHS;
   Rng* rng = general_rng();
@@ -156,7 +156,7 @@ void Boss::_release_moths() {
   world->play_sfx("shoot_dream_needle", 0.6f);
 }
 
-void Boss::_summon() {
+void Boss::summon() {
   if (!world) return;
   int n = enraged() ? SUMMONS_ENRAGED : SUMMONS;
   Rng* rng = general_rng();

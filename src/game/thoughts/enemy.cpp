@@ -127,7 +127,7 @@ void Enemy::make_fragment() {
   value = 0;
 }
 
-bool Enemy::_deals_contact() const {
+bool Enemy::deals_contact() const {
   return behavior != Behavior::Burst && behavior != Behavior::Leech;
 }
 
@@ -202,14 +202,14 @@ void Enemy::reveal() {
   if (world) world->play_sfx("shoot_barbed_lash", 0.8f);
 }
 
-void Enemy::_vanish() {
+void Enemy::vanish() {
   if (dead) return;
   dead = true;
   remove_from_group("enemies");
   queue_free();
 }
 
-Vec2 Enemy::_steer(float delta) {
+Vec2 Enemy::steer(float delta) {
   if (forget_time > 0.0f) {
     forget_time = tick_down(forget_time, delta);
     return wander * (FORGOTTEN_DRIFT * speed);
@@ -239,7 +239,7 @@ void Enemy::update(float delta) {
     return;
   }
 
-  Vec2 v = _steer(delta);
+  Vec2 v = steer(delta);
   if (dead) return;
 
   if (phase == Phase::Latched && player) {
@@ -264,7 +264,7 @@ void Enemy::update(float delta) {
   if (behavior == Behavior::Lurk && player)
     modulate.a = behaviours::lurk_opacity(position.distance_to(player->position));
 
-  if (_deals_contact() && forget_time <= 0.0f && player && player->active &&
+  if (deals_contact() && forget_time <= 0.0f && player && player->active &&
       !(behavior == Behavior::Blink && has_afterimage)) {
     float reach = radius + player->hit_radius;
     // Strictly closer: touching at exactly the sum does not hurt.

@@ -147,8 +147,8 @@ class Enemy : public Node {
   void forget(float duration);
   void reveal();
   // Gone without a kill: no memories, no count.
-  void _vanish();
-  bool _deals_contact() const;
+  void vanish();
+  bool deals_contact() const;
   DangerLine danger_line() const;
 
   void update(float delta) override;
@@ -156,7 +156,7 @@ class Enemy : public Node {
 
  protected:
   // The behaviour's desired velocity; bosses replace it.
-  virtual Vec2 _steer(float delta);
+  virtual Vec2 steer(float delta);
 
  private:
   void spawn_text_here(std::string_view text, Color color);

@@ -156,7 +156,7 @@ void DebugPanel::spawn(int n) {
 }
 
 void DebugPanel::spawn_boss(std::string_view kind) {
-  if (main_._boss_alive()) return;
+  if (main_.boss_alive()) return;
   main_.spawn_boss(kind);
 }
 
@@ -192,7 +192,7 @@ void DebugPanel::give_weapon() {
   auto ids = data::weapon_ids();
   int pick = weapon_picker ? weapon_picker->selected() : -1;
   if (pick < 0 || pick >= int(ids.size())) return;
-  main_._give_weapon(ids[size_t(pick)]);
+  main_.give_weapon(ids[size_t(pick)]);
 }
 
 void DebugPanel::give_item() {

@@ -393,7 +393,7 @@ void Hud::_update_hud() {
       timer_label->add_color_override("font_color", red ? COUNTDOWN_RED : Color::white());
     }
   }
-  bool boss_alive = main_._boss_alive();
+  bool boss_alive = main_.boss_alive();
   if (boss_alive != shown_.boss) {
     shown_.boss = boss_alive;
     boss_name->set_visible(boss_alive);

@@ -49,7 +49,7 @@ std::string card_button_text(const Main& m, int i) {
   const Offer& o = m.shop.offers[size_t(i)];
   if (o.sold) return "Sold";
   if (m.shop.lock_picking) return o.locked ? "Locked" : "Lock";
-  if (o.kind == "weapon" && m._weapons_full()) return "Tentacles Full";
+  if (o.kind == "weapon" && m.weapons_full()) return "Tentacles Full";
   return format("Buy  %d", o.cost);
 }
 
@@ -57,7 +57,7 @@ bool card_button_disabled(const Main& m, int i) {
   const Offer& o = m.shop.offers[size_t(i)];
   if (o.sold) return true;
   if (m.shop.lock_picking) return o.locked;
-  return m.shards < o.cost || (o.kind == "weapon" && m._weapons_full());
+  return m.shards < o.cost || (o.kind == "weapon" && m.weapons_full());
 }
 
 std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
@@ -215,7 +215,7 @@ ShopScreenParts build_shop_screen(Main& m) {
   reroll->set_disabled(m.shards < m.shop.reroll_cost || m.shop.lock_picking);
   reroll->set_name("Reroll");
   out.reroll_btn = static_cast<Button*>(bottom->add_child(std::move(reroll)));
-  auto start = ui::button(format("Start Wave %d", m.wave + 1), [&m] { m._start_wave(); }, 20, {190, 50});
+  auto start = ui::button(format("Start Wave %d", m.wave + 1), [&m] { m.start_wave(); }, 20, {190, 50});
   start->set_disabled(m.shop.lock_picking);
   start->set_name("StartWave");
   out.start_btn = static_cast<Button*>(bottom->add_child(std::move(start)));
