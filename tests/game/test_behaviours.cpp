@@ -435,7 +435,7 @@ TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
   // through checked references and the blast's damage is read beforehand.
   NodeRef<Enemy> e_ref(e), weak_ref(weak);
   const float blast = e->damage;
-  a.m->boss_kind = "the_blackout";
+  a.m->bosses.kind = "the_blackout";
   Enemy* boss = a.m->spawn_boss("the_blackout");
   boss->position = c + Vec2{100, 0};
   near->speed = far->speed = weak->speed = boss->speed = 0.0f;

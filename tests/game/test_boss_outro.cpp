@@ -89,7 +89,7 @@ TEST(BossOutro, DefeatClearsTheArenaWithRingsAndShowsTheOutro) {
   f.m->start_wave();
   f.m->player->debug_invincible = true;
   f.run(2.5f);
-  auto* boss = dynamic_cast<Boss*>(f.m->boss.get());
+  auto* boss = dynamic_cast<Boss*>(f.m->bosses.boss.get());
   ASSERT_NE(boss, nullptr);  // the real boss, not a plain thought
   boss->start_attack("moths");
   int others = 0;

@@ -112,7 +112,7 @@ TEST(EnemyShot, ABossDefeatTakesEveryThoughtShotWithIt) {
   Field f;
   f.m->wave = 9;
   f.creature().active = false;
-  f.m->boss_kind = "the_blackout";
+  f.m->bosses.kind = "the_blackout";
   Enemy* boss = f.m->spawn_boss("the_blackout");
   ASSERT_NE(boss, nullptr);
   f.fire(glob_from({300, 300}, {10, 0}));

@@ -202,8 +202,8 @@ TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   EXPECT_NEAR(f.m->wave_memory_rate, 2.9723, 1e-4);
   EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 20.0f);
   EXPECT_FLOAT_EQ(f.m->spawner.timer, 0.5f);
-  EXPECT_FLOAT_EQ(f.m->boss_timer, -1.0f);
-  EXPECT_TRUE(f.m->boss_kind.empty());
+  EXPECT_FLOAT_EQ(f.m->bosses.arrival_timer, -1.0f);
+  EXPECT_TRUE(f.m->bosses.kind.empty());
   EXPECT_TRUE(f.m->player->active);
   f.m->player->hp = 12.0f;
   f.m->wave_kills = 4;
@@ -217,12 +217,12 @@ TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   f.m->wave = 9;
   f.m->start_wave();
   EXPECT_FLOAT_EQ(f.m->wave_time_left, 57.0f);
-  EXPECT_EQ(f.m->boss_kind, "the_blackout");
-  EXPECT_FLOAT_EQ(f.m->boss_timer, 2.0f);
+  EXPECT_EQ(f.m->bosses.kind, "the_blackout");
+  EXPECT_FLOAT_EQ(f.m->bosses.arrival_timer, 2.0f);
   f.m->wave = 19;
   f.m->start_wave();
   EXPECT_FLOAT_EQ(f.m->wave_time_left, 60.0f);
-  EXPECT_EQ(f.m->boss_kind, "the_unforgettable");
+  EXPECT_EQ(f.m->bosses.kind, "the_unforgettable");
 }
 
 TEST(MainWave, StartPlaysItsSound) {
@@ -315,9 +315,9 @@ void reach_boss(RunFixture& f, int wave) {
   f.m->start_wave();
   f.m->player->debug_invincible = true;
   f.run(1.99f);
-  ASSERT_FALSE(f.m->boss_up());
+  ASSERT_FALSE(f.m->bosses.up());
   f.run(0.02f);
-  ASSERT_TRUE(f.m->boss_up());
+  ASSERT_TRUE(f.m->bosses.up());
 }
 
 TEST(MainBoss, ArrivesAfterTwoSecondsSizedByTheBuild) {
@@ -325,7 +325,7 @@ TEST(MainBoss, ArrivesAfterTwoSecondsSizedByTheBuild) {
     RunFixture f;
     f.m->set_level(lvl);
     reach_boss(f, 10);
-    Enemy* b = f.m->boss.get();
+    Enemy* b = f.m->bosses.boss.get();
     EXPECT_EQ(b->kind, "the_blackout");
     EXPECT_TRUE(b->is_boss);
     EXPECT_FLOAT_EQ(b->max_hp, lvl == 5 ? 280.0f : 200.0f);  // 9.41 × 17.5 = 164.7 is below
@@ -337,19 +337,19 @@ TEST(MainBoss, ArrivesAfterTwoSecondsSizedByTheBuild) {
   RunFixture strong;
   for (int i = 0; i < 5; ++i) strong.m->player->add_weapon("gaze_bolt");  // 6 × 9.41 = 56.5 dps
   reach_boss(strong, 10);
-  EXPECT_NEAR(strong.m->boss->max_hp, 6.0f * 8.0f / 0.85f * 17.5f, 0.05f);
+  EXPECT_NEAR(strong.m->bosses.boss->max_hp, 6.0f * 8.0f / 0.85f * 17.5f, 0.05f);
 }
 
 TEST(MainBoss, TimeUpExtendsOnceAtHalfHealthThenKills) {
   RunFixture f;
   reach_boss(f, 10);
-  Enemy* b = f.m->boss.get();
+  Enemy* b = f.m->bosses.boss.get();
   f.m->player->debug_invincible = false;
   f.m->player->iframes = 1e9f;  // untouchable by contact, still mortal at time-up
   b->hp = b->max_hp * 0.4f;
   f.m->wave_time_left = 0.005f;
   f.run(0.02f);
-  EXPECT_TRUE(f.m->boss_extended);
+  EXPECT_TRUE(f.m->bosses.extended);
   EXPECT_NEAR(f.m->wave_time_left, 15.0f, 0.02f);
   EXPECT_EQ(f.m->last_banner.text, "It's weakening: +15 seconds");
   EXPECT_EQ(f.m->state, Main::State::WAVE);
@@ -361,18 +361,18 @@ TEST(MainBoss, TimeUpExtendsOnceAtHalfHealthThenKills) {
 
   RunFixture g;
   reach_boss(g, 10);
-  g.m->boss->hp = g.m->boss->max_hp * 0.6f;
+  g.m->bosses.boss->hp = g.m->bosses.boss->max_hp * 0.6f;
   g.m->wave_time_left = 0.005f;
   g.run(0.02f);
   EXPECT_EQ(g.m->state, Main::State::DEAD);
-  EXPECT_FALSE(g.m->boss_extended);
+  EXPECT_FALSE(g.m->bosses.extended);
 }
 
 TEST(MainBoss, SimImmortalCountsTimeUpAndSurvives) {
   RunFixture f;
   reach_boss(f, 10);
   f.m->player->sim_immortal = true;
-  f.m->boss->hp = f.m->boss->max_hp;
+  f.m->bosses.boss->hp = f.m->bosses.boss->max_hp;
   f.m->wave_time_left = 0.005f;
   f.run(0.02f);
   EXPECT_EQ(f.m->state, Main::State::SHOP);
@@ -387,11 +387,11 @@ TEST(MainBoss, DefeatRunsTheOutroBeforeTheWaveEnds) {
   ASSERT_GT(f.thoughts(), 1);
   // The boss falls in the frame the time runs out: the outro wins.
   f.m->wave_time_left = 0.005f;
-  f.m->boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
-  EXPECT_TRUE(f.m->boss_down);
+  f.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  EXPECT_TRUE(f.m->bosses.down);
   EXPECT_EQ(f.m->run_bosses, 1);
   EXPECT_EQ(f.m->shop.locks, 1);
-  EXPECT_FLOAT_EQ(f.m->boss_end_timer, 2.6f);
+  EXPECT_FLOAT_EQ(f.m->bosses.outro_timer, 2.6f);
   EXPECT_TRUE(f.m->spawner.pending.empty());
   f.run(0.02f);
   EXPECT_EQ(f.m->state, Main::State::WAVE);
@@ -408,7 +408,7 @@ TEST(MainBoss, DefeatRunsTheOutroBeforeTheWaveEnds) {
 TEST(MainBoss, FinalBossDefeatWinsTheRun) {
   RunFixture f;
   reach_boss(f, 20);
-  f.m->boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
+  f.m->bosses.boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
   EXPECT_EQ(f.m->shop.locks, 0);  // only The Blackout gives a lock
   f.run(2.7f);
   EXPECT_EQ(f.m->state, Main::State::WON);
@@ -419,7 +419,7 @@ TEST(MainBoss, SlowMotionReturnsToThePreviousScale) {
   RunFixture f(7, /*headless=*/false);
   reach_boss(f, 10);
   f.tree.time_scale = 0.5f;  // a game speed set before
-  f.m->boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  f.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
   EXPECT_FLOAT_EQ(f.tree.time_scale, 0.5f * 0.35f);
   f.run(0.85f);  // real seconds
   EXPECT_FLOAT_EQ(f.tree.time_scale, 0.5f);
@@ -436,7 +436,7 @@ TEST(MainBoss, LeavingDuringTheSlowMotionGivesTheSpeedBack) {
     f.ctx.show_game = [&] { ++switched; };
     f.ctx.show_title = [&] { ++switched; };
     reach_boss(f, 10);
-    f.m->boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+    f.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
     f.run(0.1f);
     ASSERT_FLOAT_EQ(f.tree.time_scale, 0.35f);
     f.m->open_pause();
@@ -481,7 +481,7 @@ TEST(MainSignals, StatesShopChangesAndBossFallsAreAnnounced) {
   RunFixture shown(7, /*headless=*/false);
   shown.m->boss_fell.connect([&](std::string_view name) { fallen.emplace_back(name); });
   reach_boss(shown, 10);
-  shown.m->boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  shown.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
   EXPECT_EQ(fallen, (std::vector<std::string>{"The Blackout"}));
 }
 
@@ -770,8 +770,8 @@ TEST(MainLeave, ADeveloperRunKeepsTheNormalSavedRun) {
     if (how == End::Won) {
       r.m->player->debug_invincible = true;
       r.run(2.1f);
-      ASSERT_TRUE(r.m->boss_up());
-      r.m->boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
+      ASSERT_TRUE(r.m->bosses.up());
+      r.m->bosses.boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
       r.run(2.8f);
       ASSERT_EQ(r.m->state, Main::State::WON);
     }

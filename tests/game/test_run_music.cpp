@@ -48,7 +48,7 @@ TEST(RunMusic, EachTransitionAsksForItsContext) {
   m.wave = 9;
   m.start_wave();
   run.shelf.frame();
-  ASSERT_EQ(m.boss_kind, "the_blackout");
+  ASSERT_EQ(m.bosses.kind, "the_blackout");
   EXPECT_EQ(run.music().context, "boss");
   EXPECT_EQ(run.music().boss, "the_blackout");
   EXPECT_EQ(run.shelf.playing(), "Dark");

@@ -272,7 +272,7 @@ TEST(Spawning, CreationCountsAndPlacesWithoutClamping) {
 TEST(Spawning, NothingDuringTheBossOutro) {
   RunFixture f;
   f.m->start_wave();
-  f.m->boss_end_timer = 2.0f;
+  f.m->bosses.outro_timer = 2.0f;
   f.m->spawner.timer = 0.0f;
   f.m->spawner.pending.push_back({Vec2{500, 500}, 0.1f, "stray_thought", false});
   f.m->spawner.update(0.5f);
@@ -287,7 +287,7 @@ TEST(Spawning, BossUpKeepsSpawningPastTheStopAtAQuarterPace) {
   f.m->start_wave();  // wave 10
   f.m->player->debug_invincible = true;
   f.run(2.05f);
-  ASSERT_TRUE(f.m->boss_up());
+  ASSERT_TRUE(f.m->bosses.up());
   f.m->wave_time_left = 1.0f;  // past the usual stop
   f.m->spawner.timer = 0.0f;
   size_t before = f.m->spawner.pending.size();

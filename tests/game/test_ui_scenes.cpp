@@ -138,7 +138,7 @@ TEST(UiScenes, BossScenesCatchTheirBossMidAttack) {
   Main& b = *blackout.main();
   ASSERT_EQ(b.state, Main::State::WAVE);
   EXPECT_EQ(b.wave, 10);
-  auto* boss = dynamic_cast<Boss*>(b.boss.get());
+  auto* boss = dynamic_cast<Boss*>(b.bosses.boss.get());
   ASSERT_NE(boss, nullptr);
   EXPECT_EQ(boss->kind, "the_blackout");
   EXPECT_TRUE(b.darkness->active());
@@ -153,8 +153,8 @@ TEST(UiScenes, BossScenesCatchTheirBossMidAttack) {
   Main& u = *unforgettable.main();
   ASSERT_EQ(u.state, Main::State::WAVE);
   EXPECT_EQ(u.wave, 20);
-  ASSERT_NE(u.boss.get(), nullptr);
-  EXPECT_EQ(u.boss->kind, "the_unforgettable");
+  ASSERT_NE(u.bosses.boss.get(), nullptr);
+  EXPECT_EQ(u.bosses.boss->kind, "the_unforgettable");
   EXPECT_FALSE(u.darkness->active());
   EXPECT_EQ(shots_from(u, "the_unforgettable (shard)"), 2 * Boss::RING_SHOTS);
 }

@@ -402,22 +402,18 @@ void Main::update(float delta) {
   wave_time_left = std::max(wave_time_left - delta, 0.0f);
   if (playtest) playtest->frame(delta);
   spawner.update(delta);
-  update_boss(delta);
-  if (boss_alive()) boss_fight_time += delta;
+  bosses.update(delta);
 
-  if (boss_end_timer >= 0.0f) {
+  if (bosses.outro_running()) {
+    // The outro runs in real seconds, through its own slow motion.
     float scale = tree() ? tree()->time_scale : 1.0f;
-    boss_end_timer -= delta / std::max(scale, 0.01f);
-    if (boss_end_timer <= 0.0f) {
-      boss_end_timer = -1.0f;
-      end_wave();
-    }
-  } else if (boss_down && !boss_kind.empty() && !boss_alive()) {
+    if (bosses.outro_done(delta / std::max(scale, 0.01f))) end_wave();
+  } else if (bosses.down && !bosses.kind.empty() && !bosses.alive()) {
     end_wave();
   } else if (wave_time_left <= 0.0f) {
-    if (boss_alive() && !boss_kind.empty())
+    if (bosses.alive() && !bosses.kind.empty())
       boss_time_up();
-    else if (boss_timer <= 0.0f)
+    else if (bosses.arrival_timer <= 0.0f)
       end_wave();
   }
 }
@@ -444,15 +440,11 @@ void Main::start_wave() {
     player->stats.max_hp += float(data::HP_PER_WAVE);
     player->hp += float(data::HP_PER_WAVE);
   }
-  boss_extended = false;
-  boss_down = false;
-  boss_fight_time = 0.0f;
-  boss_kind = std::string(data::boss_for_wave(wave));
+  bosses.start_wave(wave);
   darkness->clear();
   reset_wave_stats();
   player->set_size_scale(1.0f + float(data::OGGLE_GROWTH_PER_WAVE) * float(wave - 1));
   spawner.start_wave();
-  boss_timer = boss_kind.empty() ? -1.0f : BOSS_DELAY;
   state = State::WAVE;
   state_changed.emit(state);
   if (context_.settings) context_.settings->in_wave = autostart;
@@ -461,10 +453,10 @@ void Main::start_wave() {
   if (playtest) playtest->wave_started();
 
   play_sfx("wave_start");
-  play_music(boss_kind.empty() ? "wave" : "boss", boss_kind);
-  if (!boss_kind.empty()) {
-    const data::EnemyDef* def = data::enemy(boss_kind);
-    std::string name = def ? std::string(def->name) : boss_kind;
+  play_music(bosses.kind.empty() ? "wave" : "boss", bosses.kind);
+  if (!bosses.kind.empty()) {
+    const data::EnemyDef* def = data::enemy(bosses.kind);
+    std::string name = def ? std::string(def->name) : bosses.kind;
     show_banner(name + " approaches...", Color{0.85f, 0.5f, 1.0f}, 3.5f);
   } else if (wave >= 2) {
     // Wave 1 stays quiet although Stray Thought is new in it.
@@ -503,14 +495,14 @@ void Main::clear_arena_for_wave_end() {
 void Main::end_wave() {
   if (context_.settings) context_.settings->in_wave = false;
   spawner.clear();
-  boss_end_timer = -1.0f;
+  bosses.outro_timer = -1.0f;
   if (tree() && tree()->time_scale < pre_slowmo_) tree()->time_scale = pre_slowmo_;
-  boss_left = boss_alive() ? double(boss->hp / std::max(boss->max_hp, 0.0001f)) : 0.0;
+  boss_left = bosses.alive() ? double(bosses.boss->hp / std::max(bosses.boss->max_hp, 0.0001f)) : 0.0;
   clear_arena_for_wave_end();
   darkness->clear();
   // No memory is lost at a wave's end: what lies on the floor is paid in.
   collect_floor();
-  boss.reset();
+  bosses.boss.reset();
   player->active = false;
   player->heal_full();
   joystick->enabled = false;
@@ -563,11 +555,11 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
     add_shake(ELITE_KILL_SHAKE);
   }
   if (enemy->is_boss) {
-    boss_down = true;
+    bosses.down = true;
     ++run_bosses;
     darkness->clear();
     add_shake(BOSS_KILL_SHAKE);
-    if (!boss_kind.empty() && boss.get() == enemy) boss_defeated(*enemy);
+    if (!bosses.kind.empty() && bosses.boss.get() == enemy) boss_defeated(*enemy);
     if (autostart && context_.settings) context_.settings->rumble(0.8f, 1.0f, 600);
   }
   // A boss's memories fall after its defeat started, to lie there through the outro.
@@ -631,8 +623,8 @@ int Main::disguised_count() const {
 }
 
 SpawnPace Main::spawn_pace() const {
-  return {.wave = wave, .mods = &mods, .wave_time_left = wave_time_left, .boss_up = boss_up(),
-          .boss_outro = boss_outro_running()};
+  return {.wave = wave, .mods = &mods, .wave_time_left = wave_time_left, .boss_up = bosses.up(),
+          .boss_outro = bosses.outro_running()};
 }
 
 void Main::spawn_fragments(Enemy& parent) {
@@ -718,8 +710,8 @@ void Main::draw(Canvas& canvas) {
   // Without the art service nothing else draws the creature and thoughts,
   // so their hitboxes stand in to keep a run visible.
   if (debug_hitboxes || !context_.art) draw_hitboxes(canvas);
-  if (boss_timer > 0.0f) {
-    float r = std::min(60.0f + (BOSS_DELAY - boss_timer) * 80.0f, 220.0f);
+  if (bosses.arrival_timer > 0.0f) {
+    float r = std::min(60.0f + (BossSchedule::DELAY - bosses.arrival_timer) * 80.0f, 220.0f);
     canvas.circle(player->position, r, Color{0.8f, 0.3f, 1.0f, 0.05f});
   }
 }

@@ -21,6 +21,7 @@
 #include "game/creature/player.h"
 #include "game/data/data.h"
 #include "game/game_context.h"
+#include "game/run/boss_schedule.h"
 #include "game/run/run_state.h"
 #include "game/run/shop.h"
 #include "game/run/spawner.h"
@@ -85,7 +86,7 @@ struct MainOptions {
   bool autostart = true;
 };
 
-class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHost {
+class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHost, public BossScheduleHost {
  public:
   // NOT_STARTED until the first wave starts (a driven screen stays there until told).
   enum class State { NOT_STARTED, WAVE, SHOP, DEAD, WON };
@@ -96,7 +97,6 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   static constexpr float PORTRAIT_VIEW_WIDTH = 0.75f;
   static constexpr Vec2 LANDSCAPE_BASE{1280, 720};
   static constexpr int MAX_ENEMIES = 140;  // the crowd's cap, fragments and summons included
-  static constexpr float BOSS_DELAY = float(data::BOSS_DELAY);
   static constexpr float CAMERA_LIMIT_MARGIN = 80.0f;
   static constexpr float AIM_STICK_MIN = 0.35f;
   static constexpr float AIM_MOUSE_MIN = 4.0f;
@@ -112,6 +112,7 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   Shop shop;  // the cards, locks and rerolls between waves
   Rng rng;  // the screen's own source of chance
   Spawner spawner{*this, rng, ARENA};
+  BossSchedule bosses{*this};
   int level = 0;
   data::LevelMods mods;
   std::string start_weapon = "gaze_bolt";
@@ -120,13 +121,6 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   int run_elites = 0;
   int run_bosses = 0;
   float run_time = 0.0f;
-  std::string boss_kind;
-  NodeRef<Enemy> boss;
-  float boss_timer = -1.0f;
-  bool boss_down = false;
-  bool boss_extended = false;
-  float boss_end_timer = -1.0f;
-  float boss_fight_time = 0.0f;
   double memory_pool = 0.0;
   double wave_memory_rate = 1.0;
   float shake = 0.0f;
@@ -232,18 +226,13 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   int disguised_count() const override;
   Vec2 creature_position() const override { return player->position; }
   SpawnPace spawn_pace() const override;
-  bool boss_up() const;
-  bool boss_alive() const;
-  bool boss_outro_running() const { return boss_end_timer >= 0.0f; }
 
   // --- bosses -----------------------------------------------------------------------
-  static constexpr float BOSS_OUTRO = 2.6f;
   static constexpr float BOSS_SLOWMO = 0.35f;
   static constexpr float BOSS_SLOWMO_TIME = 0.8f;  // real seconds
   static constexpr float BOSS_ENTRY_DISTANCE = 520.0f;
   static constexpr float BOSS_ENTRY_MARGIN = 120.0f;
-  void update_boss(float delta);
-  Enemy* spawn_boss(std::string_view kind);
+  Enemy* spawn_boss(std::string_view kind) override;
   void boss_time_up();
   void boss_defeated(Enemy& e);
 

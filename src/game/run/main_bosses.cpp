@@ -1,6 +1,6 @@
-// The director's boss schedule: the boss's arrival after its delay, its
-// time-up (one extension at half health, then the creature falls) and its
-// defeat (the arena cleared, the outro's slow motion and the lock).
+// The director's side of the boss schedule: bringing the boss into the arena,
+// acting on its time-up (the extension's banner, the creature's fall) and its
+// defeat (the arena cleared, the lock, the outro's slow motion).
 #include <cmath>
 #include <cstdio>
 
@@ -20,25 +20,10 @@ Enemy& as_enemy(const std::unique_ptr<Node>& n) { return static_cast<Enemy&>(*n)
 
 constexpr float BOSS_ENTRY_SHAKE = 12.0f;
 constexpr float BOSS_OUTRO_SHAKE = 22.0f;
-constexpr float BOSS_EXTENSION = float(data::BOSS_EXTENSION);
-constexpr float BOSS_EXTEND_AT = float(data::BOSS_EXTEND_AT);
 constexpr Color VANISH_RING{0.75f, 0.6f, 1.0f};
 constexpr Color BOSS_FALL_RING{1.0f, 0.85f, 0.55f};
 
 }  // namespace
-
-bool Main::boss_up() const { return boss.get() != nullptr; }
-
-bool Main::boss_alive() const {
-  Enemy* b = boss.get();
-  return b && !b->dead;
-}
-
-void Main::update_boss(float delta) {
-  if (boss_timer <= 0.0f) return;
-  boss_timer -= delta;
-  if (boss_timer <= 0.0f) spawn_boss(boss_kind.empty() ? std::string_view("the_unforgettable") : boss_kind);
-}
 
 Enemy* Main::spawn_boss(std::string_view kind) {
   const data::EnemyDef* def = data::enemy(kind);
@@ -64,20 +49,19 @@ Enemy* Main::spawn_boss(std::string_view kind) {
   e->arena = ARENA;
   e->position = at;
   Enemy* b = static_cast<Enemy*>(enemies_layer->add_child(std::move(e)));
-  boss = b;
+  bosses.boss = b;
   add_shake(BOSS_ENTRY_SHAKE);
   if (autostart && context().settings) context().settings->rumble(0.6f, 1.0f, 400);
   return b;
 }
 
 void Main::boss_time_up() {
-  Enemy* b = boss.get();
+  Enemy* b = bosses.boss.get();
   if (!b) return;
-  if (!boss_extended && b->hp <= b->max_hp * BOSS_EXTEND_AT) {
-    boss_extended = true;
-    wave_time_left = BOSS_EXTENSION;
+  if (bosses.time_up() == BossSchedule::TimeUp::Extend) {
+    wave_time_left = BossSchedule::EXTENSION;
     char text[64];
-    std::snprintf(text, sizeof text, "It's weakening: +%d seconds", int(BOSS_EXTENSION));
+    std::snprintf(text, sizeof text, "It's weakening: +%d seconds", int(BossSchedule::EXTENSION));
     show_banner(text, Color{1.0f, 0.8f, 0.45f}, 2.5f);
     play_sfx("wave_start");
     return;
@@ -103,7 +87,7 @@ void Main::boss_time_up() {
 }
 
 void Main::boss_defeated(Enemy& e) {
-  boss_end_timer = BOSS_OUTRO;
+  bosses.defeated();
   if (e.kind == "the_blackout") ++shop.locks;
   spawner.clear();
   for (const auto& c : enemies_layer->children()) {

@@ -143,7 +143,7 @@ void Playtest::wave_started() {
   current_ = WaveEntry{};
   WaveEntry& w = current_;
   w.wave = main_.wave;
-  w.boss_wave = main_.boss_timer > 0.0f;
+  w.boss_wave = main_.bosses.arrival_timer > 0.0f;
   w.memories_at_start = main_.shards;
   const Player* p = main_.player;
   w.hp_start = round1(p ? p->hp : 0.0);

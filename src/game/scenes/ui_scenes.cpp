@@ -58,7 +58,7 @@ Boss* bring_boss(Main& m, int boss_wave, std::string_view kind) {
   give_loadout(m);
   m.wave = boss_wave - 1;
   m.start_wave();
-  m.boss_timer = -1.0f;
+  m.bosses.arrival_timer = -1.0f;
   auto* boss = dynamic_cast<Boss*>(m.spawn_boss(kind));
   if (!boss) return nullptr;
   boss->position = m.player->position + BOSS_OFFSET;

@@ -156,7 +156,7 @@ void DebugPanel::spawn(int n) {
 }
 
 void DebugPanel::spawn_boss(std::string_view kind) {
-  if (main_.boss_alive()) return;
+  if (main_.bosses.alive()) return;
   main_.spawn_boss(kind);
 }
 

@@ -393,14 +393,14 @@ void Hud::_update_hud() {
       timer_label->add_color_override("font_color", red ? COUNTDOWN_RED : Color::white());
     }
   }
-  bool boss_alive = main_.boss_alive();
+  bool boss_alive = main_.bosses.alive();
   if (boss_alive != shown_.boss) {
     shown_.boss = boss_alive;
     boss_name->set_visible(boss_alive);
     boss_bar->set_visible(boss_alive);
   }
   if (boss_alive) {
-    const Enemy* b = main_.boss.get();
+    const Enemy* b = main_.bosses.boss.get();
     if (b->max_hp != shown_.boss_max || b->hp != shown_.boss_hp) {
       shown_.boss_max = b->max_hp;
       shown_.boss_hp = b->hp;
