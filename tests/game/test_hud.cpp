@@ -163,7 +163,7 @@ TEST(Hud, TopCentreColumnMovesDownInPortrait) {
   EXPECT_FLOAT_EQ(h.top_mid->position.y, 8);
   EXPECT_FLOAT_EQ(h.top_mid->size().x, 440);
   r.m->force_portrait = true;
-  r.m->on_orientation_changed(true);
+  r.settings.orientation_changed.emit(true);  // the device turns
   r.frame();
   EXPECT_FLOAT_EQ(h.top_mid->position.y, 96);
 }

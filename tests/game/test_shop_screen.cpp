@@ -182,7 +182,7 @@ TEST_F(Shop, PortraitPutsCardsInTwoColumnsAndTheCheckBoxOnItsOwnLine) {
 TEST_F(Shop, OrientationChangeRebuildsTheShop) {
   Control* before = h().overlay;
   r.m->force_portrait = true;
-  r.m->on_orientation_changed(true);
+  r.settings.orientation_changed.emit(true);  // the device turns
   EXPECT_NE(h().overlay, before);
   EXPECT_EQ(h().afford_check->parent()->name(), "Shop");
 }

@@ -265,10 +265,6 @@ void Main::apply_orientation(bool portrait) {
 
 void Main::on_orientation_changed(bool portrait) {
   apply_orientation(portrait);
-  if (hud_ui) {
-    hud_ui->_apply_orientation_layout();
-    if (state == State::SHOP && hud_ui->overlay) hud_ui->_show_shop();
-  }
   if (state == State::WAVE && autostart && !(tree() && tree()->paused())) open_pause();
 }
 

@@ -175,6 +175,12 @@ Hud::Hud(Main& main) : Node("Hud"), main_(main) {
   });
   main_.banner_shown.connect(*this, [this](const Banner& b) { _banner(b.text, b.color, b.hold, b.kinds); });
   main_.shop_changed.connect(*this, [this] { _show_shop(); });
+  // A turn lays the HUD out again, and a shop on screen is built anew for the new shape.
+  if (Settings* st = main_.context().settings)
+    st->orientation_changed.connect(*this, [this](bool) {
+      _apply_orientation_layout();
+      if (main_.state == Main::State::SHOP && overlay) _show_shop();
+    });
   main_.boss_fell.connect(*this, [this](std::string_view name) {
     show_boss_outro(*hud_layer->root(),
                     {.boss_name = std::string(name), .reduce_flashing = main_.draw_options().reduce_flashing});

@@ -7,8 +7,8 @@
 //
 // Built once by the game screen (never in headless runs) as its child and
 // lives as long as it. It follows the run through the director's signals
-// (state_changed, banner_shown, shop_changed, boss_fell); the director never
-// calls it. `_update_hud` runs every frame but only touches
+// (state_changed, banner_shown, shop_changed, boss_fell) and lays itself out
+// again when the device turns; the director never calls it. `_update_hud` runs every frame but only touches
 // widgets whose shown value changed, so an unchanged HUD never lays out
 // again and a steady frame allocates nothing. Main thread only.
 #pragma once
