@@ -111,7 +111,7 @@ PauseMenu* open_menu(ScreenRun& r) {
   r.m->start_wave();
   r.m->open_pause();
   r.frame();
-  return r.m->pause_menu.get();
+  return r.m->hud_ui->pause_menu.get();
 }
 
 TEST(RunMusic, ThePauseMenuShowsTheSongAndSkips) {

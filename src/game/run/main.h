@@ -38,8 +38,6 @@ class Darkness;
 class Enemy;
 class VirtualJoystick;
 class Hud;
-class PauseMenu;
-class HowToPopup;
 class Playtest;
 class DebugPanel;
 
@@ -157,6 +155,10 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   Signal<> shop_changed;
   // A boss fell: its display name, for the outro.
   Signal<std::string_view> boss_fell;
+  // The pause menu opened (true) or closed (false); the HUD shows it.
+  Signal<bool> pause_changed;
+  // The how-to popup is asked for over the paused game.
+  Signal<> how_to_shown;
 
   // The window is cleared to this behind the game screen.
   static constexpr Color CLEAR_COLOR{0.02f, 0.01f, 0.04f};
@@ -175,10 +177,11 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   VirtualJoystick* joystick = nullptr;
   // The screen-space UI; none in headless runs.
   Hud* hud_ui = nullptr;
-  NodeRef<PauseMenu> pause_menu;
-  NodeRef<HowToPopup> how_to;
-  // Shows the how-to popup over the paused game (nothing without a HUD).
+  // Pauses the game for the how-to popup (nothing without a HUD to show it);
+  // the HUD shows it on how_to_shown and reports how_to_closed.
   void show_how_to();
+  void how_to_closed();
+  bool how_to_open() const { return how_to_open_; }
   // The developer build's report of this run; none in driven mode.
   std::unique_ptr<Playtest> playtest;
   // Developer tools: the start shaped by the debug values, and the panel.
@@ -325,7 +328,7 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   Rng shake_rng_;    // looks only, so shake never changes how a run plays
   float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left
   float pre_slowmo_ = 1.0f;    // the time scale the slow motion returns to
-  NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes
+  bool how_to_open_ = false;
   bool paused_before_menu_ = false;      // the tree's pause when the pause menu opened
   float entry_time_scale_ = 1.0f;        // the tree's speed when this screen arrived
   bool entry_paused_ = false;            // and its pause
