@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/audio/music_key.h"
 #include "platform/json_file.h"
 #include "temp_dir.h"
 
@@ -470,6 +471,80 @@ TEST(MusicLibrary, SongFilesAreDecodedAndMeasured) {
   EXPECT_EQ(song->render(9.95, buf.data(), 4800), 2400u) << "only the song's own frames count";
   EXPECT_EQ(song->render(2.0, buf.data(), 4800), 4800u);
   EXPECT_EQ(decode_song_file((lib.user / "missing.wav").string()), nullptr);
+}
+
+}  // namespace
+}  // namespace umbra
+
+namespace umbra {
+namespace {
+
+TEST(MusicLibrary, StoredKeysOfTheWrongTypeAreDroppedAndMeasuredAgain) {
+  const char* wrong[] = {
+      R"({"root": "7", "mode": "major"})",
+      R"({"root": 7.5, "mode": "major"})",
+      R"({"root": 1e300, "mode": "major"})",
+      R"({"root": -1, "mode": "major"})",
+      R"({"root": 12, "mode": "major"})",
+      R"({"root": null, "mode": "major"})",
+      R"({"root": 3, "mode": 1})",
+      R"({"root": 3, "mode": ["minor"]})",
+      R"({"root": 3, "mode": "lydian"})",
+      R"({"root": 3})",
+      R"({"root": 3, "mode": "minor", "unknown": "yes"})",
+      R"({"root": 3, "mode": "minor", "unknown": 1})",
+      R"({"root": 3, "mode": "minor", "measured_in_game": "true"})",
+      R"({"root": 3, "mode": "minor", "confidence": "high"})",
+      R"({"root": 3, "mode": "minor", "length": "3:20"})",
+      R"({"root": 3, "mode": "minor", "length": {}})",
+      R"([3, "minor"])",
+      R"("C minor")",
+  };
+  for (const char* entry : wrong) {
+    SCOPED_TRACE(entry);
+    // Whatever a record holds, reading it never throws.
+    std::optional<Json> parsed = parse_json(entry);
+    ASSERT_TRUE(parsed);
+    EXPECT_NO_THROW(music_key::name_of(*parsed));
+    EXPECT_NO_THROW(music_key::shift_for(*parsed));
+
+    Library lib;
+    lib.song(lib.soundtrack / "tune.ogg");
+    lib.dir.write(lib.dir.data() / "music_keys.json", std::string(R"({"tune.ogg": )") + entry + "}");
+    LogCapture log;
+    Music m(lib.desc(true));
+    int lines = 0;
+    for (const std::string& l : log.lines) lines += l.find("dropping the stored key of tune.ogg") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    lib.settle(m);
+    // Measured again (the test songs are A minor) and stored in a sound form.
+    EXPECT_EQ(m.keys["tune.ogg"]["root"], 9);
+    m.current = m.tracks[0];
+    EXPECT_EQ(m.key_shift(), -3);
+    auto cache = read_json_file(lib.dir.data() / "music_keys.json");
+    ASSERT_TRUE(cache);
+    EXPECT_EQ((*cache)["tune.ogg"]["mode"], "minor");
+  }
+}
+
+TEST(MusicLibrary, ASongWhoseNameIsNotUtf8IsMeasuredOnce) {
+  Library lib;
+  lib.song(lib.user / "caf\xE9 [Menu].ogg");  // a Latin-1 name
+  {
+    Music m(lib.desc(true));
+    lib.settle(m);
+    ASSERT_EQ(m.tracks.size(), 1u);
+    EXPECT_EQ((*m.tracks[0])["title"], "caf\u00e9");
+    EXPECT_EQ(lib.decodes.load(), 1);
+  }
+  std::string cache = TempDir::read(lib.dir.data() / "music_keys.json");
+  LogCapture log;
+  Music again(lib.desc(true));
+  lib.settle(again);
+  EXPECT_FALSE(log.any_contains("measuring"));
+  EXPECT_EQ(lib.decodes.load(), 1);
+  EXPECT_EQ(TempDir::read(lib.dir.data() / "music_keys.json"), cache);
+  EXPECT_EQ(again.key_shift(), 0);
 }
 
 }  // namespace

@@ -274,6 +274,66 @@ TEST(Mixer, VolumeBusesAndMuteScaleTheOutput) {
   EXPECT_EQ(mix(m, 64)[10], 0.0f);
 }
 
+TEST(Mixer, APlayerMadeBeforeItsBusExistsEndsUpOnIt) {
+  Mixer m;  // no buses yet: everything plays on "Master"
+  auto early = m.create_player("Music");
+  EXPECT_EQ(early->bus(), "Master");
+  early->set_sound(make_sound(48000, 48000, 2, constant_half));
+  early->set_loop(true);
+  early->play();
+
+  AudioBuses buses;
+  m.set_buses(&buses);
+  EXPECT_EQ(early->bus(), "Master");
+  int music = buses.add_bus("Music");  // the bus appears after the player
+  buses.set_volume_db(music, -12.0f);
+  m.update();
+  EXPECT_EQ(early->bus(), "Music");
+  mix(m, 64);
+  EXPECT_NEAR(mix(m, 64)[10], 0.5f * db_to_linear(-12.0f), 1e-5);
+  buses.set_mute(music, true);
+  m.update();
+  mix(m, 64);
+  EXPECT_EQ(mix(m, 64)[10], 0.0f);
+}
+
+TEST(Mixer, NonFiniteOrAbsurdLevelsNeverReachTheOutput) {
+  const float bad[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f};
+  for (float level : bad) {
+    AudioBuses buses;
+    int sfx = buses.add_bus("SFX");
+    Mixer m(MixerDesc{.buses = &buses});
+    auto p = m.create_player("SFX");
+    auto q = m.create_player("Master");
+    p->set_sound(make_sound(4800, 48000, 2, constant_half));
+    q->set_sound(make_sound(4800, 48000, 2, constant_half));
+    p->set_volume_db(level, level);  // as a level and as a ramp time
+    buses.set_volume_db(sfx, level);
+    buses.set_volume_db(0, std::isnan(level) ? 0.0f : -6.0f);
+    p->play();
+    q->play();
+    m.update();
+    auto out = mix(m, 1000);
+    for (float v : out) ASSERT_TRUE(std::isfinite(v)) << level;
+    for (float v : out) ASSERT_LE(std::fabs(v), 16.0f * 2.0f) << level;
+  }
+  // A sound holding NaN and infinity is silent where it is damaged; the rest of the mix plays on.
+  Mixer m;
+  auto damaged = make_sound(100, 48000, 1, constant_half);
+  damaged->samples[10] = std::nanf("");
+  damaged->samples[20] = INFINITY;
+  auto p = m.create_player();
+  auto q = m.create_player();
+  p->set_sound(damaged);
+  q->set_sound(make_sound(100, 48000, 1, constant_half));
+  p->play();
+  q->play();
+  auto out = mix(m, 100);
+  for (float v : out) ASSERT_TRUE(std::isfinite(v));
+  EXPECT_FLOAT_EQ(out[10 * 2], 0.5f);
+  EXPECT_FLOAT_EQ(out[50 * 2], 1.0f);
+}
+
 TEST(Mixer, VolumeRampsLinearlyOverItsTime) {
   Mixer m;
   auto p = m.create_player();

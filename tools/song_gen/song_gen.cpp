@@ -7,7 +7,8 @@
 // Every song sits plainly in its key: a four-chord loop built on the scale,
 // a bass on the chord roots, an arpeggio and a melody drawn from the scale
 // only, so key detection agrees with what keys.json claims. Songs start and
-// end on the tonic chord and fade at both ends, so nothing clicks. The
+// end on the tonic chord and fade at both ends, so nothing clicks; the last
+// chord rings out to the end of the file, with no silence after it. The
 // composer's chance is its own seeded generator: the same build always
 // writes the same files.
 //
@@ -126,12 +127,17 @@ void hat(Track& t, double start, double gain, Lcg& rng) {
   }
 }
 
+// Seconds after the last bar: the last chord rings for RING of them, its
+// release and the closing fade take the rest.
+constexpr double TAIL = 1.5;
+constexpr double RING = 1.2;
+
 Track compose(const SongDef& d) {
   const int* scale = d.mode == Mode::Major ? MAJOR_SCALE : MINOR_SCALE;
   const int* loop = d.mode == Mode::Major ? MAJOR_LOOP : MINOR_LOOP;
   const double beat = 60.0 / d.bpm;
   const double bar = 4 * beat;
-  const double seconds = d.bars * bar + 1.5;  // room for the last chord to ring
+  const double seconds = d.bars * bar + TAIL;  // room for the last chord to ring
   Track t(seconds);
   Lcg rng{d.seed * 2654435761u + 1};
   const int tonic = 48 + d.root;  // the octave from C3
@@ -149,12 +155,14 @@ Track compose(const SongDef& d) {
     const int chord = (b == d.bars - 1) ? 0 : loop[b % 4];
     const int chord_notes[3] = {degree_note(chord, tonic), degree_note(chord + 2, tonic), degree_note(chord + 4, tonic)};
 
-    // Pad: the triad held through the bar.
+    // Pad: the triad held through the bar; the last one rings on into the
+    // room left after the last bar, so the song ends on its decay.
+    const double hold = b == d.bars - 1 ? bar + RING : bar;
     for (int k = 0; k < 3; ++k)
-      note(t, t0, bar, chord_notes[k], 0.06, (k - 1) * 0.4, d.feel == Feel::Calm ? 0.6 : 0.2, 0.2);
+      note(t, t0, hold, chord_notes[k], 0.06, (k - 1) * 0.4, d.feel == Feel::Calm ? 0.6 : 0.2, 0.2);
 
     // A quiet tonic drone holds the key together under every chord.
-    note(t, t0, bar, tonic, 0.05, 0.0, 0.3, 0.0);
+    note(t, t0, hold, tonic, 0.05, 0.0, 0.3, 0.0);
 
     // Bass on the chord root.
     const int bass = chord_notes[0] - 12;
@@ -220,6 +228,13 @@ void finish(Track& t, double peak) {
     t.l[i] *= g * e;
     t.r[i] *= g * e;
   }
+  // Whatever is left below a 16-bit step at the very end is cut: the song
+  // ends where its sound does, not in digital silence.
+  constexpr float QUIET = 1.0f / 32768.0f;
+  size_t end = t.size();
+  while (end > 0 && std::fabs(t.l[end - 1]) < QUIET && std::fabs(t.r[end - 1]) < QUIET) --end;
+  t.l.resize(end);
+  t.r.resize(end);
 }
 
 }  // namespace
