@@ -2,11 +2,13 @@
 // lasts 30 to 60 seconds, and sits in the key "keys.json" gives for it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "game/audio/music.h"
 #include "game/audio/music_key.h"
 #include "game/audio/song_file.h"
+#include "platform/audio/sound.h"
 #include "platform/files.h"
 #include "platform/json_file.h"
 
@@ -55,6 +57,33 @@ TEST(SongFiles, SongsDecodeAtTheirLengthAndInTheirKeys) {
     ASSERT_TRUE(measured.contains("root"));
     EXPECT_EQ(measured["root"], key["root"]);
     EXPECT_EQ(measured["mode"], key["mode"]);
+  }
+}
+
+}  // namespace
+}  // namespace umbra
+
+namespace umbra {
+namespace {
+
+TEST(SongFiles, SongsEndOnTheirLastChordNotOnSilence) {
+  Music m(soundtrack_only());
+  ASSERT_FALSE(m.tracks.empty());
+  for (const TrackRef& t : m.tracks) {
+    SCOPED_TRACE((*t)["file"].get<std::string>());
+    SoundDecoder d;
+    ASSERT_TRUE(d.open((*t)["path"].get<std::string>()));
+    std::vector<float> all(size_t(d.frames()) * size_t(d.channels()));
+    ASSERT_EQ(d.read(all.data(), d.frames()), d.frames());
+    // Trailing digital silence (below a 16-bit step) is at most a few milliseconds.
+    size_t quiet = 0;
+    for (size_t i = all.size(); i-- > 0 && std::fabs(all[i]) < 1.0f / 32768.0f;) ++quiet;
+    EXPECT_LT(double(quiet / size_t(d.channels())) / d.sample_rate(), 0.02);
+    // The last second still sounds: the chord rings out into the closing fade.
+    const size_t second = size_t(d.sample_rate()) * size_t(d.channels());
+    double sum = 0;
+    for (size_t i = all.size() - second; i < all.size() - second / 2; ++i) sum += double(all[i]) * all[i];
+    EXPECT_GT(std::sqrt(sum / double(second / 2)), 0.005);
   }
 }
 
