@@ -11,6 +11,7 @@
 #include "game/audio/music_key.h"
 #include "platform/json_file.h"
 #include "temp_dir.h"
+#include "../platform/vbr_mp3.h"
 
 namespace umbra {
 namespace {
@@ -545,6 +546,31 @@ TEST(MusicLibrary, ASongWhoseNameIsNotUtf8IsMeasuredOnce) {
   EXPECT_EQ(lib.decodes.load(), 1);
   EXPECT_EQ(TempDir::read(lib.dir.data() / "music_keys.json"), cache);
   EXPECT_EQ(again.key_shift(), 0);
+}
+
+}  // namespace
+}  // namespace umbra
+
+namespace umbra {
+namespace {
+
+TEST(MusicLibrary, AVariableBitrateMp3IsMeasuredOverItsTrueLength) {
+  Library lib;
+  fs::create_directories(lib.user);
+  // G major, after a second of loud noise that makes the bitrate guess short.
+  std::string path = testing::vbr_mp3_without_xing(lib.user / "g.mp3", 20.0, {55, 59, 62, 67});
+  std::unique_ptr<SongAudio> song = decode_song_file(path);
+  ASSERT_TRUE(song);
+  EXPECT_NEAR(song->length(), 20.0, 0.1);
+  // The last slice the detector takes, at 95 % of the song, is there to take.
+  std::vector<float> buf(2 * 16384);
+  EXPECT_EQ(song->render(song->length() * 0.94, buf.data(), 16384), 16384u);
+  Json key = music_key::analyze(song.get(), song_mix_rate());
+  EXPECT_EQ(key["root"], 7);
+  EXPECT_EQ(key["mode"], "major");
+  std::optional<LoadedSong> loaded = load_song_for_playback(path);
+  ASSERT_TRUE(loaded);
+  EXPECT_NEAR(loaded->length, 20.0, 0.1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/audio/sound.h"
 #include "platform/audio/spsc_ring.h"
 #include "platform/audio_bus.h"
+#include "vbr_mp3.h"
 
 namespace umbra {
 namespace {
@@ -123,6 +124,36 @@ INSTANTIATE_TEST_SUITE_P(Audio, SoundFormats,
                                            FormatCase{SoundFileFormat::Ogg, "ogg", 0.05f},
                                            FormatCase{SoundFileFormat::Mp3, "mp3", 0.05f}),
                          [](const auto& info) { return std::string(info.param.ext); });
+
+TEST(SoundDecoder, VariableBitrateMp3WithoutXingHeaderHasItsTrueLength) {
+  std::string path = testing::vbr_mp3_without_xing(temp_dir() / "vbr.mp3", 20.0);
+  SoundDecoder d;
+  ASSERT_TRUE(d.open(path));
+  EXPECT_NEAR(d.length(), 20.0, 0.1);
+  // Every frame reads, up to the true end, and the end is reachable by seeking.
+  std::vector<float> block(8192);
+  int64_t total = 0;
+  while (int64_t got = d.read(block.data(), 8192)) total += got;
+  EXPECT_NEAR(double(total) / 48000.0, 20.0, 0.1);
+  std::vector<float> slice(2 * 4800);
+  EXPECT_TRUE(d.render(19.0, 4800, 48000, slice.data()));
+  double energy = 0;
+  for (float v : slice) energy += double(v) * v;
+  EXPECT_GT(energy, 0.0) << "the quiet tone near the end";
+
+  // From memory (a packaged song) the same.
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  while (size_t n = std::fread(buf, 1, sizeof buf, f)) bytes.insert(bytes.end(), buf, buf + n);
+  std::fclose(f);
+  SoundDecoder m;
+  ASSERT_TRUE(m.open_memory(std::move(bytes)));
+  EXPECT_NEAR(m.length(), 20.0, 0.1);
+  auto whole = load_sound(path);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_NEAR(whole->length(), 20.0, 0.1);
+}
 
 TEST(SoundDecoder, SeeksReadsAndRendersAtAPosition) {
   auto saw = make_sound(24000 * 2, 24000, 2, sawtooth);
