@@ -115,8 +115,9 @@ TEST_P(SoundFormats, RoundTripKeepsLengthAndShape) {
   EXPECT_NEAR(std::sqrt(sum / double(back->frames())), 0.6 / std::sqrt(2.0), 0.02);
   EXPECT_NEAR(zero_crossings, 880, 10);
 
-  if (fc.format == SoundFileFormat::Wav)
+  if (fc.format == SoundFileFormat::Wav) {
     for (int i = 0; i < 1000; ++i) EXPECT_NEAR(back->samples[size_t(i)], sine->samples[size_t(i)], fc.tolerance);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, SoundFormats,

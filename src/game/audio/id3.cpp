@@ -1,6 +1,7 @@
 #include "game/audio/id3.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/log.h"
@@ -282,6 +283,9 @@ Tags read_bytes(Bytes bytes) {
 }
 
 Tags read_file(const std::string& path) {
+  // Only plain files: opening a pipe or a device named like a song would wait forever.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   in.seekg(0, std::ios::end);

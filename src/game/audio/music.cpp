@@ -295,7 +295,8 @@ void Music::load_keys() {
         continue;
       }
       if (++dropped <= NAMED)
-        log_line("Music: dropping the stored key of %s in %s (%s); it is measured again", it.key().c_str(),
+        log_line("Music: dropping the stored key of %s in %s (%s); it is measured again",
+                 id3::cap_text(it.key(), 80).c_str(),
                  path.string().c_str(), fault.c_str());
     }
     if (dropped > NAMED)
