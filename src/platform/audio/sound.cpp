@@ -142,7 +142,11 @@ void SoundDecoder::close() {
 
 bool SoundDecoder::is_open() const { return impl_->is_open(); }
 
-static bool usable(const SF_INFO& info) { return info.channels > 0 && info.samplerate > 0; }
+// A damaged header can claim any format; rates and channel counts beyond
+// these are no real sound and would size buffers absurdly.
+static bool usable(const SF_INFO& info) {
+  return info.channels > 0 && info.channels <= 64 && info.samplerate >= 1000 && info.samplerate <= 768000;
+}
 
 bool SoundDecoder::open(const std::string& path) {
   close();
