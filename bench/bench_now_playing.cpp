@@ -52,6 +52,7 @@ void write_tagged_mp3(const fs::path& path, const std::string& title) {
 struct Rig {
   fs::path dir;
   Mixer mixer{MixerDesc{.self_clocked = true}};
+  WorkerPool workers{{.threads = 1}};  // songs open off the frame, as in the game
   std::unique_ptr<Settings> settings;
   std::unique_ptr<Music> music;
   SceneTree tree;
@@ -67,6 +68,7 @@ struct Rig {
     d.soundtrack_dir = dir.string();
     d.has_display = false;
     d.mixer = &mixer;
+    d.workers = &workers;
     music = std::make_unique<Music>(std::move(d));
     tree.set_view_size({1280, 720});
     tree.root()->add<NowPlaying>(*music, *settings);
@@ -86,6 +88,8 @@ struct Rig {
   void song_start(int frames) {
     music->stop(0.0f);
     music->play_context("menu");
+    // The song's load is the worker's; its card's frames are what is measured.
+    while (!music->current) frame();
     for (int i = 0; i < frames; ++i) frame();
   }
 };
