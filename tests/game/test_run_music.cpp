@@ -53,7 +53,7 @@ TEST(RunMusic, EachTransitionAsksForItsContext) {
   EXPECT_EQ(run.music().boss, "the_blackout");
   EXPECT_EQ(run.shelf.playing(), "Dark");
 
-  m.on_player_died();
+  m.player->die();
   run.shelf.frame();
   EXPECT_EQ(run.music().context, "defeat");
   EXPECT_EQ(run.shelf.playing(), "Lose");
