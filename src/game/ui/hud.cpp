@@ -10,6 +10,7 @@
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 #include "game/ui/boss_outro.h"
+#include "game/ui/debug_panel.h"
 #include "game/ui/end_screen.h"
 #include "game/ui/focus_links.h"
 #include "game/ui/how_to_popup.h"
@@ -179,6 +180,7 @@ Hud::Hud(Main& main) : Node("Hud"), main_(main) {
   main_.shop_changed.connect(*this, [this] { _show_shop(); });
   main_.pause_changed.connect(*this, [this](bool open) { show_pause_menu(open); });
   main_.how_to_shown.connect(*this, [this] { show_how_to(); });
+  main_.debug_panel_toggled.connect(*this, [this] { toggle_debug_panel(); });
   // A turn lays the HUD out again, and a shop on screen is built anew for the new shape.
   if (Settings* st = main_.context().settings)
     st->orientation_changed.connect(*this, [this](bool) {
@@ -646,6 +648,16 @@ void Hud::show_how_to() {
   auto popup = std::make_unique<HowToPopup>(main_.context().settings);
   popup->closed.connect(*this, [this] { main_.how_to_closed(); });
   how_to = static_cast<HowToPopup*>(pause_layer->root()->add_child(std::move(popup)));
+}
+
+void Hud::toggle_debug_panel() {
+  if (DebugPanel* open = debug_panel.get()) {
+    open->queue_free();
+    debug_panel.reset();
+    return;
+  }
+  // The panel lives in the pause layer so it works while the game is paused.
+  debug_panel = static_cast<DebugPanel*>(pause_layer->root()->add_child(std::make_unique<DebugPanel>(main_)));
 }
 
 void Hud::on_wave_started() {
