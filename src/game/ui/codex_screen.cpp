@@ -159,6 +159,7 @@ std::string codex_time_text(double seconds) {
 }
 
 CodexScreen::CodexScreen(const GameContext& context) : Control("CodexScreen"), ctx_(context) {
+  focus_layer = true;
   set_anchors_preset(LayoutPreset::FullRect);
   mouse_filter = MouseFilter::Pass;
   entry_tabs[0].category = "weapons";

@@ -8,7 +8,7 @@
 
 namespace umbra {
 
-ConfirmDialog::ConfirmDialog() : Control("ConfirmDialog") {}
+ConfirmDialog::ConfirmDialog() : Control("ConfirmDialog") { focus_layer = true; }
 
 void ConfirmDialog::setup(Label* message, Label* step_label, Button* yes, Button* no, std::vector<std::string> steps,
                           std::function<void()> on_yes, Control* return_focus) {

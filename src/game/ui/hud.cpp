@@ -504,6 +504,8 @@ void Hud::_show_overlay(std::unique_ptr<Control> content, float top_margin) {
     overlay->hide();
   }
   auto frame = std::make_unique<Control>("Overlay");
+  // The shop and end screens take the keys and pad over the wave HUD.
+  frame->focus_layer = true;
   frame->set_anchors_preset(LayoutPreset::FullRect);
   frame->mouse_filter = MouseFilter::Pass;
   auto* dim = frame->add<ColorRect>(OVERLAY_DIM, "Dim");

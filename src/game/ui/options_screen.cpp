@@ -325,6 +325,7 @@ class CaptureGate : public Node {
 OptionsScreen::OptionsScreen(GameContext& context, OptionsHost host)
     : Control("OptionsScreen"), ctx_(context), settings_(*context.settings), host_(host) {
   assert(context.settings && "the options screen edits the settings store");
+  focus_layer = true;
   set_anchors_preset(LayoutPreset::FullRect);
   mouse_filter = MouseFilter::Pass;
   // Opened from the pause menu it must run while the game is paused.
@@ -685,14 +686,19 @@ void OptionsScreen::input(const InputEvent& event) {
   // now; what is left is the screen's, before the host below sees it.
   Control::input(event);
   if (event.handled || event.is_pointer() || !event.is_press() || closing_) return;
-  // An open confirmation owns the keys until it closes.
-  if (capturing() || confirming()) return;
+  if (capturing()) return;
   const InputMap& map = settings_.actions();
   if (map.is_action_pressed_event(event, "tab_prev") || map.is_action_pressed_event(event, "tab_next")) {
+    // A Data-tab question belongs to the page being left: it is dropped
+    // unanswered (nothing runs), so the new tab and its bar take the keys.
+    for (const auto& c : children())
+      if (auto* d = dynamic_cast<ConfirmDialog*>(c.get()); d && !d->closed()) d->close();
     move_tab(map.is_action_pressed_event(event, "tab_prev") ? -1 : 1);
     event.set_handled();
     return;
   }
+  // An open confirmation answers the other keys itself (cancel closes only it).
+  if (confirming()) return;
   if (is_action(event, "ui_cancel")) {
     event.set_handled();
     ui::play_sound("ui_click");

@@ -63,6 +63,7 @@ std::string fmt_int(const char* f, int v) {
 }  // namespace
 
 PauseMenu::PauseMenu(Main& main) : Control("PauseMenu"), main_(main) {
+  focus_layer = true;
   set_anchors_preset(LayoutPreset::FullRect);
   mouse_filter = MouseFilter::Pass;
   set_process_mode(ProcessMode::Always);
@@ -128,8 +129,9 @@ void PauseMenu::rebuild() {
     old->queue_free();
   }
   build(focus_in_panel);
-  // Under an open confirmation, as the old panel was.
+  // Under an open confirmation or Options screen, as the old panel was.
   move_child(root_, 0);
+  if (options_.alive()) root_->hide();
 }
 
 void PauseMenu::build(bool take_focus) {
@@ -276,9 +278,12 @@ bool PauseMenu::options_open() const { return options_.alive(); }
 
 void PauseMenu::open_options() {
   if (options_.alive()) return;
+  // The panel steps aside (backdrop and all) while its Options screen is up.
+  if (root_) root_->hide();
   auto* screen = add<OptionsScreen>(main_.context(), OptionsHost::Pause);
   options_ = NodeRef<OptionsScreen>(screen);
   screen->closed.connect(*this, [this] {
+    if (root_) root_->show();
     if (options_btn) options_btn->grab_focus();
   });
 }

@@ -52,6 +52,7 @@ void add_note(Control* parent, std::string text) {
 }  // namespace
 
 RunSetup::RunSetup(GameContext& context) : Control("RunSetup"), context_(context) {
+  focus_layer = true;
   mouse_filter = MouseFilter::Pass;
   set_anchors_preset(LayoutPreset::FullRect);
 

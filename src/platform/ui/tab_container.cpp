@@ -121,8 +121,11 @@ Vec2 TabContainer::get_minimum_size() const {
   int n = tab_count();
   float bar_w = 0;
   for (int i = 0; i < n; ++i) {
+    // Every page's height, so switching never jumps; only the shown page's
+    // width, so a wide hidden page cannot push the screen past the window.
     Vec2 pm = page(i)->combined_minimum_size();
-    m = {std::max(m.x, pm.x), std::max(m.y, pm.y)};
+    m.y = std::max(m.y, pm.y);
+    if (i == current_) m.x = pm.x;
     bar_w += tab_width(i) + (i > 0 ? sep_ : 0);
   }
   m += panel_.content_margin.size();
@@ -135,6 +138,25 @@ void TabContainer::layout_children() {
   Rect2 body{{0, bh}, {size().x, size().y - bh}};
   Rect2 inner = panel_.content_rect(body);
   if (Control* p = page(current_)) fit_child_in_rect(p, inner);
+}
+
+Rect2 TabContainer::focus_rect() const { return {{0, 0}, {size().x, bar_height()}}; }
+
+static Control* first_focusable(Node* n) {
+  if (auto* c = dynamic_cast<Control*>(n)) {
+    if (!c->visible) return nullptr;
+    if (c->focus_mode == FocusMode::All && c->can_take_focus()) return c;
+  } else if (!n->visible || n->is_canvas_layer()) {
+    return nullptr;
+  }
+  for (size_t i = 0; i < n->child_count(); ++i)
+    if (Control* f = first_focusable(n->child(i))) return f;
+  return nullptr;
+}
+
+Control* TabContainer::first_page_control() const {
+  Control* p = page(current_);
+  return p ? first_focusable(p) : nullptr;
 }
 
 void TabContainer::hover_changed(bool h) {
@@ -158,6 +180,12 @@ void TabContainer::gui_input(const InputEvent& e, Vec2 local) {
     e.set_handled();
   } else if (is_action(e, "ui_right")) {
     select_next(true);
+    e.set_handled();
+  } else if (is_action(e, "ui_down") && !focus_neighbor(Side::Bottom)) {
+    if (Control* first = first_page_control()) first->grab_focus();
+    e.set_handled();
+  } else if (is_action(e, "ui_up") && !focus_neighbor(Side::Top)) {
+    // Nothing above the bar but the screen's title.
     e.set_handled();
   }
 }

@@ -1,6 +1,11 @@
 // Tabs: each control child is one page; the bar above shows their titles and
 // only the current page is visible. Clicking a title or, while the bar has
-// focus, the left and right actions switch pages. Styles "panel",
+// focus, the left and right actions switch pages; down goes to the first
+// control of the shown page (an explicit down neighbour wins), up stays. The
+// spatial focus search sees the container as its bar, so up from a page's
+// top row comes back to it. The minimum height is the tallest page's (no
+// jump on switching), the minimum width only the shown page's (a wide hidden
+// page does not widen the screen). Styles "panel",
 // "tab_selected", "tab_unselected", "tab_hovered", "tab_disabled",
 // "tab_focus"; colours "font_selected_color", "font_unselected_color",
 // "font_hovered_color", "font_disabled_color"; constant "tab_separation".
@@ -26,6 +31,8 @@ class TabContainer : public Container {
   void select_next(bool forward);
   // The bar's rectangle of tab i.
   Rect2 tab_rect(int i) const;
+  // The first control of the shown page that can take focus, in tree order.
+  Control* first_page_control() const;
   Signal<int> tab_changed;
 
  protected:
@@ -35,6 +42,7 @@ class TabContainer : public Container {
   void paint(Canvas& canvas) override;
   void theme_changed() override;
   void hover_changed(bool h) override;
+  Rect2 focus_rect() const override;
   std::span<const std::string_view> theme_kinds() const override;
 
  private:
