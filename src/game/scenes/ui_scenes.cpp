@@ -42,7 +42,9 @@ void stock_shop(Main& m) {
   m.press_card(1);
   int top = std::max(m.shop_offers[2].cost, m.shop_offers[3].cost);
   m.shards = std::max(0, top - 1);
-  m._refocus = "3";
+  // The card index as text; assign, not operator= from a literal, which GCC 12
+  // wrongly warns about (-Wrestrict) once inlined at -O3.
+  m._refocus.assign(1, '3');
   if (m.hud_ui) m.hud_ui->_show_shop();
 }
 

@@ -31,6 +31,10 @@ constexpr Color OVERLAY_DIM{0, 0, 0, 0.55f};
 constexpr Color OVERLAY_FILL{0.06f, 0.04f, 0.1f, 0.96f};
 constexpr Color OVERLAY_BORDER{0.55f, 0.3f, 0.8f};
 constexpr int PAUSE_LAYER = 20;
+constexpr float HEALTH_LEFT = 20;
+constexpr float HEALTH_WIDTH = 280;
+constexpr float TOP_MID_WIDTH = 440;
+
 
 // A radial gradient from the centre to the middle of the right edge: clear
 // to VIGNETTE_CLEAR of the radius, rising to VIGNETTE_EDGE_ALPHA at the edge.
@@ -247,6 +251,8 @@ void Hud::_build_ui() {
   hint_label->add_constant_override("outline_size", 6);
   hint_label->add_color_override("font_outline_color", BANNER_OUTLINE);
   hint_label->vertical_alignment = VAlign::Center;
+  // A long message wraps upward rather than run past a narrow screen.
+  hint_label->set_autowrap(true);
   hint_label->mouse_filter = MouseFilter::Ignore;
   hint_label->set_anchors_preset(LayoutPreset::CenterBottom);
   hint_label->set_opacity(0.0f);
@@ -304,12 +310,20 @@ void Hud::place_banner() {
   bool clash = width * 0.5f + 280.0f > width - 20.0f - w;
   float lift = clash ? 20.0f + h + 8.0f - 28.0f : 0.0f;
   banner_lift_ = lift;
-  place(hint_label, -280, -60 - lift, 280, -28 - lift);
-  place(banner_art, -280, -130 - lift, 280, -64 - lift);
+  // 560 wide, or the screen's width less a margin when that is narrower.
+  float half = std::min(280.0f, width * 0.5f - 12.0f);
+  place(hint_label, -half, -60 - lift, half, -28 - lift);
+  place(banner_art, -half, -130 - lift, half, -64 - lift);
 }
 
 void Hud::_apply_orientation_layout() {
-  float top = main_.portrait() ? 96.0f : 8.0f;
+  float width = hud_layer->root()->size().x;
+  laid_out_width_ = width;
+  if (width <= 0) width = main_.portrait() ? 720.0f : 1280.0f;
+  // The wave column stands beside the health column when the screen is wide
+  // enough for both (a large Interface Size narrows it), else below it.
+  bool below = main_.portrait() || width < 2 * (HEALTH_LEFT + HEALTH_WIDTH + 8.0f) + TOP_MID_WIDTH;
+  float top = below ? 96.0f : 8.0f;
   place(top_mid, -220, top, 220, top);
   place_banner();
 }
@@ -322,6 +336,7 @@ void Hud::set_label(Label* l, const char* text) {
 }
 
 void Hud::_update_hud() {
+  if (hud_layer->root()->size().x != laid_out_width_) _apply_orientation_layout();
   const Player& p = *main_.player;
   recall_cd = p.recall_cd;
   forget_cd = p.forget_cd;
@@ -513,11 +528,12 @@ void Hud::_show_overlay(std::unique_ptr<Control> content, float top_margin) {
   auto* margin = frame->add<MarginContainer>("Frame");
   margin->set_anchors_preset(LayoutPreset::FullRect);
   margin->mouse_filter = MouseFilter::Pass;
-  margin->set_margins(Sides{0, top_margin, 0, 12});
+  // The shop (the overlay with a top margin) also keeps clear of the banner line.
+  margin->set_margins(Sides{0, top_margin, 0, top_margin > 0 ? SHOP_BOTTOM_MARGIN : 12});
   auto* centre = margin->add<CenterContainer>("Centre");
   centre->mouse_filter = MouseFilter::Pass;
   auto* panel = centre->add<PanelContainer>("Panel");
-  StyleBox pb = ui::box(OVERLAY_FILL, OVERLAY_BORDER, 16, top_margin > 0 ? 20 : 28);
+  StyleBox pb = ui::box(OVERLAY_FILL, OVERLAY_BORDER, 16, int(top_margin > 0 ? SHOP_PANEL_MARGIN : END_PANEL_MARGIN));
   panel->add_style_override("panel", pb);
   panel->add_child(std::move(content));
   Control* root = hud_layer->root();

@@ -52,6 +52,11 @@ class Hud : public Node {
   static constexpr float BANNER_FADE_IN = 0.4f;
   static constexpr float BANNER_FADE_OUT = 0.8f;
   static constexpr float SHOP_TOP_MARGIN = 96.0f;
+  // Below the shop: the banner line runs from 60 to 28 above the bottom edge.
+  static constexpr float SHOP_BOTTOM_MARGIN = 64.0f;
+  // The overlay panel's inner margin with and without a top margin.
+  static constexpr float SHOP_PANEL_MARGIN = 20.0f;
+  static constexpr float END_PANEL_MARGIN = 28.0f;
   static constexpr const char* LOCK_TOOLTIP = "Lock: in the shop, keeps one card for the next wave";
 
   explicit Hud(Main& main);
@@ -128,6 +133,7 @@ class Hud : public Node {
   Main& main_;
   bool refocus_pending_ = false;
   float banner_lift_ = 0.0f;
+  float laid_out_width_ = -1.0f;  // the root's width the top row was placed for
   float banner_width_ = -1.0f;
   float banner_age_ = -1.0f;
   float banner_hold_ = 0.0f;

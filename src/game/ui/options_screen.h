@@ -140,6 +140,7 @@ class OptionsScreen : public Control {
   Label* status_ = nullptr;
   Button* back_ = nullptr;
   float caption_min_ = 250;
+  float room_ = 600;  // width of a tab's rows
   float status_age_ = -1;  // seconds since the last flash; < 0 when nothing shows
   std::string capture_kind_, capture_action_;
   float capture_left_ = 0;

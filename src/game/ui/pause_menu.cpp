@@ -152,9 +152,20 @@ void PauseMenu::build(bool take_focus) {
   content->set_separation(24);
   content->v_size_flags = SIZE_EXPAND_FILL;
 
-  auto* left = content->add<VBoxContainer>("Left");
+  // Beside the summary the buttons scroll (Resume first) when a large
+  // Interface Size leaves the panel short; above it they keep their height.
+  Control* left_parent = content;
+  if (!portrait) {
+    ScrollContainer* left_area = nullptr;
+    MarginContainer* inset = ui::scroll_box(content, "LeftScroll", &left_area);
+    left_area->set_h_size_flags(SIZE_FILL);
+    inset->set_v_size_flags(SIZE_EXPAND_FILL);
+    left_parent = inset;
+  }
+  auto* left = left_parent->add<VBoxContainer>("Left");
   left->set_separation(12);
-  left->set_custom_minimum_size({260, 0});
+  left->set_v_size_flags(SIZE_EXPAND_FILL);
+  left->set_custom_minimum_size({std::min(260.0f, ui::panel_room(panel_->custom_minimum_size()) - ui::SCROLL_BAR - 8), 0});
   Main& m = main_;
   auto resume = ui::button(shop ? "Back to Shop" : "Resume", [&m] { m.close_pause(); }, 24, {0, 60});
   resume_btn = static_cast<Button*>(left->add_child(std::move(resume)));
@@ -207,6 +218,8 @@ void PauseMenu::build(bool take_focus) {
   body->add_child(ui::hsep());
   auto controls = ui::prompt_label(st, [this] { return controls_text(); }, 16, ui::MUTED, HAlign::Center);
   controls->set_name("Controls");
+  // One line when it fits, more on a narrow screen.
+  controls->set_autowrap(true);
   body->add_child(std::move(controls));
 
   add_child(std::move(sp.root));
