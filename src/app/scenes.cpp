@@ -11,6 +11,7 @@
 #include "game/scenes/codex_scene.h"
 #include "game/scenes/ui_scenes.h"
 #include "game/services/profile.h"
+#include "game/services/settings.h"
 #include "game/ui/options_screen.h"
 #include "game/ui/run_setup.h"
 #include "game/ui/scaled_layer.h"
@@ -30,7 +31,12 @@ class OptionsScene : public Node {
   explicit OptionsScene(GameContext& context) : Node("OptionsScene"), ctx_(context) {}
   void ready() override {
     ui::show_focus(true);
+    // The window's shape and the Interface Size reach the layer before the
+    // screen reads its size, as they have long before a player opens it.
+    ctx_.settings->device().check_window();
     auto* layer = add<ScaledLayer>(ctx_.settings, 2);
+    layer->refresh_scale();
+    layer->apply();
     layer->root()->add<OptionsScreen>(ctx_, OptionsHost::Title);
   }
 

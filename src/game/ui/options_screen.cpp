@@ -414,28 +414,21 @@ void OptionsScreen::build() {
   }
   for (const OptionsTab& t : tab_list_) build_tab(t.id);
 
-  // On a narrow panel the tabs prompt takes a line of its own above the row.
-  bool narrow = ui::panel_room(ui::panel_size(avail, PANEL_LANDSCAPE, PANEL_TALL)) < NARROW_BOTTOM;
-  Control* prompt_parent = nullptr;
-  if (narrow) prompt_parent = body;
-  auto* bottom = body->add<HBoxContainer>("Bottom");
-  if (!narrow) prompt_parent = bottom;
-  bottom->set_separation(16);
-  status_ = static_cast<Label*>(bottom->add_child(ui::wrapped({}, 18, ui::GOOD)));
+  bottom_ = body->add<HBoxContainer>("Bottom");
+  bottom_->set_separation(16);
+  status_ = static_cast<Label*>(bottom_->add_child(ui::wrapped({}, 18, ui::GOOD)));
   status_->set_name("Status");
   status_->set_h_size_flags(SIZE_EXPAND_FILL);
   status_->set_v_size_flags(SIZE_SHRINK_CENTER);
   if (!settings_.is_mobile()) {
     Settings* st = &settings_;
-    auto* prompt = static_cast<Label*>(prompt_parent->add_child(
-        ui::prompt_label(st, [st] { return st->tabs_prompt() + "   "; }, 16, ui::MUTED, narrow ? HAlign::Center : HAlign::Left)));
-    prompt->set_name("TabsPrompt");
-    prompt->set_v_size_flags(SIZE_SHRINK_CENTER);
-    if (narrow) {
-      prompt->set_autowrap(true);
-      body->move_child(prompt, bottom->index_in_parent());
-    }
+    prompt_ = static_cast<Label*>(
+        bottom_->add_child(ui::prompt_label(st, [st] { return st->tabs_prompt() + "   "; }, 16, ui::MUTED)));
+    prompt_->set_name("TabsPrompt");
+    prompt_->set_v_size_flags(SIZE_SHRINK_CENTER);
   }
+  place_prompt(ui::panel_room(ui::panel_size(avail, PANEL_LANDSCAPE, PANEL_TALL)) < NARROW_BOTTOM);
+  auto* bottom = bottom_;
   back_ = static_cast<Button*>(bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56})));
   back_->set_name("Back");
 
@@ -453,10 +446,34 @@ void OptionsScreen::build() {
   });
 }
 
+void OptionsScreen::place_prompt(bool narrow) {
+  narrow_bottom_ = narrow;
+  Label* p = prompt_.get();
+  if (!p || !bottom_) return;
+  // Beside Back where the row has room; on a narrow panel, a line of its own above it.
+  Control* want = narrow ? static_cast<Control*>(bottom_->parent()) : bottom_;
+  if (p->parent() != want) {
+    std::unique_ptr<Node> moved = p->parent()->remove_child(p);
+    want->add_child(std::move(moved));
+  }
+  if (narrow) {
+    want->move_child(p, bottom_->index_in_parent());
+  } else {
+    want->move_child(p, status_ ? status_->index_in_parent() + 1 : 0);
+  }
+  p->set_autowrap(narrow);
+  p->horizontal_alignment = narrow ? HAlign::Center : HAlign::Left;
+  p->update_minimum_size();
+}
+
 void OptionsScreen::fit_panel() {
   if (!panel_) return;
   Vec2 want = ui::panel_size(size(), PANEL_LANDSCAPE, PANEL_TALL);
   panel_->set_custom_minimum_size(want);
+  if (bool narrow = ui::panel_room(want) < NARROW_BOTTOM; narrow != narrow_bottom_ && tree())
+    tree()->call_deferred(*this, [this, narrow] {
+      if (!closing_) place_prompt(narrow);
+    });
   fit_tab_font(want.x);
   float room = row_room(want);
   float caption_min = caption_for(room);

@@ -711,29 +711,37 @@ Control* Control::find_focus_neighbor(Side side) const {
              : side == Side::Top   ? Vec2{0, -1}
                                    : Vec2{0, 1};
   Vec2 perp{dir.y, dir.x};
+  // Within the scroll area (any clipping ancestor) we are in first, so a move
+  // goes on down a scrolled list before it leaves for the buttons below it.
+  const Control* area = nullptr;
+  for (Node* p = parent(); p && !area; p = p->parent()) {
+    Rect2 r;
+    if (auto* pc = dynamic_cast<Control*>(p); pc && pc->clips_children(r)) area = pc;
+  }
   Control* best = nullptr;
   float best_score = 0;
-  for (Control* c : all) {
-    if (c == this) continue;
-    Rect2 r = c->screen_focus_rect();
-    float along = (r.center() - me.center()).dot(dir);
-    // Its near edge must be past our centre: things beside us are not "below".
-    float near_edge = dir.x + dir.y > 0 ? (dir.x != 0 ? r.position.x : r.position.y) * 1.0f
-                                        : -(dir.x != 0 ? r.end().x : r.end().y);
-    float my_center = dir.x + dir.y > 0 ? (dir.x != 0 ? me.center().x : me.center().y)
-                                        : -(dir.x != 0 ? me.center().x : me.center().y);
-    if (along <= 0.5f || near_edge < my_center - 0.5f) continue;
-    // Distance between the two extents across the direction (0 when they overlap).
-    float a0 = perp.x != 0 ? me.position.x : me.position.y, a1 = perp.x != 0 ? me.end().x : me.end().y;
-    float b0 = perp.x != 0 ? r.position.x : r.position.y, b1 = perp.x != 0 ? r.end().x : r.end().y;
-    float gap = std::max(0.0f, std::max(b0 - a1, a0 - b1));
-    float cross = std::fabs((r.center() - me.center()).dot(perp));
-    float score = along + gap * 4.0f + cross * 0.25f;
-    if (!best || score < best_score) {
-      best = c;
-      best_score = score;
+  for (int pass = area ? 0 : 1; pass < 2 && !best; ++pass)
+    for (Control* c : all) {
+      if (c == this || (pass == 0 && !area->is_ancestor_of(c))) continue;
+      Rect2 r = c->screen_focus_rect();
+      float along = (r.center() - me.center()).dot(dir);
+      // Its near edge must be past our centre: things beside us are not "below".
+      float near_edge = dir.x + dir.y > 0 ? (dir.x != 0 ? r.position.x : r.position.y) * 1.0f
+                                          : -(dir.x != 0 ? r.end().x : r.end().y);
+      float my_center = dir.x + dir.y > 0 ? (dir.x != 0 ? me.center().x : me.center().y)
+                                          : -(dir.x != 0 ? me.center().x : me.center().y);
+      if (along <= 0.5f || near_edge < my_center - 0.5f) continue;
+      // Distance between the two extents across the direction (0 when they overlap).
+      float a0 = perp.x != 0 ? me.position.x : me.position.y, a1 = perp.x != 0 ? me.end().x : me.end().y;
+      float b0 = perp.x != 0 ? r.position.x : r.position.y, b1 = perp.x != 0 ? r.end().x : r.end().y;
+      float gap = std::max(0.0f, std::max(b0 - a1, a0 - b1));
+      float cross = std::fabs((r.center() - me.center()).dot(perp));
+      float score = along + gap * 4.0f + cross * 0.25f;
+      if (!best || score < best_score) {
+        best = c;
+        best_score = score;
+      }
     }
-  }
   return best;
 }
 
