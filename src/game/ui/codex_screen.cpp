@@ -31,6 +31,7 @@ constexpr float ENTRY_ICON = 64;
 constexpr float DETAIL_ICON = 120;
 constexpr float TEXT_WIDTH = 360;
 constexpr float PORTRAIT_TAB_FONT = 17;
+constexpr float TAB_FONT = 21;
 // The width a run's parts take on one line.
 constexpr float HISTORY_LINE = 780;
 // A panel narrower than this puts the tabs prompt above the bottom row.
@@ -108,7 +109,7 @@ class ThoughtPicture : public Control {
     if (!art_) return;
     float side = std::min(size().x, size().y);
     // Shapes reach a little past their radius (spikes, tails, shields).
-    float scale = side * 0.3f / std::max(thought_.radius, 1.0f);
+    float scale = side * 0.27f / std::max(thought_.radius, 1.0f);
     Transform2D t = Transform2D::make(size() * 0.5f, 0.0f, {scale, scale});
     canvas.push_transform(t);
     if (silhouette_) canvas.push_modulate(SILHOUETTE);
@@ -207,7 +208,8 @@ void CodexScreen::_build() {
   tabs->set_h_size_flags(SIZE_EXPAND_FILL);
   tabs->focus_mode = FocusMode::All;
   // Five captions side by side are wider than a portrait screen at the
-  // theme's size; where even the smaller size does not fit, the bar wraps.
+  // theme's size: they take a smaller one, and where even that does not fit
+  // (a large Interface Size) the bar wraps onto a second row.
   if (_portrait()) tabs->add_font_size_override("font_size", PORTRAIT_TAB_FONT);
 
   std::vector<std::string_view> weapons, items, thoughts;
@@ -219,6 +221,12 @@ void CodexScreen::_build() {
   _build_entries_tab(2, "Enemies", std::move(thoughts));
   _build_history();
   _build_records();
+  // In landscape the captions step down toward the portrait size before the bar wraps.
+  if (!_portrait())
+    for (float f = TAB_FONT; f >= PORTRAIT_TAB_FONT; f -= 1) {
+      tabs->add_font_size_override("font_size", f);
+      if (tabs->tab_rect(tabs->tab_count() - 1).end().x <= ui::panel_room(panel)) break;
+    }
 
   // On a narrow panel the tabs prompt takes a line of its own above the row.
   bool narrow = ui::panel_room(panel) < NARROW_BOTTOM;
@@ -333,6 +341,8 @@ void CodexScreen::_build_entries_tab(int index, std::string_view caption, std::v
   for (std::string_view id : ids) {
     bool known = pr.is_discovered(et.category, id);
     auto btn = ui::button("", {}, 16, {entry_, ENTRY_SIZE});
+    // A drawn thought's spikes and tails stay inside its tile.
+    btn->clip_contents = true;
     btn->set_name(std::string(id));
     btn->focus_mode = FocusMode::All;
     auto* centre = btn->add<CenterContainer>("Centre");

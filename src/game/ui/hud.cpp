@@ -31,6 +31,8 @@ constexpr Color OVERLAY_DIM{0, 0, 0, 0.55f};
 constexpr Color OVERLAY_FILL{0.06f, 0.04f, 0.1f, 0.96f};
 constexpr Color OVERLAY_BORDER{0.55f, 0.3f, 0.8f};
 constexpr int PAUSE_LAYER = 20;
+// A drawn ability glyph's size against an icon's.
+constexpr float GLYPH_SHARE = 0.9f;
 constexpr float HEALTH_LEFT = 20;
 constexpr float HEALTH_WIDTH = 280;
 constexpr float TOP_MID_WIDTH = 440;
@@ -108,7 +110,48 @@ Vec2 AbilityButton::get_minimum_size() const {
   const StyleBox& b = styles_.normal;
   const Font& f = get_font();
   Vec2 t = text().empty() ? Vec2{} : f.measure(text(), styles_.font_size);
-  return b.minimum_size() + Vec2{std::max(t.x, icon() ? icon_max : 0.0f), t.y + (icon() ? icon_max + 4 : 0)};
+  float pic = picture_height();
+  return b.minimum_size() + Vec2{std::max(t.x, pic > 0 ? icon_max : 0.0f), t.y + (pic > 0 ? pic + 4 : 0)};
+}
+
+float AbilityButton::picture_height() const {
+  if (icon()) return icon_max;
+  // The drawn glyph is a little smaller than an icon: it is only lines.
+  return glyph != Glyph::None ? std::round(icon_max * GLYPH_SHARE) : 0.0f;
+}
+
+void AbilityButton::paint_glyph(Canvas& canvas, Vec2 c, float size) const {
+  Color ink = current_font_color();
+  if (disabled()) ink = ink.with_alpha(ink.a * 0.6f);
+  float r = size * 0.5f;
+  float w = std::max(1.5f, size * 0.08f);
+  if (glyph == Glyph::Recall) {
+    // Memories flying home: four arrows from the corners into a core.
+    canvas.circle(c, r * 0.22f, ink);
+    for (int k = 0; k < 4; ++k) {
+      float a = PI * 0.25f + float(k) * PI * 0.5f;
+      Vec2 d{std::cos(a), std::sin(a)};
+      Vec2 tail = c + d * r, head = c + d * (r * 0.42f);
+      canvas.line(tail, head, ink, w);
+      Vec2 side{-d.y, d.x};
+      Vec2 barb = d * (r * 0.28f);
+      canvas.line(head, head + barb + side * (r * 0.2f), ink, w);
+      canvas.line(head, head + barb - side * (r * 0.2f), ink, w);
+    }
+  } else if (glyph == Glyph::Forget) {
+    // Unseen: an eye crossed out.
+    Vec2 lid[13], low[13];
+    for (int k = 0; k <= 12; ++k) {
+      float t = float(k) / 12.0f;
+      float x = -r + 2 * r * t, y = r * 0.55f * std::sin(PI * t);
+      lid[k] = c + Vec2{x, -y};
+      low[k] = c + Vec2{x, y};
+    }
+    canvas.polyline(lid, ink, w);
+    canvas.polyline(low, ink, w);
+    canvas.circle(c, r * 0.24f, ink);
+    canvas.line(c + Vec2{-r * 0.8f, r * 0.8f}, c + Vec2{r * 0.8f, -r * 0.8f}, ink, w * 1.3f);
+  }
 }
 
 void AbilityButton::paint(Canvas& canvas) {
@@ -124,6 +167,10 @@ void AbilityButton::paint(Canvas& canvas) {
     canvas.texture_rect(icon().get(), {{inner.center().x - ext.x * 0.5f, y}, ext},
                         TextureDraw{.tint = disabled() ? Color{1, 1, 1, 0.5f} : Color::white()});
     y += ext.y + 4;
+  } else if (glyph != Glyph::None) {
+    float g = picture_height();
+    paint_glyph(canvas, {inner.center().x, y + g * 0.5f}, g);
+    y += g + 4;
   }
   if (text().empty()) return;
   TextStyle ts;
@@ -236,6 +283,9 @@ void Hud::_build_ui() {
   for (AbilityButton* b : {recall_btn, forget_btn}) b->h_size_flags = SIZE_EXPAND_FILL;
   recall_btn->set_icon(sprite_ref(art, "icons/ability_recall"));
   forget_btn->set_icon(sprite_ref(art, "icons/ability_forget"));
+  recall_btn->glyph = AbilityButton::Glyph::Recall;
+  forget_btn->glyph = AbilityButton::Glyph::Forget;
+  for (AbilityButton* b : {recall_btn, forget_btn}) b->update_minimum_size();
   recall_btn->pressed.connect(*this, [this] {
     recall_pressed.emit();
     main_.player->use_recall();

@@ -29,15 +29,24 @@ class ScaledLayer;
 class PauseButton;
 struct Banner;
 
-// A button with its icon centred at the top and the text below; never takes focus.
+// A button with its icon centred at the top and the text below; never takes
+// focus. Without icon art it draws the ability's glyph in the icon's place,
+// so the two buttons tell themselves apart by more than a key name.
 class AbilityButton : public Button {
  public:
+  enum class Glyph : uint8_t { None, Recall, Forget };
   AbilityButton(std::string text, Color color, bool mobile);
   float icon_max = 30;
+  Glyph glyph = Glyph::None;
 
  protected:
   Vec2 get_minimum_size() const override;
   void paint(Canvas& canvas) override;
+
+ private:
+  // Room at the top for the icon or the glyph; 0 for neither.
+  float picture_height() const;
+  void paint_glyph(Canvas& canvas, Vec2 centre, float size) const;
 };
 
 class Hud : public Node {
