@@ -83,6 +83,8 @@ class SavedRunSetupScene final : public Node {
     while (child_count() > 0) remove_child(child(child_count() - 1));
     if (folder_) files::delete_tree(*folder_);
   }
+  // The navigation look, so the picture shows the focus on "No, Go Back".
+  void ready() override { ui::show_focus(true); }
   void update(float) override {
     // A few frames in, once the window's shape has reached the settings.
     ++frames_;

@@ -357,7 +357,9 @@ void Hud::place_banner() {
   float h = mobile ? 152.0f : 92.0f;
   float width = hud_layer->root()->size().x;
   if (width <= 0) width = main_.portrait() ? 720.0f : 1280.0f;
-  bool clash = width * 0.5f + 280.0f > width - 20.0f - w;
+  // Lifted over the ability buttons only while they show (not in the shop
+  // or on the end screen, where a lifted banner would cover the panel).
+  bool clash = !overlay && width * 0.5f + 280.0f > width - 20.0f - w;
   float lift = clash ? 20.0f + h + 8.0f - 28.0f : 0.0f;
   banner_lift_ = lift;
   // 560 wide, or the screen's width less a margin when that is narrower.
@@ -532,6 +534,18 @@ void Hud::update(float delta) {
     banner_width_ = hud_layer->root()->size().x;
     place_banner();
   }
+  // The shop and the end screen fit themselves to the screen they were built
+  // for: a turn, a resize or a new Interface Size builds them again.
+  if (overlay && overlay_kind_ != OverlayKind::None && hud_layer->root()->size() != overlay_size_ && !refit_pending_ &&
+      tree()) {
+    refit_pending_ = true;
+    tree()->call_deferred(*this, [this] {
+      refit_pending_ = false;
+      if (!overlay) return;
+      if (overlay_kind_ == OverlayKind::Shop) _show_shop();
+      else if (overlay_kind_ == OverlayKind::End) _show_end(end_won_, end_unlocked_);
+    });
+  }
   _update_hud();
   if (banner_age_ >= 0.0f) {
     banner_age_ += delta;
@@ -557,8 +571,10 @@ void Hud::_clear_overlay() {
     overlay->hide();
   }
   overlay = nullptr;
+  overlay_kind_ = OverlayKind::None;
   _card_buttons.clear();
   lock_btn = reroll_btn = start_btn = nullptr;
+  place_banner();
   afford_check = nullptr;
   try_again_btn = main_menu_btn = nullptr;
 }
@@ -591,6 +607,7 @@ void Hud::_show_overlay(std::unique_ptr<Control> content, float top_margin) {
   // The banner and the pause button stay above the overlay.
   for (Control* c : {static_cast<Control*>(hint_label), static_cast<Control*>(banner_art), static_cast<Control*>(pause_btn)})
     root->move_child(c, root->child_count() - 1);
+  place_banner();
 }
 
 void Hud::_show_shop() {
@@ -604,6 +621,8 @@ void Hud::_show_shop() {
   start_btn = parts.start_btn;
   afford_check = parts.afford_check;
   _show_overlay(std::move(parts.root), SHOP_TOP_MARGIN);
+  overlay_kind_ = OverlayKind::Shop;
+  overlay_size_ = hud_layer->root()->size();
 
   std::vector<Control*> cards(_card_buttons.begin(), _card_buttons.end());
   std::vector<Control*> bottom;
@@ -649,6 +668,10 @@ void Hud::_show_end(bool won, bool level_unlocked) {
   try_again_btn = parts.try_again;
   main_menu_btn = parts.main_menu;
   _show_overlay(std::move(parts.root), 0);
+  overlay_kind_ = OverlayKind::End;
+  end_won_ = won;
+  end_unlocked_ = level_unlocked;
+  overlay_size_ = hud_layer->root()->size();
   ui::link_row({try_again_btn, main_menu_btn});
   if (tree()) tree()->call_deferred(*this, [this] { if (try_again_btn) try_again_btn->grab_focus(); });
 }

@@ -143,6 +143,13 @@ class Hud : public Node {
   bool refocus_pending_ = false;
   float banner_lift_ = 0.0f;
   float laid_out_width_ = -1.0f;  // the root's width the top row was placed for
+  // What the overlay shows and the root size it was built for.
+  enum class OverlayKind : uint8_t { None, Shop, End };
+  OverlayKind overlay_kind_ = OverlayKind::None;
+  Vec2 overlay_size_;
+  bool end_won_ = false;
+  bool end_unlocked_ = false;
+  bool refit_pending_ = false;
   float banner_width_ = -1.0f;
   float banner_age_ = -1.0f;
   float banner_hold_ = 0.0f;
