@@ -163,7 +163,8 @@ class Control : public Node {
   // it. The top-most visible layer of a tree (highest canvas layer, then
   // latest in tree order) takes the keys and pad: the spatial search, the Tab
   // order and explicit neighbours stay inside it, and a tooltip of a control
-  // below it closes when it opens. Trees without layers move focus freely.
+  // below it closes when it opens (set it before the control enters the
+  // tree, or before showing it). Trees without layers move focus freely.
   bool focus_layer = false;
   // True when this control lies in the top-most layer of its tree, or the tree has none.
   bool in_top_layer() const;
