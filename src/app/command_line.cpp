@@ -99,6 +99,7 @@ std::string command_line_help(const std::string& scene_names) {
          "                      (\"ui_down@30,ui_accept@40,Escape@90\")\n"
          "  --ui-tree FILE      after the frames, write the visible UI as JSON (kinds, texts,\n"
          "                      rectangles in window pixels, focus, the top-most layer)\n"
+         "  --describe-music FILE...  one JSON line per song: its track record, tag and key\n"
          "  --scene NAME        open a prepared, seeded scene: " +
          scene_names + "\n";
 }
