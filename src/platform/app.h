@@ -17,6 +17,7 @@
 #include "platform/node.h"
 #include "platform/renderer.h"
 #include "platform/signal.h"
+#include "platform/web_page.h"
 #include "platform/window.h"
 #include "platform/worker_pool.h"
 
@@ -29,7 +30,7 @@ class Image;
 struct AppFlags {
   bool developer = UMBRAKIN_DEVELOPER_BUILD;
   bool mobile = false;    // phone rules (also emulated with --mobile)
-  bool web = false;
+  bool web = web::in_browser();
   bool android = false;
   bool ios = false;
   bool windows = false;
@@ -121,6 +122,8 @@ class App {
   void emulate_touches();
   void apply_screen_switch();
   void cap_frame_rate(uint64_t frame_start_ticks);
+  bool frame_due() const;
+  void start_audio_on_input(const InputEvent& e);
   void update_view();
 
   // Declared first so it is destroyed last: SDL ends after everything using it.
@@ -138,6 +141,8 @@ class App {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Mixer> mixer_;
   AudioDevice audio_device_;  // after the mixer: closed before it goes
+  bool audio_waits_for_input_ = false;
+  bool drawn_a_frame_ = false;  // browsers let sound start only after the player acts
   Node* services_root_ = nullptr;
   NodeRef<Node> screen_;
   ScreenFactory pending_screen_;

@@ -1,0 +1,211 @@
+// The browser build in Debian's Chromium, headless: the page loads and draws
+// the title screen, a run starts from the keyboard and reaches wave 1, the
+// profile outlives a reload, and a song added through the page's file picker
+// joins the soundtrack with its key measured. Prints the page's weight and the
+// time to its first frame.
+//
+// Usage: node web/test/web_test.mjs <page folder>   (CHROMIUM overrides /usr/bin/chromium)
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const pageDir = path.resolve(process.argv[2] || "build-web/page");
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+const DATA = "/home/web_user/.local/share/umbrakin";
+const VIEW = { width: 1280, height: 720 };
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures.push(what);
+  return ok;
+}
+
+// --- a plain static server for the page ---------------------------------------
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(dir, name === "/" ? "index.html" : name);
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Cache-Control": "max-age=3600" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// --- a song to add: ten seconds of A minor chords, as a WAV file --------------
+function minorSong() {
+  const rate = 22050, seconds = 10, n = rate * seconds;
+  const data = Buffer.alloc(44 + n * 2);
+  const chords = [[57, 60, 64], [53, 57, 60], [55, 59, 62], [57, 60, 64]];  // Am F G Am
+  for (let i = 0; i < n; i++) {
+    const chord = chords[Math.floor((i / n) * chords.length)];
+    let v = 0;
+    for (const note of [45, ...chord]) v += Math.sin((2 * Math.PI * 440 * Math.pow(2, (note - 69) / 12) * i) / rate);
+    data.writeInt16LE(Math.round((v / 4) * 20000), 44 + i * 2);
+  }
+  data.write("RIFF", 0); data.writeUInt32LE(36 + n * 2, 4); data.write("WAVE", 8);
+  data.write("fmt ", 12); data.writeUInt32LE(16, 16); data.writeUInt16LE(1, 20); data.writeUInt16LE(1, 22);
+  data.writeUInt32LE(rate, 24); data.writeUInt32LE(rate * 2, 28); data.writeUInt16LE(2, 32); data.writeUInt16LE(16, 34);
+  data.write("data", 36); data.writeUInt32LE(n * 2, 40);
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "umbrakin-web-")), "Evening in A minor.wav");
+  fs.writeFileSync(file, data);
+  return file;
+}
+
+// --- reading the page ------------------------------------------------------------
+async function waitFirstFrame(page) {
+  await page.waitForFunction(() => window.umbrFirstFrameAt !== undefined, { timeout: 90000 });
+  return page.evaluate(() => window.umbrFirstFrameAt);
+}
+
+// What the canvas shows, from a screenshot decoded by the page itself: how
+// much of it is lit, the share of pixels near each colour asked about, and a
+// coarse 16 x 9 grid of brightness to tell two frames apart.
+async function look(page, colours = {}) {
+  const shot = await page.screenshot({ encoding: "base64", clip: { x: 0, y: 0, ...VIEW } });
+  return page.evaluate(async (png, colours) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + png;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, img.width, img.height).data;
+    const near = Object.fromEntries(Object.keys(colours).map((k) => [k, 0]));
+    const grid = new Array(16 * 9).fill(0);
+    let lit = 0;
+    for (let y = 0; y < img.height; y += 2) {
+      for (let x = 0; x < img.width; x += 2) {
+        const i = (y * img.width + x) * 4, r = px[i], gr = px[i + 1], b = px[i + 2];
+        if (r + gr + b > 60) lit++;
+        grid[Math.floor((y / img.height) * 9) * 16 + Math.floor((x / img.width) * 16)] += r + gr + b;
+        for (const [k, [cr, cg, cb]] of Object.entries(colours))
+          if (Math.abs(r - cr) + Math.abs(gr - cg) + Math.abs(b - cb) < 90) near[k]++;
+      }
+    }
+    const samples = (img.width / 2) * (img.height / 2);
+    for (const k of Object.keys(near)) near[k] /= samples;
+    return { lit: lit / samples, near, grid: grid.map((v) => v / ((samples / 144) * 765)) };
+  }, shot, colours);
+}
+const difference = (a, b) => a.grid.reduce((s, v, i) => s + Math.abs(v - b.grid[i]), 0) / a.grid.length;
+
+async function readData(page, name) {
+  return page.evaluate((file) => {
+    try {
+      return Module.FS.readFile(file, { encoding: "utf8" });
+    } catch (e) {
+      return null;
+    }
+  }, `${DATA}/${name}`);
+}
+const parse = (text) => { try { return JSON.parse(text); } catch (e) { return null; } };
+const storageIdle = (page) => page.evaluate(() => Module.umbrStorageIdle());
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function press(page, key, times = 1) {
+  for (let i = 0; i < times; i++) {
+    await page.keyboard.press(key, { delay: 60 });
+    await sleep(250);
+  }
+}
+
+// --- the run -------------------------------------------------------------------------
+const server = await serve(pageDir);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await puppeteer.launch({
+  executablePath: chromium,
+  headless: "new",
+  args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--mute-audio"],
+  defaultViewport: VIEW,
+});
+const log = [];
+try {
+  const page = await browser.newPage();
+  page.on("console", (m) => log.push(m.text()));
+  page.on("pageerror", (e) => log.push("page error: " + e.message));
+
+  // Page weight and the first frame, from a cold and then a warm cache.
+  const weight = ["index.html", "index.js", "index.wasm", "index.data"].map((f) => fs.statSync(path.join(pageDir, f)).size);
+  await page.goto(url);
+  const cold = await waitFirstFrame(page);
+  await page.reload();
+  const warm = await waitFirstFrame(page);
+  const mb = (b) => (b / 1048576).toFixed(2);
+  console.log(`page: wasm ${mb(weight[2])} MB, data ${mb(weight[3])} MB, js ${mb(weight[1])} MB, html ${mb(weight[0])} MB, ` +
+              `total ${mb(weight.reduce((a, b) => a + b))} MB`);
+  console.log(`first frame: ${cold.toFixed(0)} ms cold, ${warm.toFixed(0)} ms warm (from navigation)`);
+  check(weight.reduce((a, b) => a + b) < 15 * 1048576, "the page weighs under 15 MB");
+
+  // The title screen: drawn, with the title's pink and the menu's orbs.
+  await sleep(2500);
+  const title = await look(page, { pink: [255, 115, 191] });
+  check(title.lit > 0.02, `the title screen is drawn (${(title.lit * 100).toFixed(1)}% lit)`);
+  check(title.near.pink > 0.0005, `the title's pink is on the canvas (${(title.near.pink * 100).toFixed(2)}%)`);
+  const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height, devicePixelRatio]);
+  check(canvas[0] === Math.round(VIEW.width * canvas[2]) && canvas[1] === Math.round(VIEW.height * canvas[2]),
+        `the canvas fills the page at its pixel ratio (${canvas.join(" x ")})`);
+
+  // A run from the keyboard: Play on the title, Start in run setup, then wave 1.
+  await press(page, "Enter");
+  await sleep(1500);
+  await press(page, "Enter");
+  await sleep(1500);
+  const setup = await look(page);
+  check(difference(setup, title) > 0.01, "Play opens run setup");
+  await press(page, "Enter");
+  await sleep(2000);
+  // The how-to popup of a first run closes with a key.
+  await press(page, "Escape");
+  let profile = null;
+  for (let i = 0; i < 40 && !(profile && profile.discovered && profile.discovered.enemies.length); i++) {
+    await press(page, i % 2 ? "KeyD" : "KeyA");
+    profile = parse(await readData(page, "profile.json"));
+  }
+  const arena = await look(page);
+  check(difference(arena, title) > 0.01, "the run's arena replaces the title screen");
+  check(!!(profile && profile.discovered.enemies.length > 0),
+        `wave 1 brings thoughts (discovered: ${profile ? profile.discovered.enemies.join(", ") : "no profile"})`);
+
+  // The profile outlives a reload: read back from IndexedDB before the game starts.
+  await storageIdle(page);
+  const before = await readData(page, "profile.json");
+  await page.reload();
+  await waitFirstFrame(page);
+  const after = await readData(page, "profile.json");
+  check(before !== null && after === before, "the profile is kept over a reload");
+
+  // A song through the page's file picker, into the soundtrack with its key.
+  const song = minorSong();
+  const opened = page.waitForFileChooser({ timeout: 10000 });
+  await page.evaluate(() => Module.ccall("umbr_open_song_picker_for_tests", null, [], []));
+  const chooser = await opened;
+  await chooser.accept([song]);
+  let keys = null;
+  for (let i = 0; i < 60 && !(keys && keys[path.basename(song)]); i++) {
+    await sleep(250);
+    keys = parse(await readData(page, "music_keys.json"));
+  }
+  const stored = await page.evaluate((dir) => { try { return Module.FS.readdir(dir); } catch (e) { return []; } }, `${DATA}/music`);
+  check(stored.includes(path.basename(song)), "the chosen song is stored in the music folder");
+  const key = keys && keys[path.basename(song)];
+  check(!!(key && key.root !== undefined), `its key is measured (${JSON.stringify(key)})`);
+} catch (e) {
+  check(false, `the test ran to its end (${e.message})`);
+} finally {
+  await browser.close();
+  server.close();
+}
+if (failures.length) {
+  console.log("\nThe page's log:\n" + log.join("\n"));
+  console.log(`\n${failures.length} check(s) failed`);
+  process.exit(1);
+}
+console.log("\nThe browser build passed.");
