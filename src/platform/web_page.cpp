@@ -3,6 +3,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -20,7 +21,8 @@ std::vector<PickedFile> take_page_files() {
   int count = EM_ASM_INT({ return Array.isArray(window.umbrFiles) ? window.umbrFiles.length : 0; });
   for (int i = 0; i < count; ++i) {
     PickedFile file;
-    char* name = static_cast<char*>(EM_ASM_PTR(
+    // Pointers are 32 bits wide in the page's memory.
+    char* name = reinterpret_cast<char*>(EM_ASM_INT(
         {
           const entry = window.umbrFiles[$0];
           const name = entry && entry[0] != null ? String(entry[0]) : "";

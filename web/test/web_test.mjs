@@ -4,7 +4,8 @@
 // joins the soundtrack with its key measured. Prints the page's weight and the
 // time to its first frame.
 //
-// Usage: node web/test/web_test.mjs <page folder>   (CHROMIUM overrides /usr/bin/chromium)
+// Usage: node web/test/web_test.mjs <page folder>   (CHROMIUM overrides /usr/bin/chromium;
+// UMBRAKIN_WEB_SHOTS=<folder> keeps a screenshot of each step there)
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -68,8 +69,10 @@ async function waitFirstFrame(page) {
 // What the canvas shows, from a screenshot decoded by the page itself: how
 // much of it is lit, the share of pixels near each colour asked about, and a
 // coarse 16 x 9 grid of brightness to tell two frames apart.
-async function look(page, colours = {}) {
+const shots = process.env.UMBRAKIN_WEB_SHOTS;
+async function look(page, name, colours = {}) {
   const shot = await page.screenshot({ encoding: "base64", clip: { x: 0, y: 0, ...VIEW } });
+  if (shots) fs.writeFileSync(path.join(shots, `${name}.png`), Buffer.from(shot, "base64"));
   return page.evaluate(async (png, colours) => {
     const img = new Image();
     img.src = "data:image/png;base64," + png;
@@ -146,30 +149,35 @@ try {
 
   // The title screen: drawn, with the title's pink and the menu's orbs.
   await sleep(2500);
-  const title = await look(page, { pink: [255, 115, 191] });
+  const title = await look(page, "title", { outline: [115, 38, 153], letters: [247, 240, 255] });
   check(title.lit > 0.02, `the title screen is drawn (${(title.lit * 100).toFixed(1)}% lit)`);
-  check(title.near.pink > 0.0005, `the title's pink is on the canvas (${(title.near.pink * 100).toFixed(2)}%)`);
+  check(title.near.outline > 0.002 && title.near.letters > 0.002,
+        `the title's colours are on the canvas (outline ${(title.near.outline * 100).toFixed(2)}%, ` +
+        `letters ${(title.near.letters * 100).toFixed(2)}%)`);
   const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height, devicePixelRatio]);
   check(canvas[0] === Math.round(VIEW.width * canvas[2]) && canvas[1] === Math.round(VIEW.height * canvas[2]),
         `the canvas fills the page at its pixel ratio (${canvas.join(" x ")})`);
 
-  // A run from the keyboard: Play on the title, Start in run setup, then wave 1.
+  // A run from the keyboard: Play on the title, the first weapon, level 0
+  // (which hands the focus to Begin), Begin; the first run's how-to popup
+  // closes with its button.
   await press(page, "Enter");
   await sleep(1500);
   await press(page, "Enter");
-  await sleep(1500);
-  const setup = await look(page);
+  await sleep(800);
+  const setup = await look(page, "run-setup");
   check(difference(setup, title) > 0.01, "Play opens run setup");
   await press(page, "Enter");
+  await press(page, "Enter");
   await sleep(2000);
-  // The how-to popup of a first run closes with a key.
-  await press(page, "Escape");
+  await look(page, "how-to");
+  await press(page, "Enter");
   let profile = null;
   for (let i = 0; i < 40 && !(profile && profile.discovered && profile.discovered.enemies.length); i++) {
     await press(page, i % 2 ? "KeyD" : "KeyA");
     profile = parse(await readData(page, "profile.json"));
   }
-  const arena = await look(page);
+  const arena = await look(page, "wave-1");
   check(difference(arena, title) > 0.01, "the run's arena replaces the title screen");
   check(!!(profile && profile.discovered.enemies.length > 0),
         `wave 1 brings thoughts (discovered: ${profile ? profile.discovered.enemies.join(", ") : "no profile"})`);
@@ -182,21 +190,58 @@ try {
   const after = await readData(page, "profile.json");
   check(before !== null && after === before, "the profile is kept over a reload");
 
-  // A song through the page's file picker, into the soundtrack with its key.
-  const song = minorSong();
-  const opened = page.waitForFileChooser({ timeout: 10000 });
-  await page.evaluate(() => Module.ccall("umbr_open_song_picker_for_tests", null, [], []));
+  // Two songs through the page's file picker, a WAV made here and an MP3
+  // kept with the test: both join the soundtrack with their keys measured.
+  const songs = [minorSong(), path.join(path.dirname(new URL(import.meta.url).pathname), "songs", "Night Shift in A minor.mp3")];
+  const names = songs.map((f) => path.basename(f));
+  const opened = page.waitForFileChooser({ timeout: 30000 });
+  // Options from the title (the first arrow shows the focus, the second moves
+  // it to Options), then Tab through the Audio tab's rows to Add Music: the
+  // six audio rows and Next Track come first.
+  await press(page, "ArrowRight", 2);
+  await press(page, "Enter");
+  await sleep(1200);
+  await press(page, "Tab", 8);
+  await look(page, "add-music");
+  await press(page, "Enter");
   const chooser = await opened;
-  await chooser.accept([song]);
+  check(chooser.isMultiple(), "Add Music opens the page's file picker for several files");
+  await chooser.accept(songs);
+  // The key cache names the player's songs by their place among them.
+  const keyOf = (keys, name) => {
+    const hit = keys && Object.entries(keys).find(([file]) => file.endsWith("/" + name));
+    return hit ? hit[1] : null;
+  };
   let keys = null;
-  for (let i = 0; i < 60 && !(keys && keys[path.basename(song)]); i++) {
+  for (let i = 0; i < 160 && !names.every((n) => keyOf(keys, n)); i++) {
     await sleep(250);
     keys = parse(await readData(page, "music_keys.json"));
   }
-  const stored = await page.evaluate((dir) => { try { return Module.FS.readdir(dir); } catch (e) { return []; } }, `${DATA}/music`);
-  check(stored.includes(path.basename(song)), "the chosen song is stored in the music folder");
-  const key = keys && keys[path.basename(song)];
-  check(!!(key && key.root !== undefined), `its key is measured (${JSON.stringify(key)})`);
+  const musicDir = `${DATA}/music`;
+  const listMusic = () => page.evaluate((dir) => { try { return Module.FS.readdir(dir); } catch (e) { return []; } }, musicDir);
+  const stored = await listMusic();
+  check(names.every((n) => stored.includes(n)), `the chosen songs are stored in the music folder (${stored.filter((n) => n[0] !== ".").join(", ")})`);
+  for (const n of names) {
+    const key = keyOf(keys, n);
+    check(!!(key && key.root === 9 && key.mode === "minor"), `${n}: key measured as A minor (${JSON.stringify(key)})`);
+  }
+  check(log.some((l) => /Soundtrack: \d+ track\(s\), 2 of them yours/.test(l)), "the soundtrack lists both among the player's songs");
+  await sleep(500);
+  await look(page, "soundtrack");
+
+  // Remove, the next stop after Add Music, takes the first of them away, and
+  // that is kept too.
+  await press(page, "Tab");
+  await press(page, "Enter");
+  await sleep(500);
+  await look(page, "removed");
+  const left = (await listMusic()).filter((n) => n[0] !== ".");
+  check(left.length === 1 && names.includes(left[0]), `Remove deletes one song (left: ${left.join(", ")})`);
+  await storageIdle(page);
+  await page.reload();
+  await waitFirstFrame(page);
+  const kept = (await listMusic()).filter((n) => n[0] !== ".");
+  check(kept.length === 1 && kept[0] === left[0], "the removal is kept over a reload");
 } catch (e) {
   check(false, `the test ran to its end (${e.message})`);
 } finally {
