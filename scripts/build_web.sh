@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser page into build-web/page: the WebAssembly libraries (cached
 # outside the clone), a native build for the build-time generators, whose
-# resources the page packs, and the game itself with emscripten.
+# resources are packed for the page (build-web/resources: the songs encoded
+# smaller), and the game itself with emscripten.
 # Environment: JOBS (default 6), UMBRAKIN_WEB_CACHE (default ~/.cache/umbrakin-web),
 # UMBRAKIN_NATIVE_BUILD (a configured native build to take the generators from;
 # default build-web/native).
@@ -25,7 +26,9 @@ if [ ! -f "$native/CMakeCache.txt" ]; then
     -DUMBRAKIN_BUILD_TESTS=OFF -DUMBRAKIN_BUILD_BENCH=OFF "${launcher[@]}" > /dev/null
 fi
 # The game's target depends on every generated resource.
-cmake --build "$native" -j "$jobs" --target umbrakin
+cmake --build "$native" -j "$jobs" --target umbrakin web_pack
+echo "== resources"
+"$native/web_pack" "$native/resources" "$out/resources"
 
 echo "== page"
 # emscripten's linker finds Debian's JavaScript modules through NODE_PATH.
@@ -34,7 +37,7 @@ emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch" \
   -DUMBRAKIN_WEB_PREFIX="$cache/prefix" \
-  -DUMBRAKIN_WEB_RESOURCES="$(cd "$native" && pwd)/resources" \
+  -DUMBRAKIN_WEB_RESOURCES="$PWD/$out/resources" \
   -DUMBRAKIN_PAGE_DIR="$PWD/$out/page" "${launcher[@]}" > /dev/null
 cmake --build "$out/wasm" -j "$jobs" --target umbrakin
 echo "Page ready in $out/page"

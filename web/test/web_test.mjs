@@ -71,7 +71,8 @@ async function waitFirstFrame(page) {
 // coarse 16 x 9 grid of brightness to tell two frames apart.
 const shots = process.env.UMBRAKIN_WEB_SHOTS;
 async function look(page, name, colours = {}) {
-  const shot = await page.screenshot({ encoding: "base64", clip: { x: 0, y: 0, ...VIEW } });
+  const { width, height } = page.viewport();
+  const shot = await page.screenshot({ encoding: "base64", clip: { x: 0, y: 0, width, height } });
   if (shots) fs.writeFileSync(path.join(shots, `${name}.png`), Buffer.from(shot, "base64"));
   return page.evaluate(async (png, colours) => {
     const img = new Image();
@@ -206,7 +207,23 @@ try {
   await press(page, "Enter");
   const chooser = await opened;
   check(chooser.isMultiple(), "Add Music opens the page's file picker for several files");
+  // The gaps between animation frames while the keys are measured, against
+  // the same stretch of frames before.
+  const gaps = () => page.evaluate(() => new Promise((resolve) => {
+    const out = [];
+    let last = performance.now();
+    const tick = (t) => {
+      out.push(t - last);
+      last = t;
+      if (out.length < 120) requestAnimationFrame(tick); else resolve(out);
+    };
+    requestAnimationFrame(tick);
+  }));
+  const quiet = await gaps();
   await chooser.accept(songs);
+  const busy = await gaps();
+  const stats = (g) => { const s = [...g].sort((a, b) => a - b); return `median ${s[s.length >> 1].toFixed(1)} ms, longest ${s[s.length - 1].toFixed(1)} ms`; };
+  console.log(`frames before measuring: ${stats(quiet)}; while measuring: ${stats(busy)}`);
   // The key cache names the player's songs by their place among them.
   const keyOf = (keys, name) => {
     const hit = keys && Object.entries(keys).find(([file]) => file.endsWith("/" + name));
@@ -242,6 +259,14 @@ try {
   await waitFirstFrame(page);
   const kept = (await listMusic()).filter((n) => n[0] !== ".");
   check(kept.length === 1 && kept[0] === left[0], "the removal is kept over a reload");
+
+  // The canvas follows the page's size and its pixel ratio.
+  await page.setViewport({ width: 960, height: 600, deviceScaleFactor: 2 });
+  await sleep(1000);
+  const resized = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  check(resized[0] === 1920 && resized[1] === 1200, `a 960 x 600 page at pixel ratio 2 gets a 1920 x 1200 canvas (${resized.join(" x ")})`);
+  const small = await look(page, "resized", { outline: [115, 38, 153] });
+  check(small.lit > 0.02 && small.near.outline > 0.002, "and the title screen is drawn to fit it");
 } catch (e) {
   check(false, `the test ran to its end (${e.message})`);
 } finally {
