@@ -155,9 +155,27 @@ try {
   check(title.near.outline > 0.002 && title.near.letters > 0.002,
         `the title's colours are on the canvas (outline ${(title.near.outline * 100).toFixed(2)}%, ` +
         `letters ${(title.near.letters * 100).toFixed(2)}%)`);
+  const silent = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"));
+  check(silent === "none", `no sound before the player's first input (audio context: ${silent})`);
   const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height, devicePixelRatio]);
   check(canvas[0] === Math.round(VIEW.width * canvas[2]) && canvas[1] === Math.round(VIEW.height * canvas[2]),
         `the canvas fills the page at its pixel ratio (${canvas.join(" x ")})`);
+
+  // The version label opens the history page in a new tab (window.open is
+  // watched rather than followed: the test has no network).
+  await page.evaluate(() => {
+    window.umbrOpened = [];
+    window.open = (address, target) => { window.umbrOpened.push([address, target]); return null; };
+  });
+  await page.mouse.click(40, VIEW.height - 17);
+  await sleep(400);
+  const opened = await page.evaluate(() => window.umbrOpened);
+  check(opened.length === 1 && /^https?:\/\/[^/]+\/portfolio\/games\/umbrakin\/history\/#v/.test(opened[0][0]) && opened[0][1] === "_blank",
+        `the version label opens the history in a new tab (${JSON.stringify(opened)})`);
+
+  // Sound waits for the player: the click above is the first input.
+  const audio = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"));
+  check(audio === "running", `sound starts with the first input (audio context: ${audio})`);
 
   // A run from the keyboard: Play on the title, the first weapon, level 0
   // (which hands the focus to Begin), Begin; the first run's how-to popup
@@ -195,7 +213,7 @@ try {
   // kept with the test: both join the soundtrack with their keys measured.
   const songs = [minorSong(), path.join(path.dirname(new URL(import.meta.url).pathname), "songs", "Night Shift in A minor.mp3")];
   const names = songs.map((f) => path.basename(f));
-  const opened = page.waitForFileChooser({ timeout: 30000 });
+  const picker = page.waitForFileChooser({ timeout: 30000 });
   // Options from the title (the first arrow shows the focus, the second moves
   // it to Options), then Tab through the Audio tab's rows to Add Music: the
   // six audio rows and Next Track come first.
@@ -205,7 +223,7 @@ try {
   await press(page, "Tab", 8);
   await look(page, "add-music");
   await press(page, "Enter");
-  const chooser = await opened;
+  const chooser = await picker;
   check(chooser.isMultiple(), "Add Music opens the page's file picker for several files");
   // The gaps between animation frames while the keys are measured, against
   // the same stretch of frames before.
