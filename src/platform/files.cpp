@@ -44,12 +44,14 @@ Path home_dir() {
   return Path("/tmp");
 }
 
+#ifndef __EMSCRIPTEN__
 Path executable_dir() {
   std::error_code ec;
   Path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
   return exe.parent_path();
 }
+#endif
 
 bool take_fault(WriteFault stage) {
   WriteFault expected = stage;
@@ -150,7 +152,7 @@ Path resource_root() {
 #ifdef __EMSCRIPTEN__
   // The page packs the resources and mounts them here.
   return Path("/resources");
-#endif
+#else
   std::string env = env_or_empty("UMBRAKIN_RESOURCES");
   if (!env.empty()) return Path(env);
   Path beside = executable_dir() / "resources";
@@ -159,6 +161,7 @@ Path resource_root() {
   return Path(UMBRAKIN_BUILD_RESOURCE_DIR);
 #else
   return beside;
+#endif
 #endif
 }
 
