@@ -31,6 +31,12 @@ echo "== resources"
 "$native/web_pack" "$native/resources" "$out/resources"
 
 echo "== page"
+# The library checks are cached: a build configured for another library
+# cache starts over.
+if [ -f "$out/wasm/CMakeCache.txt" ] &&
+   ! grep -qxF "UMBRAKIN_WEB_PREFIX:PATH=$cache/prefix" "$out/wasm/CMakeCache.txt"; then
+  rm -rf "$out/wasm"
+fi
 # emscripten's linker finds Debian's JavaScript modules through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
