@@ -56,7 +56,7 @@ bool App::init() {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     log_line("App: game controllers unavailable: %s", SDL_GetError());
   // Sound is not worth failing the start over: without a card the mixer clocks itself.
-  mixer_ = std::make_unique<Mixer>(MixerDesc{.self_clocked = true});
+  mixer_ = std::make_unique<Mixer>(MixerDesc{.limit_output = true, .self_clocked = true});
   // A page may not make a sound before the player's first key or click; the
   // mixer clocks itself until then.
   audio_waits_for_input_ = desc_.flags.web;
