@@ -7,12 +7,7 @@
 namespace umbra::music_key {
 namespace {
 
-<<<<<<< HEAD
-=======
-constexpr int NOTE_COUNT = HIGH_NOTE - LOW_NOTE + 1;
-
 // Records come from files anyone can edit: every read is checked, none throws.
->>>>>>> main
 int root_of(const Json& key) {
   if (!key.is_object()) return -1;
   auto it = key.find("root");
