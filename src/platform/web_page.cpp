@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/log.h"
-
 namespace umbra::web {
 namespace {
 
