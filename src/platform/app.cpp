@@ -258,21 +258,27 @@ bool App::frame_due() const {
   return since >= 0.9 / desc_.max_fps;
 }
 
-void App::run(long max_frames) {
+void App::run(long max_frames, std::function<void(long frame)> before_frame) {
 #ifdef __EMSCRIPTEN__
   // The browser owns the loop: each animation frame calls back for one step.
-  // This does not return; the app and everything built before it stay alive.
+  // The caller's frame stays in place (nothing after this runs), so what it
+  // built lives on.
   (void)max_frames;
+  before_frame_ = std::move(before_frame);
   emscripten_set_main_loop_arg(
       [](void* self) {
         App& app = *static_cast<App*>(self);
         if (!app.frame_due()) return;
+        if (app.before_frame_) app.before_frame_(app.frames_run_);
+        ++app.frames_run_;
         if (!app.step()) emscripten_cancel_main_loop();
       },
       this, 0, true);
 #else
-  for (long frame = 0; max_frames <= 0 || frame < max_frames; ++frame)
+  for (long frame = 0; max_frames <= 0 || frame < max_frames; ++frame) {
+    if (before_frame) before_frame(frame);
     if (!step()) break;
+  }
 #endif
 }
 

@@ -63,8 +63,11 @@ class App {
   bool init();
   // One frame; false once the app should end.
   bool step();
-  // Steps until quit, or `max_frames` frames when positive.
-  void run(long max_frames = -1);
+  // Steps until quit, or `max_frames` frames when positive; `before_frame`
+  // (when given) runs before each step with the frame's number. In a browser
+  // the page drives the frames instead: this returns at once and keeps
+  // going until the page closes, without a frame limit.
+  void run(long max_frames = -1, std::function<void(long frame)> before_frame = {});
   void quit() { quitting_ = true; }
   bool quitting() const { return quitting_; }
 
@@ -147,8 +150,11 @@ class App {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Mixer> mixer_;
   AudioDevice audio_device_;  // after the mixer: closed before it goes
-  bool audio_waits_for_input_ = false;
-  bool drawn_a_frame_ = false;  // browsers let sound start only after the player acts
+  bool audio_waits_for_input_ = false;  // browsers let sound start only after the player acts
+  bool drawn_a_frame_ = false;
+  // The page's frame callback: the caller's hook and the frames run so far.
+  std::function<void(long)> before_frame_;
+  long frames_run_ = 0;
   Node* services_root_ = nullptr;
   NodeRef<Node> screen_;
   ScreenFactory pending_screen_;
