@@ -123,11 +123,14 @@ int run_launcher(int argc, char** argv) {
   } else {
     app.set_screen_now([&] { return make_app_scene(o.scene, game.context()); });
   }
+  // Sized for the asked frames, or a minute at 60 fps for an open-ended run.
+  if (o.frame_stats) app.record_frame_stats(o.frames > 0 ? size_t(o.frames) : 3600);
   app.run(o.frames);
   // Headless runs end with a line that two runs of one seed can be compared by.
   if (o.headless && o.scene.empty())
     if (auto* run = dynamic_cast<Main*>(app.screen())) std::printf("%s\n", run_summary(*run).c_str());
 
+  if (o.frame_stats) std::printf("%s\n", app.frame_stats().json_line(app.renderer().name()).c_str());
   if (!o.screenshot.empty()) return write_screenshot(app, o.screenshot);
   return 0;
 }

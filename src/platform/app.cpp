@@ -177,9 +177,15 @@ void App::pump_events() {
   }
 }
 
+void App::record_frame_stats(size_t frames) {
+  recording_stats_ = true;
+  frame_stats_.reserve(frames);
+}
+
 bool App::step() {
   if (quitting_) return false;
   uint64_t now = SDL_GetPerformanceCounter();
+  const double tick_ms = 1000.0 / double(SDL_GetPerformanceFrequency());
   double real = double(now - last_ticks_) / double(SDL_GetPerformanceFrequency());
   last_ticks_ = now;
   bool fixed = desc_.flags.headless || desc_.fixed_step;
@@ -192,11 +198,20 @@ bool App::step() {
   if (mixer_) mixer_->update(std::min(real, 0.25));
   apply_screen_switch();
 
+  FrameTimes times;
+  uint64_t mark = SDL_GetPerformanceCounter();
+  times.update_ms = double(mark - now) * tick_ms;
   if (renderer_ && renderer_->draws()) {
     Canvas& canvas = renderer_->begin_frame(clear_color_);
     tree_.draw(canvas);
+    uint64_t drawn = SDL_GetPerformanceCounter();
+    times.draw_ms = double(drawn - mark) * tick_ms;
     renderer_->end_frame();
+    mark = SDL_GetPerformanceCounter();
+    times.present_ms = double(mark - drawn) * tick_ms;
   }
+  times.frame_ms = double(mark - now) * tick_ms;
+  if (recording_stats_) frame_stats_.add(times);
 
   ++fps_frames_;
   fps_window_ += desc_.flags.headless ? delta : real;

@@ -12,6 +12,7 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
+#include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
 #include "platform/node.h"
@@ -108,6 +109,10 @@ class App {
   bool focused() const { return focused_; }
   // Copies the last drawn frame; false when headless.
   bool capture_frame(Image& out);
+  // Records every drawn frame's timings from now on; `frames` sizes the
+  // buffers so recording does not allocate.
+  void record_frame_stats(size_t frames);
+  const FrameStats& frame_stats() const { return frame_stats_; }
 
   // --- notices ---------------------------------------------------------------
   Signal<bool> focus_changed;       // true on gaining focus
@@ -150,6 +155,8 @@ class App {
   int fps_frames_ = 0;
   double fps_window_ = 0.0;
   std::vector<InputEvent> events_;
+  bool recording_stats_ = false;
+  FrameStats frame_stats_;
 };
 
 }  // namespace umbra

@@ -69,6 +69,11 @@ class SdlRenderer final : public Renderer {
 
   void set_vsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
   bool draws() const override { return true; }
+  std::string name() const override {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";
+    return info.name;
+  }
 
  private:
   struct GpuTexture {
@@ -170,6 +175,9 @@ class SdlRenderer final : public Renderer {
 std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool software) {
   if (!window) return nullptr;
   const Uint32 vsync_flag = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  // SDL_RENDER_DRIVER=software asks for the same thing from outside.
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (driver && SDL_strcasecmp(driver, "software") == 0) software = true;
   SDL_Renderer* r = nullptr;
   if (!software) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync_flag);
   // Left alone, SDL backs a software renderer's window surface with a GL
