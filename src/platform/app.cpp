@@ -80,7 +80,10 @@ void App::update_view() {
 
 void App::set_vsync(bool on) {
   desc_.vsync = on;
-  if (renderer_) renderer_->set_vsync(on);
+  // Scripted runs step fixed game time as fast as the machine draws: a
+  // stored vsync setting must not hold them to the display (SDL's software
+  // renderer would sleep out each refresh interval).
+  if (renderer_ && !desc_.fixed_step) renderer_->set_vsync(on);
 }
 
 bool App::capture_frame(Image& out) { return renderer_ && renderer_->draws() && renderer_->read_pixels(out); }

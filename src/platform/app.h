@@ -46,7 +46,7 @@ struct AppDesc {
   // Headless and scripted runs advance by this fixed step so a seeded run
   // replays exactly, however fast the machine draws.
   float headless_step = 1.0f / 60.0f;
-  bool fixed_step = false;  // also with a window (scripted frames, screenshots)
+  bool fixed_step = false;  // also with a window (scripted frames, screenshots); never waits for vsync
 };
 
 using ScreenFactory = std::function<std::unique_ptr<Node>()>;
