@@ -49,6 +49,32 @@ std::span<const Color> modulated_into(std::vector<Color>& out, std::span<const C
   return out;
 }
 
+// Triangles of a convex ring of n vertices as a strip that zigzags from the
+// topmost vertex down to the bottom, so each triangle spans a thin band of
+// rows. A fan from one vertex covers the same pixels, but its long slivers
+// have bounding boxes many times their area, and a software rasteriser walks
+// every pixel of those boxes. `emit` takes three ring indices.
+template <class Emit>
+void zigzag_triangles(uint32_t n, uint32_t top, Emit&& emit) {
+  auto next = [n](uint32_t i) { return i + 1 == n ? 0 : i + 1; };
+  auto prev = [n](uint32_t i) { return i == 0 ? n - 1 : i - 1; };
+  uint32_t left = next(top), right = prev(top);
+  emit(top, left, right);
+  bool step_left = true;
+  for (uint32_t made = 1; made + 2 < n; ++made) {
+    if (step_left) {
+      uint32_t l = next(left);
+      emit(left, l, right);
+      left = l;
+    } else {
+      uint32_t r = prev(right);
+      emit(right, left, r);
+      right = r;
+    }
+    step_left = !step_left;
+  }
+}
+
 }  // namespace
 
 BatchCanvas::BatchCanvas(BatchCanvasDesc desc) : desc_(desc) { unit_circles_.resize(MAX_SEGMENTS + 1); }
@@ -119,7 +145,10 @@ bool BatchCanvas::triangulate(std::span<const Vec2> p, bool ccw) {
     if ((b - a).cross(c - b) * sign < -1e-6f) convex = false;
   }
   if (convex) {
-    for (uint32_t i = 1; i + 1 < n; ++i) push_triangle(0, i, i + 1);
+    uint32_t top = 0;
+    for (uint32_t i = 1; i < n; ++i)
+      if (p[i].y < p[top].y) top = i;
+    zigzag_triangles(uint32_t(n), top, [&](uint32_t a, uint32_t b, uint32_t c) { push_triangle(a, b, c); });
     return true;
   }
   // Ear clipping: cut off a convex corner with no other vertex inside it
@@ -239,11 +268,13 @@ void BatchCanvas::fill_circle_target(Vec2 c, float r, Color color, int segments)
     v[n + i] = Vertex{c + dirs[i] * ro, outer, {}};
   }
   uint32_t* out = reserve_indices((n - 2) * 3 + n * 6);
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    *out++ = base;
-    *out++ = base + i;
-    *out++ = base + i + 1;
-  }
+  // The ring starts at angle 0 and turns clockwise on screen, so the topmost
+  // vertex (angle -pi/2) sits three quarters of the way round.
+  zigzag_triangles(n, (3 * n) / 4, [&](uint32_t a, uint32_t b, uint32_t c) {
+    *out++ = base + a;
+    *out++ = base + b;
+    *out++ = base + c;
+  });
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t j = i + 1 == n ? 0 : i + 1;
     *out++ = base + i;
