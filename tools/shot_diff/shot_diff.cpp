@@ -5,7 +5,10 @@
 // spans more than the threshold in some channel: antialiased borders move a
 // little when shapes are drawn another way, flat areas must not.
 //
-//   shot_diff BEFORE.png AFTER.png [THRESHOLD]    (threshold 8 by default)
+//   shot_diff BEFORE.png AFTER.png [THRESHOLD] [DIFF.png]    (threshold 8 by default)
+//
+// DIFF.png, when given, shows the differences: grey where a pixel differs,
+// red where it differs by more than the threshold away from an edge.
 //
 // Exits 0 when no pixel away from an edge differs by more than the threshold,
 // 1 when one does, 2 when a picture can't be read or the sizes differ.
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
     std::printf("size differs: %dx%d against %dx%d\n", a.width(), a.height(), b.width(), b.height());
     return 2;
   }
+  Image marks(a.width(), a.height(), umbra::Color::black());
   int max_diff = 0;
   double sum = 0;
   long differing = 0, flat_over = 0;
@@ -68,10 +72,14 @@ int main(int argc, char** argv) {
       if (d == 0) continue;
       ++differing;
       max_diff = std::max(max_diff, d);
-      if (d > threshold && !is_edge(a, x, y, threshold) && !is_edge(b, x, y, threshold)) ++flat_over;
+      const bool flat = d > threshold && !is_edge(a, x, y, threshold) && !is_edge(b, x, y, threshold);
+      if (flat) ++flat_over;
+      float level = 0.25f + 0.75f * float(d) / 255.0f;
+      marks.set_pixel(x, y, flat ? umbra::Color{1, 0, 0} : umbra::Color{level, level, level});
     }
   const double pixels = double(a.width()) * double(a.height());
   std::printf("max %3d  mean %.4f  differing %6.2f%%  off-edge over %d: %ld\n", max_diff, sum / (pixels * 3),
               100.0 * double(differing) / pixels, threshold, flat_over);
+  if (argc > 4 && !marks.save_png(argv[4])) return 2;
   return flat_over > 0 ? 1 : 0;
 }
