@@ -34,6 +34,7 @@ class SdlRenderer final : public Renderer {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     size_ = {float(w), float(h)};
+    canvas_.set_viewport(Rect2{{0, 0}, size_});
     return canvas_;
   }
 

@@ -23,6 +23,7 @@ class SoftRenderer final : public Renderer {
   Canvas& begin_frame(Color clear) override {
     clear_ = clear;
     canvas_.begin_frame();
+    canvas_.set_viewport(Rect2{{0, 0}, output_size()});
     return canvas_;
   }
 

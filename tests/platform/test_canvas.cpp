@@ -162,6 +162,34 @@ TEST(BatchCanvas, ConvexBodiesAreCutIntoThinBandsThatCoverThemExactly) {
   }
 }
 
+TEST(BatchCanvas, ShapesOutsideTheViewOrClipAreNotSubmitted) {
+  BatchCanvas c;
+  c.set_viewport({{0, 0}, {320, 200}});
+  const Vec2 poly[3] = {{400, 10}, {500, 10}, {450, 90}};
+  const Vec2 path[3] = {{-90, -50}, {-20, -40}, {-10, -30}};
+  c.circle({-30, 100}, 20, Color::white());
+  c.polygon(poly, Color::white());
+  c.polyline(path, Color::white(), 4.0f);
+  c.rect({{10, 250}, {50, 20}}, Color::white());
+  EXPECT_EQ(c.vertices().size(), 0u);
+  EXPECT_EQ(c.culled(), 4u);
+  // Reaching into the view by its feather or half its width is enough to draw.
+  c.circle({-20.5f, 100}, 20, Color::white());
+  const Vec2 edge_line[2] = {{-1.5f, 20}, {-1.5f, 80}};
+  c.polyline(edge_line, Color::white(), 4.0f);
+  EXPECT_EQ(c.culled(), 4u);
+  EXPECT_GT(c.vertices().size(), 0u);
+  // A clip narrows what shows.
+  const size_t before = c.vertices().size();
+  c.push_clip({{0, 0}, {100, 100}});
+  c.circle({200, 150}, 10, Color::white());
+  c.pop_clip();
+  EXPECT_EQ(c.vertices().size(), before);
+  EXPECT_EQ(c.culled(), 5u);
+  c.begin_frame();
+  EXPECT_EQ(c.culled(), 0u);
+}
+
 TEST(BatchCanvas, DegeneratePolygonsDrawNothing) {
   const std::vector<std::vector<Vec2>> bad = {
       {},
