@@ -1,8 +1,10 @@
-# Two entry points for a fresh machine: `make run` and `make test`.
+# Two entry points for a fresh machine: `make run` builds the game alone
+# (with the sound effects and songs it generates) and starts it; `make test`
+# builds everything, tests and benchmarks included, and runs the tests.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build game run test bench clean
 
 deps:
 	@scripts/install_deps.sh
@@ -13,7 +15,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+game: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target umbrakin
+
+run: game
 	@$(BUILD_DIR)/umbrakin $(ARGS)
 
 test: build

@@ -113,6 +113,22 @@ inline uint32_t blend_premultiplied(uint32_t dst, uint32_t r, uint32_t g, uint32
          std::min(255u, b + div255(db * k));
 }
 
+// Per-lane blend of two packed words by f / 256 (f in 0..256), for the two
+// channel pairs at a time that fit one 32-bit word without spilling.
+inline uint32_t lerp_packed(uint32_t a, uint32_t b, uint32_t f) {
+  const uint32_t g = 256 - f;
+  const uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
+  const uint32_t ag = ((((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
+  return rb | (ag << 8);
+}
+
+// Each channel of a packed word times m / 256 (m in 0..256).
+inline uint32_t scale_packed(uint32_t a, uint32_t m) {
+  const uint32_t rb = (((a & 0xFF00FFu) * m) >> 8) & 0xFF00FFu;
+  const uint32_t ag = ((((a >> 8) & 0xFF00FFu) * m) >> 8) & 0xFF00FFu;
+  return rb | (ag << 8);
+}
+
 }  // namespace
 
 void SoftRaster::resize(int width, int height) {
@@ -121,7 +137,24 @@ void SoftRaster::resize(int width, int height) {
   pixels_.resize(size_t(width_) * size_t(height_));
 }
 
+void SoftRaster::clear_transparent() {
+  transparent_ = true;
+  picture_.assign(size_t(width_) * size_t(height_) * 4, 0.0f);
+}
+
+void SoftRaster::over_picture(int x, int y, float r, float g, float b, float a) {
+  // Premultiplied source (0..255) over the premultiplied picture, in floats:
+  // eight bits lose too much when many faint layers stack up.
+  float* p = picture_.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
+  const float k = 1.0f - a * (1.0f / 255.0f);
+  p[0] = r + p[0] * k;
+  p[1] = g + p[1] * k;
+  p[2] = b + p[2] * k;
+  p[3] = a + p[3] * k;
+}
+
 void SoftRaster::clear(Color c) {
+  transparent_ = false;
   const uint32_t word = 0xFF000000u | (uint32_t(quantised(c.r)) << 16) | (uint32_t(quantised(c.g)) << 8) |
                         uint32_t(quantised(c.b));
   std::fill(pixels_.begin(), pixels_.end(), word);
@@ -130,6 +163,16 @@ void SoftRaster::clear(Color c) {
 Image SoftRaster::to_image() const {
   Image img(width_, height_);
   uint8_t* out = img.data();
+  if (transparent_) {
+    // Back from premultiplied to the straight alpha images hold.
+    for (size_t i = 0; i < picture_.size(); i += 4) {
+      const float a = std::clamp(picture_[i + 3], 0.0f, 255.0f);
+      const float k = a > 0.0f ? 255.0f / a : 0.0f;
+      for (int c = 0; c < 3; ++c) *out++ = uint8_t(std::clamp(picture_[i + size_t(c)] * k + 0.5f, 0.0f, 255.0f));
+      *out++ = uint8_t(a + 0.5f);
+    }
+    return img;
+  }
   for (uint32_t p : pixels_) {
     *out++ = uint8_t(p >> 16);
     *out++ = uint8_t(p >> 8);
@@ -202,7 +245,12 @@ void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex&
                   uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
                   if (uniform) {
                     const uint32_t r = uint32_t(c0.r), g = uint32_t(c0.g), b = uint32_t(c0.b), a = uint32_t(c0.a);
-                    for (int x = x0; x < x1; ++x) row[x] = blend(row[x], r, g, b, a);
+                    if (transparent_) {
+                      const float k = c0.a / 255.0f;
+                      for (int x = x0; x < x1; ++x) over_picture(x, y, c0.r * k, c0.g * k, c0.b * k, c0.a);
+                    } else {
+                      for (int x = x0; x < x1; ++x) row[x] = blend(row[x], r, g, b, a);
+                    }
                     return;
                   }
                   for (int x = x0; x < x1; ++x, w1 += dw1, w2 += dw2) {
@@ -212,7 +260,10 @@ void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex&
                     const float r = std::clamp(c0.r * w0 + c1.r * w1 + c2.r * w2, 0.0f, 255.0f);
                     const float g = std::clamp(c0.g * w0 + c1.g * w1 + c2.g * w2, 0.0f, 255.0f);
                     const float b = std::clamp(c0.b * w0 + c1.b * w1 + c2.b * w2, 0.0f, 255.0f);
-                    row[x] = blend(row[x], uint32_t(r), uint32_t(g), uint32_t(b), uint32_t(a));
+                    if (transparent_)
+                      over_picture(x, y, r * a / 255.0f, g * a / 255.0f, b * a / 255.0f, a);
+                    else
+                      row[x] = blend(row[x], uint32_t(r), uint32_t(g), uint32_t(b), uint32_t(a));
                   }
                 });
 }
@@ -222,6 +273,65 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
   const Rgba c0 = rgba8(va.color), c1 = rgba8(vb.color), c2 = rgba8(vc.color);
   if (c0.a == 0 && c1.a == 0 && c2.a == 0) return;
   const float tw = float(tex.width), th = float(tex.height);
+  const bool uniform = c0.r == c1.r && c0.g == c1.g && c0.b == c1.b && c0.a == c1.a && c0.r == c2.r &&
+                       c0.g == c2.g && c0.b == c2.b && c0.a == c2.a;
+  if (uniform && !transparent_) {
+    // The common case (sprites, glyphs, pictures under one tint): texture
+    // coordinates step evenly along a row, and fixed-point bilinear
+    // filtering and tinting work on packed channels.
+    const uint32_t ma = uint32_t(c0.a) + (uint32_t(c0.a) >> 7);  // 0..256
+    const uint32_t mr = (uint32_t(c0.r) * ma) / 255, mg = (uint32_t(c0.g) * ma) / 255, mb = (uint32_t(c0.b) * ma) / 255;
+    const bool plain = ma == 256 && mr == 256 && mg == 256 && mb == 256;
+    for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
+                  [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
+                    uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+                    const float w0 = 1.0f - w1 - w2;
+                    float tx = (va.uv.x * w0 + vb.uv.x * w1 + vc.uv.x * w2) * tw - 0.5f;
+                    float ty = (va.uv.y * w0 + vb.uv.y * w1 + vc.uv.y * w2) * th - 0.5f;
+                    const float dtx = (vb.uv.x - va.uv.x) * dw1 * tw + (vc.uv.x - va.uv.x) * dw2 * tw;
+                    const float dty = (vb.uv.y - va.uv.y) * dw1 * th + (vc.uv.y - va.uv.y) * dw2 * th;
+                    // Texel for pixel (pictures and glyphs drawn at their own
+                    // size on whole pixels): no filtering to do.
+                    const float rx = std::round(tx), ry = std::round(ty);
+                    if (std::fabs(dtx - 1.0f) < 1e-4f && std::fabs(dty) < 1e-4f && std::fabs(tx - rx) < 1e-3f &&
+                        std::fabs(ty - ry) < 1e-3f && ry >= 0 && ry < th && rx >= 0 && rx + float(x1 - x0) <= tw) {
+                      const uint32_t* src = tex.texels.data() + size_t(ry) * size_t(tex.width) + size_t(rx);
+                      for (int x = x0; x < x1; ++x) {
+                        uint32_t t = *src++;
+                        uint32_t a = t >> 24;
+                        if (a == 0) continue;
+                        if (!plain) {
+                          a = (a * ma) >> 8;
+                          t = (scale_packed(t, mr) & 0x00FF0000u) | (scale_packed(t, mg) & 0x0000FF00u) |
+                              (scale_packed(t, mb) & 0x000000FFu);
+                        }
+                        row[x] = blend_premultiplied(row[x], (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF, a);
+                      }
+                      return;
+                    }
+                    for (int x = x0; x < x1; ++x, tx += dtx, ty += dty) {
+                      const float fx0 = std::floor(tx), fy0 = std::floor(ty);
+                      const uint32_t fx = uint32_t((tx - fx0) * 256.0f), fy = uint32_t((ty - fy0) * 256.0f);
+                      const int ix = int(fx0), iy = int(fy0);
+                      const int ix0 = std::clamp(ix, 0, tex.width - 1), ix1 = std::clamp(ix + 1, 0, tex.width - 1);
+                      const int iy0 = std::clamp(iy, 0, tex.height - 1), iy1 = std::clamp(iy + 1, 0, tex.height - 1);
+                      const uint32_t* r0 = tex.texels.data() + size_t(iy0) * size_t(tex.width);
+                      const uint32_t* r1 = tex.texels.data() + size_t(iy1) * size_t(tex.width);
+                      const uint32_t t00 = r0[ix0], t10 = r0[ix1], t01 = r1[ix0], t11 = r1[ix1];
+                      if ((t00 | t10 | t01 | t11) == 0) continue;
+                      uint32_t t = lerp_packed(lerp_packed(t00, t10, fx), lerp_packed(t01, t11, fx), fy);
+                      uint32_t a = t >> 24;
+                      if (!plain) {
+                        a = (a * ma) >> 8;
+                        t = (scale_packed(t, mr) & 0x00FF0000u) | (scale_packed(t, mg) & 0x0000FF00u) |
+                            (scale_packed(t, mb) & 0x000000FFu);
+                      }
+                      if (a == 0) continue;
+                      row[x] = blend_premultiplied(row[x], (t >> 16) & 0xFF, (t >> 8) & 0xFF, t & 0xFF, a);
+                    }
+                  });
+    return;
+  }
   for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                 [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                   uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
@@ -254,7 +364,8 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                     const float r = std::clamp(mix(16) * cr + 0.5f, 0.0f, 255.0f);
                     const float g = std::clamp(mix(8) * cg + 0.5f, 0.0f, 255.0f);
                     const float b = std::clamp(mix(0) * cb + 0.5f, 0.0f, 255.0f);
-                    row[x] = blend_premultiplied(row[x], uint32_t(r), uint32_t(g), uint32_t(b), uint32_t(a));
+                    if (transparent_) over_picture(x, y, r, g, b, a);
+                    else row[x] = blend_premultiplied(row[x], uint32_t(r), uint32_t(g), uint32_t(b), uint32_t(a));
                   }
                 });
 }

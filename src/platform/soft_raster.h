@@ -36,11 +36,15 @@ class SoftRaster {
   int width() const { return width_; }
   int height() const { return height_; }
   void clear(Color c);
+  // Starts a picture instead of a frame: transparent, and shapes keep their
+  // coverage in the alpha channel (kept premultiplied, in floats, until
+  // to_image(); pixels() then holds nothing of it).
+  void clear_transparent();
   // Draws the batches in order; a batch whose texture has no pixels is skipped.
   void draw(std::span<const Vertex> vertices, std::span<const uint32_t> indices, std::span<const Batch> batches);
-  // Rows of width() words, 0xAARRGGBB; the alpha byte is always 0xFF.
+  // Rows of width() words, 0xAARRGGBB; the alpha byte is 0xFF unless transparent.
   const uint32_t* pixels() const { return pixels_.data(); }
-  // The framebuffer as an opaque RGBA8 image.
+  // The framebuffer as a straight-alpha RGBA8 image (opaque unless transparent).
   Image to_image() const;
   // Forgets the copies of textures that have died.
   void sweep();
@@ -58,11 +62,14 @@ class SoftRaster {
 
   const TextureCopy* texture_copy(const Texture* t);
   void fill_triangle(const Vertex& a, const Vertex& b, const Vertex& c, ClipBox clip);
+  void over_picture(int x, int y, float r, float g, float b, float a);
   void texture_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const TextureCopy& tex, ClipBox clip);
 
   int width_ = 0;
   int height_ = 0;
+  bool transparent_ = false;
   std::vector<uint32_t> pixels_;
+  std::vector<float> picture_;  // premultiplied RGBA while transparent
   std::unordered_map<uint64_t, TextureCopy> textures_;
 };
 
