@@ -16,6 +16,7 @@
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/font.h"
+#include "platform/frame_stats.h"
 #include "platform/image.h"
 #include "platform/log.h"
 
@@ -56,6 +57,7 @@ int write_screenshot(App& app, const std::string& path) {
 }  // namespace
 
 int run_launcher(int argc, char** argv) {
+  const double start_ms = steady_ms();
   std::vector<std::string> args(argv + 1, argv + argc);
   // The balance driver needs no window, no audio and no player files.
   SimParse sim = parse_sim_args(args);
@@ -93,7 +95,9 @@ int run_launcher(int argc, char** argv) {
     return 2;
   }
 
-  App app(app_desc(o));
+  AppDesc desc = app_desc(o);
+  desc.start_ms = start_ms;
+  App app(desc);
   if (!app.init()) return 1;
   Font::set_default_path(files::resource_path("fonts/DejaVuSans.ttf").string());
   GameOptions game_options;

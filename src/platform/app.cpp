@@ -18,6 +18,7 @@ constexpr float MAX_FRAME_DELTA = 0.1f;
 }  // namespace
 
 App::App(AppDesc desc) : desc_(std::move(desc)) {
+  if (desc_.start_ms <= 0) desc_.start_ms = steady_ms();
   auto services = std::make_unique<Node>("Services");
   services->set_process_mode(ProcessMode::Always);
   services_root_ = tree_.root()->add_child(std::move(services));
@@ -214,7 +215,10 @@ bool App::step() {
     times.present_ms = double(mark - drawn) * tick_ms;
   }
   times.frame_ms = double(mark - now) * tick_ms;
-  if (recording_stats_) frame_stats_.add(times);
+  if (recording_stats_) {
+    if (frame_stats_.frames() == 0) frame_stats_.set_first_frame_ms(steady_ms() - desc_.start_ms);
+    frame_stats_.add(times);
+  }
 
   ++fps_frames_;
   fps_window_ += desc_.flags.headless ? delta : real;

@@ -46,6 +46,9 @@ struct AppDesc {
   // Headless and scripted runs advance by this fixed step so a seeded run
   // replays exactly, however fast the machine draws.
   float headless_step = 1.0f / 60.0f;
+  // steady_ms() when the process started (first thing in main); 0 counts
+  // from the App's construction. Start-up is measured from here.
+  double start_ms = 0;
   bool fixed_step = false;  // also with a window (scripted frames, screenshots); never waits for vsync
 };
 

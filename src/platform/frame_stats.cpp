@@ -1,11 +1,16 @@
 #include "platform/frame_stats.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
 namespace umbra {
+
+double steady_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 TimeSummary summarize(std::vector<double> samples) {
   if (samples.empty()) return {};
@@ -42,6 +47,7 @@ std::string FrameStats::json_line(const std::string& renderer) const {
   j["frame_stats"] = true;
   j["renderer"] = renderer;
   j["frames"] = frames();
+  j["first_frame_ms"] = ms(first_frame_ms_);
   j["update_ms"] = part(update());
   j["draw_ms"] = part(draw());
   j["present_ms"] = part(present());

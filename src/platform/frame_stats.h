@@ -26,6 +26,10 @@ struct TimeSummary {
   double max = 0;
 };
 
+// Milliseconds on a steady clock since an arbitrary fixed point; the
+// launcher reads it first thing so start-up can be measured from there.
+double steady_ms();
+
 // Median, 95th percentile (nearest rank) and worst of `samples`; zeros for none.
 TimeSummary summarize(std::vector<double> samples);
 
@@ -33,17 +37,21 @@ class FrameStats {
  public:
   void reserve(size_t frames);
   void add(const FrameTimes& t);
+  // Time from the process's start to the end of its first drawn frame.
+  void set_first_frame_ms(double ms) { first_frame_ms_ = ms; }
+  double first_frame_ms() const { return first_frame_ms_; }
   size_t frames() const { return update_.size(); }
   TimeSummary update() const { return summarize(update_); }
   TimeSummary draw() const { return summarize(draw_); }
   TimeSummary present() const { return summarize(present_); }
   TimeSummary frame() const { return summarize(frame_); }
-  // One JSON line: {"frame_stats": true, "renderer": .., "frames": ..,
+  // One JSON line: {"frame_stats": true, "renderer": .., "frames": .., "first_frame_ms": ..,
   // "update_ms": {"p50", "p95", "max"}, "draw_ms", "present_ms", "frame_ms"}.
   std::string json_line(const std::string& renderer) const;
 
  private:
   std::vector<double> update_, draw_, present_, frame_;
+  double first_frame_ms_ = 0;
 };
 
 }  // namespace umbra
