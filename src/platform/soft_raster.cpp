@@ -58,28 +58,44 @@ void for_each_span(Vec2 p0, Vec2 p1, Vec2 p2, int cx0, int cy0, int cx1, int cy1
   const int bx0 = std::max(cx0, int(std::floor(std::min({p0.x, p1.x, p2.x}))));
   const int bx1 = std::min(cx1, int(std::ceil(std::max({p0.x, p1.x, p2.x}))));
   if (y0 >= y1 || bx0 >= bx1) return;
+  // Each edge bounds a row's run on one side: x >= (or <=) k * py + m.
+  struct Bound {
+    float k, m;
+  };
+  Bound lower[3], upper[3];
+  int n_lower = 0, n_upper = 0;
+  const Edge* flat[3];
+  int n_flat = 0;
+  for (const Edge* e : {&e0, &e1, &e2}) {
+    if (e->a == 0.0f) {
+      flat[n_flat++] = e;
+      continue;
+    }
+    const Bound b{-e->b / e->a, -e->c / e->a - 0.5f};
+    if (e->a > 0.0f) lower[n_lower++] = b;
+    else upper[n_upper++] = b;
+  }
+  auto inside = [&](int x, float py) {
+    const float px = float(x) + 0.5f;
+    return e0.inside(e0.a * px + e0.b * py + e0.c) && e1.inside(e1.a * px + e1.b * py + e1.c) &&
+           e2.inside(e2.a * px + e2.b * py + e2.c);
+  };
   for (int y = y0; y < y1; ++y) {
     const float py = float(y) + 0.5f;
-    // Solve each edge for the run of x where it is non-negative.
-    float lo = float(bx0), hi = float(bx1);
     bool empty = false;
-    for (const Edge* e : {&e0, &e1, &e2}) {
-      const float rest = e->b * py + e->c;
-      if (e->a > 0.0f) lo = std::max(lo, -rest / e->a - 0.5f);
-      else if (e->a < 0.0f) hi = std::min(hi, -rest / e->a - 0.5f);
-      else if (!e->inside(rest)) empty = true;
-    }
+    for (int i = 0; i < n_flat; ++i) empty |= !flat[i]->inside(flat[i]->b * py + flat[i]->c);
     if (empty) continue;
-    // Rounding can put the bounds a pixel off; the exact test settles it.
-    int xa = std::max(bx0, int(std::floor(lo)) - 1);
-    int xb = std::min(bx1 - 1, int(std::ceil(hi)) + 1);
-    auto inside = [&](int x) {
-      const float px = float(x) + 0.5f;
-      return e0.inside(e0.a * px + e0.b * py + e0.c) && e1.inside(e1.a * px + e1.b * py + e1.c) &&
-             e2.inside(e2.a * px + e2.b * py + e2.c);
-    };
-    while (xa <= xb && !inside(xa)) ++xa;
-    while (xb >= xa && !inside(xb)) --xb;
+    float lo = float(bx0), hi = float(bx1 - 1);
+    for (int i = 0; i < n_lower; ++i) lo = std::max(lo, lower[i].k * py + lower[i].m);
+    for (int i = 0; i < n_upper; ++i) hi = std::min(hi, upper[i].k * py + upper[i].m);
+    if (lo > hi + 1.0f) continue;
+    // Rounding can put the bounds a pixel off; the exact test settles ties.
+    int xa = std::max(bx0, int(std::ceil(lo)));
+    int xb = std::min(bx1 - 1, int(std::floor(hi)));
+    if (xa > bx0 && inside(xa - 1, py)) --xa;
+    else if (xa <= xb && !inside(xa, py)) ++xa;
+    if (xb < bx1 - 1 && inside(xb + 1, py)) ++xb;
+    else if (xb >= xa && !inside(xb, py)) --xb;
     if (xa > xb) continue;
     const float px = float(xa) + 0.5f;
     const float w1 = (e1.a * px + e1.b * py + e1.c) * inv_area;
@@ -93,16 +109,23 @@ struct Rgba {
   float r, g, b, a;  // 0..255
 };
 
-Rgba rgba8(const Color& c) { return {quantised(c.r), quantised(c.g), quantised(c.b), quantised(c.a)}; }
+inline Rgba rgba8(const Color& c) { return {quantised(c.r), quantised(c.g), quantised(c.b), quantised(c.a)}; }
 
-// Straight-alpha source over an opaque destination word, with the rounding
-// of SDL's own alpha blitters (each channel moves by floor((s - d) * a / 256)),
-// so a picture looks the same whichever software path drew it.
+// Straight-alpha source (0x00RRGGBB) over an opaque destination word, with
+// the arithmetic of SDL's own alpha blitter (red and blue in one multiply,
+// green in another), so a picture looks the same whichever software path
+// drew it.
+inline uint32_t blend_packed(uint32_t dst, uint32_t src, uint32_t a) {
+  if (a >= 255) return 0xFF000000u | src;
+  uint32_t s1 = src & 0xFF00FFu, d1 = dst & 0xFF00FFu;
+  d1 = (d1 + (((s1 - d1) * a) >> 8)) & 0xFF00FFu;
+  uint32_t s2 = src & 0xFF00u, d2 = dst & 0xFF00u;
+  d2 = (d2 + (((s2 - d2) * a) >> 8)) & 0xFF00u;
+  return 0xFF000000u | d1 | d2;
+}
+
 inline uint32_t blend(uint32_t dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-  if (a >= 255) return 0xFF000000u | (r << 16) | (g << 8) | b;
-  auto mix = [a](int s, int d) { return uint32_t(d + (((s - d) * int(a)) >> 8)); };
-  const int dr = int((dst >> 16) & 0xFF), dg = int((dst >> 8) & 0xFF), db = int(dst & 0xFF);
-  return 0xFF000000u | (mix(int(r), dr) << 16) | (mix(int(g), dg) << 8) | mix(int(b), db);
+  return blend_packed(dst, (r << 16) | (g << 8) | b, a);
 }
 
 // Premultiplied source over an opaque destination word.
@@ -111,6 +134,18 @@ inline uint32_t blend_premultiplied(uint32_t dst, uint32_t r, uint32_t g, uint32
   const uint32_t dr = (dst >> 16) & 0xFF, dg = (dst >> 8) & 0xFF, db = dst & 0xFF;
   return 0xFF000000u | (std::min(255u, r + div255(dr * k)) << 16) | (std::min(255u, g + div255(dg * k)) << 8) |
          std::min(255u, b + div255(db * k));
+}
+
+// The same for a packed premultiplied texel (0xAARRGGBB): the destination's
+// share is scaled with red and blue in one multiply. A premultiplied channel
+// never exceeds its alpha, so the sums stay within their bytes.
+inline uint32_t blend_premultiplied_packed(uint32_t dst, uint32_t texel) {
+  const uint32_t a = texel >> 24;
+  if (a == 255) return texel;
+  const uint32_t k = 256 - a - (a >> 7);  // about (255 - a) * 256 / 255, never above 256 - a
+  const uint32_t rb = (((dst & 0xFF00FFu) * k) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((dst & 0xFF00u) * k) >> 8) & 0xFF00u;
+  return 0xFF000000u | ((texel & 0xFFFFFFu) + rb + g);
 }
 
 // Per-lane blend of two packed words by f / 256 (f in 0..256), for the two
@@ -248,8 +283,9 @@ void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex&
                     if (transparent_) {
                       const float k = c0.a / 255.0f;
                       for (int x = x0; x < x1; ++x) over_picture(x, y, c0.r * k, c0.g * k, c0.b * k, c0.a);
-                    } else {
-                      for (int x = x0; x < x1; ++x) row[x] = blend(row[x], r, g, b, a);
+                    } else if (a > 0) {
+                      const uint32_t src = (r << 16) | (g << 8) | b;
+                      for (int x = x0; x < x1; ++x) row[x] = blend_packed(row[x], src, a);
                     }
                     return;
                   }
@@ -296,11 +332,16 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                     if (std::fabs(dtx - 1.0f) < 1e-4f && std::fabs(dty) < 1e-4f && std::fabs(tx - rx) < 1e-3f &&
                         std::fabs(ty - ry) < 1e-3f && ry >= 0 && ry < th && rx >= 0 && rx + float(x1 - x0) <= tw) {
                       const uint32_t* src = tex.texels.data() + size_t(ry) * size_t(tex.width) + size_t(rx);
+                      if (plain) {
+                        for (int x = x0; x < x1; ++x, ++src)
+                          if (*src >> 24) row[x] = blend_premultiplied_packed(row[x], *src);
+                        return;
+                      }
                       for (int x = x0; x < x1; ++x) {
                         uint32_t t = *src++;
                         uint32_t a = t >> 24;
                         if (a == 0) continue;
-                        if (!plain) {
+                        {
                           a = (a * ma) >> 8;
                           t = (scale_packed(t, mr) & 0x00FF0000u) | (scale_packed(t, mg) & 0x0000FF00u) |
                               (scale_packed(t, mb) & 0x000000FFu);
