@@ -337,6 +337,13 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                           if (*src >> 24) row[x] = blend_premultiplied_packed(row[x], *src);
                         return;
                       }
+                      if (mr == ma && mg == ma && mb == ma) {
+                        // Only faded (a white tint under some opacity): every
+                        // channel of the premultiplied texel scales alike.
+                        for (int x = x0; x < x1; ++x, ++src)
+                          if (*src >> 24) row[x] = blend_premultiplied_packed(row[x], scale_packed(*src, ma));
+                        return;
+                      }
                       for (int x = x0; x < x1; ++x) {
                         uint32_t t = *src++;
                         uint32_t a = t >> 24;
