@@ -273,8 +273,8 @@ void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t
 void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, ClipBox clip) {
   const Rgba c0 = rgba8(va.color), c1 = rgba8(vb.color), c2 = rgba8(vc.color);
   if (c0.a == 0 && c1.a == 0 && c2.a == 0) return;
-  const bool uniform = c0.r == c1.r && c0.g == c1.g && c0.b == c1.b && c0.a == c1.a && c0.r == c2.r &&
-                       c0.g == c2.g && c0.b == c2.b && c0.a == c2.a;
+  const bool same_rgb = c0.r == c1.r && c0.g == c1.g && c0.b == c1.b && c0.r == c2.r && c0.g == c2.g && c0.b == c2.b;
+  const bool uniform = same_rgb && c0.a == c1.a && c0.a == c2.a;
   for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                 [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                   uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
@@ -287,6 +287,16 @@ void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex&
                       const uint32_t src = (r << 16) | (g << 8) | b;
                       for (int x = x0; x < x1; ++x) row[x] = blend_packed(row[x], src, a);
                     }
+                    return;
+                  }
+                  if (same_rgb && !transparent_) {
+                    // Antialiasing rings: one colour fading out, so only the
+                    // alpha runs along the row.
+                    const uint32_t src = (uint32_t(c0.r) << 16) | (uint32_t(c0.g) << 8) | uint32_t(c0.b);
+                    float a = c0.a + (c1.a - c0.a) * w1 + (c2.a - c0.a) * w2;
+                    const float da = (c1.a - c0.a) * dw1 + (c2.a - c0.a) * dw2;
+                    for (int x = x0; x < x1; ++x, a += da)
+                      if (a >= 1.0f) row[x] = blend_packed(row[x], src, uint32_t(std::min(a, 255.0f)));
                     return;
                   }
                   for (int x = x0; x < x1; ++x, w1 += dw1, w2 += dw2) {
