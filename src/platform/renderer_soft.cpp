@@ -40,9 +40,9 @@ class SoftRenderer final : public Renderer {
   }
 
   Vec2 output_size() const override {
-    int w = 0, h = 0;
-    SDL_GetWindowSizeInPixels(window_, &w, &h);
-    return {float(w), float(h)};
+    // The surface has the window's size in pixels (made anew after a resize).
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    return surface ? Vec2{float(surface->w), float(surface->h)} : Vec2{};
   }
 
   bool read_pixels(Image& out) override {
