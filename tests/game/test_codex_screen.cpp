@@ -194,10 +194,11 @@ TEST(CodexScreen, ThoughtDetailForKindsAndBosses) {
   std::snprintf(line, sizeof line, "From wave %d\nHP %d   Speed %d   Damage %d", stray.min_wave, int(stray.hp),
                 int(stray.speed), int(stray.damage));
   EXPECT_TRUE(has_text(pane, line));
-  ASSERT_TRUE(stray.lore.empty());
-  const Label* lore = label_with(pane, "(Lore not written yet.)");
+  ASSERT_FALSE(stray.lore.empty());
+  const Label* lore = label_with(pane, std::string(stray.lore));
   ASSERT_NE(lore, nullptr);
-  EXPECT_TRUE(same(lore->font_color(), ui::MUTED));
+  EXPECT_TRUE(same(lore->font_color(), ui::ACCENT));
+  EXPECT_EQ(label_with(pane, "(Lore not written yet.)"), nullptr);
   EXPECT_NE(find<HSeparator>(pane), nullptr);
 
   const data::EnemyDef& boss = *data::enemy("the_blackout");

@@ -1,0 +1,343 @@
+// The game's own sprites as the build draws them: the generator gives the
+// same bytes every time and only what the rasteriser draws; the pictures come
+// out at their prepared sizes; and with them present the drawing takes the
+// paths that only fallbacks took before: tentacle strips bent along the
+// curves, tips fitted by measurement, weapon icons at the tips, the memories'
+// colour shift, the thoughts' hit flash, and icons in the HUD, shop and
+// Collection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "game/art/art.h"
+#include "game/creature/player.h"
+#include "game/creature/player_draw.h"
+#include "game/data/data.h"
+#include "game/entities/pickup.h"
+#include "game/thoughts/enemy.h"
+#include "game/thoughts/enemy_draw.h"
+#include "platform/files.h"
+#include "platform/rng.h"
+#include "platform/ui/simple_controls.h"
+#include "platform/recording_canvas.h"
+#include "screen_fixture.h"
+#include "sprite_gen.h"
+
+namespace umbra {
+namespace {
+
+std::string read_resource(const std::string& rel) {
+  std::ifstream in(files::resource_path(rel), std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+SpriteSizes build_sizes() { return SpriteSizes::parse(read_resource(std::string(SIZES_FILE))); }
+
+// The prepared sprites the build wrote, read as a packaged game reads them.
+std::unique_ptr<Art> generated_art() {
+  ArtDesc d;
+  d.resource_root = files::resource_path(".").string();
+  d.developer = false;
+  return std::make_unique<Art>(std::move(d));
+}
+
+float value_of(Color c) { return std::max({c.r, c.g, c.b}); }
+float saturation_of(Color c) {
+  float mx = value_of(c), mn = std::min({c.r, c.g, c.b});
+  return mx > 0.0f ? (mx - mn) / mx : 0.0f;
+}
+float hue_distance(float a, float b) {
+  float d = std::fabs(a - b);
+  return std::min(d, 1.0f - d);
+}
+float hue_of(Color c) {
+  float mx = value_of(c), mn = std::min({c.r, c.g, c.b}), d = mx - mn;
+  if (d <= 0.0f) return 0.0f;
+  float h = mx == c.r ? (c.g - c.b) / d + (c.g < c.b ? 6.0f : 0.0f) : mx == c.g ? (c.b - c.r) / d + 2.0f
+                                                                                 : (c.r - c.g) / d + 4.0f;
+  return h / 6.0f;
+}
+
+TEST(SpriteGen, SameSettingsGiveTheSameBytesInTheSupportedSubset) {
+  SpriteSizes sizes = build_sizes();
+  auto first = sprite_gen::generate_sprites(sizes);
+  auto second = sprite_gen::generate_sprites(sizes);
+  ASSERT_EQ(first.size(), second.size());
+  ASSERT_FALSE(first.empty());
+  std::set<std::string> ids;
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].id, second[i].id);
+    EXPECT_EQ(first[i].svg, second[i].svg) << first[i].id;
+    EXPECT_TRUE(ids.insert(first[i].id).second) << "drawn twice: " << first[i].id;
+    // Nothing the game's SVG rasteriser would skip or get wrong.
+    for (const char* unsupported : {"<filter", "<mask", "<clipPath", "<text", "<image", "<use", "<pattern"})
+      EXPECT_EQ(first[i].svg.find(unsupported), std::string::npos) << first[i].id << " uses " << unsupported;
+  }
+  // Every id the drawing code asks for by name is among them.
+  for (const auto& w : data::WEAPONS) {
+    EXPECT_TRUE(ids.count("icons/weapon_" + std::string(w.id))) << w.id;
+    EXPECT_TRUE(ids.count("projectiles/" + std::string(w.id))) << w.id;
+  }
+  for (std::string_view item : data::item_ids()) EXPECT_TRUE(ids.count("icons/item_" + std::string(item))) << item;
+  for (const char* id : {"pickups/memory_shard", "icons/ability_recall", "icons/ability_forget", "oggle/tentacle_body",
+                         "oggle/tentacle_pad", "oggle/spade_memetic", "oggle/spade_antimemetic",
+                         "projectiles/rabbit_hole_vortex", "projectiles/outburst_blast"})
+    EXPECT_TRUE(ids.count(id)) << id;
+}
+
+TEST(SpriteGen, TheBuildWroteEverySpriteAtItsPreparedSize) {
+  SpriteSizes sizes = build_sizes();
+  for (const sprite_gen::SpriteRecipe& r : sprite_gen::all_recipes()) {
+    std::string on_disk = read_resource(std::string(GAME_DIR) + r.id + ".svg");
+    ASSERT_FALSE(on_disk.empty()) << r.id;
+    Image img = Image::load_svg_from_memory(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(on_disk.data()), on_disk.size()), 0, 0);
+    ASSERT_FALSE(img.empty()) << r.id;
+    auto [w, h] = sprite_gen::pixel_size(r.view_w, r.view_h, sizes.target_size(r.id));
+    EXPECT_EQ(img.width(), w) << r.id;
+    EXPECT_EQ(img.height(), h) << r.id;
+    EXPECT_EQ(std::max(w, h), sizes.target_size(r.id)) << r.id;
+    // Something is drawn, and it stays inside the picture.
+    EXPECT_FALSE(img.used_rect(8).empty()) << r.id;
+  }
+  // The sizes follow the settings: a different default redraws the unlisted ones.
+  SpriteSizes small = sizes;
+  small.sizes.clear();
+  small.default_size = 40;
+  for (const auto& s : sprite_gen::generate_sprites(small)) {
+    bool longer_is_40 = s.svg.find("width=\"40\"") != std::string::npos || s.svg.find("height=\"40\"") != std::string::npos;
+    EXPECT_TRUE(longer_is_40) << s.id;
+  }
+}
+
+TEST(GeneratedArt, TentaclesBendTheStripAndFitTheMeasuredTips) {
+  auto art = generated_art();
+  ASSERT_NE(art->tex("oggle/tentacle_body"), nullptr);
+  // The strip is drawn with a solid band over its middle 60 %.
+  Vec2 band = art->band("oggle/tentacle_body");
+  EXPECT_NEAR(band.x, 0.6f, 0.04f);
+  EXPECT_NEAR(band.y, 0.5f, 0.02f);
+  struct TipCase {
+    const char* id;
+    float stub;  // stub thickness share as drawn
+  };
+  for (TipCase t : {TipCase{"oggle/tentacle_pad", 10.0f / 32.0f}, TipCase{"oggle/spade_memetic", 10.0f / 40.0f},
+                    TipCase{"oggle/spade_antimemetic", 10.0f / 40.0f}}) {
+    TipMeasure m = measure_tip(*art, t.id);
+    ASSERT_TRUE(m.valid) << t.id;
+    EXPECT_NEAR(m.stem_share, t.stub, 0.05f) << t.id;
+    EXPECT_NEAR(m.stem_center, 0.5f, 0.03f) << t.id;
+    // The tip widens past its stub a fair way in, and is not skipped whole.
+    EXPECT_GT(m.u0, 0.1f) << t.id;
+    EXPECT_LT(m.u0, 0.5f) << t.id;
+  }
+
+  Player p;
+  for (std::string_view id : {"gaze_bolt", "barbed_lash", "ichor_spit"}) p.add_weapon(id);
+  p.time = 1.3f;
+  RecordingCanvas canvas;
+  PlayerPainter painter;
+  painter.draw(canvas, *art, p, {});
+  // Eight strips and eight tips, every one textured with the generated art.
+  std::vector<const DrawCall*> strips, tips;
+  for (const DrawCall& c : canvas.calls()) {
+    if (c.kind != DrawKind::Mesh) continue;
+    if (c.texture == art->tex("oggle/tentacle_body")) strips.push_back(&c);
+    else tips.push_back(&c);
+  }
+  ASSERT_EQ(strips.size(), 8u);
+  EXPECT_EQ(tips.size(), 8u);
+  for (const DrawCall* c : tips) EXPECT_NE(c->texture, nullptr);
+  // Each strip follows its bent curve: its centre line is no straight line,
+  // and it narrows from the root width to the tip's stub.
+  float most_bent = 0.0f;
+  for (const DrawCall* c : strips) {
+    ASSERT_EQ(c->points.size(), 2u * (TEX_BODY_SEGS + 1));
+    Vec2 root = (c->points[0] + c->points[1]) * 0.5f;
+    Vec2 end = (c->points[c->points.size() - 2] + c->points.back()) * 0.5f;
+    Vec2 chord = (end - root).normalized();
+    for (size_t k = 0; k < c->points.size(); k += 2) {
+      Vec2 mid = (c->points[k] + c->points[k + 1]) * 0.5f;
+      most_bent = std::max(most_bent, std::fabs((mid - root).cross(chord)));
+    }
+    float root_h = c->points[0].distance_to(c->points[1]);
+    float end_h = c->points[c->points.size() - 2].distance_to(c->points.back());
+    EXPECT_GT(root_h, end_h);
+  }
+  EXPECT_GT(most_bent, 1.0f) << "the strips should bend along the tentacle curves";
+
+  // Weapon icons sit at the measured tips' visual centres, fitted into 18.
+  for (int slot = 0; slot < 3; ++slot) {
+    int tentacle = p.weapons[static_cast<size_t>(slot)].tentacle;
+    const Texture* icon = art->tex("icons/weapon_" + p.weapons[static_cast<size_t>(slot)].id);
+    ASSERT_NE(icon, nullptr);
+    Vec2 centre = painter.tip_visual_center(p, tentacle);
+    EXPECT_NE(centre, p.tentacle_tip(tentacle)) << "the tip art moves the icon onto the pad";
+    bool found = false;
+    for (const DrawCall& c : canvas.calls()) {
+      if (c.kind != DrawKind::TextureRect || c.texture != icon) continue;
+      Vec2 mid = (c.points[0] + c.points[2]) * 0.5f;
+      float longer = std::max(std::fabs(c.points[2].x - c.points[0].x), std::fabs(c.points[2].y - c.points[0].y));
+      if (mid.distance_to(centre) < 0.01f && std::fabs(longer - 18.0f) < 0.01f) found = true;
+    }
+    EXPECT_TRUE(found) << p.weapons[static_cast<size_t>(slot)].id;
+  }
+}
+
+TEST(GeneratedArt, MemoryColourEffectShiftsTheHueAndKeepsTheShading) {
+  auto art = generated_art();
+  const Texture* gem = art->tex("pickups/memory_shard");
+  ASSERT_NE(gem, nullptr);
+  ASSERT_NE(gem->image(), nullptr);
+  struct Kind {
+    std::string_view id;
+    bool far_from_pink;  // a multiply by its colour would visibly darken the pink art
+  };
+  for (Kind k : {Kind{"guilt", false}, Kind{"anxious_spiral", true}, Kind{"nagging_doubt", true}, Kind{"deja_vu", true}}) {
+    std::string_view kind = k.id;
+    const HueShiftMaterial* m = hue_material_for(kind);
+    ASSERT_NE(m, nullptr);
+    const Texture* shifted = m->apply(gem);
+    ASSERT_NE(shifted, nullptr);
+    ASSERT_NE(shifted, gem);
+    EXPECT_EQ(m->apply(gem), shifted) << "made once, then kept";
+    const Image& before = *gem->image();
+    const Image& after = *shifted->image();
+    ASSERT_EQ(after.width(), before.width());
+    double value_before = 0, value_after = 0, value_multiplied = 0;
+    Color gem_color = Color::from_hsv(m->target_hue, 1.0f, 1.0f);
+    int coloured = 0;
+    for (int y = 0; y < before.height(); ++y) {
+      for (int x = 0; x < before.width(); ++x) {
+        Color a = before.get_pixel(x, y), b = after.get_pixel(x, y);
+        ASSERT_EQ(before.alpha_at(x, y), after.alpha_at(x, y));
+        if (before.alpha_at(x, y) < 32) continue;
+        // Lightness is kept texel by texel; white glints stay white.
+        EXPECT_NEAR(value_of(b), value_of(a), 2.5f / 255.0f);
+        if (saturation_of(a) < 0.02f) {
+          EXPECT_LT(saturation_of(b), 0.03f);
+        }
+        if (saturation_of(a) > 0.3f && value_of(a) > 0.3f) {
+          EXPECT_LT(hue_distance(hue_of(b), m->target_hue), 0.02f) << kind;
+          ++coloured;
+        }
+        value_before += value_of(a);
+        value_after += value_of(b);
+        value_multiplied += value_of(a * gem_color);
+      }
+    }
+    EXPECT_GT(coloured, 50) << "the gem is drawn in colour, ready for the shift";
+    EXPECT_NEAR(value_after, value_before, value_before * 0.01);
+    // A plain multiply by the kind's colour would have darkened it.
+    if (k.far_from_pink) {
+      EXPECT_LT(value_multiplied, value_before * 0.9) << kind;
+    }
+  }
+
+  // Pickups draw through their kind's material; two of a kind share it, and
+  // one dropped without a kind shows the art as it is.
+  auto drawn_texture = [&](std::string_view kind) {
+    Pickup p;
+    p.sprite = gem;
+    p.set_tier(data::CURRENCY_TIERS.back(), kind);
+    RecordingCanvas canvas;
+    p.draw(canvas);
+    for (const DrawCall& c : canvas.calls())
+      if (c.kind == DrawKind::TextureRect) return c.texture;
+    return static_cast<const Texture*>(nullptr);
+  };
+  EXPECT_EQ(drawn_texture("guilt"), hue_material_for("guilt")->apply(gem));
+  EXPECT_EQ(drawn_texture("guilt"), drawn_texture("guilt"));
+  EXPECT_NE(drawn_texture("guilt"), drawn_texture("deja_vu"));
+  EXPECT_EQ(drawn_texture(""), gem);
+}
+
+TEST(GeneratedArt, AThoughtsSpriteFlashesWhiteWhenHit) {
+  auto art = generated_art();
+  const Texture* sprite = art->tex("enemies/stray_thought");
+  ASSERT_NE(sprite, nullptr);
+  auto texture_rects = [&](float flash) {
+    Enemy e;
+    Rng rng(3);
+    e.setup(*data::enemy("stray_thought"), 1, nullptr, nullptr, data::level(0), false, rng);
+    e.sprite = sprite;
+    e.age = 1.0f;
+    e.flash = flash;
+    RecordingCanvas canvas;
+    draw_thought(canvas, *art, e, {}, Vec2{});
+    std::vector<DrawCall> out;
+    for (const DrawCall& c : canvas.calls())
+      if (c.kind == DrawKind::TextureRect) out.push_back(c);
+    return out;
+  };
+  auto calm = texture_rects(0.0f);
+  ASSERT_EQ(calm.size(), 1u);
+  EXPECT_EQ(calm[0].texture, sprite);
+  auto hit = texture_rects(1.0f);
+  ASSERT_EQ(hit.size(), 2u);
+  EXPECT_EQ(hit[0].texture, sprite);
+  ASSERT_NE(hit[1].texture, nullptr);
+  EXPECT_NE(hit[1].texture, sprite);
+  // The overlay is the sprite's own shape in white, fully laid on at a full flash.
+  const Image& white = *hit[1].texture->image();
+  const Image& shape = *sprite->image();
+  for (int y = 0; y < shape.height(); y += 7)
+    for (int x = 0; x < shape.width(); x += 7) {
+      EXPECT_EQ(white.alpha_at(x, y), shape.alpha_at(x, y));
+      if (white.alpha_at(x, y) > 0) {
+        EXPECT_EQ(white.get_pixel(x, y).with_alpha(1), Color::white());
+      }
+    }
+  EXPECT_NEAR(hit[1].color.a, 1.0f, 1e-4f);
+  EXPECT_NEAR(texture_rects(0.5f)[1].color.a, 0.5f, 1e-4f);
+}
+
+TEST(GeneratedArt, HudShopAndCollectionShowTheIcons) {
+  auto art = generated_art();
+  testing::ScreenRun r(false, false, /*start=*/false);
+  r.ctx.art = art.get();
+  r.begin(false);
+  r.m->_start_wave();
+  r.frame();
+  Hud& h = r.hud();
+  ASSERT_NE(h.recall_btn, nullptr);
+  EXPECT_EQ(h.recall_btn->icon().get(), art->tex("icons/ability_recall"));
+  EXPECT_EQ(h.forget_btn->icon().get(), art->tex("icons/ability_forget"));
+  EXPECT_NE(h.recall_btn->icon(), nullptr);
+
+  r.shop_after(5, 100);
+  r.m->shop_offers = {Offer{.kind = "weapon", .id = "ichor_spit", .cost = 30},
+                      Offer{.kind = "item", .id = "thick_eyelid:3", .cost = 42},
+                      Offer{.kind = "item", .id = "second_iris:1", .cost = 12},
+                      Offer{.kind = "weapon", .id = "outburst", .cost = 20}};
+  h._show_shop();
+  r.frame();
+  const char* icons[4] = {"icons/weapon_ichor_spit", "icons/item_thick_eyelid", "icons/item_second_iris",
+                          "icons/weapon_outburst"};
+  ASSERT_EQ(h._card_buttons.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) {
+    const Texture* want = art->tex(icons[k]);
+    ASSERT_NE(want, nullptr) << icons[k];
+    // The card's picture: an image rect somewhere in the card holding the icon.
+    const Node* card = h._card_buttons[k];
+    while (card->parent() && card->parent()->name() != "Cards") card = card->parent();
+    bool shown = false;
+    std::vector<const Node*> stack{card};
+    while (!stack.empty()) {
+      const Node* n = stack.back();
+      stack.pop_back();
+      if (auto* img = dynamic_cast<const ImageRect*>(n); img && img->texture().get() == want) shown = true;
+      for (size_t c = 0; c < n->child_count(); ++c) stack.push_back(n->child(c));
+    }
+    EXPECT_TRUE(shown) << icons[k];
+  }
+}
+
+}  // namespace
+}  // namespace umbra
