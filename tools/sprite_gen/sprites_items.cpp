@@ -38,39 +38,47 @@ void memory_shard(Svg& s) {
 
 // --- abilities (64 × 64) ----------------------------------------------------------------
 
+// The buttons are filled with the ability's own colour, so each glyph sits on a
+// dark badge that keeps it readable on pink and on indigo alike.
+void badge(Svg& s, Color rim) {
+  s.circle({32, 32}, 30.0f, outlined(s.radial({32, 26}, 32.0f, {{0.0f, OUTLINE.lightened(0.18f)}, {1.0f, OUTLINE}}), rim, 2.5f));
+}
+
 void ability_recall(Svg& s) {
   // Memories streaming home into a pink spade.
   const Color c = MEMETIC;
-  soft_fill(s, smooth_closed({{32, 6}, {48, 24}, {52, 40}, {38, 38}, {32, 46}, {26, 38}, {12, 40}, {16, 24}}, 0.7f),
-            {30, 26}, 24.0f, c, 3.0f);
-  glint(s, {24, 20}, 4.5f);
-  const Vec2 gems[3] = {{10, 56}, {32, 60}, {54, 56}};
+  badge(s, c.lightened(0.35f));
+  soft_fill(s, smooth_closed({{32, 9}, {45, 24}, {48, 38}, {37, 36}, {32, 43}, {27, 36}, {16, 38}, {19, 24}}, 0.7f),
+            {30, 26}, 20.0f, c, 2.6f);
+  glint(s, {26, 21}, 3.8f);
+  const Vec2 gems[3] = {{13, 51}, {32, 55}, {51, 51}};
   for (Vec2 g : gems) {
-    Vec2 to = (Vec2{32, 40} - g).normalized();
-    s.path(PathD().move(g - to * 2.0f).line(g - to * 9.0f), stroked(c.lightened(0.4f), 2.0f, 0.7f));
-    PathD d = polygon({g + Vec2{0, -4.5f}, g + Vec2{3.2f, 0}, g + Vec2{0, 4.5f}, g + Vec2{-3.2f, 0}});
-    s.path(d, outlined(hex(c.lightened(0.35f)), OUTLINE, 1.4f));
+    Vec2 to = (Vec2{32, 36} - g).normalized();
+    s.path(PathD().move(g + to * 5.0f).line(g + to * 10.0f), stroked(c.lightened(0.5f), 2.2f, 0.85f));
+    PathD d = polygon({g + Vec2{0, -5.5f}, g + Vec2{4, 0}, g + Vec2{0, 5.5f}, g + Vec2{-4, 0}});
+    s.path(d, outlined(hex(c.lightened(0.4f)), OUTLINE, 1.4f));
   }
 }
 
 void ability_forget(Svg& s) {
   // An indigo eye closing, with the thoughts' attention scattering off it.
   const Color c = ANTIMEMETIC;
+  badge(s, c.lightened(0.45f));
   for (int k = 0; k < 8; ++k) {
     float a = umbra::TAU * static_cast<float>(k) / 8.0f;
-    s.path(PathD().move(Vec2{32, 32} + Vec2::from_angle(a) * 25.0f).arc(25.0f, false, true, Vec2{32, 32} + Vec2::from_angle(a + 0.45f) * 25.0f),
-           stroked(c.lightened(0.35f), 3.0f, 0.85f));
+    s.path(PathD().move(Vec2{32, 32} + Vec2::from_angle(a) * 23.0f).arc(23.0f, false, true, Vec2{32, 32} + Vec2::from_angle(a + 0.42f) * 23.0f),
+           stroked(c.lightened(0.55f), 3.0f, 0.9f));
   }
   PathD lid;
-  lid.move({10, 32}).quad({32, 12}, {54, 32}).quad({32, 46}, {10, 32}).close();
-  soft_fill(s, lid, {30, 28}, 22.0f, c, 3.0f);
+  lid.move({12, 32}).quad({32, 14}, {52, 32}).quad({32, 44}, {12, 32}).close();
+  soft_fill(s, lid, {30, 28}, 20.0f, c.lightened(0.2f), 2.6f);
   // The closed seam and its lashes.
-  s.path(PathD().move({14, 33}).quad({32, 43}, {50, 33}), stroked(OUTLINE, 2.6f));
-  for (float x : {20.0f, 32.0f, 44.0f}) {
-    float y = 33.0f + (x == 32.0f ? 5.0f : 3.5f);
-    s.path(PathD().move({x, y}).line({x + (x - 32.0f) * 0.15f, y + 5.0f}), stroked(OUTLINE, 2.2f));
+  s.path(PathD().move({15, 33}).quad({32, 42}, {49, 33}), stroked(OUTLINE, 2.6f));
+  for (float x : {21.0f, 32.0f, 43.0f}) {
+    float y = 33.0f + (x == 32.0f ? 4.5f : 3.2f);
+    s.path(PathD().move({x, y}).line({x + (x - 32.0f) * 0.15f, y + 5.0f}), stroked(c.lightened(0.6f), 2.2f));
   }
-  glint(s, {24, 25}, 4.0f);
+  glint(s, {25, 26}, 3.6f);
 }
 
 // --- the lock (64 × 64) ------------------------------------------------------------------
