@@ -24,6 +24,7 @@
 #include "platform/rng.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/recording_canvas.h"
+#include "art_rig.h"
 #include "screen_fixture.h"
 #include "sprite_gen.h"
 
@@ -39,13 +40,7 @@ std::string read_resource(const std::string& rel) {
 
 SpriteSizes build_sizes() { return SpriteSizes::parse(read_resource(std::string(SIZES_FILE))); }
 
-// The prepared sprites the build wrote, read as a packaged game reads them.
-std::unique_ptr<Art> generated_art() {
-  ArtDesc d;
-  d.resource_root = files::resource_path(".").string();
-  d.developer = false;
-  return std::make_unique<Art>(std::move(d));
-}
+using testing::generated_art;
 
 float value_of(Color c) { return std::max({c.r, c.g, c.b}); }
 float saturation_of(Color c) {
