@@ -167,6 +167,25 @@ TEST(GeneratedArt, TentaclesBendTheStripAndFitTheMeasuredTips) {
   }
   EXPECT_GT(most_bent, 1.0f) << "the strips should bend along the tentacle curves";
 
+  // A glowing Recall tip is laid over with its white silhouette, since the
+  // backend cannot draw the over-bright tint.
+  {
+    Player glowing;
+    glowing.recall_glow = 0.9f;
+    RecordingCanvas lit;
+    PlayerPainter glow_painter;
+    glow_painter.draw(lit, *art, glowing, {});
+    const Texture* white = art->white_silhouette(art->tex("oggle/spade_memetic"));
+    ASSERT_NE(white, nullptr);
+    int overlays = 0;
+    for (const DrawCall& c : lit.calls())
+      if (c.kind == DrawKind::Mesh && c.texture == white) {
+        ++overlays;
+        EXPECT_NEAR(c.colors[c.colors.size() - 1].a, 0.5f, 1e-3f);
+      }
+    EXPECT_EQ(overlays, 1);
+  }
+
   // Weapon icons sit at the measured tips' visual centres, fitted into 18.
   for (int slot = 0; slot < 3; ++slot) {
     int tentacle = p.weapons[static_cast<size_t>(slot)].tentacle;
@@ -278,7 +297,7 @@ TEST(GeneratedArt, AThoughtsSpriteFlashesWhiteWhenHit) {
   ASSERT_EQ(hit.size(), 2u);
   EXPECT_EQ(hit[0].texture, sprite);
   ASSERT_NE(hit[1].texture, nullptr);
-  EXPECT_NE(hit[1].texture, sprite);
+  EXPECT_EQ(hit[1].texture, art->white_silhouette(sprite));
   // The overlay is the sprite's own shape in white, fully laid on at a full flash.
   const Image& white = *hit[1].texture->image();
   const Image& shape = *sprite->image();

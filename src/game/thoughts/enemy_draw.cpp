@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include "game/thoughts/enemy.h"
 
@@ -48,16 +47,6 @@ float jitter(float age, float seed, uint32_t axis) {
   h *= 2246822519u;
   h ^= h >> 13;
   return static_cast<float>(h & 0xFFFF) / 32767.5f - 1.0f;  // -1 … 1
-}
-
-// The white shape of a sprite, made on first use and kept for the process
-// (by texture id, never reused); null when the sprite has no pixels to read.
-const Texture* flash_silhouette(const Texture* sprite) {
-  static std::unordered_map<uint64_t, TextureRef> cache;
-  if (!sprite) return nullptr;
-  if (auto it = cache.find(sprite->id()); it != cache.end()) return it->second.get();
-  TextureRef white = sprite->image() ? Texture::from_image(sprite->image()->silhouette(Color::white())) : nullptr;
-  return cache.emplace(sprite->id(), std::move(white)).first->second.get();
 }
 
 void question_mark(Canvas& canvas, Vec2 at) {
@@ -266,7 +255,7 @@ void draw_thought(Canvas& canvas, Art& art, const Enemy& e, const DrawOptions& o
     // on as a white silhouette of the sprite: tint 3 (a full flash) is white.
     float over = std::clamp((tint.r - 1.0f) * 0.5f, 0.0f, 1.0f);
     if (over > 0.0f) {
-      if (const Texture* white = flash_silhouette(e.sprite))
+      if (const Texture* white = art.white_silhouette(e.sprite))
         Art::draw_fitted(canvas, white, Vec2{}, 2.8f * r, Color{1, 1, 1, over * tint.a}, facing.x < 0.0f);
     }
     canvas.pop_transform();
