@@ -4,29 +4,28 @@
 
 namespace sprite_gen {
 
-void soft_fill(Svg& svg, const PathD& shape, Vec2 centre, float radius, Color base, float outline) {
+namespace {
+
+// Lit from the upper left: lighter there, the colour itself in the middle,
+// darker toward the far rim.
+Style lit(Svg& svg, Vec2 centre, float radius, Color base, float outline) {
   Vec2 light = centre + Vec2{-0.35f, -0.4f} * radius;
-  std::string paint = svg.radial(centre, radius * 1.25f, light,
-                                 {{0.0f, base.lightened(0.35f)}, {0.55f, base}, {1.0f, base.darkened(0.45f)}});
-  Style s = filled(paint);
+  Style s = filled(svg.radial(centre, radius * 1.25f, light,
+                              {{0.0f, base.lightened(0.35f)}, {0.55f, base}, {1.0f, base.darkened(0.45f)}}));
   if (outline > 0.0f) {
     s.stroke = hex(OUTLINE);
     s.width = outline;
   }
-  svg.path(shape, s);
+  return s;
 }
 
-void soft_circle(Svg& svg, Vec2 c, float r, Color base, float outline) {
-  Vec2 light = c + Vec2{-0.35f, -0.4f} * r;
-  std::string paint =
-      svg.radial(c, r * 1.25f, light, {{0.0f, base.lightened(0.35f)}, {0.55f, base}, {1.0f, base.darkened(0.45f)}});
-  Style s = filled(paint);
-  if (outline > 0.0f) {
-    s.stroke = hex(OUTLINE);
-    s.width = outline;
-  }
-  svg.circle(c, r, s);
+}  // namespace
+
+void soft_fill(Svg& svg, const PathD& shape, Vec2 centre, float radius, Color base, float outline) {
+  svg.path(shape, lit(svg, centre, radius, base, outline));
 }
+
+void soft_circle(Svg& svg, Vec2 c, float r, Color base, float outline) { svg.circle(c, r, lit(svg, c, r, base, outline)); }
 
 void glint(Svg& svg, Vec2 c, float r, float alpha) {
   // Two offset circles read as a soft crescent-shaped highlight.

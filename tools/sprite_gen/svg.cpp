@@ -154,11 +154,9 @@ std::string Svg::radial(Vec2 centre, float r, Vec2 focus, std::initializer_list<
 
 std::string Svg::style_attrs(const Style& s) const {
   std::string out = " fill=\"" + s.fill + "\"";
-  if (s.fill_opacity < 1.0f) out += " fill-opacity=\"" + num(s.fill_opacity) + "\"";
   if (s.stroke != "none" && s.width > 0.0f) {
     out += " stroke=\"" + s.stroke + "\" stroke-width=\"" + num(s.width) +
            "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
-    if (s.stroke_opacity < 1.0f) out += " stroke-opacity=\"" + num(s.stroke_opacity) + "\"";
   }
   if (s.opacity < 1.0f) out += " opacity=\"" + num(s.opacity) + "\"";
   return out;

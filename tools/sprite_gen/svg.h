@@ -34,8 +34,6 @@ struct Style {
   std::string stroke = "none";
   float width = 0.0f;
   float opacity = 1.0f;
-  float fill_opacity = 1.0f;
-  float stroke_opacity = 1.0f;
 };
 
 Style filled(const std::string& paint, float opacity = 1.0f);
@@ -69,9 +67,6 @@ std::vector<Vec2> blob_points(Vec2 c, float r, int count, int bumps = 0, float w
 class Svg {
  public:
   Svg(float view_w, float view_h) : w_(view_w), h_(view_h) {}
-
-  float width() const { return w_; }
-  float height() const { return h_; }
 
   // Gradients in the drawing's own units; the result is the paint to use.
   std::string linear(Vec2 from, Vec2 to, std::initializer_list<Stop> stops);
