@@ -13,6 +13,7 @@
 #include "game/creature/player_draw.h"
 #include "game/data/data.h"
 #include "game/entities/pickup.h"
+#include "game/thoughts/boss.h"
 #include "game/thoughts/enemy.h"
 #include "game/thoughts/enemy_draw.h"
 #include "platform/files.h"
@@ -243,6 +244,30 @@ TEST(GeneratedArt, AThoughtsSpriteFlashesWhiteWhenHit) {
     }
   EXPECT_NEAR(hit[1].color.a, 1.0f, 1e-4f);
   EXPECT_NEAR(texture_rects(0.5f)[1].color.a, 0.5f, 1e-4f);
+}
+
+TEST(GeneratedArt, BossesWearTheirPicturesAndFlashWhite) {
+  auto art = generated_art();
+  for (const char* id : {"enemies/the_blackout", "enemies/the_unforgettable"}) {
+    const Texture* sprite = art->tex(id);
+    ASSERT_NE(sprite, nullptr) << id;
+    Boss b;
+    b.sprite = sprite;
+    b.radius = 58.0f;
+    b.age = 3.0f;
+    b.flash = 1.0f;
+    RecordingCanvas canvas;
+    draw_boss(canvas, b, {}, art->white_silhouette(sprite));
+    std::vector<const DrawCall*> rects;
+    for (const DrawCall& c : canvas.calls())
+      if (c.kind == DrawKind::TextureRect) rects.push_back(&c);
+    ASSERT_EQ(rects.size(), 2u) << id;
+    EXPECT_EQ(rects[0]->texture, sprite);
+    EXPECT_EQ(rects[1]->texture, art->white_silhouette(sprite));
+    EXPECT_NEAR(rects[1]->color.a, 1.0f, 1e-4f);
+    // No hexagon: the picture replaces the drawn shape.
+    EXPECT_EQ(canvas.count(DrawKind::Polygon), 0u);
+  }
 }
 
 TEST(GeneratedArt, HudShopAndCollectionShowTheIcons) {

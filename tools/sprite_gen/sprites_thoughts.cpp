@@ -1,7 +1,8 @@
 // Thoughts: only where a picture reads better than the drawn shape. The kinds
 // drawn as plain discs differ only by colour without art, so each gets a body
 // and a feature that says what it does (cracks that split, spikes that burst,
-// a fog that trails, a sniper's eye, a tongue). Kinds with a shape of their
+// a fog that trails, a sniper's eye, a tongue); the bosses, drawn as plain
+// hexagons, get a picture of their own. Kinds with a shape of their
 // own keep it: the worm sways, the spiral spins, the triangle points at you,
 // Denial's shield arc turns with it, and none of that survives a still picture.
 //
@@ -181,6 +182,70 @@ void tip_of_the_tongue(Svg& s) {
   for (int k = 0; k < 3; ++k) sparkle(s, {22.0f + 8.0f * static_cast<float>(k), 20.0f - 6.0f * static_cast<float>(k % 2)}, 4.0f, WHITE, 0.7f);
 }
 
+// The Blackout: a hole in the evening with moth wings, one pale eye, and the
+// static it is made of. Its wing edges are pale so it reads on the dark floor
+// and inside its own darkness.
+void the_blackout(Svg& s) {
+  Color c = kind_color("the_blackout");
+  const Color pale{0.75f, 0.82f, 1.0f};
+  struct Wing {
+    Vec2 tip;
+    float size;
+  };
+  for (Wing w : {Wing{{4, 10}, 1.0f}, Wing{{96, 10}, 1.0f}, Wing{{12, 92}, 0.75f}, Wing{{88, 92}, 0.75f}}) {
+    // A curved leaf from the body out to the tip, fuller on its outer side.
+    Vec2 root = MID + (w.tip - MID) * 0.2f;
+    Vec2 along = w.tip - root;
+    Vec2 side = along.orthogonal() * (w.tip.x < 50.0f == w.tip.y < 50.0f ? 0.55f : -0.55f);
+    PathD wing;
+    wing.move(root).quad(root + along * 0.35f + side * 1.3f, w.tip).quad(root + along * 0.75f - side * 0.5f, root).close();
+    s.path(wing, outlined(s.linear(root, w.tip, {{0.0f, c.lightened(0.12f)}, {1.0f, c.lightened(0.3f)}}), pale, 2.0f * w.size));
+    // An eye-spot on each wing, as moths have.
+    Vec2 spot = root + along * 0.55f + side * 0.3f;
+    s.circle(spot, 5.0f * w.size, outlined(hex(c), pale, 1.4f));
+    s.circle(spot, 2.0f * w.size, filled(hex(pale), 0.8f));
+  }
+  s.circle(MID, 30.0f, outlined(s.radial(MID, 30.0f, {{0.0f, Color{0.02f, 0.02f, 0.04f}}, {0.8f, c}, {1.0f, c.lightened(0.2f)}}), pale, 2.4f));
+  // Static: short broken strokes across the body.
+  for (int k = 0; k < 9; ++k) {
+    float a = 0.7f * static_cast<float>(k) + 0.3f;
+    Vec2 p = MID + Vec2::from_angle(a) * (10.0f + 2.2f * static_cast<float>(k % 5));
+    s.path(PathD().move(p).line(p + Vec2::from_angle(a + 1.7f) * 5.0f), stroked(pale, 1.2f, 0.45f));
+  }
+  s.glow(MID + Vec2{6, -4}, 16.0f, pale, 0.5f);
+  s.circle(MID + Vec2{6, -4}, 9.0f, outlined(hex(Color{0.9f, 0.93f, 1.0f}), OUTLINE, 2.0f));
+  s.circle(MID + Vec2{8, -4}, 3.6f, filled(hex(PUPIL)));
+}
+
+// The Unforgettable: a great crystal of kept memories, shards standing out
+// of it, and eyes that will not close.
+void the_unforgettable(Svg& s) {
+  Color c = kind_color("the_unforgettable");
+  const Color shard_pink{1.0f, 0.55f, 0.85f};
+  for (int k = 0; k < 7; ++k) {
+    float a = -umbra::PI / 2.0f + (static_cast<float>(k) - 3.0f) * 0.42f;
+    Vec2 d = Vec2::from_angle(a), n = d.orthogonal();
+    float len = k % 2 == 0 ? 46.0f : 40.0f;
+    PathD shard = polygon({MID + d * 22.0f + n * 6.0f, MID + d * len, MID + d * 22.0f - n * 6.0f});
+    s.path(shard, outlined(s.linear(MID + d * 22.0f, MID + d * len, {{0.0f, shard_pink.darkened(0.2f)}, {1.0f, shard_pink.lightened(0.4f)}}),
+                           OUTLINE, 2.0f));
+  }
+  std::vector<Vec2> facets;
+  for (int k = 0; k < 9; ++k) {
+    float a = umbra::TAU * static_cast<float>(k) / 9.0f + 0.2f;
+    facets.push_back(MID + Vec2::from_angle(a) * (k % 2 == 0 ? 33.0f : 29.0f));
+  }
+  soft_fill(s, polygon(facets), MID, BODY, c, 3.2f);
+  for (size_t k = 0; k < facets.size(); k += 2)
+    s.path(PathD().move(MID + (facets[k] - MID) * 0.35f).line(facets[k]), stroked(c.lightened(0.35f), 1.4f, 0.6f));
+  // Eyes of every size, all on you.
+  eye(s, MID + Vec2{8, 2}, 11.0f, Color{0.85f, 0.25f, 0.55f}, LOOK);
+  eye(s, MID + Vec2{-12, -8}, 6.5f, Color{0.85f, 0.25f, 0.55f}, LOOK);
+  eye(s, MID + Vec2{-10, 14}, 5.5f, Color{0.85f, 0.25f, 0.55f}, LOOK);
+  eye(s, MID + Vec2{16, -16}, 5.0f, Color{0.85f, 0.25f, 0.55f}, LOOK);
+  glint(s, MID + Vec2{-16, -20}, 5.0f, 0.5f);
+}
+
 }  // namespace
 
 void add_thought_sprites(std::vector<SpriteRecipe>& out) {
@@ -193,6 +258,8 @@ void add_thought_sprites(std::vector<SpriteRecipe>& out) {
   out.push_back({"enemies/hindsight", 100, 100, hindsight});
   out.push_back({"enemies/rumination", 100, 100, rumination});
   out.push_back({"enemies/tip_of_the_tongue", 100, 100, tip_of_the_tongue});
+  out.push_back({"enemies/the_blackout", 100, 100, the_blackout});
+  out.push_back({"enemies/the_unforgettable", 100, 100, the_unforgettable});
 }
 
 }  // namespace sprite_gen
