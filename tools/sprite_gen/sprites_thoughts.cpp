@@ -196,7 +196,7 @@ void the_blackout(Svg& s) {
     // A curved leaf from the body out to the tip, fuller on its outer side.
     Vec2 root = MID + (w.tip - MID) * 0.2f;
     Vec2 along = w.tip - root;
-    Vec2 side = along.orthogonal() * (w.tip.x < 50.0f == w.tip.y < 50.0f ? 0.55f : -0.55f);
+    Vec2 side = along.orthogonal() * ((w.tip.x < 50.0f) == (w.tip.y < 50.0f) ? 0.55f : -0.55f);
     PathD wing;
     wing.move(root).quad(root + along * 0.35f + side * 1.3f, w.tip).quad(root + along * 0.75f - side * 0.5f, root).close();
     s.path(wing, outlined(s.linear(root, w.tip, {{0.0f, c.lightened(0.12f)}, {1.0f, c.lightened(0.3f)}}), pale, 2.0f * w.size));
