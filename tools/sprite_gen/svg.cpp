@@ -132,8 +132,15 @@ std::string Svg::stops_xml(std::initializer_list<Stop> stops) const {
   return out;
 }
 
+std::string Svg::gradient_id() {
+  // Appended rather than "g" + number, which GCC 12 warns about in error at -O3.
+  std::string id = "g";
+  id += std::to_string(next_id_++);
+  return id;
+}
+
 std::string Svg::linear(Vec2 from, Vec2 to, std::initializer_list<Stop> stops) {
-  std::string id = "g" + std::to_string(next_id_++);
+  std::string id = gradient_id();
   defs_ += "<linearGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" x1=\"" + num(from.x) + "\" y1=\"" +
            num(from.y) + "\" x2=\"" + num(to.x) + "\" y2=\"" + num(to.y) + "\">" + stops_xml(stops) +
            "</linearGradient>\n";
@@ -145,7 +152,7 @@ std::string Svg::radial(Vec2 centre, float r, std::initializer_list<Stop> stops)
 }
 
 std::string Svg::radial(Vec2 centre, float r, Vec2 focus, std::initializer_list<Stop> stops) {
-  std::string id = "g" + std::to_string(next_id_++);
+  std::string id = gradient_id();
   defs_ += "<radialGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" cx=\"" + num(centre.x) + "\" cy=\"" +
            num(centre.y) + "\" r=\"" + num(r) + "\" fx=\"" + num(focus.x) + "\" fy=\"" + num(focus.y) + "\">" +
            stops_xml(stops) + "</radialGradient>\n";

@@ -85,6 +85,7 @@ class Svg {
  private:
   std::string style_attrs(const Style& s) const;
   std::string stops_xml(std::initializer_list<Stop> stops) const;
+  std::string gradient_id();
 
   float w_, h_;
   int next_id_ = 0;
