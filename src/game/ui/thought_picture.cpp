@@ -39,7 +39,7 @@ class ThoughtPicture : public Control {
     if (!art_) return;
     float side = std::min(size().x, size().y);
     // Shapes reach a little past their radius (spikes, tails, shields).
-    float scale = side * 0.3f / std::max(thought_.radius, 1.0f);
+    float scale = side * 0.27f / std::max(thought_.radius, 1.0f);
     Transform2D t = Transform2D::make(size() * 0.5f, 0.0f, {scale, scale});
     canvas.push_transform(t);
     if (silhouette_) canvas.push_modulate(SILHOUETTE);
