@@ -105,7 +105,9 @@ T json_as(const ordered_json& v, T fallback) {
     if (v.is_number_float()) {
       double d = v.get<double>();
       if (!std::isfinite(d) || d != std::trunc(d)) return fallback;
-      if (d < double(std::numeric_limits<T>::min()) || d > double(std::numeric_limits<T>::max())) return fallback;
+      // The top is 2^bits exactly as a double: max itself may round up to it.
+      constexpr double top = 2.0 * double(std::numeric_limits<T>::max() / 2 + 1);
+      if (d < double(std::numeric_limits<T>::min()) || d >= top) return fallback;
       return T(d);
     }
     return fallback;

@@ -161,7 +161,13 @@ TEST_F(JsonFileTest, FileReadsSayWhyAndStayWithinTheirLimit) {
   EXPECT_EQ(load_json_file(root / "absent.json").error, JsonError::Missing);
 }
 
-TEST_F(JsonFileTest, RealGetterRefusesNumbersItsTypeCannotHold) {
+TEST_F(JsonFileTest, GettersRefuseNumbersTheirTypeCannotHold) {
+  // 2^63 as a real is one past int64's top, though the top rounds to it.
+  EXPECT_EQ(json_as<int64_t>(ordered_json(9223372036854775808.0), 5), 5);
+  EXPECT_EQ(json_as<int32_t>(ordered_json(2147483648.0), 5), 5);
+  EXPECT_EQ(json_as<int32_t>(ordered_json(2147483647.0), 5), 2147483647);
+  EXPECT_EQ(json_as<uint8_t>(ordered_json(256.0), 5), 5);
+  EXPECT_EQ(json_as<uint8_t>(ordered_json(255.0), 5), 255);
   ordered_json big = 1e300;
   EXPECT_EQ(json_as<float>(big, 2.0f), 2.0f);
   EXPECT_EQ(json_as<double>(big, 2.0), 1e300);
