@@ -466,7 +466,10 @@ int remove_stale_temp_files(const Path& folder) {
   return removed;
 }
 
-std::optional<Path> keep_aside(const Path& path, std::string_view stamp) {
+std::optional<Path> keep_aside(const Path& link_or_file, std::string_view stamp) {
+  // Through a link the target is moved, so the link stays and the next write
+  // lands beside the kept file.
+  const Path path = link_target(link_or_file);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
   std::string base = path.string() + ".unreadable-" + std::string(stamp);

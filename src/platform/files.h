@@ -104,7 +104,8 @@ int remove_stale_temp_files(const Path& folder);
 
 // Moves a file the game cannot read out of the way, so the next write does
 // not destroy what the player had: renamed to "<name>.unreadable-<stamp>"
-// (with "-2", "-3", ... when taken). The new path, or nullopt when the file is
+// (with "-2", "-3", ... when taken). Through a symbolic link the link's target
+// is moved and the link stays. The new path, or nullopt when the file is
 // missing or could not be moved (then it must not be overwritten either).
 std::optional<Path> keep_aside(const Path& path, std::string_view stamp);
 

@@ -191,6 +191,18 @@ std::vector<Case> build_cases() {
          still_linked(p.data / "profile.json", "\"last_level\": 2");
        }},
 
+      {"profile.json", "Profile: ", "symlink to a damaged file", linked(nested_arrays(100000)),
+       "unreadable (nested deeper than 64 levels)", false, false,
+       [still_linked](const Played& p) {
+         // Kept beside the link's target; the link now leads to the fresh profile.
+         still_linked(p.data / "profile.json", "\"last_weapon\": \"gaze_bolt\"");
+         bool kept = false;
+         for (const auto& e : fs::directory_iterator(p.data.parent_path() / "synced"))
+           kept |= e.path().filename().string().starts_with("profile.json.unreadable-") &&
+                   TempDir::read(e.path()) == nested_arrays(100000);
+         EXPECT_TRUE(kept);
+       }},
+
       // --- settings.cfg ---------------------------------------------------------
       {"settings.cfg", "Settings: ", "deep nesting", text("[settings]\nkeys=" + nested_objects(40000) + "\nmute=true\n"),
        "settings.cfg line 2 is damaged (bad value)", false, false,

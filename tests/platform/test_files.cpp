@@ -390,4 +390,16 @@ TEST_F(FilesTest, KeepAsideRenamesWithAFreshNameAndNeverOverwrites) {
   EXPECT_EQ(files::read_text(*b), "second");
   EXPECT_FALSE(files::exists(file));
   EXPECT_EQ(files::keep_aside(file, "x"), std::nullopt);
+
+  // Through a link the target moves beside itself and the link stays for the next write.
+  fs::create_directories(root / "synced");
+  ASSERT_TRUE(files::atomic_write(root / "synced" / "real.cfg", std::string_view("linked")));
+  fs::create_symlink(root / "synced" / "real.cfg", file);
+  auto c = files::keep_aside(file, "s");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(*c, root / "synced" / "real.cfg.unreadable-s");
+  EXPECT_EQ(files::read_text(*c), "linked");
+  EXPECT_TRUE(fs::is_symlink(file));
+  ASSERT_TRUE(files::atomic_write(file, std::string_view("fresh")));
+  EXPECT_EQ(files::read_text(root / "synced" / "real.cfg"), "fresh");
 }
