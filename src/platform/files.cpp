@@ -209,7 +209,8 @@ std::optional<Path> system_music_dir() {
   Path home = home_dir();
   std::string config = env_or_empty("XDG_CONFIG_HOME");
   Path config_dir = (!config.empty() && config.front() == '/') ? Path(config) : home / ".config";
-  if (auto text = read_text(config_dir / "user-dirs.dirs")) {
+  // A few hundred bytes normally; anything huge is not the desktop's file.
+  if (auto text = read_text(config_dir / "user-dirs.dirs", uint64_t(64) << 10)) {
     std::optional<Path> found;
     size_t pos = 0;
     while (pos <= text->size()) {
