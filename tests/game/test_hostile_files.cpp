@@ -33,7 +33,7 @@ using testing::LogCapture;
 using testing::TempDir;
 
 constexpr uint64_t SPARSE_SIZE = uint64_t(100) << 30;  // `truncate -s 100G`
-constexpr int INT_MAX_ = std::numeric_limits<int>::max();
+constexpr int INT_TOP = std::numeric_limits<int>::max();
 
 // Points the per-user places at the test's folder for its lifetime.
 class PlacesOverride {
@@ -154,9 +154,9 @@ std::vector<Case> build_cases() {
   strange_run["wave"] = 1e308;
   strange_run["shards"] = -1e308;
   strange_run["run_time"] = 1e308;
-  Json full_run = saved_run(INT_MAX_);
+  Json full_run = saved_run(INT_TOP);
   for (const char* k : {"run_kills", "run_memories", "run_elites", "run_bosses", "locks", "reroll_cost"})
-    full_run[k] = INT_MAX_;
+    full_run[k] = INT_TOP;
 
   return {
       // --- profile.json ---------------------------------------------------------
@@ -243,12 +243,12 @@ std::vector<Case> build_cases() {
        true,
        [](const Played& p) {
          Main& m = p.main;
-         EXPECT_LE(m.shards, INT_MAX_ / 2);
-         EXPECT_LE(m.run_kills, INT_MAX_ / 2);
-         m.shards = INT_MAX_;
+         EXPECT_LE(m.shards, INT_TOP / 2);
+         EXPECT_LE(m.run_kills, INT_TOP / 2);
+         m.shards = INT_TOP;
          m.collect_shards(1000);
          m.on_enemy_killed({10, 10}, 1, nullptr);
-         EXPECT_EQ(m.shards, INT_MAX_);
+         EXPECT_EQ(m.shards, INT_TOP);
          EXPECT_GT(m.run_kills, 0);
        }},
       {"run_save.json", "Run: ", "symlink", linked(saved_run(500).dump()), nullptr, false, true,
