@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets in fuzz/ with clang and libFuzzer (AddressSanitizer
 # and UndefinedBehaviorSanitizer on) in build-fuzz/, then runs each one for
-# SECONDS (default 300) on a working corpus seeded from fuzz/corpus/<name>/.
+# SECONDS (default 300) on a working corpus seeded from fuzz/corpus/<name>/
+# (the stores) or from what fuzz_seeds writes (tags and songs).
 # Opt-in, not part of `make test` or CI.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 60 fuzz_config_file
@@ -33,9 +34,12 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for f in "$root"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+  targets=(fuzz_json_stores fuzz_config_file fuzz_id3 fuzz_song_decoder)
 fi
-cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+cmake --build "$build" -j "$jobs" --target fuzz_targets
+# The tag and song seeds are written by a program, like the tests' fixtures.
+"$build/fuzz/fuzz_seeds" "$build/fuzz/seeds" >/dev/null
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 
 status=0
 for t in "${targets[@]}"; do
@@ -43,7 +47,12 @@ for t in "${targets[@]}"; do
   corpus="$build/corpus/$name"
   findings="$build/findings/$t"
   mkdir -p "$corpus" "$findings"
-  [ -d "$root/fuzz/corpus/$name" ] && cp -n "$root/fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true
+  case "$name" in
+    id3) seeds="$build/fuzz/seeds/id3" ;;
+    song_decoder) seeds="$build/fuzz/seeds/song" ;;
+    *) seeds="$root/fuzz/corpus/$name" ;;
+  esac
+  [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   echo "== $t for ${seconds}s"
   start=$(date +%s)
   # Leak checks stay on; inputs up to 64 KB reach the size and nesting limits' edges.

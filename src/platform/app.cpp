@@ -52,7 +52,7 @@ bool App::init() {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     log_line("App: game controllers unavailable: %s", SDL_GetError());
   // Sound is not worth failing the start over: without a card the mixer clocks itself.
-  mixer_ = std::make_unique<Mixer>(MixerDesc{.self_clocked = true});
+  mixer_ = std::make_unique<Mixer>(MixerDesc{.limit_output = true, .self_clocked = true});
   audio_device_.open(*mixer_);
   if (!window_.create(desc_.window)) return false;
   renderer_ = make_sdl_renderer(static_cast<SDL_Window*>(window_.handle()), desc_.vsync, desc_.software_renderer);
@@ -177,6 +177,16 @@ void App::pump_events() {
   }
 }
 
+void App::deliver_scripted() {
+  // Moved out first: a handler may queue more for the next frame.
+  std::vector<InputEvent> now;
+  now.swap(scripted_);
+  for (InputEvent& e : now) {
+    event_seen.emit(e);
+    tree_.dispatch_input(e);
+  }
+}
+
 bool App::step() {
   if (quitting_) return false;
   uint64_t now = SDL_GetPerformanceCounter();
@@ -187,6 +197,7 @@ bool App::step() {
 
   actions_.begin_frame();
   pump_events();
+  deliver_scripted();
   tree_.process(delta);
   workers_.run_main_thread_calls();
   if (mixer_) mixer_->update(std::min(real, 0.25));

@@ -334,8 +334,9 @@ TEST_P(HostileFiles, StartNoCrashOneLineNothingLostStillPlayable) {
     EXPECT_LT(main->wave_time_left, float(data::wave_time_limit(1)));
     EXPECT_GT(main->player->hp, 0.0f);
   }
-  if (continuing && !c.continues)
+  if (continuing && !c.continues) {
     EXPECT_NE(main->last_banner.text.find("saved run could not be read"), std::string::npos);
+  }
 
   // Every store writes once more, as the game does at the next change.
   game.profile().remember_setup("gaze_bolt", 0);

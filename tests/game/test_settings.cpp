@@ -389,7 +389,9 @@ TEST(Settings, StoredNumbersAreClampedToTheirRangeAndNonFiniteOnesFallBack) {
     Settings s(f.desc());
     EXPECT_DOUBLE_EQ(s.v(c.key).as_real(-1), c.want);
     EXPECT_EQ(log.lines.size(), c.logged ? 1u : 0u);
-    if (c.logged && !log.lines.empty()) EXPECT_NE(log.lines[0].find(c.key), std::string::npos) << log.lines[0];
+    if (c.logged && !log.lines.empty()) {
+      EXPECT_NE(log.lines[0].find(c.key), std::string::npos) << log.lines[0];
+    }
     // The buses only ever get finite levels at or below full scale.
     for (const char* bus : {"Master", "Music", "SFX"}) {
       EXPECT_TRUE(std::isfinite(f.db(bus))) << bus;
@@ -485,8 +487,11 @@ TEST(Settings, FuzzedSettingsFileEndsInDefaults) {
     EXPECT_EQ(s.v("keys").as_record().size(), ACTIONS.size());
     if (round % 3 == 0) {
       // Random bytes hold no valid entry, so everything is at its default.
-      for (std::string_view key : setting_keys())
-        if (key != "keys" && key != "pads" && key != "debug") EXPECT_EQ(s.v(key), defaults.v(key)) << key;
+      for (std::string_view key : setting_keys()) {
+        if (key != "keys" && key != "pads" && key != "debug") {
+          EXPECT_EQ(s.v(key), defaults.v(key)) << key;
+        }
+      }
       EXPECT_FALSE(log.lines.empty());
     }
   }
