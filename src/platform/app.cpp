@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 
 #include "platform/image.h"
@@ -18,6 +22,7 @@ constexpr float MAX_FRAME_DELTA = 0.1f;
 }  // namespace
 
 App::App(AppDesc desc) : desc_(std::move(desc)) {
+  if (desc_.start_ms <= 0) desc_.start_ms = steady_ms();
   auto services = std::make_unique<Node>("Services");
   services->set_process_mode(ProcessMode::Always);
   services_root_ = tree_.root()->add_child(std::move(services));
@@ -53,7 +58,10 @@ bool App::init() {
     log_line("App: game controllers unavailable: %s", SDL_GetError());
   // Sound is not worth failing the start over: without a card the mixer clocks itself.
   mixer_ = std::make_unique<Mixer>(MixerDesc{.limit_output = true, .self_clocked = true});
-  audio_device_.open(*mixer_);
+  // A page may not make a sound before the player's first key or click; the
+  // mixer clocks itself until then.
+  audio_waits_for_input_ = desc_.flags.web;
+  if (!audio_waits_for_input_) audio_device_.open(*mixer_);
   if (!window_.create(desc_.window)) return false;
   renderer_ = make_sdl_renderer(static_cast<SDL_Window*>(window_.handle()), desc_.vsync, desc_.software_renderer);
   if (!renderer_) return false;
@@ -80,7 +88,10 @@ void App::update_view() {
 
 void App::set_vsync(bool on) {
   desc_.vsync = on;
-  if (renderer_) renderer_->set_vsync(on);
+  // Scripted runs step fixed game time as fast as the machine draws: a
+  // stored vsync setting must not hold them to the display (SDL's software
+  // renderer would sleep out each refresh interval).
+  if (renderer_ && !desc_.fixed_step) renderer_->set_vsync(on);
 }
 
 bool App::capture_frame(Image& out) { return renderer_ && renderer_->draws() && renderer_->read_pixels(out); }
@@ -165,6 +176,7 @@ void App::pump_events() {
     if (window.x > 0) to_view *= output.x / window.x;
     if (desc_.flags.mobile) emulate_touches();
     for (InputEvent& e : events_) {
+      if (audio_waits_for_input_) start_audio_on_input(e);
       if (e.is_pointer()) {
         e.position *= to_view;
         e.relative *= to_view;
@@ -175,6 +187,11 @@ void App::pump_events() {
       tree_.dispatch_input(e);
     }
   }
+}
+
+void App::record_frame_stats(size_t frames) {
+  recording_stats_ = true;
+  frame_stats_.reserve(frames);
 }
 
 void App::deliver_scripted() {
@@ -190,6 +207,7 @@ void App::deliver_scripted() {
 bool App::step() {
   if (quitting_) return false;
   uint64_t now = SDL_GetPerformanceCounter();
+  const double tick_ms = 1000.0 / double(SDL_GetPerformanceFrequency());
   double real = double(now - last_ticks_) / double(SDL_GetPerformanceFrequency());
   last_ticks_ = now;
   bool fixed = desc_.flags.headless || desc_.fixed_step;
@@ -203,10 +221,26 @@ bool App::step() {
   if (mixer_) mixer_->update(std::min(real, 0.25));
   apply_screen_switch();
 
+  FrameTimes times;
+  uint64_t mark = SDL_GetPerformanceCounter();
+  times.update_ms = double(mark - now) * tick_ms;
   if (renderer_ && renderer_->draws()) {
     Canvas& canvas = renderer_->begin_frame(clear_color_);
     tree_.draw(canvas);
+    uint64_t drawn = SDL_GetPerformanceCounter();
+    times.draw_ms = double(drawn - mark) * tick_ms;
     renderer_->end_frame();
+    mark = SDL_GetPerformanceCounter();
+    times.present_ms = double(mark - drawn) * tick_ms;
+    if (!drawn_a_frame_) {
+      drawn_a_frame_ = true;
+      web::first_frame_drawn();
+    }
+  }
+  times.frame_ms = double(mark - now) * tick_ms;
+  if (recording_stats_) {
+    if (frame_stats_.frames() == 0) frame_stats_.set_first_frame_ms(steady_ms() - desc_.start_ms);
+    frame_stats_.add(times);
   }
 
   ++fps_frames_;
@@ -221,15 +255,53 @@ bool App::step() {
 }
 
 void App::cap_frame_rate(uint64_t frame_start) {
-  if (desc_.max_fps <= 0) return;
+  if (desc_.max_fps <= 0 || desc_.flags.web) return;
   double budget = 1.0 / desc_.max_fps;
   double spent = double(SDL_GetPerformanceCounter() - frame_start) / double(SDL_GetPerformanceFrequency());
   if (spent < budget) SDL_Delay(uint32_t((budget - spent) * 1000.0));
 }
 
-void App::run(long max_frames) {
-  for (long frame = 0; max_frames <= 0 || frame < max_frames; ++frame)
+void App::start_audio_on_input(const InputEvent& e) {
+  bool acted = (e.type == InputType::Key || e.type == InputType::MouseButton || e.type == InputType::Touch ||
+                e.type == InputType::PadButton) &&
+               e.pressed;
+  if (!acted) return;
+  audio_waits_for_input_ = false;
+  audio_device_.open(*mixer_);
+  web::resume_audio();
+}
+
+// The page calls the frame back at the display's pace; a lower cap skips
+// callbacks instead of sleeping, which a page must never do.
+bool App::frame_due() const {
+  if (desc_.max_fps <= 0) return true;
+  double since = double(SDL_GetPerformanceCounter() - last_ticks_) / double(SDL_GetPerformanceFrequency());
+  // A little early still counts, or a 60 cap on a 60 Hz display would halve.
+  return since >= 0.9 / desc_.max_fps;
+}
+
+void App::run(long max_frames, std::function<void(long frame)> before_frame) {
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: each animation frame calls back for one step.
+  // The caller's frame stays in place (nothing after this runs), so what it
+  // built lives on.
+  (void)max_frames;
+  before_frame_ = std::move(before_frame);
+  emscripten_set_main_loop_arg(
+      [](void* self) {
+        App& app = *static_cast<App*>(self);
+        if (!app.frame_due()) return;
+        if (app.before_frame_) app.before_frame_(app.frames_run_);
+        ++app.frames_run_;
+        if (!app.step()) emscripten_cancel_main_loop();
+      },
+      this, 0, true);
+#else
+  for (long frame = 0; max_frames <= 0 || frame < max_frames; ++frame) {
+    if (before_frame) before_frame(frame);
     if (!step()) break;
+  }
+#endif
 }
 
 }  // namespace umbra

@@ -12,11 +12,13 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
+#include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
 #include "platform/node.h"
 #include "platform/renderer.h"
 #include "platform/signal.h"
+#include "platform/web_page.h"
 #include "platform/window.h"
 #include "platform/worker_pool.h"
 
@@ -29,7 +31,7 @@ class Image;
 struct AppFlags {
   bool developer = UMBRAKIN_DEVELOPER_BUILD;
   bool mobile = false;    // phone rules (also emulated with --mobile)
-  bool web = false;
+  bool web = web::in_browser();
   bool android = false;
   bool ios = false;
   bool windows = false;
@@ -45,7 +47,10 @@ struct AppDesc {
   // Headless and scripted runs advance by this fixed step so a seeded run
   // replays exactly, however fast the machine draws.
   float headless_step = 1.0f / 60.0f;
-  bool fixed_step = false;  // also with a window (scripted frames, screenshots)
+  // steady_ms() when the process started (first thing in main); 0 counts
+  // from the App's construction. Start-up is measured from here.
+  double start_ms = 0;
+  bool fixed_step = false;  // also with a window (scripted frames, screenshots); never waits for vsync
 };
 
 using ScreenFactory = std::function<std::unique_ptr<Node>()>;
@@ -62,8 +67,11 @@ class App {
   bool init();
   // One frame; false once the app should end.
   bool step();
-  // Steps until quit, or `max_frames` frames when positive.
-  void run(long max_frames = -1);
+  // Steps until quit, or `max_frames` frames when positive; `before_frame`
+  // (when given) runs before each step with the frame's number. In a browser
+  // the page drives the frames instead: this returns at once and keeps
+  // going until the page closes, without a frame limit.
+  void run(long max_frames = -1, std::function<void(long frame)> before_frame = {});
   void quit() { quitting_ = true; }
   bool quitting() const { return quitting_; }
 
@@ -108,6 +116,10 @@ class App {
   bool focused() const { return focused_; }
   // Copies the last drawn frame; false when headless.
   bool capture_frame(Image& out);
+  // Records every drawn frame's timings from now on; `frames` sizes the
+  // buffers so recording does not allocate.
+  void record_frame_stats(size_t frames);
+  const FrameStats& frame_stats() const { return frame_stats_; }
 
   // --- scripted input --------------------------------------------------------
   // Delivered with the next frame's events, after the platform's own, exactly
@@ -127,6 +139,8 @@ class App {
   void emulate_touches();
   void apply_screen_switch();
   void cap_frame_rate(uint64_t frame_start_ticks);
+  bool frame_due() const;
+  void start_audio_on_input(const InputEvent& e);
   void update_view();
 
   // Declared first so it is destroyed last: SDL ends after everything using it.
@@ -144,6 +158,11 @@ class App {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Mixer> mixer_;
   AudioDevice audio_device_;  // after the mixer: closed before it goes
+  bool audio_waits_for_input_ = false;  // browsers let sound start only after the player acts
+  bool drawn_a_frame_ = false;
+  // The page's frame callback: the caller's hook and the frames run so far.
+  std::function<void(long)> before_frame_;
+  long frames_run_ = 0;
   Node* services_root_ = nullptr;
   NodeRef<Node> screen_;
   ScreenFactory pending_screen_;
@@ -157,6 +176,8 @@ class App {
   double fps_window_ = 0.0;
   std::vector<InputEvent> events_;
   std::vector<InputEvent> scripted_;
+  bool recording_stats_ = false;
+  FrameStats frame_stats_;
 };
 
 }  // namespace umbra
