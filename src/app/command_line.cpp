@@ -67,8 +67,17 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
       }
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) break;
+      // An empty name would read as "no screenshot asked for".
+      if (o.screenshot.empty()) {
+        r.error = "--screenshot needs a file name";
+        break;
+      }
     } else if (a == "--scene") {
       if (!value(o.scene)) break;
+      if (o.scene.empty()) {
+        r.error = "unknown scene '' (--scene needs a scene name)";
+        break;
+      }
     } else if (a == "--press") {
       if (!value(v)) break;
       std::vector<ScriptedPress> more = parse_press_list(v, r.error);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/sim/sim_driver.h"
+#include "game/temp_dir.h"
 
 using namespace umbra;
 
@@ -122,12 +123,14 @@ TEST(Sim, ImmortalRunsPlayAllTwentyWavesWithAFullRecordPerWave) {
 }
 
 TEST(Sim, StopsAtTheAskedWaveAndWritesTheSameFiguresToTheReport) {
-  auto dir = std::filesystem::temp_directory_path() / ("umbrakin_sim_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir);
+  umbra::testing::TempDir temp;
+  const std::filesystem::path& dir = temp.root();
   // The driver must not write anything of the player's: point the per-user
   // folder at an empty one and check it stays empty.
   auto data_home = dir / "data";
   std::filesystem::create_directories(data_home);
+  const char* old_home = std::getenv("XDG_DATA_HOME");
+  std::optional<std::string> saved_home = old_home ? std::optional<std::string>(old_home) : std::nullopt;
   ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
 
   SimOptions o;
@@ -146,7 +149,8 @@ TEST(Sim, StopsAtTheAskedWaveAndWritesTheSameFiguresToTheReport) {
   for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(report["waves"][i], lines[i]);
   EXPECT_EQ(report["summary"], lines.back());
   EXPECT_TRUE(std::filesystem::is_empty(data_home));
-  std::filesystem::remove_all(dir);
+  if (saved_home) ::setenv("XDG_DATA_HOME", saved_home->c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(Sim, AMortalRunEndsWhenTheCreatureDies) {
