@@ -99,8 +99,10 @@ TEST(Sim, ImmortalRunsPlayAllTwentyWavesWithAFullRecordPerWave) {
     const auto& l = lines[size_t(w - 1)];
     std::vector<std::string> keys;
     for (auto it = l.begin(); it != l.end(); ++it) keys.push_back(it.key());
+    // The keys scripts read stay first and in order; newer ones follow them.
     EXPECT_EQ(keys, (std::vector<std::string>{"run", "wave", "time", "kills", "damage_taken", "earned", "banked",
-                                              "spent", "weapons", "items", "sim_deaths"}));
+                                              "spent", "weapons", "items", "sim_deaths", "level", "crowd_peak",
+                                              "ended"}));
     EXPECT_EQ(l["run"], 1);
     EXPECT_EQ(l["wave"], w);
     EXPECT_GT(l["time"].get<double>(), 5.0);
