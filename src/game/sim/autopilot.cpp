@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "game/data/data.h"
 
@@ -20,8 +21,9 @@ constexpr float CREATURE_EASE = 14.0f;  // how quickly the creature reaches the 
 constexpr int HORIZONS = 3;
 constexpr std::array<float, HORIZONS> HORIZON{0.15f, 0.4f, 0.75f};
 constexpr std::array<float, HORIZONS> HORIZON_WEIGHT{1.0f, 0.7f, 0.35f};
-constexpr int CLOSE_THOUGHTS = 28;      // bodies weighed at every horizon
+constexpr int CLOSE_THOUGHTS = 20;      // bodies weighed at every horizon
 constexpr float CLOSE_RANGE = 520.0f;   // farther bodies only count toward the crowd
+constexpr int CROWD_SAMPLE = 40;        // the crowd as the nearest this many
 constexpr float SHOT_RANGE = 480.0f;
 
 // --- what it fears and wants, in one currency ---
@@ -29,19 +31,26 @@ constexpr float CONTACT = 10.0f;     // touching a thought
 constexpr float CONTACT_FALLOFF = 28.0f;
 constexpr float BLAST = 14.0f;       // inside a lit fuse's blast
 constexpr float BEAM = 14.0f;        // on a locked aim line
-constexpr float AIMED = 1.2f;        // moving along a line that still follows
+constexpr float AIMED = 5.0f;        // moving along a line that still follows
 constexpr float LANE = 14.0f;        // in a charge lane
 constexpr float SHOT = 9.0f;
 constexpr float SHOT_FALLOFF = 10.0f;
 constexpr float SAFETY = 14.0f;      // extra room kept from every danger edge
-constexpr float WALL = 2.6f;
-constexpr float WALL_ROOM = 150.0f;
+constexpr float WALL = 4.0f;
+constexpr float WALL_ROOM = 190.0f;
+constexpr float RING = 2.0f;         // off the kiting ring (in ring radii, squared)
+constexpr float RING_AT = 0.55f;     // the ring's size, as a share of the room inside the walls
+constexpr float KITE = 0.6f;         // going round the ring while the crowd presses
+constexpr int PRESSED = 4;           // bodies within PRESS_REACH that make it kite
+constexpr float PRESS_REACH = 400.0f;
 constexpr float CROWD = 0.35f;
 constexpr float CROWD_SCALE = 220.0f;
 constexpr float FOG = 1.0f;
 constexpr float WARNING = 1.5f;      // where a spawn marker is about to hatch
 constexpr float WARNING_ROOM = 60.0f;
-constexpr float IN_REACH = 0.6f;     // a boss out of weapon reach
+constexpr float IN_REACH = 3.0f;     // a boss out of weapon reach, per 100 units
+constexpr float BOSS_KEEP = 0.7f;    // of the weapons' reach: how near a boss is kept
+constexpr float BOSS_MEMORY = 4.0f;  // seconds a boss out of sight is remembered where it was
 constexpr float IDLE = 0.25f;        // nothing in reach: closing in to fight
 constexpr float GREED = 0.9f;
 constexpr float GREED_SCALE = 160.0f;
@@ -77,21 +86,72 @@ float closest(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) {
   return (r0 + dr * s).length();
 }
 
+// 1 at touching, rising inside, falling to 0 at three falloffs out (cheap: no exp).
 float contact_cost(float gap, float falloff) {
-  return gap < 0.0f ? 1.0f - gap / 12.0f : std::exp(-gap / falloff);
+  if (gap < 0.0f) return 1.0f - gap / 12.0f;
+  float k = 1.0f - gap / (3.0f * falloff);
+  return k > 0.0f ? k * k : 0.0f;
 }
 
 }  // namespace
+
+// One thought as the look-ahead weighs it: how its body moves and what its tell threatens.
+Autopilot::Body Autopilot::body_of(const SeenThought& t, const Sight& s) {
+  Body b;
+  b.pos = t.pos;
+  b.vel = t.vel;
+  b.speed = t.speed;
+  b.reach = t.radius + s.hit_radius + SAFETY * 0.5f;
+  b.weight = CONTACT * (t.boss ? 1.5f : 1.0f);
+  if (t.kind == "panic_attack") b.reach += BURST_TRIGGER;
+  switch (t.tell) {
+    case Tell::Fuse:
+      b.hazard = Hazard::Blast;
+      b.half = BURST_BLAST + s.hit_radius + SAFETY;
+      b.motion = Motion::None;
+      return b;
+    case Tell::AimLocked:
+      b.hazard = Hazard::Beam;
+      b.half = s.hit_radius + BEAM_HALF_WIDTH + SAFETY;
+      break;
+    case Tell::Aiming:
+      b.hazard = Hazard::Aim;
+      break;
+    case Tell::Windup:
+    case Tell::Charging:
+    case Tell::Lunging:
+      b.hazard = Hazard::Lane;
+      b.half = (t.tell_width > 0.0f ? t.tell_width : t.radius) + s.hit_radius + SAFETY;
+      b.length = t.tell_reach + t.radius;
+      break;
+    default:
+      break;
+  }
+  b.dir = t.tell_dir;
+  if (b.hazard == Hazard::Beam || b.hazard == Hazard::Aim) b.length = t.tell_reach;
+  if (t.tell == Tell::Latched || t.dazed || t.tell == Tell::Charging) b.motion = Motion::None;
+  else if (t.tell == Tell::Dashing || t.tell == Tell::Windup || t.tell == Tell::Volley || t.tell == Tell::Lunging ||
+           t.tell == Tell::Aiming || t.tell == Tell::AimLocked)
+    b.motion = Motion::Straight;
+  else b.motion = Motion::Chase;
+  return b;
+}
 
 // Everything one decision shares between its candidate directions.
 struct Autopilot::Plan {
   const Sight* s = nullptr;
   std::array<float, HORIZONS> ease{};  // share of the stick's speed reached, per horizon
-  const std::vector<int>* near = nullptr;
-  int boss = -1;
+  std::span<const Body> bodies;
+  std::span<const Path> shots;
+  std::span<const Vec2> crowd;  // harmful bodies in sight, nearest first when many
+  bool boss_known = false;  // seen now, or lately: where it was last seen
+  Vec2 boss_at;
+  float boss_radius = 0.0f;
   int latched = 0;
   int greed = -1;           // the memory it goes for, if any
   Vec2 held;
+  bool pressed = false;     // enough of a crowd to kite
+  float orbit = 1.0f;       // which way round the ring
 };
 
 bool Autopilot::wants_look(float delta) {
@@ -116,69 +176,57 @@ float Autopilot::cost_of(const Plan& plan, Vec2 dir) const {
   }
   float cost = 0.0f;
 
-  for (int idx : *plan.near) {
-    const SeenThought& t = s.thoughts[size_t(idx)];
-    const float body = t.radius + s.hit_radius;
+  for (const Body& b : plan.bodies) {
     for (int i = 0; i < HORIZONS; ++i) {
       const float h = HORIZON[size_t(i)];
       const float w = HORIZON_WEIGHT[size_t(i)];
       const Vec2 p = at[size_t(i) + 1];
-      switch (t.tell) {
-        case Tell::Fuse: {
-          float d = p.distance_to(t.pos) - (BURST_BLAST + s.hit_radius + SAFETY);
+      switch (b.hazard) {
+        case Hazard::Blast: {
+          float d = p.distance_to(b.pos) - b.half;
           if (d < 0.0f) cost += w * BLAST * (1.0f - d / 40.0f);
-          continue;
+          break;
         }
-        case Tell::AimLocked: {
-          float d = to_segment(p, t.pos, t.tell_dir, t.tell_reach) - (s.hit_radius + BEAM_HALF_WIDTH + SAFETY);
+        case Hazard::Beam: {
+          float d = to_segment(p, b.pos, b.dir, b.length) - b.half;
           if (d < 0.0f) cost += w * BEAM * (1.0f - d / 30.0f);
-          continue;
+          break;
         }
-        case Tell::Aiming: {
-          // The line follows until it locks: be moving across it by then.
-          if (i == 0) cost += AIMED * (dir.length_squared() < 0.01f ? 1.0f : std::fabs(dir.dot(t.tell_dir)));
-          continue;
-        }
-        case Tell::Windup:
-        case Tell::Charging:
-        case Tell::Lunging: {
-          float half = (t.tell_width > 0.0f ? t.tell_width : t.radius) + s.hit_radius + SAFETY;
-          float d = to_segment(p, t.pos, t.tell_dir, t.tell_reach + t.radius) - half;
+        case Hazard::Aim:
+          // The line follows until it locks: be moving across it by then, at full speed.
+          if (i == 0) cost += AIMED * (dir.length_squared() < 0.01f ? 1.5f : std::fabs(dir.dot(b.dir)));
+          break;
+        case Hazard::Lane: {
+          float d = to_segment(p, b.pos, b.dir, b.length) - b.half;
           if (d < 0.0f) cost += w * LANE * (1.0f - d / 40.0f);
-          if (t.tell != Tell::Charging) break;
-          continue;  // the charging body is the lane itself
+          break;
         }
-        default:
+        case Hazard::None:
           break;
       }
-      if (t.tell == Tell::Latched || t.dazed) continue;
+      if (b.motion == Motion::None) continue;
       Vec2 q;
-      if (t.tell == Tell::Dashing || t.tell == Tell::Windup || t.tell == Tell::Volley || t.tell == Tell::Lunging) {
-        q = t.pos + t.vel * h;
+      if (b.motion == Motion::Straight) {
+        q = b.pos + b.vel * h;
       } else {
         // A chaser closes in on wherever the creature will be.
-        Vec2 d = p - t.pos;
+        Vec2 d = p - b.pos;
         float len = d.length();
-        float step = std::min(t.speed * h, std::max(len - body * 0.5f, 0.0f));
-        q = len > 1e-3f ? t.pos + d * (step / len) : t.pos;
+        float step = std::min(b.speed * h, std::max(len - b.reach * 0.5f, 0.0f));
+        q = len > 1e-3f ? b.pos + d * (step / len) : b.pos;
       }
-      float gap = p.distance_to(q) - body - SAFETY * 0.5f;
-      if (t.kind == "panic_attack") gap -= BURST_TRIGGER;
-      cost += w * CONTACT * (t.boss ? 1.5f : 1.0f) * contact_cost(gap, CONTACT_FALLOFF);
+      cost += w * b.weight * contact_cost(p.distance_to(q) - b.reach, CONTACT_FALLOFF);
     }
   }
 
-  for (const SeenShot& shot : s.shots) {
-    if (shot.pos.distance_squared_to(s.pos) > SHOT_RANGE * SHOT_RANGE) continue;
-    const float reach = shot.radius + s.hit_radius + SAFETY * 0.5f;
-    float speed = shot.vel.length();
+  for (const Path& shot : plan.shots) {
     float prev = 0.0f;
     for (int i = 0; i < HORIZONS; ++i) {
       const float h = HORIZON[size_t(i)];
       Vec2 v = shot.vel;
       // A moth still homing bends toward wherever the creature goes.
-      if (shot.homing) v = (at[size_t(i) + 1] - shot.pos).normalized() * speed;
-      float d = closest(at[size_t(i)], at[size_t(i) + 1], shot.pos + v * prev, shot.pos + v * h) - reach;
+      if (shot.homing) v = (at[size_t(i) + 1] - shot.pos).normalized() * shot.speed;
+      float d = closest(at[size_t(i)], at[size_t(i) + 1], shot.pos + v * prev, shot.pos + v * h) - shot.reach;
       cost += HORIZON_WEIGHT[size_t(i)] * SHOT * contact_cost(d, SHOT_FALLOFF);
       prev = h;
     }
@@ -200,19 +248,31 @@ float Autopilot::cost_of(const Plan& plan, Vec2 dir) const {
   };
   cost += WALL * (wall_cost(end) + 0.5f * wall_cost(mid));
 
-  // Open floor: the crowd's weight at the far end, everything in sight counted.
+  // Kiting: circle the arena on a ring well clear of the walls, the crowd trailing.
+  {
+    Vec2 c = s.arena.center();
+    Vec2 half = s.arena.size * 0.5f - Vec2{WALL_ROOM, WALL_ROOM};
+    Vec2 e{(end.x - c.x) / half.x, (end.y - c.y) / half.y};
+    float r = e.length();
+    if (!plan.boss_known) cost += RING * (r - RING_AT) * (r - RING_AT);
+    if (plan.pressed && !plan.boss_known && r > 0.05f) {
+      Vec2 radial = Vec2{(s.pos.x - c.x) / half.x, (s.pos.y - c.y) / half.y}.normalized();
+      Vec2 along = Vec2{-radial.y, radial.x} * plan.orbit;
+      cost -= KITE * dir.dot(along);
+    }
+  }
+
+  // Open floor: the crowd's weight at the far end.
   float nearest = 1e9f;
-  for (const SeenThought& t : s.thoughts) {
-    if (!harmful_body(t)) continue;
-    float d2 = end.distance_squared_to(t.pos);
+  for (Vec2 t : plan.crowd) {
+    float d2 = end.distance_squared_to(t);
     cost += CROWD / (1.0f + d2 / (CROWD_SCALE * CROWD_SCALE));
     nearest = std::min(nearest, d2);
   }
   // Keep the weapons fed: a boss in reach, or anything at all.
-  if (plan.boss >= 0) {
-    const SeenThought& b = s.thoughts[size_t(plan.boss)];
-    float d = end.distance_to(b.pos) - b.radius;
-    if (d > s.reach * 0.8f) cost += IN_REACH * (d - s.reach * 0.8f) / 100.0f;
+  if (plan.boss_known) {
+    float d = end.distance_to(plan.boss_at) - plan.boss_radius;
+    if (d > s.reach * BOSS_KEEP) cost += IN_REACH * (d - s.reach * BOSS_KEEP) / 100.0f;
   } else if (nearest < 1e8f && std::sqrt(nearest) > s.reach) {
     cost += IDLE * (std::sqrt(nearest) - s.reach) / 100.0f;
   }
@@ -246,17 +306,24 @@ Controls Autopilot::fight(const Sight& s) {
 
   // The bodies that matter this second: the nearest ones, and every tell.
   near_.clear();
-  int swarm = 0, in_forget = 0;
+  int swarm = 0, in_forget = 0, pressing = 0;
   int thief = 0;
   for (int i = 0; i < int(s.thoughts.size()); ++i) {
     const SeenThought& t = s.thoughts[size_t(i)];
-    if (t.boss) plan.boss = i;
+    if (t.boss) {
+      boss_seen_ = BOSS_MEMORY;
+      boss_at_ = t.pos;
+      boss_radius_ = t.radius;
+    }
     if (t.tell == Tell::Latched) ++plan.latched;
     if (t.kind == "absent_mind") ++thief;
     float d = t.pos.distance_to(s.pos);
     if (harmful_body(t) && d - t.radius < SWARM_REACH) ++swarm;
     if (!t.boss && d < FORGET_REACH) ++in_forget;
-    if (d < CLOSE_RANGE + t.radius || t.tell != Tell::None) near_.push_back(i);
+    if (harmful_body(t) && d < PRESS_REACH) ++pressing;
+    // Bodies that can't come near within the look-ahead weigh nothing but crowd.
+    float closing = (t.speed + s.top_speed) * HORIZON[HORIZONS - 1] + 3.0f * CONTACT_FALLOFF + SAFETY + BURST_TRIGGER;
+    if (d - t.radius - s.hit_radius < std::min(closing, CLOSE_RANGE) || t.tell != Tell::None) near_.push_back(i);
   }
   if (int(near_.size()) > CLOSE_THOUGHTS) {
     auto by_gap = [&](int a, int b) {
@@ -270,7 +337,27 @@ Controls Autopilot::fight(const Sight& s) {
     std::nth_element(near_.begin(), near_.begin() + CLOSE_THOUGHTS, near_.end(), by_gap);
     near_.resize(CLOSE_THOUGHTS);
   }
-  plan.near = &near_;
+  bodies_.clear();
+  for (int idx : near_) bodies_.push_back(body_of(s.thoughts[size_t(idx)], s));
+  plan.bodies = bodies_;
+  paths_.clear();
+  for (const SeenShot& shot : s.shots) {
+    float speed = shot.vel.length();
+    float reach = shot.radius + s.hit_radius + SAFETY * 0.5f;
+    float d = shot.pos.distance_to(s.pos) - reach;
+    if (d > (speed + s.top_speed) * HORIZON[HORIZONS - 1] + 3.0f * SHOT_FALLOFF) continue;
+    paths_.push_back({shot.pos, shot.vel, speed, reach, shot.homing});
+  }
+  plan.shots = paths_;
+  crowd_.clear();
+  for (const SeenThought& t : s.thoughts)
+    if (harmful_body(t)) crowd_.push_back(t.pos);
+  if (int(crowd_.size()) > CROWD_SAMPLE) {
+    std::nth_element(crowd_.begin(), crowd_.begin() + CROWD_SAMPLE, crowd_.end(),
+                     [&](Vec2 a, Vec2 b) { return a.distance_squared_to(s.pos) < b.distance_squared_to(s.pos); });
+    crowd_.resize(CROWD_SAMPLE);
+  }
+  plan.crowd = crowd_;
 
   // A memory worth fetching: the nearest one not already coming home.
   int floor_value = 0;
@@ -291,6 +378,13 @@ Controls Autopilot::fight(const Sight& s) {
     }
   }
 
+  plan.pressed = pressing >= PRESSED;
+  boss_seen_ = s.boss_wave ? boss_seen_ - DECISION_GAP : 0.0f;
+  plan.boss_known = boss_seen_ > 0.0f;
+  plan.boss_at = boss_at_;
+  plan.boss_radius = boss_radius_;
+  plan.orbit = orbit_;
+
   Vec2 best_dir;
   float best_cost = cost_of(plan, Vec2{});
   for (int k = 0; k < DIRECTIONS; ++k) {
@@ -302,6 +396,17 @@ Controls Autopilot::fight(const Sight& s) {
     }
   }
   held_ = best_dir;
+  // Blocked going round one way for a while: go round the other way.
+  if (plan.pressed) {
+    Vec2 c = s.arena.center();
+    Vec2 radial = (s.pos - c).normalized();
+    Vec2 along = Vec2{-radial.y, radial.x} * orbit_;
+    blocked_ = best_dir.dot(along) < -0.3f ? blocked_ + 1 : 0;
+    if (blocked_ >= 3) {
+      orbit_ = -orbit_;
+      blocked_ = 0;
+    }
+  }
 
   Controls out;
   out.move = best_dir;

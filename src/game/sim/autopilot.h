@@ -24,8 +24,8 @@ namespace umbra {
 
 class Autopilot final : public SimPlayer {
  public:
-  static constexpr float DECISION_GAP = 0.1f;
-  static constexpr int DIRECTIONS = 16;
+  static constexpr float DECISION_GAP = 0.2f;
+  static constexpr int DIRECTIONS = 12;
   static constexpr int WEAPONS_WANTED = 4;  // weapons bought before items win over them
   static constexpr int MAX_REROLLS = 3;     // per shop
 
@@ -40,14 +40,42 @@ class Autopilot final : public SimPlayer {
   static float card_worth(const SeenCard& card, const ShopSight& shop);
 
  private:
+  enum class Hazard : uint8_t { None, Blast, Beam, Aim, Lane };
+  enum class Motion : uint8_t { None, Chase, Straight };
+  struct Body {
+    Vec2 pos, vel;
+    float speed = 0.0f;
+    float reach = 0.0f;   // centre gap at which its body touches
+    float weight = 0.0f;
+    Motion motion = Motion::Chase;
+    Hazard hazard = Hazard::None;
+    Vec2 dir;             // of the line or lane
+    float length = 0.0f;
+    float half = 0.0f;    // half width of the line or lane, or the blast's radius
+  };
+  struct Path {
+    Vec2 pos, vel;
+    float speed = 0.0f;
+    float reach = 0.0f;
+    bool homing = false;
+  };
   struct Plan;
+  static Body body_of(const SeenThought& t, const Sight& s);
   float cost_of(const Plan& plan, Vec2 dir) const;
 
   float clock_ = 0.0f;
   Vec2 held_;               // the direction held since the last decision
+  float orbit_ = 1.0f;      // which way round the arena it kites
+  int blocked_ = 0;         // decisions in a row that went against that way
+  float boss_seen_ = 0.0f;  // seconds the boss's last sighting is still trusted
+  Vec2 boss_at_;
+  float boss_radius_ = 0.0f;
   int shop_wave_ = -1;      // the shop the counters below belong to
   int rerolls_ = 0;
   std::vector<int> near_;   // indices of the thoughts weighed closely, reused
+  std::vector<Vec2> crowd_;
+  std::vector<Body> bodies_;
+  std::vector<Path> paths_;
 };
 
 }  // namespace umbra

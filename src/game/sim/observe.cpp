@@ -121,9 +121,13 @@ void look(const Main& m, Sight& out) {
   out.recall_cd = p.recall_cd;
   out.forget_cd = p.forget_cd;
   float reach = 0.0f;
+  int armed = 0;
   for (const WeaponSlot& w : p.weapons)
-    if (w.def) reach = std::max(reach, float(w.def->range) * p.stats.range_mult);
-  out.reach = reach;
+    if (w.def) {
+      reach += float(w.def->range);
+      ++armed;
+    }
+  out.reach = armed > 0 ? reach / float(armed) * p.stats.range_mult : 0.0f;
   out.wave = m.wave;
   out.wave_time_left = m.wave_time_left;
   out.boss_wave = !m.boss_kind.empty();

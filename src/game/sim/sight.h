@@ -75,7 +75,7 @@ struct Sight {
   float max_hp = 1.0f;
   float recall_cd = 0.0f;
   float forget_cd = 0.0f;
-  float reach = 420.0f;      // the longest weapon reach held (the cards' "Range")
+  float reach = 420.0f;      // the weapons' mean reach (the cards' "Range", with the range bonus)
   int wave = 0;
   float wave_time_left = 0.0f;
   bool boss_wave = false;

@@ -15,6 +15,7 @@
 #include "game/sim/controls.h"
 #include "game/sim/observe.h"
 #include "game/sim/sim_chart.h"
+#include "game/thoughts/enemy.h"
 #include "platform/json_file.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -65,6 +66,12 @@ bool parse_levels(std::string_view text, std::vector<int>& out) {
 double rounded(double v, int decimals) {
   double scale = std::pow(10.0, decimals);
   return std::round(v * scale) / scale;
+}
+
+// The boss's health share left now (0 when none is alive).
+double boss_health(const Main& m) {
+  const Enemy* b = m.boss.get();
+  return b && !b->dead && b->max_hp > 0.0f ? double(b->hp / b->max_hp) : 0.0;
 }
 
 SimJson id_list(const Main& m) {
@@ -191,11 +198,15 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
     line["sim_deaths"] = m.player->sim_deaths - deaths_before;
     line["level"] = level;
     line["crowd_peak"] = crowd_peak;
+    if (!m.boss_kind.empty()) line["boss_left"] = rounded(m.state == Main::State::DEAD ? boss_health(m) : m.boss_left, 3);
     if (stuck) line["ended"] = "stuck";
     else if (m.state == Main::State::WON) line["ended"] = "won";
     else if (m.state == Main::State::DEAD) line["ended"] = "died";
     else line["ended"] = go_on ? "shop" : "stopped";
     if (m.state == Main::State::DEAD) line["died_of"] = outcome.died_of;
+    SimJson hurt_by = SimJson::object();
+    for (const auto& [source, amount] : m.wave_hurt_by) hurt_by[source] = rounded(amount, 1);
+    line["hurt_by"] = std::move(hurt_by);
     out << line.dump() << '\n';
     lines.push_back(std::move(line));
 
@@ -312,6 +323,18 @@ std::string sim_help() {
 std::vector<int> sim_levels(const SimOptions& o) {
   if (!o.levels.empty()) return o.levels;
   return {o.level};
+}
+
+void play_wave_frames(SceneTree& tree, Main& m, SimPlayer& player, int frames, float delta) {
+  MainControls controls(m);
+  Sight sight;
+  for (int i = 0; i < frames && m.state == Main::State::WAVE; ++i) {
+    if (player.wants_look(delta)) {
+      look(m, sight);
+      controls.wave_controls(player.fight(sight));
+    }
+    tree.process(delta);
+  }
 }
 
 std::string play_sim_run(const SimOptions& o, int level, int run, SimPlayer& player) {
