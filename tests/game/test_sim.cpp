@@ -100,9 +100,18 @@ TEST(Sim, ImmortalRunsPlayAllTwentyWavesWithAFullRecordPerWave) {
     std::vector<std::string> keys;
     for (auto it = l.begin(); it != l.end(); ++it) keys.push_back(it.key());
     // The keys scripts read stay first and in order; newer ones follow them.
-    EXPECT_EQ(keys, (std::vector<std::string>{"run", "wave", "time", "kills", "damage_taken", "earned", "banked",
-                                              "spent", "weapons", "items", "sim_deaths", "level", "crowd_peak",
-                                              "ended"}));
+    const std::vector<std::string> first{"run",    "wave",  "time",    "kills", "damage_taken", "earned",
+                                         "banked", "spent", "weapons", "items", "sim_deaths"};
+    ASSERT_GE(keys.size(), first.size());
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + long(first.size())), first);
+    for (size_t k = first.size(); k < keys.size(); ++k)
+      EXPECT_TRUE(keys[k] == "level" || keys[k] == "crowd_peak" || keys[k] == "ended" || keys[k] == "hurt_by" ||
+                  keys[k] == "boss_left")
+          << keys[k];
+    EXPECT_EQ(l["level"], 0);
+    EXPECT_EQ(l["ended"], w == 20 ? "won" : "shop");
+    EXPECT_GE(l["crowd_peak"].get<int>(), 1);
+    EXPECT_EQ(l.contains("boss_left"), w == 10 || w == 20);
     EXPECT_EQ(l["run"], 1);
     EXPECT_EQ(l["wave"], w);
     EXPECT_GT(l["time"].get<double>(), 5.0);
