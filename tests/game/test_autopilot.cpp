@@ -64,3 +64,36 @@ TEST(AutopilotDodges, StepsOffASnipersLockedLine) {
     EXPECT_EQ(a.m->state, Main::State::WAVE);
   }
 }
+
+TEST(AutopilotDodges, LeavesTheSwoopLaneBeforeTheBlackoutCrossesIt) {
+  static constexpr std::array<std::string_view, 1> SWOOPS{"swoop"};
+  for (Vec2 offset : {Vec2{380, 0}, Vec2{0, -240}, Vec2{-300, 200}}) {
+    SCOPED_TRACE(offset.x + offset.y);
+    auto setup = [&](Arena& a) {
+      auto* b = static_cast<Boss*>(a.m->spawn_boss("the_blackout"));
+      b->hp = b->max_hp = 1e9f;
+      b->attack_order = SWOOPS;
+      b->position = a.m->player->position + offset;
+      return b;
+    };
+    Arena still;
+    setup(still);
+    StandStill nobody;
+    play_wave_frames(still.tree, *still.m, nobody, int(4.5f / FRAME), FRAME);
+    EXPECT_GT(still.hurt_by("the_blackout"), 0.0) << "the swoop hits whoever stays";
+
+    Arena a;
+    Boss* b = setup(a);
+    Autopilot pilot;
+    int swoops = 0;
+    bool was_charging = false;
+    for (int i = 0; i < int(12.0f / FRAME); ++i) {
+      play_wave_frames(a.tree, *a.m, pilot, 1, FRAME);
+      bool charging = b->phase == "charge";
+      if (charging && !was_charging) ++swoops;
+      was_charging = charging;
+    }
+    EXPECT_GE(swoops, 2);
+    EXPECT_EQ(a.hurt_by("the_blackout"), 0.0);
+  }
+}

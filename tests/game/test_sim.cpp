@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,7 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/sim/autopilot.h"
+#include "game/sim/controls.h"
+#include "game/sim/sim_chart.h"
 #include "game/sim/sim_driver.h"
+#include "platform/image.h"
+#include "temp_dir.h"
 
 using namespace umbra;
 
@@ -171,4 +180,187 @@ TEST(Sim, AMortalRunEndsWhenTheCreatureDies) {
     EXPECT_LT(lines.size(), 22u);
   }
   for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i]["sim_deaths"], 0);
+}
+
+namespace {
+
+// The autopilot, with every input it gives written down, frame by frame.
+class Recorder final : public SimPlayer {
+ public:
+  struct Entry {
+    long frame = 0;
+    bool in_shop = false;
+    Controls controls;
+    ShopAction action;
+  };
+  std::vector<Entry> tape;
+
+  bool wants_look(float delta) override {
+    ++frame_;
+    return pilot_.wants_look(delta);
+  }
+  Controls fight(const Sight& s) override {
+    Controls c = pilot_.fight(s);
+    tape.push_back({frame_, false, c, {}});
+    return c;
+  }
+  ShopAction shop(const ShopSight& s) override {
+    ShopAction a = pilot_.shop(s);
+    tape.push_back({frame_, true, {}, a});
+    return a;
+  }
+
+ private:
+  Autopilot pilot_;
+  long frame_ = 0;
+};
+
+// Plays a tape back blind: it looks at nothing it is shown.
+class TapePlayer final : public SimPlayer {
+ public:
+  explicit TapePlayer(const std::vector<Recorder::Entry>& tape) : tape_(tape) {}
+  bool wants_look(float) override {
+    ++frame_;
+    return next_ < tape_.size() && !tape_[next_].in_shop && tape_[next_].frame == frame_;
+  }
+  Controls fight(const Sight&) override { return tape_[next_++].controls; }
+  ShopAction shop(const ShopSight&) override {
+    if (next_ >= tape_.size() || !tape_[next_].in_shop) return {};
+    return tape_[next_++].action;
+  }
+  bool played_all() const { return next_ == tape_.size(); }
+
+ private:
+  const std::vector<Recorder::Entry>& tape_;
+  size_t next_ = 0;
+  long frame_ = 0;
+};
+
+}  // namespace
+
+TEST(SimAutopilot, ActsOnlyThroughThePlayersInputs) {
+  // Whatever the autopilot did to the run went in through its inputs: the
+  // same inputs played back blind give the same run, line for line.
+  SimOptions o;
+  o.seed = 4;
+  o.to_wave = 14;
+  Recorder recorder;
+  std::string played = play_sim_run(o, 0, 1, recorder);
+  ASSERT_FALSE(played.empty());
+  int recalls = 0, forgets = 0, moves = 0, buys = 0, starts = 0;
+  for (const auto& e : recorder.tape) {
+    recalls += e.controls.recall;
+    forgets += e.controls.forget;
+    moves += e.controls.move.length_squared() > 0.5f;
+    buys += e.in_shop && e.action.press == ShopPress::Card;
+    starts += e.in_shop && e.action.press == ShopPress::StartWave;
+  }
+  EXPECT_GT(moves, 100);
+  EXPECT_GT(recalls, 0) << "it uses its abilities";
+  EXPECT_GT(forgets, 0);
+  EXPECT_GT(buys, 3) << "it shops";
+  EXPECT_GE(starts, 13);
+
+  TapePlayer tape(recorder.tape);
+  EXPECT_EQ(play_sim_run(o, 0, 1, tape), played);
+  EXPECT_TRUE(tape.played_all());
+
+  // And the inputs matter: without them the run goes differently.
+  std::vector<Recorder::Entry> nothing;
+  TapePlayer idle(nothing);
+  EXPECT_NE(play_sim_run(o, 0, 1, idle), played);
+}
+
+TEST(SimArgs, ReadsALevelListAndAChart) {
+  SimParse p = parse_sim_args({"--sim", "--level", "0,2,5", "--chart", "sweep.png"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(sim_levels(p.options), (std::vector<int>{0, 2, 5}));
+  EXPECT_EQ(p.options.chart, "sweep.png");
+  SimParse one = parse_sim_args({"--sim", "--level", "3"});
+  EXPECT_EQ(sim_levels(one.options), std::vector<int>{3});
+  EXPECT_EQ(one.options.level, 3);
+  for (std::string bad : {"0,", ",1", "1,1", "0,6", "a", "0;1"})
+    EXPECT_NE(parse_sim_args({"--sim", "--level", bad}).error, "") << bad;
+  EXPECT_NE(parse_sim_args({"--sim", "--chart"}).error, "");
+}
+
+TEST(SimChart, IsWrittenAndShowsTheFiguresOfTheLines) {
+  umbra::testing::TempDir dir;
+  SimOptions o;
+  o.runs = 4;
+  o.seed = 30;
+  o.levels = {0, 4};
+  o.chart = (dir.root() / "sweep.png").string();
+  auto lines = lines_of(play(o));
+
+  std::vector<nlohmann::ordered_json> waves, summaries;
+  for (auto& l : lines) (l.contains("summary") ? summaries : waves).push_back(l);
+  ASSERT_EQ(summaries.size(), 2u);
+
+  Image png = Image::load(o.chart);
+  ASSERT_FALSE(png.empty());
+  EXPECT_EQ(png.width(), CHART_WIDTH);
+  EXPECT_EQ(png.height(), CHART_HEIGHT);
+  std::set<uint32_t> colours;
+  for (int y = 0; y < png.height(); y += 7)
+    for (int x = 0; x < png.width(); x += 7) {
+      Color c = png.get_pixel(x, y);
+      colours.insert(uint32_t(c.r * 255) << 16 | uint32_t(c.g * 255) << 8 | uint32_t(c.b * 255));
+    }
+  EXPECT_GT(colours.size(), 50u) << "a drawn chart, not a blank picture";
+
+  // The figures counted here by hand from the lines, against the chart's.
+  ChartFigures f = chart_figures(waves, summaries);
+  ASSERT_EQ(f.levels.size(), 2u);
+  EXPECT_EQ(f.runs, 4);
+  std::map<std::string, int> causes;
+  int deaths = 0;
+  for (size_t i = 0; i < 2; ++i) {
+    const LevelFigures& lf = f.levels[i];
+    int level = o.levels[i];
+    EXPECT_EQ(lf.level, level);
+    int won = 0;
+    std::array<int, CHART_WAVES + 1> ended{};
+    std::map<int, std::vector<double>> kills, crowd;
+    for (const auto& l : waves) {
+      if (l["level"] != level) continue;
+      int w = l["wave"];
+      kills[w].push_back(l["kills"].get<double>());
+      crowd[w].push_back(l["crowd_peak"].get<double>());
+      if (l["ended"] == "won") ++won;
+      if (l["ended"] == "died") {
+        ++ended[size_t(w)];
+        ++causes[l["died_of"].get<std::string>()];
+        ++deaths;
+      }
+    }
+    EXPECT_EQ(lf.won, won);
+    EXPECT_EQ(lf.won, summaries[i]["won"]);
+    EXPECT_DOUBLE_EQ(lf.win_rate(), won / 4.0);
+    EXPECT_EQ(lf.ended_at, ended);
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    for (auto& [w, v] : kills) {
+      EXPECT_EQ(lf.played[size_t(w)], int(v.size())) << w;
+      EXPECT_DOUBLE_EQ(lf.kills[size_t(w)], median(v)) << w;
+      EXPECT_DOUBLE_EQ(lf.crowd_peak[size_t(w)], median(crowd[w])) << w;
+    }
+  }
+  EXPECT_EQ(f.deaths, deaths);
+  ASSERT_LE(f.causes.size(), size_t(CHART_CAUSES));
+  for (size_t i = 0; i < f.causes.size(); ++i) {
+    EXPECT_EQ(f.causes[i].second, causes[f.causes[i].first]);
+    if (i > 0) EXPECT_GE(f.causes[i - 1].second, f.causes[i].second);
+  }
+  EXPECT_GT(f.levels[0].win_rate() + 1e-9, f.levels[1].win_rate()) << "level 4 is no easier than level 0";
+}
+
+TEST(SimChart, NamesKillingBlowsAsThePlayerReadsThem) {
+  EXPECT_EQ(cause_label("hindsight (beam)"), "Hindsight (beam)");
+  EXPECT_EQ(cause_label("the_blackout (time ran out)"), "The Blackout (time ran out)");
+  EXPECT_EQ(cause_label("stray_thought"), "Stray Thought");
+  EXPECT_EQ(cause_label("something_new"), "something_new");
+  EXPECT_EQ(cause_label(""), "Unknown");
 }

@@ -100,10 +100,11 @@ Autopilot::Body Autopilot::body_of(const SeenThought& t, const Sight& s) {
   Body b;
   b.pos = t.pos;
   b.vel = t.vel;
-  b.speed = t.speed;
+  b.speed = std::max(t.speed, t.vel.length());
   b.reach = t.radius + s.hit_radius + SAFETY * 0.5f;
   b.weight = CONTACT * (t.boss ? 1.5f : 1.0f);
   if (t.kind == "panic_attack") b.reach += BURST_TRIGGER;
+  b.gap0 = t.pos.distance_to(s.pos) - b.reach;
   switch (t.tell) {
     case Tell::Fuse:
       b.hazard = Hazard::Blast;
@@ -142,6 +143,7 @@ struct Autopilot::Plan {
   const Sight* s = nullptr;
   std::array<float, HORIZONS> ease{};  // share of the stick's speed reached, per horizon
   std::span<const Body> bodies;
+  float top = 0.0f;  // the fastest the creature may go within the look-ahead
   std::span<const Path> shots;
   std::span<const Vec2> crowd;  // harmful bodies in sight, nearest first when many
   bool boss_known = false;  // seen now, or lately: where it was last seen
@@ -205,6 +207,8 @@ float Autopilot::cost_of(const Plan& plan, Vec2 dir) const {
           break;
       }
       if (b.motion == Motion::None) continue;
+      // Too far to touch by then, whichever way either goes.
+      if (b.gap0 - (plan.top + b.speed) * h > 3.0f * CONTACT_FALLOFF) continue;
       Vec2 q;
       if (b.motion == Motion::Straight) {
         q = b.pos + b.vel * h;
@@ -337,6 +341,7 @@ Controls Autopilot::fight(const Sight& s) {
     std::nth_element(near_.begin(), near_.begin() + CLOSE_THOUGHTS, near_.end(), by_gap);
     near_.resize(CLOSE_THOUGHTS);
   }
+  plan.top = std::max(s.top_speed, s.vel.length());
   bodies_.clear();
   for (int idx : near_) bodies_.push_back(body_of(s.thoughts[size_t(idx)], s));
   plan.bodies = bodies_;

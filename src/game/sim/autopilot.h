@@ -46,6 +46,7 @@ class Autopilot final : public SimPlayer {
     Vec2 pos, vel;
     float speed = 0.0f;
     float reach = 0.0f;   // centre gap at which its body touches
+    float gap0 = 0.0f;    // that gap now
     float weight = 0.0f;
     Motion motion = Motion::Chase;
     Hazard hazard = Hazard::None;
