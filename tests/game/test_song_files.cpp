@@ -1,13 +1,19 @@
-// The songs the build composes: every context has its songs, each decodes,
-// lasts 30 to 60 seconds, and sits in the key "keys.json" gives for it.
+// The songs the build composes: every context has its songs, each decodes
+// at its length, sits in the key "keys.json" gives for it, is mastered to a
+// common loudness, and ends on its music rather than in silence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 
 #include "game/audio/music.h"
 #include "game/audio/music_key.h"
 #include "game/audio/song_file.h"
 #include "platform/files.h"
+#include "platform/audio/loudness.h"
+#include "platform/audio/sound.h"
 #include "platform/json_file.h"
 
 namespace umbra {
@@ -44,8 +50,8 @@ TEST(SongFiles, SongsDecodeAtTheirLengthAndInTheirKeys) {
     SCOPED_TRACE(file);
     std::optional<LoadedSong> loaded = load_song_for_playback((*t)["path"].get<std::string>());
     ASSERT_TRUE(loaded.has_value());
-    EXPECT_GE(loaded->length, 30.0);
-    EXPECT_LE(loaded->length, 60.0);
+    EXPECT_GE(loaded->length, 20.0);
+    EXPECT_LE(loaded->length, 180.0);
     const Json& key = m.keys[file];
     EXPECT_NEAR(m.length_of(t), loaded->length, 0.05);
 
@@ -55,6 +61,56 @@ TEST(SongFiles, SongsDecodeAtTheirLengthAndInTheirKeys) {
     ASSERT_TRUE(measured.contains("root"));
     EXPECT_EQ(measured["root"], key["root"]);
     EXPECT_EQ(measured["mode"], key["mode"]);
+  }
+}
+
+TEST(SongFiles, TheWavePoolLastsARunWithFewRepeats) {
+  // A run of twenty waves is about ten minutes: four wave songs of two to
+  // three minutes, each in its own key, make each heard two or three times.
+  Music m(soundtrack_only());
+  double total = 0;
+  int songs = 0;
+  std::set<std::pair<int, std::string>> keys;
+  for (const TrackRef& t : m.tracks) {
+    const auto& contexts = (*t)["contexts"];
+    if (std::find(contexts.begin(), contexts.end(), "wave") == contexts.end()) continue;
+    SCOPED_TRACE((*t)["file"].get<std::string>());
+    const double length = m.length_of(t);
+    EXPECT_GE(length, 120.0);
+    EXPECT_LE(length, 180.0);
+    total += length;
+    ++songs;
+    const Json& key = m.keys[(*t)["file"].get<std::string>()];
+    keys.insert({key["root"].get<int>(), key["mode"].get<std::string>()});
+  }
+  EXPECT_GE(songs, 4);
+  EXPECT_GE(total, 8 * 60.0);
+  EXPECT_EQ(keys.size(), size_t(songs)) << "every wave song in its own key";
+}
+
+TEST(SongFiles, SongsAreMasteredAndEndOnTheirLastChord) {
+  Music m(soundtrack_only());
+  ASSERT_FALSE(m.tracks.empty());
+  for (const TrackRef& t : m.tracks) {
+    const std::string file = (*t)["file"].get<std::string>();
+    SCOPED_TRACE(file);
+    std::shared_ptr<const SoundData> sound = load_sound((*t)["path"].get<std::string>());
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(sound->channels, 2);
+    const double lufs = loudness::integrated_lufs(sound->samples.data(), sound->frames(), 2, sound->sample_rate);
+    EXPECT_NEAR(lufs, -14.0, 1.0);
+    EXPECT_LT(loudness::sample_peak_db(sound->samples.data(), sound->frames(), 2), -1.0);
+    // The last second before the closing fade still rings with the final
+    // chord: no stretch of digital silence at the end.
+    const int64_t rate = sound->sample_rate, end = sound->frames() - rate / 20;
+    ASSERT_GT(end, rate);
+    double sum = 0;
+    for (int64_t i = (end - rate) * 2; i < end * 2; ++i) sum += double(sound->samples[size_t(i)]) * sound->samples[size_t(i)];
+    EXPECT_GT(10.0 * std::log10(sum / double(rate * 2) + 1e-20), -60.0);
+    if (file.find("[Victory]") != std::string::npos || file.find("[Defeat]") != std::string::npos) {
+      EXPECT_GE(sound->length(), 20.0);
+      EXPECT_LE(sound->length(), 40.0);
+    }
   }
 }
 

@@ -181,7 +181,7 @@ std::shared_ptr<const SoundData> load_sound_from_memory(std::vector<uint8_t> byt
   return decode_all(d);
 }
 
-bool write_sound(const std::string& path, const SoundData& sound, SoundFileFormat format) {
+bool write_sound(const std::string& path, const SoundData& sound, SoundFileFormat format, double compression) {
   SF_INFO info{};
   info.channels = sound.channels;
   info.samplerate = sound.sample_rate;
@@ -194,6 +194,10 @@ bool write_sound(const std::string& path, const SoundData& sound, SoundFileForma
   if (!f) return false;
   // Clipping instead of wrapping when a sample overshoots.
   sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  if (compression >= 0.0) {
+    double level = std::min(compression, 1.0);
+    sf_command(f, SFC_SET_COMPRESSION_LEVEL, &level, sizeof(level));
+  }
   // In blocks: the Vorbis encoder crashes when handed a long song in one call.
   constexpr sf_count_t BLOCK = 8192;
   const sf_count_t total = sf_count_t(sound.frames());

@@ -66,6 +66,9 @@ std::shared_ptr<const SoundData> load_sound_from_memory(std::vector<uint8_t> byt
 enum class SoundFileFormat { Wav, Ogg, Mp3 };
 // Writes the sound (WAV as 16-bit PCM; tools and tests); false when the file
 // cannot be written or this build of libsndfile lacks the encoder.
-bool write_sound(const std::string& path, const SoundData& sound, SoundFileFormat format = SoundFileFormat::Wav);
+// `compression` runs from 0 (best quality) to 1 (smallest file) for the
+// lossy formats; negative keeps the encoder's default.
+bool write_sound(const std::string& path, const SoundData& sound, SoundFileFormat format = SoundFileFormat::Wav,
+                 double compression = -1.0);
 
 }  // namespace umbra
