@@ -352,7 +352,9 @@ TEST(SimChart, IsWrittenAndShowsTheFiguresOfTheLines) {
   ASSERT_LE(f.causes.size(), size_t(CHART_CAUSES));
   for (size_t i = 0; i < f.causes.size(); ++i) {
     EXPECT_EQ(f.causes[i].second, causes[f.causes[i].first]);
-    if (i > 0) EXPECT_GE(f.causes[i - 1].second, f.causes[i].second);
+    if (i > 0) {
+      EXPECT_GE(f.causes[i - 1].second, f.causes[i].second);
+    }
   }
   EXPECT_GT(f.levels[0].win_rate() + 1e-9, f.levels[1].win_rate()) << "level 4 is no easier than level 0";
 }
