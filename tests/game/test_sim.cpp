@@ -215,6 +215,11 @@ class Recorder final : public SimPlayer {
   long frame_ = 0;
 };
 
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 // Plays a tape back blind: it looks at nothing it is shown.
 class TapePlayer final : public SimPlayer {
  public:
@@ -313,7 +318,7 @@ TEST(SimChart, IsWrittenAndShowsTheFiguresOfTheLines) {
   ChartFigures f = chart_figures(waves, summaries);
   ASSERT_EQ(f.levels.size(), 2u);
   EXPECT_EQ(f.runs, 4);
-  std::map<std::string, int> causes;
+  std::map<std::string, std::vector<double>> causes;
   int deaths = 0;
   for (size_t i = 0; i < 2; ++i) {
     const LevelFigures& lf = f.levels[i];
@@ -330,7 +335,7 @@ TEST(SimChart, IsWrittenAndShowsTheFiguresOfTheLines) {
       if (l["ended"] == "won") ++won;
       if (l["ended"] == "died") {
         ++ended[size_t(w)];
-        ++causes[l["died_of"].get<std::string>()];
+        causes[l["died_of"].get<std::string>()].push_back(w);
         ++deaths;
       }
     }
@@ -338,22 +343,20 @@ TEST(SimChart, IsWrittenAndShowsTheFiguresOfTheLines) {
     EXPECT_EQ(lf.won, summaries[i]["won"]);
     EXPECT_DOUBLE_EQ(lf.win_rate(), won / 4.0);
     EXPECT_EQ(lf.ended_at, ended);
-    auto median = [](std::vector<double> v) {
-      std::sort(v.begin(), v.end());
-      return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    };
     for (auto& [w, v] : kills) {
       EXPECT_EQ(lf.played[size_t(w)], int(v.size())) << w;
-      EXPECT_DOUBLE_EQ(lf.kills[size_t(w)], median(v)) << w;
-      EXPECT_DOUBLE_EQ(lf.crowd_peak[size_t(w)], median(crowd[w])) << w;
+      EXPECT_DOUBLE_EQ(lf.kills[size_t(w)], median_of(v)) << w;
+      EXPECT_DOUBLE_EQ(lf.crowd_peak[size_t(w)], median_of(crowd[w])) << w;
     }
   }
   EXPECT_EQ(f.deaths, deaths);
   ASSERT_LE(f.causes.size(), size_t(CHART_CAUSES));
   for (size_t i = 0; i < f.causes.size(); ++i) {
-    EXPECT_EQ(f.causes[i].second, causes[f.causes[i].first]);
+    const std::vector<double>& at = causes[f.causes[i].source];
+    EXPECT_EQ(f.causes[i].deaths, int(at.size()));
+    EXPECT_DOUBLE_EQ(f.causes[i].median_wave, median_of(at));
     if (i > 0) {
-      EXPECT_GE(f.causes[i - 1].second, f.causes[i].second);
+      EXPECT_GE(f.causes[i - 1].deaths, f.causes[i].deaths);
     }
   }
   EXPECT_GT(f.levels[0].win_rate() + 1e-9, f.levels[1].win_rate()) << "level 4 is no easier than level 0";

@@ -165,7 +165,7 @@ void draw_series(Painter& p, Rect2 r, const ChartFigures& f, const std::string& 
 
 void draw_causes(Painter& p, Rect2 r, const ChartFigures& f) {
   char note[64];
-  std::snprintf(note, sizeof note, "share of %d deaths", f.deaths);
+  std::snprintf(note, sizeof note, "share of %d deaths, typical wave", f.deaths);
   Rect2 a = p.panel(r, "What kills", note);
   if (f.causes.empty()) {
     p.text(a.center(), f.immortal ? "Immortal runs: nothing dies" : "No run died", 18, ui::GOOD, HAlign::Center,
@@ -174,17 +174,20 @@ void draw_causes(Painter& p, Rect2 r, const ChartFigures& f) {
   }
   float row = a.size.y / float(CHART_CAUSES);
   float label_w = 250.0f;
-  Rect2 bars{a.position + Vec2{label_w - 40, 0}, a.size - Vec2{label_w, 0}};
+  const float label_room = 150.0f;  // right of the longest bar, for its share
+  Rect2 bars{a.position + Vec2{label_w - 40, 0}, a.size - Vec2{label_w + label_room - 40, 0}};
   for (size_t i = 0; i < f.causes.size(); ++i) {
     float y = a.position.y + row * float(i);
     float share = float(f.cause_share(i));
-    p.text({a.position.x - 40, y + row * 0.5f}, cause_label(f.causes[i].first), 15, ui::TEXT, HAlign::Left,
+    p.text({a.position.x - 40, y + row * 0.5f}, cause_label(f.causes[i].source), 15, ui::TEXT, HAlign::Left,
            VAlign::Center, i == 0);
-    float w = bars.size.x * share;
+    // Scaled to the commonest cause, so the ranking reads even when deaths are spread.
+    float w = bars.size.x * share / float(std::max(f.cause_share(0), 1e-9));
     p.c.rect(Rect2{bars.position.x, y + row * 0.2f, std::max(w, 2.0f), row * 0.6f},
              i == 0 ? ui::DANGER : Color{ui::DANGER.r, ui::DANGER.g, ui::DANGER.b, 0.6f});
     char label[32];
-    std::snprintf(label, sizeof label, "%.0f%%  (%d)", share * 100.0, f.causes[i].second);
+    std::snprintf(label, sizeof label, "%.0f%%  (%d, wave %.0f)", share * 100.0, f.causes[i].deaths,
+                  f.causes[i].median_wave);
     p.text({bars.position.x + w + 8, y + row * 0.5f}, label, 14, ui::TEXT, HAlign::Left, VAlign::Center);
   }
 }
@@ -249,7 +252,7 @@ ChartFigures chart_figures(const std::vector<Json>& waves, const std::vector<Jso
     f.immortal = s.value("immortal", false);
     f.levels.push_back(l);
   }
-  std::vector<std::pair<std::string, int>> causes;
+  std::vector<std::pair<std::string, std::vector<double>>> causes;  // source, the waves it killed at
   for (LevelFigures& l : f.levels) {
     std::array<std::array<std::vector<double>, CHART_WAVES + 1>, 5> samples;
     for (const Json& line : waves) {
@@ -268,8 +271,8 @@ ChartFigures chart_figures(const std::vector<Json>& waves, const std::vector<Jso
         ++f.deaths;
         std::string source = line.value("died_of", "");
         auto it = std::find_if(causes.begin(), causes.end(), [&](const auto& c) { return c.first == source; });
-        if (it == causes.end()) causes.emplace_back(source, 1);
-        else ++it->second;
+        if (it == causes.end()) causes.push_back({source, {double(w)}});
+        else it->second.push_back(double(w));
       }
     }
     for (int w = 1; w <= CHART_WAVES; ++w) {
@@ -281,9 +284,13 @@ ChartFigures chart_figures(const std::vector<Json>& waves, const std::vector<Jso
     }
   }
   // Most deaths first; ties keep the order they first happened in.
-  std::stable_sort(causes.begin(), causes.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  if (causes.size() > size_t(CHART_CAUSES)) causes.resize(size_t(CHART_CAUSES));
-  f.causes = std::move(causes);
+  std::stable_sort(causes.begin(), causes.end(),
+                   [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+  for (auto& [source, at] : causes) {
+    if (f.causes.size() == size_t(CHART_CAUSES)) break;
+    int n = int(at.size());
+    f.causes.push_back({source, n, median(at)});
+  }
   return f;
 }
 

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -39,15 +38,24 @@ struct LevelFigures {
   double win_rate() const { return runs > 0 ? double(won) / runs : 0.0; }
 };
 
+// One killing blow's source and how often it ended a run.
+struct DeathCause {
+  std::string source;
+  int deaths = 0;
+  double median_wave = 0.0;  // the wave it typically strikes at
+
+  bool operator==(const DeathCause&) const = default;
+};
+
 struct ChartFigures {
   int runs = 0;  // per level
   unsigned long long seed = 0;
   bool immortal = false;
   std::vector<LevelFigures> levels;
   int deaths = 0;                                    // over the whole sweep
-  std::vector<std::pair<std::string, int>> causes;  // the top five killing blows, most first
+  std::vector<DeathCause> causes;  // the top five killing blows, most first
 
-  double cause_share(size_t i) const { return deaths > 0 ? double(causes[i].second) / deaths : 0.0; }
+  double cause_share(size_t i) const { return deaths > 0 ? double(causes[i].deaths) / deaths : 0.0; }
 };
 
 // From the wave lines and the per-level summary lines of one sweep.
