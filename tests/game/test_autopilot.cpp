@@ -97,3 +97,148 @@ TEST(AutopilotDodges, LeavesTheSwoopLaneBeforeTheBlackoutCrossesIt) {
     EXPECT_EQ(a.hurt_by("the_blackout"), 0.0);
   }
 }
+
+namespace {
+
+// A quiet arena seen from its centre, full health, abilities ready.
+Sight quiet_sight() {
+  Sight s;
+  s.pos = {900, 600};
+  s.hp = s.max_hp = 30.0f;
+  s.wave = 12;
+  s.wave_time_left = 30.0f;
+  s.arena = Main::ARENA;
+  s.view = Rect2{s.pos - sim_view_size() * 0.5f, sim_view_size()};
+  return s;
+}
+
+SeenThought thought(std::string_view kind, Vec2 pos, float radius = 15.0f, float speed = 120.0f) {
+  SeenThought t;
+  t.kind = kind;
+  t.pos = pos;
+  t.radius = radius;
+  t.speed = speed;
+  return t;
+}
+
+}  // namespace
+
+TEST(AutopilotAbilities, ForgetsWhenALeechClingsOrTheCrowdClosesIn) {
+  Autopilot pilot;
+  Sight calm = quiet_sight();
+  calm.thoughts.push_back(thought("stray_thought", calm.pos + Vec2{200, 0}));
+  Controls c = pilot.fight(calm);
+  EXPECT_FALSE(c.forget) << "one thought far off is no tight spot";
+  EXPECT_FALSE(c.recall);
+
+  Sight clinging = quiet_sight();
+  SeenThought leech = thought("guilt", clinging.pos + Vec2{30, 0});
+  leech.tell = Tell::Latched;
+  clinging.thoughts.push_back(leech);
+  EXPECT_TRUE(pilot.fight(clinging).forget);
+  clinging.forget_cd = 4.0f;
+  EXPECT_FALSE(pilot.fight(clinging).forget) << "not while it cools down";
+
+  Sight swarmed = quiet_sight();
+  for (int k = 0; k < 8; ++k)
+    swarmed.thoughts.push_back(thought("stray_thought", swarmed.pos + Vec2::from_angle(k * TAU / 8) * 70.0f));
+  EXPECT_TRUE(pilot.fight(swarmed).forget);
+}
+
+TEST(AutopilotAbilities, RecallsToUnmaskAMimicOrSaveMemoriesFromAThief) {
+  Autopilot pilot;
+  Sight few = quiet_sight();
+  few.memories.push_back({few.pos + Vec2{150, 40}, 2, false, false});
+  EXPECT_FALSE(pilot.fight(few).recall) << "two memories are not worth the cooldown";
+
+  Sight glint = quiet_sight();
+  glint.memories.push_back({glint.pos + Vec2{250, 0}, 1, true, false});
+  EXPECT_TRUE(pilot.fight(glint).recall);
+
+  Sight thief = few;
+  thief.thoughts.push_back(thought("absent_mind", thief.pos + Vec2{-300, 0}, 18.0f, 150.0f));
+  EXPECT_TRUE(pilot.fight(thief).recall);
+  thief.wave_time_left = 2.0f;
+  EXPECT_FALSE(pilot.fight(thief).recall) << "the wave's end pays the floor anyway";
+
+  Sight heap = quiet_sight();
+  for (int k = 0; k < 6; ++k) heap.memories.push_back({heap.pos + Vec2{-200.0f + 60.0f * k, 150}, 5, false, false});
+  EXPECT_TRUE(pilot.fight(heap).recall);
+}
+
+TEST(AutopilotMoves, KeepsOffWallsAndFetchesMemoriesWhenSafe) {
+  Autopilot pilot;
+  // Pressed into a corner by a crowd: it breaks out along the open side, not into the walls.
+  Sight corner = quiet_sight();
+  corner.pos = {60, 60};
+  for (int k = 0; k < 4; ++k) corner.thoughts.push_back(thought("stray_thought", Vec2{260.0f + 40 * k, 240.0f - 40 * k}));
+  Vec2 out = pilot.fight(corner).move;
+  EXPECT_GT(out.length(), 0.9f);
+  Vec2 next = corner.pos + out * 100.0f;
+  EXPECT_TRUE(Main::ARENA.grow(-40).has_point(next));
+
+  Autopilot greedy;
+  Sight safe = quiet_sight();
+  safe.memories.push_back({safe.pos + Vec2{0, 180}, 5, false, false});
+  EXPECT_GT(greedy.fight(safe).move.y, 0.7f) << "heads for the memory";
+}
+
+namespace {
+
+ShopSight shop_with(std::vector<SeenCard> cards, int purse, std::vector<std::string> weapons = {"gaze_bolt"}) {
+  ShopSight s;
+  s.wave = 4;
+  s.purse = purse;
+  s.reroll_cost = 5;
+  s.weapons = std::move(weapons);
+  s.cards = std::move(cards);
+  return s;
+}
+
+}  // namespace
+
+TEST(AutopilotShop, BuysWeaponsFirstThenTheBestWorthPerMemory) {
+  struct Case {
+    const char* what;
+    ShopSight shop;
+    ShopAction want;
+  };
+  const std::vector<std::string> four{"gaze_bolt", "gaze_bolt", "dream_needle", "train_of_thought"};
+  const std::vector<std::string> six{"gaze_bolt", "gaze_bolt", "dream_needle", "train_of_thought", "gaze_bolt",
+                                     "ichor_spit"};
+  std::vector<Case> cases = {
+      {"a weapon before items while it holds few",
+       shop_with({{"item", "second_iris", 30}, {"weapon", "dream_needle", 34}, {"item", "ink_sac", 20}}, 60),
+       {ShopPress::Card, 1}},
+      {"with a full rack, weapons are worth nothing",
+       shop_with({{"weapon", "dream_needle", 10}, {"item", "ink_sac:1", 12}}, 60, six), {ShopPress::Card, 1}},
+      {"the same stat for less is the better buy",
+       shop_with({{"item", "second_iris:3", 70}, {"item", "second_iris:1", 14}}, 80, four), {ShopPress::Card, 1}},
+      {"sold cards and cards beyond the purse are passed over",
+       shop_with({{"item", "second_iris", 30, true}, {"item", "racing_pulse", 90}, {"item", "ink_sac", 20}}, 40, four),
+       {ShopPress::Card, 2}},
+      {"nothing fits and the purse is full: reroll", shop_with({{"item", "ink_sac", 90}}, 40, four),
+       {ShopPress::Reroll, -1}},
+      {"nothing fits and little is left: start the wave", shop_with({{"item", "ink_sac", 90}}, 9, four),
+       {ShopPress::StartWave, -1}},
+  };
+  for (const Case& c : cases) {
+    Autopilot pilot;
+    EXPECT_EQ(pilot.shop(c.shop), c.want) << c.what;
+  }
+}
+
+TEST(AutopilotShop, LocksTheCardItCannotPayYetAndStopsRerollingAfterAFew) {
+  Autopilot pilot;
+  ShopSight s = shop_with({{"item", "thick_eyelid", 10, true}, {"weapon", "outburst", 60}}, 12);
+  s.locks = 1;
+  EXPECT_EQ(pilot.shop(s), (ShopAction{ShopPress::LockPick, -1}));
+  s.lock_picking = true;
+  EXPECT_EQ(pilot.shop(s), (ShopAction{ShopPress::Card, 1}));
+
+  Autopilot saver;
+  ShopSight broke = shop_with({{"item", "ink_sac", 900}}, 400, {"gaze_bolt", "gaze_bolt", "gaze_bolt", "gaze_bolt"});
+  int rerolls = 0;
+  for (int i = 0; i < 10 && saver.shop(broke).press == ShopPress::Reroll; ++i) ++rerolls;
+  EXPECT_EQ(rerolls, Autopilot::MAX_REROLLS);
+}
