@@ -23,7 +23,7 @@ constexpr std::array<float, HORIZONS> HORIZON{0.15f, 0.4f, 0.75f};
 constexpr std::array<float, HORIZONS> HORIZON_WEIGHT{1.0f, 0.7f, 0.35f};
 constexpr int CLOSE_THOUGHTS = 20;      // bodies weighed at every horizon
 constexpr float CLOSE_RANGE = 520.0f;   // farther bodies only count toward the crowd
-constexpr int CROWD_SAMPLE = 40;        // the crowd as the nearest this many
+constexpr int CROWD_SAMPLE = 24;        // the crowd as the nearest this many
 constexpr float SHOT_RANGE = 480.0f;
 
 // --- what it fears and wants, in one currency ---
@@ -209,17 +209,15 @@ float Autopilot::cost_of(const Plan& plan, Vec2 dir) const {
       if (b.motion == Motion::None) continue;
       // Too far to touch by then, whichever way either goes.
       if (b.gap0 - (plan.top + b.speed) * h > 3.0f * CONTACT_FALLOFF) continue;
-      Vec2 q;
+      float gap;
       if (b.motion == Motion::Straight) {
-        q = b.pos + b.vel * h;
+        gap = p.distance_to(b.pos + b.vel * h) - b.reach;
       } else {
-        // A chaser closes in on wherever the creature will be.
-        Vec2 d = p - b.pos;
-        float len = d.length();
-        float step = std::min(b.speed * h, std::max(len - b.reach * 0.5f, 0.0f));
-        q = len > 1e-3f ? b.pos + d * (step / len) : b.pos;
+        // A chaser closes in straight on wherever the creature will be.
+        float len = p.distance_to(b.pos);
+        gap = len - std::min(b.speed * h, std::max(len - b.reach * 0.5f, 0.0f)) - b.reach;
       }
-      cost += w * b.weight * contact_cost(p.distance_to(q) - b.reach, CONTACT_FALLOFF);
+      cost += w * b.weight * contact_cost(gap, CONTACT_FALLOFF);
     }
   }
 
