@@ -86,6 +86,13 @@ double nice_top(double v) {
   return 10.0 * p;
 }
 
+// Guide lines that fall on whole numbers where the scale allows it.
+int grid_steps(double top) {
+  for (int k : {4, 5, 2, 1})
+    if (std::fmod(top, double(k)) == 0.0) return k;
+  return 5;
+}
+
 void draw_win_rates(Painter& p, Rect2 r, const ChartFigures& f) {
   Rect2 a = p.panel(r, "Win rate per level", std::to_string(f.runs) + " runs each");
   p.grid(a, 100.0, 4, "%.0f%%");
@@ -115,7 +122,7 @@ void draw_endings(Painter& p, Rect2 r, const ChartFigures& f) {
     for (int w = 1; w <= CHART_WAVES; ++w) top = std::max(top, l.ended_at[size_t(w)]);
   }
   double scale = nice_top(top);
-  p.grid(a, scale, 4, "%.0f");
+  p.grid(a, scale, grid_steps(scale), "%.0f");
   const int bins = CHART_WAVES + 1;
   float slot = a.size.x / float(bins);
   size_t n = std::max<size_t>(f.levels.size(), 1);
@@ -145,7 +152,8 @@ void draw_series(Painter& p, Rect2 r, const ChartFigures& f, const std::string& 
     for (int w = 1; w <= CHART_WAVES; ++w)
       if (l.played[size_t(w)] > 0) top = std::max(top, (l.*series)[size_t(w)]);
   top = nice_top(top);
-  p.grid(a, top, 4, top >= 10 ? "%.0f" : "%.1f");
+  int steps = grid_steps(top);
+  p.grid(a, top, steps, std::fmod(top, double(steps)) == 0.0 ? "%.0f" : "%.1f");
   auto x_of = [&](int w) { return a.position.x + a.size.x * float(w - 1) / float(CHART_WAVES - 1); };
   for (int w : {1, 5, 10, 15, 20})
     p.text({x_of(w), a.end().y + 6}, std::to_string(w), 12, w % 10 == 0 ? ui::ACCENT : ui::MUTED, HAlign::Center);
