@@ -24,7 +24,6 @@ constexpr std::array<float, HORIZONS> HORIZON_WEIGHT{1.0f, 0.7f, 0.35f};
 constexpr int CLOSE_THOUGHTS = 20;      // bodies weighed at every horizon
 constexpr float CLOSE_RANGE = 520.0f;   // farther bodies only count toward the crowd
 constexpr int CROWD_SAMPLE = 24;        // the crowd as the nearest this many
-constexpr float SHOT_RANGE = 480.0f;
 
 // --- what it fears and wants, in one currency ---
 constexpr float CONTACT = 10.0f;     // touching a thought
@@ -93,6 +92,14 @@ float contact_cost(float gap, float falloff) {
   return k > 0.0f ? k * k : 0.0f;
 }
 
+// Along the kiting ring, the chosen way round, at a point of the arena.
+Vec2 ring_along(Vec2 at, const Rect2& arena, float orbit) {
+  Vec2 c = arena.center();
+  Vec2 half = arena.size * 0.5f - Vec2{WALL_ROOM, WALL_ROOM};
+  Vec2 radial = Vec2{(at.x - c.x) / half.x, (at.y - c.y) / half.y}.normalized();
+  return Vec2{-radial.y, radial.x} * orbit;
+}
+
 }  // namespace
 
 // One thought as the look-ahead weighs it: how its body moves and what its tell threatens.
@@ -154,6 +161,12 @@ struct Autopilot::Plan {
   Vec2 held;
   bool pressed = false;     // enough of a crowd to kite
   float orbit = 1.0f;       // which way round the ring
+  // What the abilities go by.
+  int swarm = 0;            // harmful bodies right on top of the creature
+  int in_forget = 0;        // thoughts Forget would reach
+  int thieves = 0;
+  int floor_value = 0;      // memories lying in sight
+  bool glint = false;       // a false memory in sight
 };
 
 bool Autopilot::wants_look(float delta) {
@@ -257,11 +270,7 @@ float Autopilot::cost_of(const Plan& plan, Vec2 dir) const {
     Vec2 e{(end.x - c.x) / half.x, (end.y - c.y) / half.y};
     float r = e.length();
     if (!plan.boss_known) cost += RING * (r - RING_AT) * (r - RING_AT);
-    if (plan.pressed && !plan.boss_known && r > 0.05f) {
-      Vec2 radial = Vec2{(s.pos.x - c.x) / half.x, (s.pos.y - c.y) / half.y}.normalized();
-      Vec2 along = Vec2{-radial.y, radial.x} * plan.orbit;
-      cost -= KITE * dir.dot(along);
-    }
+    if (plan.pressed && !plan.boss_known && r > 0.05f) cost -= KITE * dir.dot(ring_along(s.pos, s.arena, plan.orbit));
   }
 
   // Open floor: the crowd's weight at the far end.
@@ -299,30 +308,35 @@ float Autopilot::cost_of(const Plan& plan, Vec2 dir) const {
   return cost;
 }
 
-Controls Autopilot::fight(const Sight& s) {
+Autopilot::Plan Autopilot::plan_for(const Sight& s) {
   Plan plan;
   plan.s = &s;
   plan.held = held_;
+  plan.orbit = orbit_;
+  plan.top = std::max(s.top_speed, s.vel.length());
   for (int i = 0; i < HORIZONS; ++i)
     plan.ease[size_t(i)] = (1.0f - std::exp(-CREATURE_EASE * HORIZON[size_t(i)])) / CREATURE_EASE;
 
   // The bodies that matter this second: the nearest ones, and every tell.
   near_.clear();
-  int swarm = 0, in_forget = 0, pressing = 0;
-  int thief = 0;
+  crowd_.clear();
+  int pressing = 0;
   for (int i = 0; i < int(s.thoughts.size()); ++i) {
     const SeenThought& t = s.thoughts[size_t(i)];
     if (t.boss) {
-      boss_seen_ = BOSS_MEMORY;
+      boss_seen_ = BOSS_MEMORY + DECISION_GAP;
       boss_at_ = t.pos;
       boss_radius_ = t.radius;
     }
     if (t.tell == Tell::Latched) ++plan.latched;
-    if (t.kind == "absent_mind") ++thief;
+    if (t.kind == "absent_mind") ++plan.thieves;
     float d = t.pos.distance_to(s.pos);
-    if (harmful_body(t) && d - t.radius < SWARM_REACH) ++swarm;
-    if (!t.boss && d < FORGET_REACH) ++in_forget;
-    if (harmful_body(t) && d < PRESS_REACH) ++pressing;
+    if (!t.boss && d < FORGET_REACH) ++plan.in_forget;
+    if (harmful_body(t)) {
+      crowd_.push_back(t.pos);
+      if (d - t.radius < SWARM_REACH) ++plan.swarm;
+      if (d < PRESS_REACH) ++pressing;
+    }
     // Bodies that can't come near within the look-ahead weigh nothing but crowd.
     float closing = (t.speed + s.top_speed) * HORIZON[HORIZONS - 1] + 3.0f * CONTACT_FALLOFF + SAFETY + BURST_TRIGGER;
     if (d - t.radius - s.hit_radius < std::min(closing, CLOSE_RANGE) || t.tell != Tell::None) near_.push_back(i);
@@ -339,10 +353,17 @@ Controls Autopilot::fight(const Sight& s) {
     std::nth_element(near_.begin(), near_.begin() + CLOSE_THOUGHTS, near_.end(), by_gap);
     near_.resize(CLOSE_THOUGHTS);
   }
-  plan.top = std::max(s.top_speed, s.vel.length());
   bodies_.clear();
   for (int idx : near_) bodies_.push_back(body_of(s.thoughts[size_t(idx)], s));
   plan.bodies = bodies_;
+  if (int(crowd_.size()) > CROWD_SAMPLE) {
+    std::nth_element(crowd_.begin(), crowd_.begin() + CROWD_SAMPLE, crowd_.end(),
+                     [&](Vec2 a, Vec2 b) { return a.distance_squared_to(s.pos) < b.distance_squared_to(s.pos); });
+    crowd_.resize(CROWD_SAMPLE);
+  }
+  plan.crowd = crowd_;
+  plan.pressed = pressing >= PRESSED;
+
   paths_.clear();
   for (const SeenShot& shot : s.shots) {
     float speed = shot.vel.length();
@@ -352,28 +373,17 @@ Controls Autopilot::fight(const Sight& s) {
     paths_.push_back({shot.pos, shot.vel, speed, reach, shot.homing});
   }
   plan.shots = paths_;
-  crowd_.clear();
-  for (const SeenThought& t : s.thoughts)
-    if (harmful_body(t)) crowd_.push_back(t.pos);
-  if (int(crowd_.size()) > CROWD_SAMPLE) {
-    std::nth_element(crowd_.begin(), crowd_.begin() + CROWD_SAMPLE, crowd_.end(),
-                     [&](Vec2 a, Vec2 b) { return a.distance_squared_to(s.pos) < b.distance_squared_to(s.pos); });
-    crowd_.resize(CROWD_SAMPLE);
-  }
-  plan.crowd = crowd_;
 
   // A memory worth fetching: the nearest one not already coming home.
-  int floor_value = 0;
-  bool glint = false;
   float best = 1e9f;
   for (int i = 0; i < int(s.memories.size()); ++i) {
     const SeenMemory& m = s.memories[size_t(i)];
     if (m.glint) {
-      glint = true;
+      plan.glint = true;
       continue;
     }
     if (m.flying) continue;
-    floor_value += m.value;
+    plan.floor_value += m.value;
     float d = m.pos.distance_to(s.pos);
     if (d < best) {
       best = d;
@@ -381,13 +391,16 @@ Controls Autopilot::fight(const Sight& s) {
     }
   }
 
-  plan.pressed = pressing >= PRESSED;
+  // A boss out of sight is still where it was last seen, for a while.
   boss_seen_ = s.boss_wave ? boss_seen_ - DECISION_GAP : 0.0f;
   plan.boss_known = boss_seen_ > 0.0f;
   plan.boss_at = boss_at_;
   plan.boss_radius = boss_radius_;
-  plan.orbit = orbit_;
+  return plan;
+}
 
+Controls Autopilot::fight(const Sight& s) {
+  const Plan plan = plan_for(s);
   Vec2 best_dir;
   float best_cost = cost_of(plan, Vec2{});
   for (int k = 0; k < DIRECTIONS; ++k) {
@@ -400,11 +413,8 @@ Controls Autopilot::fight(const Sight& s) {
   }
   held_ = best_dir;
   // Blocked going round one way for a while: go round the other way.
-  if (plan.pressed) {
-    Vec2 c = s.arena.center();
-    Vec2 radial = (s.pos - c).normalized();
-    Vec2 along = Vec2{-radial.y, radial.x} * orbit_;
-    blocked_ = best_dir.dot(along) < -0.3f ? blocked_ + 1 : 0;
+  if (plan.pressed && !plan.boss_known) {
+    blocked_ = best_dir.dot(ring_along(s.pos, s.arena, orbit_)) < -0.3f ? blocked_ + 1 : 0;
     if (blocked_ >= 3) {
       orbit_ = -orbit_;
       blocked_ = 0;
@@ -413,11 +423,11 @@ Controls Autopilot::fight(const Sight& s) {
 
   Controls out;
   out.move = best_dir;
-  if (s.forget_cd <= 0.0f && in_forget > 0 &&
-      (plan.latched > 0 || swarm >= SWARMED || best_cost >= TIGHT))
+  if (s.forget_cd <= 0.0f && plan.in_forget > 0 &&
+      (plan.latched > 0 || plan.swarm >= SWARMED || best_cost >= TIGHT))
     out.forget = true;
   if (s.recall_cd <= 0.0f && s.wave_time_left > RECALL_LATE &&
-      (glint || (thief > 0 && floor_value > 0) || floor_value >= RECALL_FLOOR))
+      (plan.glint || (plan.thieves > 0 && plan.floor_value > 0) || plan.floor_value >= RECALL_FLOOR))
     out.recall = true;
   return out;
 }

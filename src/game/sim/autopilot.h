@@ -62,6 +62,8 @@ class Autopilot final : public SimPlayer {
   };
   struct Plan;
   static Body body_of(const SeenThought& t, const Sight& s);
+  // Sorts what is seen into what the look-ahead weighs; updates what it remembers.
+  Plan plan_for(const Sight& s);
   float cost_of(const Plan& plan, Vec2 dir) const;
 
   float clock_ = 0.0f;
