@@ -95,6 +95,9 @@ int grid_steps(double top) {
 
 void draw_win_rates(Painter& p, Rect2 r, const ChartFigures& f) {
   Rect2 a = p.panel(r, "Win rate per level", std::to_string(f.runs) + " runs each");
+  // Room above a full bar for its label.
+  a.position.y += 24;
+  a.size.y -= 24;
   p.grid(a, 100.0, 4, "%.0f%%");
   size_t n = f.levels.size();
   float slot = a.size.x / float(std::max<size_t>(n, 1));
@@ -180,23 +183,23 @@ void draw_causes(Painter& p, Rect2 r, const ChartFigures& f) {
            VAlign::Center, true);
     return;
   }
+  // Each row's bar runs behind its label, scaled to the commonest cause, so the
+  // ranking reads even when deaths are spread and names are long.
   float row = a.size.y / float(CHART_CAUSES);
-  float label_w = 250.0f;
-  const float label_room = 150.0f;  // right of the longest bar, for its share
-  Rect2 bars{a.position + Vec2{label_w - 40, 0}, a.size - Vec2{label_w + label_room - 40, 0}};
+  float left = a.position.x - 40.0f;
+  float width = a.end().x - left;
   for (size_t i = 0; i < f.causes.size(); ++i) {
     float y = a.position.y + row * float(i);
     float share = float(f.cause_share(i));
-    p.text({a.position.x - 40, y + row * 0.5f}, cause_label(f.causes[i].source), 15, ui::TEXT, HAlign::Left,
-           VAlign::Center, i == 0);
-    // Scaled to the commonest cause, so the ranking reads even when deaths are spread.
-    float w = bars.size.x * share / float(std::max(f.cause_share(0), 1e-9));
-    p.c.rect(Rect2{bars.position.x, y + row * 0.2f, std::max(w, 2.0f), row * 0.6f},
-             i == 0 ? ui::DANGER : Color{ui::DANGER.r, ui::DANGER.g, ui::DANGER.b, 0.6f});
-    char label[32];
+    float w = width * share / float(std::max(f.cause_share(0), 1e-9));
+    Color bar{ui::DANGER.r, ui::DANGER.g, ui::DANGER.b, i == 0 ? 0.6f : 0.35f};
+    p.c.rect(Rect2{left, y + 2.0f, std::max(w, 3.0f), row - 4.0f}, bar);
+    p.text({left + 8, y + row * 0.5f}, cause_label(f.causes[i].source), 15, ui::TEXT, HAlign::Left, VAlign::Center,
+           i == 0);
+    char label[48];
     std::snprintf(label, sizeof label, "%.0f%%  (%d, wave %.0f)", share * 100.0, f.causes[i].deaths,
                   f.causes[i].median_wave);
-    p.text({bars.position.x + w + 8, y + row * 0.5f}, label, 14, ui::TEXT, HAlign::Left, VAlign::Center);
+    p.text({left + width - 8, y + row * 0.5f}, label, 14, ui::TEXT, HAlign::Right, VAlign::Center);
   }
 }
 
