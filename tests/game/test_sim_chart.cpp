@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <array>
 #include <map>
 #include <set>
@@ -114,4 +115,15 @@ TEST(SimChart, NamesKillingBlowsAsThePlayerReadsThem) {
   EXPECT_EQ(cause_label("stray_thought"), "Stray Thought");
   EXPECT_EQ(cause_label("something_new"), "something_new");
   EXPECT_EQ(cause_label(""), "Unknown");
+}
+
+TEST(SimChart, AChartThatCannotBeWrittenFailsTheSweep) {
+  umbra::testing::TempDir dir;
+  SimOptions o;
+  o.to_wave = 1;
+  o.chart = (dir.root() / "no such folder" / "sweep.png").string();
+  std::ostringstream out;
+  EXPECT_EQ(run_sim(o, out), 1);
+  EXPECT_NE(out.str().find("\"summary\":true"), std::string::npos) << "the lines are still printed";
+  EXPECT_FALSE(std::filesystem::exists(o.chart));
 }

@@ -316,11 +316,8 @@ bool write_sim_chart(const ChartFigures& figures, const std::string& path) {
     log_line("Sim: can't draw the chart");
     return false;
   }
-  if (!picture.save_png(path)) {
-    log_line("Sim: can't write the chart %s", path.c_str());
-    return false;
-  }
-  return true;
+  // A failed save names the file in its own log line.
+  return picture.save_png(path);
 }
 
 }  // namespace umbra
