@@ -32,6 +32,7 @@ struct Arena : RunFixture {
     m->use_joystick = false;
     m->_start_wave();
     m->spawn_timer = 1e9f;
+    m->wave_time_left = 1e6f;  // the case lasts as long as it needs
   }
   double hurt_by(std::string_view source) const { return m->wave_hurt_by.get(source); }
 };
@@ -83,12 +84,13 @@ TEST(AutopilotDodges, LeavesTheSwoopLaneBeforeTheBlackoutCrossesIt) {
     EXPECT_GT(still.hurt_by("the_blackout"), 0.0) << "the swoop hits whoever stays";
 
     Arena a;
-    Boss* b = setup(a);
+    NodeRef<Boss> b = setup(a);
     Autopilot pilot;
     int swoops = 0;
     bool was_charging = false;
     for (int i = 0; i < int(12.0f / FRAME); ++i) {
       play_wave_frames(a.tree, *a.m, pilot, 1, FRAME);
+      ASSERT_TRUE(b) << "the boss stays for the whole case";
       bool charging = b->phase == "charge";
       if (charging && !was_charging) ++swoops;
       was_charging = charging;
