@@ -244,3 +244,28 @@ TEST(AutopilotShop, LocksTheCardItCannotPayYetAndStopsRerollingAfterAFew) {
   for (int i = 0; i < 10 && saver.shop(broke).press == ShopPress::Reroll; ++i) ++rerolls;
   EXPECT_EQ(rerolls, Autopilot::MAX_REROLLS);
 }
+
+TEST(AutopilotDodges, ShakesOffALeechWithForgetCoolingDown) {
+  // Whether a Guilt latched on at the start has been shaken off within six seconds.
+  auto shakes_off = [](SimPlayer& player) {
+    Arena a;
+    Enemy* guilt = a.m->_spawn_enemy("guilt", a.m->player->position + Vec2{30, 0});
+    guilt->hp = guilt->max_hp = 1e9f;
+    NodeRef<Enemy> leech = guilt;
+    a.m->player->forget_cd = 1e6f;  // only speed can shake it off
+    bool latched = false;
+    for (int i = 0; i < int(6.0f / FRAME); ++i) {
+      play_wave_frames(a.tree, *a.m, player, 1, FRAME);
+      EXPECT_TRUE(leech);
+      if (!leech) return false;
+      latched = latched || leech->phase == "latched";
+      if (latched && leech->phase == "stunned") return true;
+    }
+    EXPECT_TRUE(latched) << "the set-up latches it";
+    return false;
+  };
+  StandStill nobody;
+  EXPECT_FALSE(shakes_off(nobody));
+  Autopilot pilot;
+  EXPECT_TRUE(shakes_off(pilot));
+}
