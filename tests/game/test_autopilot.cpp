@@ -269,3 +269,43 @@ TEST(AutopilotDodges, ShakesOffALeechWithForgetCoolingDown) {
   Autopilot pilot;
   EXPECT_TRUE(shakes_off(pilot));
 }
+
+TEST(AutopilotDodges, GetsClearOfAPanicAttacksFuse) {
+  auto blasted = [](SimPlayer& player, Vec2 offset) {
+    Arena a;
+    Enemy* e = a.m->_spawn_enemy("panic_attack", a.m->player->position + offset);
+    e->hp = e->max_hp = 1e9f;
+    a.m->player->forget_cd = 1e6f;  // no Forget: only getting away helps
+    play_wave_frames(a.tree, *a.m, player, int(3.0f / FRAME), FRAME);
+    return a.hurt_by("panic_attack");
+  };
+  for (Vec2 offset : {Vec2{150, 0}, Vec2{-60, 90}}) {
+    SCOPED_TRACE(offset.x);
+    StandStill nobody;
+    EXPECT_GT(blasted(nobody, offset), 0.0);
+    Autopilot pilot;
+    EXPECT_EQ(blasted(pilot, offset), 0.0);
+  }
+}
+
+TEST(AutopilotDodges, SlipsBetweenTheShardsOfTheUnforgettablesRings) {
+  static constexpr std::array<std::string_view, 1> RINGS{"shards"};
+  auto shard_damage = [](SimPlayer& player, Vec2 offset) {
+    Arena a;
+    a.m->wave = 19;  // late in a run: its shards hit as hard as they do there
+    auto* b = static_cast<Boss*>(a.m->spawn_boss("the_unforgettable"));
+    b->hp = b->max_hp = 1e9f;
+    b->attack_order = RINGS;
+    b->position = a.m->player->position + offset;
+    b->speed = 0.0f;  // it holds its ground: only the shards come
+    play_wave_frames(a.tree, *a.m, player, int(12.0f / FRAME), FRAME);
+    return a.hurt_by("the_unforgettable (shard)");
+  };
+  for (Vec2 offset : {Vec2{320, 0}, Vec2{0, 200}}) {
+    SCOPED_TRACE(offset.x);
+    StandStill nobody;
+    EXPECT_GT(shard_damage(nobody, offset), 0.0);
+    Autopilot pilot;
+    EXPECT_EQ(shard_damage(pilot, offset), 0.0);
+  }
+}
