@@ -453,12 +453,14 @@ float weapon_quality(const data::WeaponDef& w) {
 }
 
 struct Build {
+  double regen_factor = 1.0;  // the level's healing rule
   double damage = 0.0, attack_speed = 0.0, max_hp = 20.0, armor = 0.0, regen = 0.0, speed = 0.0, range = 0.0,
          orbs = 0.0;
 };
 
 Build build_of(const ShopSight& shop) {
   Build b;
+  b.regen_factor = data::level(shop.level).regen_mult;
   b.max_hp += shop.wave;
   for (const std::string& key : shop.items)
     for (const data::StatAmount& st : data::item_stats(key)) {
@@ -484,7 +486,8 @@ double stat_worth(std::string_view key, double amount, const Build& b) {
     auto taken = [](double a) { return 1.0 - a / (a + 15.0); };
     return SURVIVAL * 100.0 * (taken(b.armor) / taken(b.armor + amount) - 1.0);
   }
-  if (key == "hp_regen") return SURVIVAL * 100.0 * amount * 20.0 / std::max(b.max_hp, 5.0) / (1.0 + b.regen);
+  if (key == "hp_regen")
+    return SURVIVAL * 100.0 * amount * b.regen_factor * 20.0 / std::max(b.max_hp, 5.0) / (1.0 + b.regen);
   if (key == "speed_mult") return b.speed < 0.4 ? 60.0 * amount : 10.0 * amount;
   if (key == "range_mult") return b.range < 0.6 ? 40.0 * amount : 10.0 * amount;
   if (key == "shield_orbs") return b.orbs < 4.0 ? 9.0 * amount : 2.0 * amount;

@@ -195,6 +195,7 @@ void look(const Main& m, Sight& out) {
 
 void look_at_shop(const Main& m, ShopSight& out) {
   out.wave = m.wave;
+  out.level = m.level;
   out.purse = m.shards;
   out.reroll_cost = m.reroll_cost;
   out.locks = m.locks;

@@ -109,6 +109,7 @@ struct SeenCard {
 
 struct ShopSight {
   int wave = 0;  // the wave just survived
+  int level = 0;  // the difficulty chosen for the run (its rules are on the run-setup screen)
   int purse = 0;
   int reroll_cost = 0;
   int locks = 0;
