@@ -23,6 +23,7 @@ constexpr float BOSS_LANE_WIDTH = 0.8f;  // of the boss's radius, each side
 constexpr float SNIPER_LOCK = 0.35f;     // the bold part of the aim
 constexpr float SPIRAL_DASH = 0.45f;     // a dash's length in time
 constexpr float SPIRAL_DASH_MULT = behaviours::DASH_SPEED_MULT;
+constexpr float MIMIC_LUNGE_TIME = 0.35f;
 // A lurker fainter than this is lost against the floor.
 constexpr float LURK_VISIBLE = 0.25f;
 // Under the darkness only a little beyond the clear circle still shows.
@@ -78,7 +79,7 @@ void read_tell(const Enemy& e, SeenThought& t) {
       if (phase == "tell") {
         t.tell = Tell::Lunging;
         t.tell_dir = e.player ? (e.player->position - e.position).normalized() : e.facing;
-        t.tell_reach = behaviours::MIMIC_LUNGE * 0.35f;
+        t.tell_reach = behaviours::MIMIC_LUNGE * MIMIC_LUNGE_TIME;
       } else if (phase == "lunge") {
         t.tell = Tell::Dashing;
         t.tell_dir = e.dash_dir;
