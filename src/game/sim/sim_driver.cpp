@@ -1,11 +1,11 @@
 #include "game/sim/sim_driver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
 #include <ostream>
 #include <sstream>
-#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -117,6 +117,43 @@ class HurtWatch {
   bool hurt_this_frame_ = false;
 };
 
+// What the driver measured of one wave, beside the screen's own figures.
+struct WaveTally {
+  double time = 0.0;
+  int crowd_peak = 0;
+  int banked = 0;
+  int spent = 0;
+  int sim_deaths = 0;
+  const char* ended = "";
+  std::string died_of;
+};
+
+// One wave's JSON line: the keys scripts have always read first, in their order, then the newer ones.
+SimJson wave_line(const Main& m, int run, int level, const WaveTally& w) {
+  SimJson line = SimJson::object();
+  line["run"] = run;
+  line["wave"] = m.wave;
+  line["time"] = rounded(w.time, 3);
+  line["kills"] = m.wave_kills;
+  line["damage_taken"] = rounded(m.wave_damage, 2);
+  line["earned"] = m.wave_income;
+  line["banked"] = w.banked;
+  line["spent"] = w.spent;
+  line["weapons"] = id_list(m);
+  line["items"] = m.player->items;
+  line["sim_deaths"] = w.sim_deaths;
+  line["level"] = level;
+  line["crowd_peak"] = w.crowd_peak;
+  const bool dead = m.state == Main::State::DEAD;
+  if (!m.boss_kind.empty()) line["boss_left"] = rounded(dead ? boss_health(m) : m.boss_left, 3);
+  line["ended"] = w.ended;
+  if (dead) line["died_of"] = w.died_of;
+  SimJson hurt_by = SimJson::object();
+  for (const auto& [source, amount] : m.wave_hurt_by) hurt_by[source] = rounded(amount, 1);
+  line["hurt_by"] = std::move(hurt_by);
+  return line;
+}
+
 struct RunOutcome {
   std::string result;  // "won", "died", "stuck", or "" when stopped at the asked wave
   std::string died_of;
@@ -184,29 +221,13 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
       if (m.lock_picking) controls.shop_action({ShopPress::LockPick, -1});
       spent = banked - m.shards;
     }
-    SimJson line = SimJson::object();
-    line["run"] = run;
-    line["wave"] = m.wave;
-    line["time"] = rounded(wave_time, 3);
-    line["kills"] = m.wave_kills;
-    line["damage_taken"] = rounded(m.wave_damage, 2);
-    line["earned"] = m.wave_income;
-    line["banked"] = banked;
-    line["spent"] = spent;
-    line["weapons"] = id_list(m);
-    line["items"] = m.player->items;
-    line["sim_deaths"] = m.player->sim_deaths - deaths_before;
-    line["level"] = level;
-    line["crowd_peak"] = crowd_peak;
-    if (!m.boss_kind.empty()) line["boss_left"] = rounded(m.state == Main::State::DEAD ? boss_health(m) : m.boss_left, 3);
-    if (stuck) line["ended"] = "stuck";
-    else if (m.state == Main::State::WON) line["ended"] = "won";
-    else if (m.state == Main::State::DEAD) line["ended"] = "died";
-    else line["ended"] = go_on ? "shop" : "stopped";
-    if (m.state == Main::State::DEAD) line["died_of"] = outcome.died_of;
-    SimJson hurt_by = SimJson::object();
-    for (const auto& [source, amount] : m.wave_hurt_by) hurt_by[source] = rounded(amount, 1);
-    line["hurt_by"] = std::move(hurt_by);
+    const char* ended = stuck                              ? "stuck"
+                        : m.state == Main::State::WON  ? "won"
+                        : m.state == Main::State::DEAD ? "died"
+                        : go_on                        ? "shop"
+                                                       : "stopped";
+    SimJson line = wave_line(m, run, level, {wave_time, crowd_peak, banked, spent,
+                                             m.player->sim_deaths - deaths_before, ended, outcome.died_of});
     out << line.dump() << '\n';
     lines.push_back(std::move(line));
 
