@@ -43,11 +43,17 @@ TEST(SimChart, IsWrittenAndShowsTheFiguresOfTheLines) {
   o.seed = 30;
   o.levels = {0, 4};
   o.chart = (dir.root() / "sweep.png").string();
+  o.report = (dir.root() / "sweep.json").string();
   auto lines = sweep_lines(o);
 
   std::vector<nlohmann::ordered_json> waves, summaries;
   for (auto& l : lines) (l.contains("summary") ? summaries : waves).push_back(l);
   ASSERT_EQ(summaries.size(), 2u);
+  // A sweep's report holds every line and one summary per level.
+  auto report = nlohmann::ordered_json::parse(umbra::testing::TempDir::read(o.report));
+  EXPECT_EQ(report["waves"].size(), waves.size());
+  ASSERT_EQ(report["summaries"].size(), 2u);
+  EXPECT_EQ(report["summaries"][1], summaries[1]);
 
   Image png = Image::load(o.chart);
   ASSERT_FALSE(png.empty());
