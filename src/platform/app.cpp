@@ -177,6 +177,16 @@ void App::pump_events() {
   }
 }
 
+void App::deliver_scripted() {
+  // Moved out first: a handler may queue more for the next frame.
+  std::vector<InputEvent> now;
+  now.swap(scripted_);
+  for (InputEvent& e : now) {
+    event_seen.emit(e);
+    tree_.dispatch_input(e);
+  }
+}
+
 bool App::step() {
   if (quitting_) return false;
   uint64_t now = SDL_GetPerformanceCounter();
@@ -187,6 +197,7 @@ bool App::step() {
 
   actions_.begin_frame();
   pump_events();
+  deliver_scripted();
   tree_.process(delta);
   workers_.run_main_thread_calls();
   if (mixer_) mixer_->update(std::min(real, 0.25));

@@ -109,6 +109,11 @@ class App {
   // Copies the last drawn frame; false when headless.
   bool capture_frame(Image& out);
 
+  // --- scripted input --------------------------------------------------------
+  // Delivered with the next frame's events, after the platform's own, exactly
+  // as if the player had pressed it (the services and the tree both see it).
+  void queue_input(const InputEvent& event) { scripted_.push_back(event); }
+
   // --- notices ---------------------------------------------------------------
   Signal<bool> focus_changed;       // true on gaining focus
   Signal<bool> background_changed;  // true when sent to the background (phones)
@@ -118,6 +123,7 @@ class App {
 
  private:
   void pump_events();
+  void deliver_scripted();
   void emulate_touches();
   void apply_screen_switch();
   void cap_frame_rate(uint64_t frame_start_ticks);
@@ -150,6 +156,7 @@ class App {
   int fps_frames_ = 0;
   double fps_window_ = 0.0;
   std::vector<InputEvent> events_;
+  std::vector<InputEvent> scripted_;
 };
 
 }  // namespace umbra

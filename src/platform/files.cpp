@@ -357,6 +357,24 @@ bool make_dirs(const Path& folder) {
   return false;
 }
 
+std::optional<Path> make_temp_dir(std::string_view prefix) {
+  std::error_code ec;
+  Path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / (std::string(prefix) + "XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) {
+    log_line("Files: can't make a temporary folder in %s (%s)", base.c_str(), std::strerror(errno));
+    return std::nullopt;
+  }
+  return Path(pattern);
+}
+
+bool delete_tree(const Path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return !fs::exists(folder, ec);
+}
+
 bool copy_file(const Path& from, const Path& to, bool overwrite) {
   if (!overwrite && files::exists(to)) return false;
   auto bytes = read_bytes(from);

@@ -512,7 +512,14 @@ TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
   ASSERT_NE(o.dialog(), nullptr);
   EXPECT_FALSE(o.dialog()->step_label()->visible) << "one step shows no counter";
   o.key(KEY_PAGEDOWN);
-  EXPECT_EQ(o.screen->tabs()->current_tab(), 5) << "tab keys wait while a confirmation is open";
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 0) << "tab keys still switch tabs under a confirmation";
+  EXPECT_EQ(o.dialog(), nullptr) << "the question of the page left behind is dropped";
+  EXPECT_TRUE(o.settings.v("mute").as_bool()) << "unanswered: nothing was reset";
+  o.screen->tabs()->set_current_tab(5);
+  o.frame();
+  o.data_button("Reset All Settings")->press();
+  o.frame();
+  ASSERT_NE(o.dialog(), nullptr);
   o.dialog()->yes_button()->press();
   o.frame();
   EXPECT_FALSE(o.settings.v("mute").as_bool());

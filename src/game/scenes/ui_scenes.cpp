@@ -8,15 +8,16 @@
 #include "game/thoughts/boss.h"
 #include "game/ui/hud.h"
 #include "game/ui/pause_button.h"
+#include "game/ui/pause_menu.h"
 #include "game/ui/ui.h"
 
 namespace umbra {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> NAMES = {
-    "hud",        "shop",    "shop-portrait", "shop-empty", "end-won",       "end-died",
-    "end-victory", "end-defeat", "pause",      "howto",      "boss-blackout", "boss-unforgettable"};
+constexpr std::array<std::string_view, 13> NAMES = {
+    "hud",        "shop",       "shop-portrait", "shop-empty", "end-won",       "end-died",          "end-victory",
+    "end-defeat", "pause",      "pause-options", "howto",      "boss-blackout", "boss-unforgettable"};
 constexpr unsigned long long SCENE_SEED = 20260;
 constexpr Vec2 BOSS_OFFSET{230.0f, -120.0f};
 // The next attack of a boss scene falls due this far in, so a one-second
@@ -41,7 +42,9 @@ void stock_shop(Main& m) {
   m.press_card(1);
   int top = std::max(m.shop_offers[2].cost, m.shop_offers[3].cost);
   m.shards = std::max(0, top - 1);
-  m._refocus = "3";
+  // The card index as text; assign, not operator= from a literal, which GCC 12
+  // wrongly warns about (-Wrestrict) once inlined at -O3.
+  m._refocus.assign(1, '3');
   if (m.hud_ui) m.hud_ui->_show_shop();
 }
 
@@ -115,11 +118,13 @@ class UiScene final : public Node {
       m.wave = 6;
       m._start_wave();
       m.player->take_damage(1000.0f, "scene");
-    } else if (name_ == "pause") {
+    } else if (name_ == "pause" || name_ == "pause-options") {
       give_loadout(m);
       m.wave = 3;
       m._start_wave();
       m.open_pause();
+      if (name_ == "pause-options")
+        if (PauseMenu* menu = m.pause_menu.get()) menu->open_options();
     } else if (name_ == "boss-blackout") {
       // Moths out and the dark closing in, with the swoop's warning to come.
       if (Boss* b = bring_boss(m, 10, "the_blackout")) {
