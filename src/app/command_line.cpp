@@ -85,6 +85,10 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
       o.presses.insert(o.presses.end(), more.begin(), more.end());
     } else if (a == "--ui-tree") {
       if (!value(o.ui_tree)) break;
+      if (o.ui_tree.empty()) {
+        r.error = "--ui-tree needs a file name";
+        break;
+      }
     } else {
       r.error = "unknown option " + a;
       break;

@@ -40,6 +40,7 @@ TEST(CommandLine, RejectsBadValues) {
       // An empty value is a mistake, not the option left out.
       {{"--scene", ""}, "unknown scene ''"},
       {{"--screenshot", ""}, "needs a file name"},
+      {{"--ui-tree", ""}, "needs a file name"},
       {{"--headless", "--scene", "", "--frames", "5"}, "unknown scene ''"},
   };
   for (const Case& c : cases) {
