@@ -657,7 +657,9 @@ TEST(Summoner, CallsTwoStraysAndFlashesOnlyWhenBothCame) {
     EXPECT_EQ(int(w.spawned.size()), c.summoned);
     EXPECT_EQ(e->flash > 0.5f, c.flashed);
     EXPECT_EQ(w.sound_count("forget"), c.flashed ? 1 : 0);
-    if (c.flashed) EXPECT_NEAR(w.sounds.back().second, 1.4983f, 1e-3f);
+    if (c.flashed) {
+      EXPECT_NEAR(w.sounds.back().second, 1.4983f, 1e-3f);
+    }
     for (size_t i = 1; i < w.thoughts->child_count(); ++i) {
       auto* s = static_cast<Enemy*>(w.thoughts->child(i));
       EXPECT_EQ(s->kind, "stray_thought");

@@ -169,7 +169,7 @@ std::vector<Section> form_of(Style style, Mode mode) {
     case Style::Menu:
       return {
           {4, still, still, 0.25, 0.35, PAD | DRONE | BELL, Development::Fragment},
-          {12, A, cad, 0.45, 0.55, PAD | BASS | ARP | BELL, Development::Statement},
+          {8, A, cad, 0.45, 0.55, PAD | BASS | ARP | BELL, Development::Statement},
           {8, B, B, 0.55, 0.6, PAD | BASS | ARP | LEAD | DRUMS, Development::Inversion},
           {8, A, cad, 0.5, 0.4, PAD | BASS | ARP | BELL | DRUMS, Development::Octave},
           {4, still, still, 0.35, 0.25, PAD | DRONE | BELL, Development::Fragment},
@@ -179,9 +179,9 @@ std::vector<Section> form_of(Style style, Mode mode) {
       return {
           {2, still, still, 0.5, 0.55, PAD | BASS},
           {12, C, C, 0.7, 0.7, PAD | BASS | ARP | STABS | DRUMS, Development::Statement},
-          {12, A, cad, 0.65, 0.6, PAD | BASS | LEAD | STABS | DRUMS, Development::Inversion},
+          {8, A, cad, 0.65, 0.6, PAD | BASS | LEAD | STABS | DRUMS, Development::Inversion},
           {8, still, still, 0.5, 0.45, PAD | BASS | BELL, Development::Augmented},
-          {12, C, cad, 0.35, 0.2, PAD | BASS | BELL, Development::Octave},
+          {8, C, cad, 0.35, 0.2, PAD | BASS | BELL, Development::Octave},
           {4, still, still, 0.3, 0.25, PAD | DRONE | BELL, Development::Fragment},
       };
     case Style::Victory:

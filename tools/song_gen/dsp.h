@@ -12,7 +12,9 @@
 
 namespace song {
 
-inline constexpr int RATE = 48000;
+// Songs are written at 44.1 kHz: the mixer resamples them, and the smaller
+// rate keeps the build's composing and encoding time down.
+inline constexpr int RATE = 44100;
 inline constexpr double TAU = 6.283185307179586;
 inline constexpr double PI = 3.141592653589793;
 

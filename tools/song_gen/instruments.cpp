@@ -238,11 +238,28 @@ void hit(Mix& m, double start, double seconds, double pan, double send, Voice& v
 
 }  // namespace
 
+namespace {
+
+// The drums' decays run as per-sample factors rather than an exp() per
+// sample: the same curves, a fraction of the cost.
+struct Decay {
+  double level, factor;
+  Decay(double start, double seconds) : level(start), factor(std::exp(-1.0 / (seconds * RATE))) {}
+  double next() {
+    const double v = level;
+    level *= factor;
+    return v;
+  }
+};
+
+}  // namespace
+
 void kick(Mix& m, double start, double velocity) {
   double phase = 0;
-  auto voice = [&](double t) {
-    phase += (48.0 + 110.0 * std::exp(-t / 0.035)) / RATE;
-    return velocity * 0.9 * sine()(phase) * std::exp(-t / 0.3);
+  Decay sweep(110.0, 0.035), body(velocity * 0.9, 0.3);
+  auto voice = [&](double) {
+    phase += (48.0 + sweep.next()) / RATE;
+    return sine()(phase) * body.next();
   };
   hit(m, start, 0.6, 0.0, 0.02, voice);
 }
@@ -252,11 +269,10 @@ void snare(Mix& m, double start, double velocity, uint32_t seed) {
   Svf band;
   band.set(1900.0, 0.7);
   double phase = 0;
-  auto voice = [&](double t) {
+  Decay tone(velocity * 0.25, 0.04), rattle(velocity * 0.9, 0.11);
+  auto voice = [&](double) {
     phase += 190.0 / RATE;
-    const double tone = 0.25 * sine()(phase) * std::exp(-t / 0.04);
-    const double noise = band.band(rng.noise()) * std::exp(-t / 0.11);
-    return velocity * (tone + 0.9 * noise);
+    return sine()(phase) * tone.next() + band.band(rng.noise()) * rattle.next();
   };
   hit(m, start, 0.45, 0.05, 0.25, voice);
 }
@@ -265,8 +281,8 @@ void hat(Mix& m, double start, double velocity, bool open, uint32_t seed) {
   Random rng(seed);
   Svf high;
   high.set(7500.0, 0.7);
-  const double decay = open ? 0.22 : 0.03;
-  auto voice = [&](double t) { return velocity * 0.5 * high.high(rng.noise()) * std::exp(-t / decay); };
+  Decay env(velocity * 0.5, open ? 0.22 : 0.03);
+  auto voice = [&](double) { return high.high(rng.noise()) * env.next(); };
   hit(m, start, open ? 0.8 : 0.15, 0.3, 0.1, voice);
 }
 
@@ -285,16 +301,18 @@ void crash(Mix& m, double start, double velocity, uint32_t seed) {
   Random rng(seed);
   Svf high;
   high.set(3800.0, 0.6);
-  auto voice = [&](double t) { return velocity * 0.35 * high.high(rng.noise()) * std::exp(-t / 1.1); };
+  Decay env(velocity * 0.35, 1.1);
+  auto voice = [&](double) { return high.high(rng.noise()) * env.next(); };
   hit(m, start, 3.5, -0.2, 0.35, voice);
 }
 
 void tom(Mix& m, double start, double velocity, double midi) {
   const double f = midi_freq(midi);
   double phase = 0;
-  auto voice = [&](double t) {
-    phase += f * (1.0 + 0.5 * std::exp(-t / 0.02)) / RATE;
-    return velocity * 0.6 * sine()(phase) * std::exp(-t / 0.22);
+  Decay bend(0.5, 0.02), body(velocity * 0.6, 0.22);
+  auto voice = [&](double) {
+    phase += f * (1.0 + bend.next()) / RATE;
+    return sine()(phase) * body.next();
   };
   hit(m, start, 0.7, (midi - 48.0) / 24.0, 0.25, voice);
 }

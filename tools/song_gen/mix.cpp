@@ -171,13 +171,13 @@ std::vector<float> master(Mix& mix, const MasterDesc& desc) {
   compress(stereo, -14.0);
 
   // Loudness to the target, then the limiter; limiting lowers the loudness
-  // a little, so the gain is corrected and the whole is limited again.
+  // a little, so the gain is corrected once and the whole limited again.
   const double ceiling = desc.ceiling_db;
   std::vector<float> out;
   double gain_db = 0;
   const double raw_lufs = umbra::loudness::integrated_lufs(stereo.data(), int64_t(frames), 2, RATE);
   if (std::isfinite(raw_lufs)) gain_db = desc.target_lufs - raw_lufs;
-  for (int pass = 0; pass < 3; ++pass) {
+  for (int pass = 0; pass < 2; ++pass) {
     out = stereo;
     const float g = float(db_gain(gain_db));
     for (float& v : out) v *= g;

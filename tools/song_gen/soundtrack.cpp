@@ -26,9 +26,10 @@ constexpr SongDef SOUNDTRACK[] = {
     {"Fade to Black [Defeat]", 9, Mode::Minor, 68, Style::Defeat, 61},
 };
 
-// Vorbis at about 80 kbit/s: transparent for these synthesised mixes, and
-// small enough for the browser build to carry the whole soundtrack.
-constexpr double SONG_COMPRESSION = 0.75;
+// Vorbis at about 100 kbit/s: transparent for these synthesised mixes, and
+// at this setting the encoder also runs fastest (the browser build packs
+// its own smaller copies).
+constexpr double SONG_COMPRESSION = 0.5;
 
 }  // namespace
 
