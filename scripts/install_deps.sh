@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsndfile1-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsndfile1-dev libmpg123-dev
   nlohmann-json3-dev libgtest-dev libbenchmark-dev
   fonts-dejavu-core
 )

@@ -87,6 +87,7 @@ std::string command_line_help(const std::string& scene_names) {
          "  --mobile            behave as on a phone (touch stick, portrait default)\n"
          "  --portrait          start in a portrait window\n"
          "  --sim ...           the headless balance driver (umbrakin --sim --help)\n"
+         "  --describe-music FILE...  one JSON line per song: its track record, tag and key\n"
          "  --scene NAME        open a prepared, seeded scene: " +
          scene_names + "\n";
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/describe_music.h"
 #include "app/scenes.h"
 #include "game/game.h"
 #include "game/menu/main_menu.h"
@@ -70,6 +71,9 @@ int run_launcher(int argc, char** argv) {
     }
     return run_sim(sim.options, std::cout);
   }
+  // Describing songs needs no window or audio either: every later word is a file.
+  if (!args.empty() && args[0] == "--describe-music")
+    return describe_music(std::vector<std::string>(args.begin() + 1, args.end()), std::cout);
   CommandLineResult parsed = parse_command_line(args);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "umbrakin: %s\n%s", parsed.error.c_str(), command_line_help(scene_names()).c_str());

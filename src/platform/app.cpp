@@ -52,7 +52,7 @@ bool App::init() {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     log_line("App: game controllers unavailable: %s", SDL_GetError());
   // Sound is not worth failing the start over: without a card the mixer clocks itself.
-  mixer_ = std::make_unique<Mixer>(MixerDesc{.self_clocked = true});
+  mixer_ = std::make_unique<Mixer>(MixerDesc{.limit_output = true, .self_clocked = true});
   audio_device_.open(*mixer_);
   if (!window_.create(desc_.window)) return false;
   renderer_ = make_sdl_renderer(static_cast<SDL_Window*>(window_.handle()), desc_.vsync, desc_.software_renderer);

@@ -89,6 +89,58 @@ Bytes v1_tag(const V1& v) {
   return t;
 }
 
+// Counts characters (not bytes) of UTF-8 text, checking it is well formed.
+size_t utf8_chars(const std::string& s) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+    EXPECT_NE(n, 0u) << "a stray byte at " << i;
+    if (n == 0 || i + n > s.size()) return size_t(-1);
+    for (size_t k = 1; k < n; ++k) EXPECT_EQ(static_cast<unsigned char>(s[i + k]) & 0xc0, 0x80);
+    i += n;
+    ++chars;
+  }
+  return chars;
+}
+
+TEST(Id3, LongTextsAreCutAtACharacterBoundary) {
+  // A megabyte title in each encoding, with characters of every width, and
+  // an equally long comment and user text.
+  std::string mixed;
+  while (mixed.size() < 1'000'000) mixed += "a\u00e9\u20ac\U0001F3B5";
+  std::u16string wide;
+  while (wide.size() < 500'000) wide += u"x\u00e9\u20ac";
+  struct Case {
+    const char* what;
+    Bytes body;
+  } cases[] = {
+      {"UTF-8", text_body(3, bytes_of(mixed))},
+      {"UTF-16", text_body(1, utf16le_with_mark(wide))},
+      {"Latin-1", latin1(std::string(1'000'000, '\xe9'))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes long_comment = {0, 'e', 'n', 'g', 0};
+    append(long_comment, bytes_of(std::string(300'000, 'c')));
+    Bytes user = {0};
+    append(user, bytes_of(std::string(1000, 'k') + '\0' + std::string(1000, 'v')));
+    Bytes t = tag(4, {frame(4, "TIT2", c.body), frame(4, "COMM", long_comment), frame(4, "TXXX", user)});
+    id3::Tags tags = id3::parse_v2(t);
+    EXPECT_EQ(utf8_chars(tags.get("title")), id3::MAX_TEXT_CHARS);
+    EXPECT_EQ(utf8_chars(tags.get("comment")), id3::MAX_TEXT_CHARS);
+    ASSERT_EQ(tags.extra.size(), 1u);
+    EXPECT_EQ(utf8_chars(tags.extra[0]), id3::MAX_TEXT_CHARS);
+  }
+  // Short texts, and UTF-8 that is not well formed, come out whole and valid.
+  Bytes broken = text_body(3, Bytes{'c', 'a', 'f', 0xe9, 0xc3, 0xa9, 0xff});
+  id3::Tags tags = id3::parse_v2(tag(3, {frame(3, "TIT2", broken), frame(3, "TPE1", latin1("Umbra"))}));
+  EXPECT_EQ(tags.get("title"), "caf\u00e9\u00e9\u00ff");
+  EXPECT_EQ(tags.get("artist"), "Umbra");
+  EXPECT_EQ(id3::cap_text("\u00e9\u00e9\u00e9", 2), "\u00e9\u00e9");
+  EXPECT_EQ(id3::cap_text("abc", 3), "abc");
+}
+
 TEST(Id3, Utf16TitlesReadTheSameWithEitherByteOrderMark) {
   std::u16string title = u"Nacht \u00fcber Kr\u00e4he";
   id3::Tags le = id3::read_bytes(tag(3, {frame(3, "TIT2", text_body(1, utf16le_with_mark(title)))}));

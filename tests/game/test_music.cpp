@@ -8,8 +8,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/audio/music_key.h"
 #include "platform/json_file.h"
 #include "temp_dir.h"
+#include "../platform/vbr_mp3.h"
 
 namespace umbra {
 namespace {
@@ -470,6 +472,105 @@ TEST(MusicLibrary, SongFilesAreDecodedAndMeasured) {
   EXPECT_EQ(song->render(9.95, buf.data(), 4800), 2400u) << "only the song's own frames count";
   EXPECT_EQ(song->render(2.0, buf.data(), 4800), 4800u);
   EXPECT_EQ(decode_song_file((lib.user / "missing.wav").string()), nullptr);
+}
+
+}  // namespace
+}  // namespace umbra
+
+namespace umbra {
+namespace {
+
+TEST(MusicLibrary, StoredKeysOfTheWrongTypeAreDroppedAndMeasuredAgain) {
+  const char* wrong[] = {
+      R"({"root": "7", "mode": "major"})",
+      R"({"root": 7.5, "mode": "major"})",
+      R"({"root": 1e300, "mode": "major"})",
+      R"({"root": -1, "mode": "major"})",
+      R"({"root": 12, "mode": "major"})",
+      R"({"root": null, "mode": "major"})",
+      R"({"root": 3, "mode": 1})",
+      R"({"root": 3, "mode": ["minor"]})",
+      R"({"root": 3, "mode": "lydian"})",
+      R"({"root": 3})",
+      R"({"root": 3, "mode": "minor", "unknown": "yes"})",
+      R"({"root": 3, "mode": "minor", "unknown": 1})",
+      R"({"root": 3, "mode": "minor", "measured_in_game": "true"})",
+      R"({"root": 3, "mode": "minor", "confidence": "high"})",
+      R"({"root": 3, "mode": "minor", "length": "3:20"})",
+      R"({"root": 3, "mode": "minor", "length": {}})",
+      R"([3, "minor"])",
+      R"("C minor")",
+  };
+  for (const char* entry : wrong) {
+    SCOPED_TRACE(entry);
+    // Whatever a record holds, reading it never throws.
+    std::optional<Json> parsed = parse_json(entry);
+    ASSERT_TRUE(parsed);
+    EXPECT_NO_THROW(music_key::name_of(*parsed));
+    EXPECT_NO_THROW(music_key::shift_for(*parsed));
+
+    Library lib;
+    lib.song(lib.soundtrack / "tune.ogg");
+    lib.dir.write(lib.dir.data() / "music_keys.json", std::string(R"({"tune.ogg": )") + entry + "}");
+    LogCapture log;
+    Music m(lib.desc(true));
+    int lines = 0;
+    for (const std::string& l : log.lines) lines += l.find("dropping the stored key of tune.ogg") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    lib.settle(m);
+    // Measured again (the test songs are A minor) and stored in a sound form.
+    EXPECT_EQ(m.keys["tune.ogg"]["root"], 9);
+    m.current = m.tracks[0];
+    EXPECT_EQ(m.key_shift(), -3);
+    auto cache = read_json_file(lib.dir.data() / "music_keys.json");
+    ASSERT_TRUE(cache);
+    EXPECT_EQ((*cache)["tune.ogg"]["mode"], "minor");
+  }
+}
+
+TEST(MusicLibrary, ASongWhoseNameIsNotUtf8IsMeasuredOnce) {
+  Library lib;
+  lib.song(lib.user / "caf\xE9 [Menu].ogg");  // a Latin-1 name
+  {
+    Music m(lib.desc(true));
+    lib.settle(m);
+    ASSERT_EQ(m.tracks.size(), 1u);
+    EXPECT_EQ((*m.tracks[0])["title"], "caf\u00e9");
+    EXPECT_EQ(lib.decodes.load(), 1);
+  }
+  std::string cache = TempDir::read(lib.dir.data() / "music_keys.json");
+  LogCapture log;
+  Music again(lib.desc(true));
+  lib.settle(again);
+  EXPECT_FALSE(log.any_contains("measuring"));
+  EXPECT_EQ(lib.decodes.load(), 1);
+  EXPECT_EQ(TempDir::read(lib.dir.data() / "music_keys.json"), cache);
+  EXPECT_EQ(again.key_shift(), 0);
+}
+
+}  // namespace
+}  // namespace umbra
+
+namespace umbra {
+namespace {
+
+TEST(MusicLibrary, AVariableBitrateMp3IsMeasuredOverItsTrueLength) {
+  Library lib;
+  fs::create_directories(lib.user);
+  // G major, after a second of loud noise that makes the bitrate guess short.
+  std::string path = testing::vbr_mp3_without_xing(lib.user / "g.mp3", 20.0, {55, 59, 62, 67});
+  std::unique_ptr<SongAudio> song = decode_song_file(path);
+  ASSERT_TRUE(song);
+  EXPECT_NEAR(song->length(), 20.0, 0.1);
+  // The last slice the detector takes, at 95 % of the song, is there to take.
+  std::vector<float> buf(2 * 16384);
+  EXPECT_EQ(song->render(song->length() * 0.94, buf.data(), 16384), 16384u);
+  Json key = music_key::analyze(song.get(), song_mix_rate());
+  EXPECT_EQ(key["root"], 7);
+  EXPECT_EQ(key["mode"], "major");
+  std::optional<LoadedSong> loaded = load_song_for_playback(path);
+  ASSERT_TRUE(loaded);
+  EXPECT_NEAR(loaded->length, 20.0, 0.1);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "platform/audio/mixer.h"
+#include "game/audio/song_file.h"
 #include "platform/audio/sound.h"
+#include "platform/audio_bus.h"
 #include "temp_dir.h"
 
 namespace umbra {
@@ -324,6 +326,142 @@ TEST(MusicPlayback, DescribeGivesTitleLengthAndArtist) {
   }
   EXPECT_EQ(m.describe(nullptr), "Nothing playing");
   EXPECT_DOUBLE_EQ(m.length_of(nullptr), 0.0);
+}
+
+}  // namespace
+}  // namespace umbra
+
+namespace umbra {
+namespace {
+
+// Pulls the mix by hand, block by block as the sound card does, with the
+// main thread's frame between blocks; returns what came out.
+std::vector<float> listen(Mixer& mixer, Music& m, double seconds) {
+  constexpr int BLOCK = 512;
+  std::vector<float> all, block(BLOCK * 2);
+  for (int b = 0; b < int(seconds * AUDIO_MIX_RATE / BLOCK); ++b) {
+    mixer.mix(block.data(), BLOCK);
+    all.insert(all.end(), block.begin(), block.end());
+    mixer.update();
+    m.step(double(BLOCK) / AUDIO_MIX_RATE);
+  }
+  return all;
+}
+
+double rms(const std::vector<float>& s, size_t from, size_t to) {
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+  return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+TEST(MusicPlayback, MusicFollowsTheMusicBusWhateverTheStartUpOrder) {
+  // buses_first: the mixer knows the buses before the service makes its
+  // players; otherwise (as the game starts) only afterwards.
+  auto level = [](bool buses_first, float music_db, bool mute) {
+    Playback pb;
+    pb.song("Theme [Menu].wav", 3.0);
+    Mixer mixer;
+    AudioBuses buses;
+    int music = buses.add_bus("Music");
+    buses.add_bus("SFX");
+    buses.set_volume_db(music, music_db);
+    buses.set_mute(music, mute);
+    if (buses_first) mixer.set_buses(&buses);
+    MusicDesc d = pb.desc();
+    d.mixer = &mixer;
+    Music m(std::move(d));
+    if (!buses_first) mixer.set_buses(&buses);
+    m.play_context("menu");
+    std::vector<float> out = listen(mixer, m, 1.5);  // past the fade-in
+    EXPECT_EQ(m.player(m.front_player())->bus(), "Music");
+    return rms(out, out.size() - 24000, out.size());
+  };
+  for (bool buses_first : {true, false}) {
+    SCOPED_TRACE(buses_first ? "buses first" : "players first");
+    double full = level(buses_first, 0.0f, false);
+    ASSERT_GT(full, 0.05);
+    EXPECT_NEAR(level(buses_first, -20.0f, false) / full, 0.1, 0.005);
+    EXPECT_EQ(level(buses_first, 0.0f, true), 0.0);
+  }
+}
+
+TEST(MusicPlayback, APoolOfOneRepeatsWithoutAHole) {
+  Playback pb;
+  pb.song("Only [Shop].wav", 1.0);  // a steady tone to the last sample
+  Mixer mixer;
+  MusicDesc d = pb.desc();
+  d.mixer = &mixer;
+  Music m(std::move(d));
+  int starts = 0;
+  m.track_changed.connect([&](const TrackRef&) { ++starts; });
+  m.play_context("shop");
+  std::vector<float> out = listen(mixer, m, 3.5);
+  EXPECT_GE(starts, 3);
+  // Past the first fade-in (0.9 s), every 10 ms holds the tone at full
+  // level, through each end and new start.
+  const size_t frame = 2, window = 480 * frame;
+  const double steady = rms(out, 44160 * frame, 47040 * frame);
+  ASSERT_GT(steady, 0.1);
+  int quiet_windows = 0;
+  for (size_t at = 44160 * frame; at + window <= out.size(); at += window)
+    quiet_windows += rms(out, at, at + window) < steady * 0.5;
+  // Each repeat costs at most the rest of the block the card was playing
+  // when the song ended (under 11 ms): a window or two, never a hole.
+  EXPECT_LE(quiet_windows, 2 * 2);
+}
+
+TEST(MusicPlayback, ASongStillLoadingForTheOldContextIsDropped) {
+  Playback pb;
+  pb.song("Fight [Wave].wav", 5.0);
+  pb.song("Calm [Shop].wav", 5.0);
+  Music m(pb.desc());
+  m.play_context("wave");
+  pb.frame(m);
+  ASSERT_EQ(title(m.current), "Fight");
+  // The shop opens and a wave starts in the same frame.
+  m.play_context("shop");
+  m.play_context("wave");
+  pb.run(m, 2.0);
+  EXPECT_EQ(title(m.current), "Fight");
+  EXPECT_EQ(pb.loads["Calm [Shop].wav"], 1);
+}
+
+TEST(MusicPlayback, ARescanKeepsThePendingSongOnItsNewRecord) {
+  Playback pb;
+  pb.song("Fight [Wave].wav", 5.0);
+  MusicDesc d = pb.desc();
+  d.system_music_dir = (pb.dir.root() / "Music").string();
+  Music m(std::move(d));
+  m.play_context("wave");  // loading; begins at the next frame
+  m.check_for_new_music();
+  pb.frame(m);
+  ASSERT_NE(m.current, nullptr);
+  EXPECT_NE(std::find(m.tracks.begin(), m.tracks.end(), m.current), m.tracks.end())
+      << "the playing record is the library's own";
+  EXPECT_GT(m.length_of(m.tracks[0]), 4.9);
+}
+
+TEST(MusicPlayback, SongsTooLargeAreSkippedAndGarbageLengthsAreUnknown) {
+  Playback pb;
+  pb.song("Fine [Menu].wav", 1.0);
+  // A sparse file far beyond what a song may be: never read.
+  fs::path huge = pb.soundtrack / "Huge [Menu].wav";
+  pb.dir.write(huge, "RIFF");
+  fs::resize_file(huge, MAX_SONG_BYTES + 1);
+  LogCapture log;
+  EXPECT_FALSE(load_song_for_playback(huge.string()));
+  EXPECT_TRUE(log.any_contains("skipping " + huge.string()));
+  EXPECT_TRUE(load_song_for_playback((pb.soundtrack / "Fine [Menu].wav").string()));
+
+  // Lengths from a damaged header or a hand-edited record are shown as unknown.
+  Music m(pb.desc());
+  for (double bad : {2.09e14, -5.0, 1e308, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    auto t = std::make_shared<Json>(Json{{"title", "Odd"}, {"length", bad}});
+    EXPECT_EQ(m.length_of(t), 0.0) << bad;
+    EXPECT_EQ(m.describe(t), "Odd") << bad;
+  }
+  auto ok = std::make_shared<Json>(Json{{"title", "Fine"}, {"length", 125.7}});
+  EXPECT_EQ(m.describe(ok), "Fine  2:05");
 }
 
 }  // namespace

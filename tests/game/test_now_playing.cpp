@@ -8,6 +8,7 @@
 #include "game/services/settings.h"
 #include "game/ui/ui.h"
 #include "music_fixture.h"
+#include "platform/recording_canvas.h"
 #include "platform/ui/control.h"
 
 using namespace umbra;
@@ -173,4 +174,28 @@ TEST(NowPlaying, SwitchedOffItHidesAtOnceAndStaysQuietWhileSongsGoOn) {
   r.begin_song();
   r.run(1.0f);
   EXPECT_NEAR(r.opacity(), 1.0f, 1e-4f);
+}
+
+TEST(NowPlaying, IdleOrFadedTheCardIsNeitherLaidOutNorDrawn) {
+  CardRig r({"Umbra - Calm [Menu].wav"});
+  auto drawn_texts = [&] {
+    RecordingCanvas canvas;
+    r.tree.draw(canvas);
+    return canvas.count(DrawKind::Text);
+  };
+  EXPECT_FALSE(r.card->card()->visible) << "idle: out of the tree's layout and drawing";
+  EXPECT_EQ(drawn_texts(), 0u);
+
+  r.shelf.music->play_context("menu");
+  r.begin_song();
+  r.run(1.0f);
+  EXPECT_TRUE(r.card->card()->visible);
+  EXPECT_GE(drawn_texts(), 3u);
+
+  r.run(4.2f);  // faded out
+  EXPECT_FALSE(r.card->card()->visible);
+  EXPECT_EQ(drawn_texts(), 0u);
+
+  r.card->hide_card();
+  EXPECT_FALSE(r.card->card()->visible);
 }

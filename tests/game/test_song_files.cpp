@@ -116,3 +116,26 @@ TEST(SongFiles, SongsAreMasteredAndEndOnTheirLastChord) {
 
 }  // namespace
 }  // namespace umbra
+
+namespace umbra {
+namespace {
+
+TEST(SongFiles, NoSongEndsInDigitalSilence) {
+  Music m(soundtrack_only());
+  ASSERT_FALSE(m.tracks.empty());
+  for (const TrackRef& t : m.tracks) {
+    SCOPED_TRACE((*t)["file"].get<std::string>());
+    SoundDecoder d;
+    ASSERT_TRUE(d.open((*t)["path"].get<std::string>()));
+    std::vector<float> all(size_t(d.frames()) * size_t(d.channels()));
+    ASSERT_EQ(d.read(all.data(), d.frames()), d.frames());
+    // Trailing samples below a 16-bit step last at most a few milliseconds:
+    // a pool of one song repeats without a hole.
+    size_t quiet = 0;
+    for (size_t i = all.size(); i-- > 0 && std::fabs(all[i]) < 1.0f / 32768.0f;) ++quiet;
+    EXPECT_LT(double(quiet / size_t(d.channels())) / d.sample_rate(), 0.02);
+  }
+}
+
+}  // namespace
+}  // namespace umbra

@@ -11,6 +11,7 @@
 #include "platform/audio/sound.h"
 #include "platform/audio/spsc_ring.h"
 #include "platform/audio_bus.h"
+#include "vbr_mp3.h"
 
 namespace umbra {
 namespace {
@@ -114,8 +115,9 @@ TEST_P(SoundFormats, RoundTripKeepsLengthAndShape) {
   EXPECT_NEAR(std::sqrt(sum / double(back->frames())), 0.6 / std::sqrt(2.0), 0.02);
   EXPECT_NEAR(zero_crossings, 880, 10);
 
-  if (fc.format == SoundFileFormat::Wav)
+  if (fc.format == SoundFileFormat::Wav) {
     for (int i = 0; i < 1000; ++i) EXPECT_NEAR(back->samples[size_t(i)], sine->samples[size_t(i)], fc.tolerance);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, SoundFormats,
@@ -123,6 +125,36 @@ INSTANTIATE_TEST_SUITE_P(Audio, SoundFormats,
                                            FormatCase{SoundFileFormat::Ogg, "ogg", 0.05f},
                                            FormatCase{SoundFileFormat::Mp3, "mp3", 0.05f}),
                          [](const auto& info) { return std::string(info.param.ext); });
+
+TEST(SoundDecoder, VariableBitrateMp3WithoutXingHeaderHasItsTrueLength) {
+  std::string path = testing::vbr_mp3_without_xing(temp_dir() / "vbr.mp3", 20.0);
+  SoundDecoder d;
+  ASSERT_TRUE(d.open(path));
+  EXPECT_NEAR(d.length(), 20.0, 0.1);
+  // Every frame reads, up to the true end, and the end is reachable by seeking.
+  std::vector<float> block(8192);
+  int64_t total = 0;
+  while (int64_t got = d.read(block.data(), 8192)) total += got;
+  EXPECT_NEAR(double(total) / 48000.0, 20.0, 0.1);
+  std::vector<float> slice(2 * 4800);
+  EXPECT_TRUE(d.render(19.0, 4800, 48000, slice.data()));
+  double energy = 0;
+  for (float v : slice) energy += double(v) * v;
+  EXPECT_GT(energy, 0.0) << "the quiet tone near the end";
+
+  // From memory (a packaged song) the same.
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  while (size_t n = std::fread(buf, 1, sizeof buf, f)) bytes.insert(bytes.end(), buf, buf + n);
+  std::fclose(f);
+  SoundDecoder m;
+  ASSERT_TRUE(m.open_memory(std::move(bytes)));
+  EXPECT_NEAR(m.length(), 20.0, 0.1);
+  auto whole = load_sound(path);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_NEAR(whole->length(), 20.0, 0.1);
+}
 
 TEST(SoundDecoder, SeeksReadsAndRendersAtAPosition) {
   auto saw = make_sound(24000 * 2, 24000, 2, sawtooth);
@@ -272,6 +304,66 @@ TEST(Mixer, VolumeBusesAndMuteScaleTheOutput) {
   m.update();
   mix(m, 64);
   EXPECT_EQ(mix(m, 64)[10], 0.0f);
+}
+
+TEST(Mixer, APlayerMadeBeforeItsBusExistsEndsUpOnIt) {
+  Mixer m;  // no buses yet: everything plays on "Master"
+  auto early = m.create_player("Music");
+  EXPECT_EQ(early->bus(), "Master");
+  early->set_sound(make_sound(48000, 48000, 2, constant_half));
+  early->set_loop(true);
+  early->play();
+
+  AudioBuses buses;
+  m.set_buses(&buses);
+  EXPECT_EQ(early->bus(), "Master");
+  int music = buses.add_bus("Music");  // the bus appears after the player
+  buses.set_volume_db(music, -12.0f);
+  m.update();
+  EXPECT_EQ(early->bus(), "Music");
+  mix(m, 64);
+  EXPECT_NEAR(mix(m, 64)[10], 0.5f * db_to_linear(-12.0f), 1e-5);
+  buses.set_mute(music, true);
+  m.update();
+  mix(m, 64);
+  EXPECT_EQ(mix(m, 64)[10], 0.0f);
+}
+
+TEST(Mixer, NonFiniteOrAbsurdLevelsNeverReachTheOutput) {
+  const float bad[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f};
+  for (float level : bad) {
+    AudioBuses buses;
+    int sfx = buses.add_bus("SFX");
+    Mixer m(MixerDesc{.buses = &buses});
+    auto p = m.create_player("SFX");
+    auto q = m.create_player("Master");
+    p->set_sound(make_sound(4800, 48000, 2, constant_half));
+    q->set_sound(make_sound(4800, 48000, 2, constant_half));
+    p->set_volume_db(level, level);  // as a level and as a ramp time
+    buses.set_volume_db(sfx, level);
+    buses.set_volume_db(0, std::isnan(level) ? 0.0f : -6.0f);
+    p->play();
+    q->play();
+    m.update();
+    auto out = mix(m, 1000);
+    for (float v : out) ASSERT_TRUE(std::isfinite(v)) << level;
+    for (float v : out) ASSERT_LE(std::fabs(v), 16.0f * 2.0f) << level;
+  }
+  // A sound holding NaN and infinity is silent where it is damaged; the rest of the mix plays on.
+  Mixer m;
+  auto damaged = make_sound(100, 48000, 1, constant_half);
+  damaged->samples[10] = std::nanf("");
+  damaged->samples[20] = INFINITY;
+  auto p = m.create_player();
+  auto q = m.create_player();
+  p->set_sound(damaged);
+  q->set_sound(make_sound(100, 48000, 1, constant_half));
+  p->play();
+  q->play();
+  auto out = mix(m, 100);
+  for (float v : out) ASSERT_TRUE(std::isfinite(v));
+  EXPECT_FLOAT_EQ(out[10 * 2], 0.5f);
+  EXPECT_FLOAT_EQ(out[50 * 2], 1.0f);
 }
 
 TEST(Mixer, VolumeRampsLinearlyOverItsTime) {

@@ -1,6 +1,7 @@
 #include "game/audio/id3.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/log.h"
@@ -98,7 +99,7 @@ std::string decode(uint8_t encoding, Bytes text) {
       put_utf8(out, u);
     }
   } else if (encoding == 3) {
-    out.assign(text.begin(), text.end());
+    out = clean_text(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
   } else {
     for (uint8_t c : text) put_utf8(out, c);
   }
@@ -119,6 +120,21 @@ std::string_view key_of_frame(std::string_view id) {
   return {};
 }
 
+// The length of the valid UTF-8 sequence starting at `i`, or 0.
+size_t utf8_run(std::string_view s, size_t i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((b(i + k) & 0xc0) != 0x80) return 0;
+  // No overlong forms, surrogates or code points past U+10FFFF.
+  if (n == 3 && ((c == 0xe0 && b(i + 1) < 0xa0) || (c == 0xed && b(i + 1) >= 0xa0))) return 0;
+  if (n == 4 && ((c == 0xf0 && b(i + 1) < 0x90) || (c == 0xf4 && b(i + 1) >= 0x90))) return 0;
+  return n;
+}
+
 std::string text_frame(Bytes body) {
   if (body.empty()) return {};
   uint8_t enc = body[0];
@@ -128,8 +144,10 @@ std::string text_frame(Bytes body) {
     if (value.empty()) continue;
     if (!joined.empty()) joined += ", ";
     joined += value;
+    // Thousands of values add up too: stop once the cap is reached.
+    if (joined.size() >= MAX_TEXT_CHARS * 4) break;
   }
-  return joined;
+  return cap_text(std::move(joined));
 }
 
 // Description, then the value after its terminator ("" when there is none).
@@ -144,6 +162,33 @@ std::pair<std::string, std::string> described(uint8_t enc, Bytes text) {
 std::string latin1_field(Bytes b, size_t at, size_t len) { return trim(decode(0, b.subspan(at, len))); }
 
 }  // namespace
+
+std::string clean_text(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (size_t n = utf8_run(s, i)) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      put_utf8(out, static_cast<unsigned char>(s[i++]));
+    }
+  }
+  return out;
+}
+
+std::string cap_text(std::string text, size_t max_chars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // Each character starts at a byte that is not a continuation byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) continue;
+    if (chars++ == max_chars) {
+      text.resize(i);
+      break;
+    }
+  }
+  return text;
+}
 
 std::string Tags::get(std::string_view key) const {
   auto it = texts.find(key);
@@ -190,12 +235,12 @@ Tags parse_v2(Bytes b, bool* damaged) {
       if (body.empty()) continue;
       uint8_t enc = body[0];
       Bytes text = body.subspan(std::min<size_t>(4, body.size()));
-      tags.texts["comment"] = trim(described(enc, text).second);
+      tags.texts["comment"] = cap_text(trim(described(enc, text).second));
     } else if (id == "TXXX" || id == "TXX") {
       if (body.empty()) continue;
       uint8_t enc = body[0];
       auto [desc, value] = described(enc, body.subspan(1));
-      tags.extra.push_back(desc + "=" + value);
+      tags.extra.push_back(cap_text(desc + "=" + value));
     }
   }
   return tags;
@@ -238,6 +283,9 @@ Tags read_bytes(Bytes bytes) {
 }
 
 Tags read_file(const std::string& path) {
+  // Only plain files: opening a pipe or a device named like a song would wait forever.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   in.seekg(0, std::ios::end);

@@ -20,6 +20,9 @@ namespace umbra::id3 {
 // No more than this is read from the start of a file for the ID3v2 tag, so a
 // folder of long songs is described quickly.
 inline constexpr size_t MAX_TAG_BYTES = 8u * 1024u * 1024u;
+// No tag text is longer than this many characters (what a screen can show);
+// longer ones are cut at a character boundary.
+inline constexpr size_t MAX_TEXT_CHARS = 256;
 
 // The tag record. Texts are UTF-8, keyed "title", "artist", "album", "track",
 // "year", "grouping", "genre" and "comment"; a key is present only when a tag
@@ -61,5 +64,12 @@ Tags parse_v2(std::span<const uint8_t> head, bool* damaged = nullptr);
 Tags parse_v1(std::span<const uint8_t> last_128);
 // ID3v2 keys win; ID3v1 fills the keys the ID3v2 record lacks or holds as "".
 Tags merge(Tags v2, const Tags& v1);
+
+// Text helpers the music library shares for names from outside: `bytes` as
+// valid UTF-8 (bytes that do not form UTF-8 read as ISO-8859-1, the usual
+// other encoding of file names and tags), and a text cut to at most
+// `max_chars` characters.
+std::string clean_text(std::string_view bytes);
+std::string cap_text(std::string text, size_t max_chars = MAX_TEXT_CHARS);
 
 }  // namespace umbra::id3

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
 #include "game/audio/id3.h"
 #include "game/audio/music_key.h"
+#include "game/audio/song_file.h"
 #include "game/data/data.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound.h"
@@ -76,23 +78,37 @@ int track_number(std::string_view tag) {
   return ec == std::errc() ? n : 0;
 }
 
+// A text field of a record, "" when it is missing or not a text.
+std::string text_of(const Json& record, std::string_view key) { return json_get<std::string>(record, key, std::string()); }
+
 Json key_placeholder() { return Json{{"root", 0}, {"mode", "minor"}, {"unknown", true}}; }
 
-bool valid_key_entry(const Json& v) { return v.is_object() && v.contains("root"); }
+// Why a stored key record cannot be used, or "" when it can. Records come
+// from files anyone can edit, so every field is checked before it is read.
+std::string key_entry_fault(const Json& v) {
+  if (!v.is_object()) return "not a record";
+  auto root = v.find("root");
+  if (root == v.end()) return "no \"root\"";
+  if (!root->is_number() || !(root->get<double>() >= 0.0 && root->get<double>() <= 11.0) ||
+      root->get<double>() != std::floor(root->get<double>()))
+    return "\"root\" is not a whole number from 0 to 11";
+  auto mode = v.find("mode");
+  if (mode == v.end() || !mode->is_string() || (*mode != "major" && *mode != "minor"))
+    return "\"mode\" is not \"major\" or \"minor\"";
+  for (const char* flag : {"unknown", "measured_in_game"})
+    if (auto it = v.find(flag); it != v.end() && !it->is_boolean()) return "\"" + std::string(flag) + "\" is not true or false";
+  for (const char* number : {"confidence", "length"})
+    if (auto it = v.find(number); it != v.end() && (!it->is_number() || !std::isfinite(it->get<double>())))
+      return "\"" + std::string(number) + "\" is not a number";
+  return "";
+}
 
 }  // namespace
 
 std::optional<LoadedSong> load_song_for_playback(const std::string& path) {
-  std::optional<std::vector<uint8_t>> bytes = files::read_bytes(path);
-  if (!bytes || bytes->empty()) return std::nullopt;
-  LoadedSong song;
-  {
-    SoundDecoder check;
-    if (!check.open_memory(*bytes) || check.frames() <= 0) return std::nullopt;
-    song.length = check.length();
-  }
-  song.bytes = std::move(*bytes);
-  return song;
+  std::unique_ptr<OpenedSong> opened = open_song(path);
+  if (!opened || opened->decoder->frames() <= 0) return std::nullopt;
+  return LoadedSong{std::move(opened->decoder), opened->length};
 }
 
 Music::Music(MusicDesc desc) : desc_(std::move(desc)) {
@@ -154,7 +170,9 @@ std::vector<std::string> Music::bosses_from(const std::vector<std::string>& labe
 }
 
 Json Music::describe_file(const std::string& path) {
-  std::string name = fs::path(path).filename().string();
+  // Names are shown and stored as keys in JSON, so they are made valid UTF-8
+  // here; a name in another encoding keeps one stable key from start to start.
+  std::string name = id3::clean_text(fs::path(path).filename().string());
   std::string ext = extension_of(name);
   std::string base = ext.empty() ? name : name.substr(0, name.size() - ext.size() - 1);
 
@@ -196,7 +214,7 @@ Json Music::describe_file(const std::string& path) {
   Json record = Json::object();
   record["path"] = path;
   record["file"] = name;
-  record["title"] = title;
+  record["title"] = id3::cap_text(title);
   record["artist"] = artist;
   record["album"] = tags.get("album");
   record["track"] = track_number(tags.get("track"));
@@ -246,20 +264,20 @@ void Music::rescan() {
       std::string name = p.filename().string();
       if (!accepted(name)) continue;
       auto record = std::make_shared<Json>(describe_file(p.string()));
-      (*record)["file"] = "user/" + name;
+      (*record)["file"] = "user/" + text_of(*record, "file");
       (*record)["user"] = true;
       tracks.push_back(std::move(record));
       ++yours;
     }
   }
   std::stable_sort(tracks.begin(), tracks.end(), [](const TrackRef& a, const TrackRef& b) {
-    bool ua = a->value("user", false), ub = b->value("user", false);
+    bool ua = json_get<bool>(*a, "user", false), ub = json_get<bool>(*b, "user", false);
     if (ua != ub) return !ua;
-    std::string aa = (*a)["album"].get<std::string>(), ab = (*b)["album"].get<std::string>();
+    std::string aa = text_of(*a, "album"), ab = text_of(*b, "album");
     if (aa != ab) return aa < ab;
-    int ta = (*a)["track"].get<int>(), tb = (*b)["track"].get<int>();
+    int ta = json_get<int>(*a, "track", 0), tb = json_get<int>(*b, "track", 0);
     if (ta != tb) return ta < tb;
-    return (*a)["title"].get<std::string>() < (*b)["title"].get<std::string>();
+    return text_of(*a, "title") < text_of(*b, "title");
   });
   if (desc_.has_display) log_line("Soundtrack: %d track(s), %d of them yours", int(tracks.size()), yours);
 }
@@ -268,8 +286,21 @@ void Music::load_keys() {
   auto take = [this](const files::Path& path) {
     std::optional<ordered_json> doc = read_json_file(path);
     if (!doc || !doc->is_object()) return;
-    for (auto it = doc->begin(); it != doc->end(); ++it)
-      if (valid_key_entry(it.value())) keys[it.key()] = it.value();
+    constexpr int NAMED = 3;  // a file full of bad entries logs a few and a count
+    int dropped = 0;
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
+      std::string fault = key_entry_fault(it.value());
+      if (fault.empty()) {
+        keys[it.key()] = it.value();
+        continue;
+      }
+      if (++dropped <= NAMED)
+        log_line("Music: dropping the stored key of %s in %s (%s); it is measured again",
+                 id3::cap_text(it.key(), 80).c_str(),
+                 path.string().c_str(), fault.c_str());
+    }
+    if (dropped > NAMED)
+      log_line("Music: dropped %d more stored keys in %s", dropped - NAMED, path.string().c_str());
   };
   if (!desc_.data_dir.empty()) take(fs::path(desc_.data_dir) / MUSIC_KEY_CACHE);
   take(fs::path(desc_.soundtrack_dir) / MUSIC_KEYS_FILE);
@@ -289,8 +320,8 @@ void Music::measure_missing_keys() {
   }
   std::vector<Pending> missing;
   for (const TrackRef& t : tracks) {
-    std::string file = (*t)["file"].get<std::string>();
-    if (!keys.contains(file)) missing.push_back({(*t)["path"].get<std::string>(), file});
+    std::string file = text_of(*t, "file");
+    if (!keys.contains(file)) missing.push_back({text_of(*t, "path"), file});
   }
   if (missing.empty()) return;
   log_line("Music: measuring the key of %d new song(s) in the background...", int(missing.size()));
@@ -336,8 +367,12 @@ void Music::step(double dt) {
       if (players_[i]) players_[i]->stop();
     }
   }
+  begin_pending_if_ready();
+}
+
+void Music::begin_pending_if_ready() {
   if (!pending_) return;
-  std::string path = (*pending_)["path"].get<std::string>();
+  std::string path = json_get<std::string>(*pending_, "path", std::string());
   LoadStatus status = load_status(path);
   if (status == LoadStatus::Loading) return;
   TrackRef track = std::move(pending_);
@@ -347,7 +382,10 @@ void Music::step(double dt) {
     log_warning("Music: can't load %s", path.c_str());
     return;
   }
-  begin(track, take_load(path));
+  std::optional<LoadedSong> song = take_load(path);
+  // The context moved on while it loaded (or a rescan dropped the song): it is not wanted now.
+  if (!in_pool(pool(context, boss), track)) return;
+  begin(track, std::move(song));
 }
 
 // --- playback ----------------------------------------------------------------
@@ -399,7 +437,7 @@ TrackRef Music::pick(const std::vector<TrackRef>& songs) {
   for (const TrackRef& t : songs) {
     if (t == current) continue;
     other.push_back(t);
-    std::string path = (*t)["path"].get<std::string>();
+    std::string path = text_of(*t, "path");
     if (std::find(recent_.begin(), recent_.end(), path) == recent_.end()) fresh.push_back(t);
   }
   const std::vector<TrackRef>& from = !fresh.empty() ? fresh : !other.empty() ? other : songs;
@@ -412,6 +450,8 @@ void Music::play_context(std::string_view ctx, std::string_view boss_id) {
   context = std::string(ctx);
   boss = std::string(boss_id);
   std::vector<TrackRef> songs = pool(context, boss);
+  // A song still loading for the context before is not started in this one.
+  if (pending_ && !in_pool(songs, pending_)) pending_.reset();
   if (songs.empty()) {
     stop();
     return;
@@ -423,35 +463,47 @@ void Music::play_context(std::string_view ctx, std::string_view boss_id) {
 }
 
 void Music::start(const TrackRef& track) {
+  follows_end_ = follows_end_ && track;
   if (!track || !desc_.mixer) return;
   pending_ = track;
-  request_load((*track)["path"].get<std::string>());
+  request_load(text_of(*track, "path"));
 }
 
 void Music::begin(const TrackRef& track, std::optional<LoadedSong> song) {
-  std::string path = (*track)["path"].get<std::string>();
+  std::string path = text_of(*track, "path");
   int back = 1 - active_;
   AudioPlayer* next = players_[back].get();
   if (!song || !next) {
     log_warning("Music: can't load %s", path.c_str());
     return;
   }
-  double length = song->length;
+  double length = plausible_length(song->length);
   // Every song ends, so that the next one gets its turn.
   next->set_loop(false);
-  if (!next->open_stream_memory(std::move(song->bytes))) {
+  if (!next->open_stream(std::move(song->decoder))) {
     log_warning("Music: can't load %s", path.c_str());
     return;
   }
+  bool crossfade = false;
   if (AudioPlayer* front = players_[active_].get(); front && front->is_playing()) {
     front->set_volume_db(MUSIC_SILENT_DB, MUSIC_FADE);
     stop_in_[active_] = MUSIC_FADE;
+    crossfade = true;
   }
   active_ = back;
   stop_in_[back] = 0.0f;
-  next->set_volume_db(-30.0f);
-  next->play(0.0);
-  next->set_volume_db(duck_, MUSIC_FADE * 0.6f);
+  if (crossfade || !follows_end_) {
+    next->set_volume_db(-30.0f);
+    next->play(0.0);
+    next->set_volume_db(duck_, MUSIC_FADE * 0.6f);
+  } else {
+    // Straight after a song that ended by itself there is nothing to fade
+    // from: the next one (or the same one again) comes in at its own level,
+    // so a pool of one repeats without a dip.
+    next->set_volume_db(duck_);
+    next->play(0.0);
+  }
+  follows_end_ = false;
 
   (*track)["length"] = length;
   current = track;
@@ -460,12 +512,13 @@ void Music::begin(const TrackRef& track, std::optional<LoadedSong> song) {
   while (recent_.size() > keep) recent_.erase(recent_.begin());
   track_changed.emit(track);
 
-  // Decode the likely next song while this one plays.
+  // Open the likely next song while this one plays; in a pool of one that is
+  // the same song again, ready the moment this one ends.
   std::vector<TrackRef> songs = pool(context, boss);
-  if (songs.size() > 1) {
+  if (!songs.empty()) {
     prefetch_.clear();
     if (TrackRef ahead = pick(songs)) {
-      prefetch_ = (*ahead)["path"].get<std::string>();
+      prefetch_ = text_of(*ahead, "path");
       request_load(prefetch_);
     }
   }
@@ -473,12 +526,16 @@ void Music::begin(const TrackRef& track, std::optional<LoadedSong> song) {
 
 void Music::on_finished(int player) {
   if (player != active_ || !current) return;
+  follows_end_ = true;
   start(pick(pool(context, boss)));
+  // The song lined up ahead is usually open already: start it now, not a frame later.
+  begin_pending_if_ready();
 }
 
 void Music::stop(float fade) {
   current.reset();
   pending_.reset();
+  follows_end_ = false;
   for (int i = 0; i < 2; ++i) {
     AudioPlayer* p = players_[i].get();
     if (!p || !p->is_playing()) continue;
@@ -506,12 +563,11 @@ void Music::set_paused_duck(bool on) {
 
 double Music::length_of(const TrackRef& track) const {
   if (!track) return 0.0;
-  if (auto it = track->find("length"); it != track->end() && it->is_number()) return it->get<double>();
-  auto key = keys.find(track->value("file", std::string()));
-  if (key != keys.end() && key->is_object()) {
-    auto len = key->find("length");
-    if (len != key->end() && len->is_number()) return len->get<double>();
-  }
+  // Lengths from damaged files or hand-edited records are believed only within reason.
+  if (auto it = track->find("length"); it != track->end() && it->is_number())
+    return plausible_length(it->get<double>());
+  auto key = keys.find(text_of(*track, "file"));
+  if (key != keys.end() && key->is_object()) return plausible_length(json_get<double>(*key, "length", 0.0));
   return 0.0;
 }
 
@@ -585,19 +641,25 @@ MusicCheck Music::check_for_new_music() {
   if (!dir.empty() && !files::is_dir(dir)) files::make_dirs(dir);
 
   std::set<std::string> before;
-  for (const TrackRef& t : tracks) before.insert((*t)["path"].get<std::string>());
+  for (const TrackRef& t : tracks) before.insert(text_of(*t, "path"));
   TrackRef playing = current;
+  TrackRef loading = pending_;
   rescan();
+  auto same_song = [this](const TrackRef& old) -> TrackRef {
+    for (const TrackRef& t : tracks)
+      if ((*t)["path"] == (*old)["path"]) return t;
+    return nullptr;
+  };
   if (playing) {
-    for (const TrackRef& t : tracks) {
-      if ((*t)["path"] != (*playing)["path"]) continue;
-      (*t)["length"] = playing->value("length", 0.0);
+    if (TrackRef t = same_song(playing)) {
+      (*t)["length"] = plausible_length(json_get<double>(*playing, "length", 0.0));
       current = t;
-      break;
     }
   }
+  // The song still loading moves to its new record too, or is dropped with its file.
+  if (loading) pending_ = same_song(loading);
   for (const TrackRef& t : tracks)
-    if (!before.count((*t)["path"].get<std::string>())) result.new_tracks.push_back(t);
+    if (!before.count(text_of(*t, "path"))) result.new_tracks.push_back(t);
   measure_missing_keys();
   tracks_changed.emit();
   result.folder_ok = !dir.empty() && files::is_dir(dir);
@@ -637,22 +699,21 @@ void Music::take_web_files(const std::vector<MusicDesc::WebFile>& chosen) {
 }
 
 void Music::remove_user_track(const TrackRef& track) {
-  if (!track || !track->value("user", false)) return;
+  if (!track || !json_get<bool>(*track, "user", false)) return;
   if (current == track) {
     next_track();
     if (pending_ == track) pending_.reset();
     current.reset();
   }
   auto it = std::find(tracks.begin(), tracks.end(), track);
-  files::delete_file((*track)["path"].get<std::string>());
+  files::delete_file(text_of(*track, "path"));
   if (it != tracks.end()) tracks.erase(it);
   tracks_changed.emit();
 }
 
 int Music::key_shift() const {
   if (!current) return 0;
-  std::string file = current->value("file", std::string());
-  auto it = keys.find(file);
+  auto it = keys.find(text_of(*current, "file"));
   return it == keys.end() ? 0 : music_key::shift_for(*it);
 }
 

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/audio/song_audio.h"
+#include "platform/audio/sound.h"
 #include "platform/rng.h"
 #include "platform/signal.h"
 #include "platform/worker_pool.h"
@@ -73,16 +74,16 @@ using TrackRef = std::shared_ptr<Json>;
 // from worker threads, so it must not touch shared state.
 using SongDecoder = std::function<std::unique_ptr<SongAudio>(const std::string& path)>;
 
-// A song loaded for playback: the file's bytes, streamed by a player, and its
-// length in seconds.
+// A song ready for playback: a decoder open on its file, which a player
+// streams from, and its length in seconds (0 when unknown).
 struct LoadedSong {
-  std::vector<uint8_t> bytes;
+  std::unique_ptr<SoundDecoder> decoder;
   double length = 0.0;
 };
-// Reads and checks a song for playback; nothing when it cannot be played.
+// Opens and checks a song for playback; nothing when it cannot be played.
 // Runs on worker threads.
 using SongLoader = std::function<std::optional<LoadedSong>(const std::string& path)>;
-// The platform's loader: the file's bytes, checked by opening a decoder on them.
+// The platform's loader: the file opened for streaming, within the game's limits.
 std::optional<LoadedSong> load_song_for_playback(const std::string& path);
 
 struct MusicDesc {
@@ -206,6 +207,8 @@ class Music : public Trackable {
   TrackRef pick(const std::vector<TrackRef>& pool);
   void start(const TrackRef& track);
   void begin(const TrackRef& track, std::optional<LoadedSong> song);
+  // Begins the pending song once its load has finished.
+  void begin_pending_if_ready();
   void on_finished(int player);
   void request_load(const std::string& path);
   LoadStatus load_status(const std::string& path) const;
@@ -224,6 +227,7 @@ class Music : public Trackable {
   std::string prefetch_;
   std::vector<std::string> recent_;
   float duck_ = 0.0f;
+  bool follows_end_ = false;  // the song being started follows one that ended by itself
   std::vector<std::pair<std::string, LoadEntry>> loads_;
 };
 

@@ -9,13 +9,23 @@ namespace {
 
 constexpr int NOTE_COUNT = HIGH_NOTE - LOW_NOTE + 1;
 
+// Records come from files anyone can edit: every read is checked, none throws.
 int root_of(const Json& key) {
-  const Json* r = key.is_object() && key.contains("root") ? &key["root"] : nullptr;
-  if (!r || !r->is_number()) return -1;
-  int root = int(r->get<double>());
-  return ((root % 12) + 12) % 12;
+  if (!key.is_object()) return -1;
+  auto it = key.find("root");
+  if (it == key.end() || !it->is_number()) return -1;
+  double root = it->get<double>();
+  if (!(root >= 0.0 && root < 12.0)) return -1;
+  return int(root);
 }
-bool is_minor(const Json& key) { return key.value("mode", std::string()) == "minor"; }
+bool is_minor(const Json& key) {
+  auto it = key.find("mode");
+  return it != key.end() && it->is_string() && it->get_ref<const std::string&>() == "minor";
+}
+bool is_unknown(const Json& key) {
+  auto it = key.find("unknown");
+  return it != key.end() && it->is_boolean() && it->get<bool>();
+}
 
 }  // namespace
 
@@ -105,7 +115,7 @@ Json analyze(const SongAudio* song, double mix_rate) {
 std::string name_of(const Json& key) {
   int root = root_of(key);
   // The placeholder of a song that could not be measured names no key either.
-  if (root < 0 || key.value("unknown", false)) return "unknown";
+  if (root < 0 || is_unknown(key)) return "unknown";
   return std::string(NAMES[size_t(root)]) + " " + (is_minor(key) ? "minor" : "major");
 }
 

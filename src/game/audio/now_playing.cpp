@@ -17,6 +17,8 @@ NowPlaying::NowPlaying(Music& music, Settings& settings)
   card->add_style_override("panel", style);
   card->mouse_filter = MouseFilter::Ignore;
   card->set_opacity(0.0f);
+  // Idle, the card is out of layout and drawing altogether, not merely transparent.
+  card->hide();
   card_ = card;
 
   auto* lines = card->add<VBoxContainer>("Lines");
@@ -51,17 +53,21 @@ void NowPlaying::announce(const TrackRef& track) {
   card_->set_opacity(0.0f);
   // Out of the tree there is no clock to run the animation on.
   if (!tree()) return;
+  card_->show();
   Tween& t = tree()->tweens().create(*card_);
+  PanelContainer* card = card_;
   t.set_clock(TweenClock::Real)
       .property(&card_->modulate.a, 0.0f, 1.0f, NOW_PLAYING_FADE_IN)
       .delay(NOW_PLAYING_HOLD)
-      .property(&card_->modulate.a, 1.0f, 0.0f, NOW_PLAYING_FADE_OUT);
+      .property(&card_->modulate.a, 1.0f, 0.0f, NOW_PLAYING_FADE_OUT)
+      .callback([card] { card->hide(); });
   fade_ = t;
 }
 
 void NowPlaying::hide_card() {
   fade_.kill();
   card_->set_opacity(0.0f);
+  card_->hide();
 }
 
 void NowPlaying::place() {

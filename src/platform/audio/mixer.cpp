@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/limiter.h"
 #include "platform/audio_bus.h"
 #include "platform/log.h"
 
@@ -14,7 +15,21 @@ constexpr int MAX_BUSES = 16;
 constexpr size_t COMMAND_CAPACITY = 1024;
 constexpr int SCRATCH_FRAMES = 1024;
 
-enum class CommandType : uint8_t { PlaySound, PlayStream, Stop, Volume, Pitch, Loop, BusGain };
+enum class CommandType : uint8_t { PlaySound, PlayStream, Stop, Volume, Pitch, Loop, BusGain, Route };
+
+// Above this (+24 dB) a gain is a mistake, not a level.
+constexpr float MAX_GAIN = 16.0f;
+
+// The frame `seconds` into a source of `frames` frames, clamped before any
+// conversion so that no position can overflow.
+int64_t frame_at(double seconds, int rate, int64_t frames) {
+  double f = seconds * double(rate);
+  if (!(f > 0.0)) return 0;
+  return f >= double(frames) ? frames : int64_t(f);
+}
+
+// A gain that is not a finite, sane, non-negative number is silence.
+float safe_gain(float g) { return g >= 0.0f && g <= MAX_GAIN ? g : g > MAX_GAIN && std::isfinite(g) ? MAX_GAIN : 0.0f; }
 
 struct Command {
   CommandType type = CommandType::Stop;
@@ -100,7 +115,9 @@ struct Mixer::Impl {
         acked(size_t(std::max(d.voices, 1))),
         players(size_t(std::max(d.voices, 1)), nullptr),
         block_frames(std::max(d.stream_block_frames, 64)),
-        scratch(size_t(SCRATCH_FRAMES) * 2) {
+        scratch(size_t(SCRATCH_FRAMES) * 2),
+        limiter(LimiterDesc{.sample_rate = d.sample_rate}),
+        limit(d.limit_output) {
     for (int i = 0; i < std::max(d.streams, 0); ++i)
       streams.push_back(std::make_unique<Stream>(std::max(d.stream_blocks, 2), block_frames));
     for (auto& p : positions) p.store(0.0);
@@ -149,6 +166,8 @@ struct Mixer::Impl {
   float bus_now[MAX_BUSES];
   float bus_target[MAX_BUSES];
   int rate = AUDIO_MIX_RATE;
+  Limiter limiter;
+  bool limit;
 
   void release_block(Voice& v) {
     if (v.stream >= 0 && v.block >= 0) streams[size_t(v.stream)]->free.push(v.block);
@@ -157,7 +176,7 @@ struct Mixer::Impl {
 
   void apply(const Command& c) {
     if (c.type == CommandType::BusGain) {
-      if (c.voice >= 0 && c.voice < MAX_BUSES) bus_target[c.voice] = c.value;
+      if (c.voice >= 0 && c.voice < MAX_BUSES) bus_target[c.voice] = safe_gain(c.value);
       return;
     }
     if (c.voice < 0 || size_t(c.voice) >= voices.size()) return;
@@ -194,16 +213,17 @@ struct Mixer::Impl {
         v.stream = -1;
         break;
       case CommandType::Volume:
-        v.target_gain = c.value;
-        if (c.ramp <= 0.0f) {
-          v.gain = c.value;
+        v.target_gain = safe_gain(c.value);
+        if (!(c.ramp > 0.0f) || !std::isfinite(c.ramp)) {
+          v.gain = v.target_gain;
           v.gain_step = 0.0f;
         } else {
-          v.gain_step = (c.value - v.gain) / (c.ramp * float(rate));
+          v.gain_step = (v.target_gain - v.gain) / (c.ramp * float(rate));
         }
         break;
       case CommandType::Pitch: v.pitch = c.value; break;
       case CommandType::Loop: v.loop = c.flag; break;
+      case CommandType::Route: v.bus = std::clamp(int(c.value), 0, MAX_BUSES - 1); break;
       case CommandType::BusGain: break;
     }
   }
@@ -316,6 +336,8 @@ struct Mixer::Impl {
         float t = float(v.frac);
         float l = v.s0.l + (v.s1.l - v.s0.l) * t;
         float r = v.s0.r + (v.s1.r - v.s0.r) * t;
+        // A damaged file may decode to NaN or infinity: that is silence, not a dead mix.
+        if (!std::isfinite(l) || !std::isfinite(r)) l = r = 0.0f;
         if (v.gain_step != 0.0f) {
           v.gain += v.gain_step;
           if ((v.gain_step > 0 && v.gain >= v.target_gain) || (v.gain_step < 0 && v.gain <= v.target_gain)) {
@@ -337,6 +359,13 @@ struct Mixer::Impl {
       else if (v.stream >= 0) pos = double(v.stream_pos) / streams[size_t(v.stream)]->sample_rate;
       positions[vi].store(pos, std::memory_order_relaxed);
     }
+
+    if (limit) {
+      limiter.process(out, frames);
+    } else {
+      for (int i = 0; i < frames * 2; ++i)
+        if (!std::isfinite(out[i])) out[i] = 0.0f;
+    }
   }
 };
 
@@ -347,14 +376,28 @@ Mixer::Mixer(const MixerDesc& desc)
 
 Mixer::~Mixer() = default;
 
+int Mixer::bus_for(std::string_view name) const {
+  int index = buses_ ? buses_->bus_index(name) : 0;
+  return index < 0 || index >= MAX_BUSES ? 0 : index;
+}
+
+void Mixer::set_buses(const AudioBuses* buses) {
+  buses_ = buses;
+  route_players();
+}
+
+void Mixer::route_players() {
+  routed_bus_count_ = buses_ ? buses_->bus_count() : 0;
+  for (AudioPlayer* p : impl_->players)
+    if (p) p->route(bus_for(p->wanted_bus_));
+}
+
 std::unique_ptr<AudioPlayer> Mixer::create_player(std::string_view bus) {
-  int bus_index = buses_ ? buses_->bus_index(bus) : 0;
-  if (bus_index < 0 || bus_index >= MAX_BUSES) bus_index = 0;
-  std::string bus_name = bus_index == 0 ? std::string("Master") : std::string(bus);
   for (size_t i = 0; i < impl_->players.size(); ++i) {
     if (impl_->players[i]) continue;
-    auto* p = new AudioPlayer(*this, int(i), bus_index, std::move(bus_name));
+    auto* p = new AudioPlayer(*this, int(i), std::string(bus));
     impl_->players[i] = p;
+    p->route(bus_for(bus));
     return std::unique_ptr<AudioPlayer>(p);
   }
   log_line("Audio: every voice is taken; no player for bus %.*s", int(bus.size()), bus.data());
@@ -366,11 +409,10 @@ void Mixer::mix(float* out, int frames) { impl_->mix(out, frames); }
 void Mixer::update(double dt) {
   Impl& m = *impl_;
   if (self_clocked_ && dt > 0) {
-    double want = dt * rate_ + m.clock_carry;
+    // A long stall is not caught up in full: nobody hears it anyway.
+    double want = std::min(dt, 1.0) * rate_ + m.clock_carry;
     int64_t frames = int64_t(want);
     m.clock_carry = want - double(frames);
-    // A long stall is not caught up in full: nobody hears it anyway.
-    frames = std::min<int64_t>(frames, rate_);
     while (frames > 0) {
       int n = int(std::min<int64_t>(frames, SCRATCH_FRAMES));
       m.mix(m.scratch.data(), n);
@@ -378,10 +420,12 @@ void Mixer::update(double dt) {
     }
   }
 
+  // Buses are only ever added: a new one may be the home of waiting players.
+  if ((buses_ ? buses_->bus_count() : 0) != routed_bus_count_) route_players();
   if (buses_) {
     int count = std::min(buses_->bus_count(), MAX_BUSES);
     for (int b = 0; b < count; ++b) {
-      float g = buses_->effective_gain(b);
+      float g = safe_gain(buses_->effective_gain(b));
       if (g == m.sent_bus[b]) continue;
       Command c;
       c.type = CommandType::BusGain;
@@ -412,8 +456,8 @@ void Mixer::update(double dt) {
 
 // --- AudioPlayer ---------------------------------------------------------------
 
-AudioPlayer::AudioPlayer(Mixer& mixer, int voice, int bus, std::string bus_name)
-    : mixer_(mixer), voice_(voice), bus_(bus), bus_name_(std::move(bus_name)) {
+AudioPlayer::AudioPlayer(Mixer& mixer, int voice, std::string wanted_bus)
+    : mixer_(mixer), voice_(voice), wanted_bus_(std::move(wanted_bus)) {
   // A voice keeps the last player's level and pitch: start this one clean.
   set_volume_db(0.0f);
   set_pitch(1.0f);
@@ -423,6 +467,19 @@ AudioPlayer::AudioPlayer(Mixer& mixer, int voice, int bus, std::string bus_name)
 AudioPlayer::~AudioPlayer() {
   release_source();
   mixer_.impl_->players[size_t(voice_)] = nullptr;
+}
+
+void AudioPlayer::route(int bus) {
+  std::string name = bus == 0 ? std::string("Master") : wanted_bus_;
+  if (bus == bus_ && name == bus_name_) return;
+  bus_ = bus;
+  bus_name_ = std::move(name);
+  // A voice that plays moves at once; the next play carries the bus anyway.
+  Command c;
+  c.type = CommandType::Route;
+  c.voice = voice_;
+  c.value = float(bus_);
+  mixer_.impl_->send(c);
 }
 
 void AudioPlayer::release_source() {
@@ -473,6 +530,12 @@ bool AudioPlayer::open_stream(const std::string& path) {
     return false;
   }
   return open_decoder(std::move(d));
+}
+
+bool AudioPlayer::open_stream(std::unique_ptr<SoundDecoder> decoder) {
+  release_source();
+  if (!decoder || !decoder->is_open()) return false;
+  return open_decoder(std::move(decoder));
 }
 
 bool AudioPlayer::open_stream_memory(std::vector<uint8_t> bytes) {
@@ -528,12 +591,12 @@ void AudioPlayer::send_play(double seconds) {
   if (sound_) {
     c.type = CommandType::PlaySound;
     c.sound = sound_.get();
-    c.start_frame = std::clamp<int64_t>(int64_t(seconds * sound_->sample_rate), 0, sound_->frames());
+    c.start_frame = frame_at(seconds, sound_->sample_rate, sound_->frames());
   } else {
     Stream& st = *m.streams[size_t(stream_)];
     uint32_t gen = st.generation.load(std::memory_order_relaxed) + 1;
     st.generation.store(gen, std::memory_order_release);
-    int64_t frame = std::clamp<int64_t>(int64_t(seconds * decoder_->sample_rate()), 0, decoder_->frames());
+    int64_t frame = frame_at(seconds, decoder_->sample_rate(), decoder_->frames());
     decoder_->seek(frame);
     decode_frame_ = frame;
     stream_eof_ = false;
@@ -550,7 +613,7 @@ void AudioPlayer::send_play(double seconds) {
 
 void AudioPlayer::play(double seconds) {
   if (!has_source()) return;
-  started_at_ = std::max(seconds, 0.0);
+  started_at_ = seconds > 0.0 && std::isfinite(seconds) ? seconds : 0.0;
   send_play(started_at_);
 }
 
@@ -565,12 +628,14 @@ void AudioPlayer::stop() {
 }
 
 void AudioPlayer::set_volume_db(float db, float ramp) {
+  // Not a number is no level: silence.
+  if (std::isnan(db)) db = -80.0f;
   volume_db_ = db;
   Command c;
   c.type = CommandType::Volume;
   c.voice = voice_;
-  c.value = db <= -80.0f ? 0.0f : db_to_linear(db);
-  c.ramp = std::max(ramp, 0.0f);
+  c.value = db <= -80.0f ? 0.0f : db_to_linear(std::min(db, 24.0f));
+  c.ramp = ramp > 0.0f && std::isfinite(ramp) ? ramp : 0.0f;
   mixer_.impl_->send(c);
 }
 

@@ -39,6 +39,9 @@ struct MixerDesc {
   int stream_block_frames = 4096;
   int stream_blocks = 8;       // per stream: about 0.7 s of buffer at 48 kHz
   const AudioBuses* buses = nullptr;  // levels read by update(); nullptr: every bus at 0 dB
+  // The game's output runs through a look-ahead limiter that keeps it under
+  // -0.3 dBFS (it delays the output by a couple of milliseconds).
+  bool limit_output = false;
   // No output pulls the mix: update(dt) mixes dt worth of frames into a
   // scratch buffer itself, so players still advance, end and report.
   bool self_clocked = false;
@@ -51,11 +54,12 @@ class Mixer {
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
-  // A player on the named bus (an unknown bus plays on "Master"), or nullptr
-  // with a log line when every voice is taken.
+  // A player on the named bus, or nullptr with a log line when every voice
+  // is taken. A bus that does not exist (yet) plays on "Master" until it
+  // appears: players follow their bus by name whenever the buses change.
   std::unique_ptr<AudioPlayer> create_player(std::string_view bus = "Master");
 
-  void set_buses(const AudioBuses* buses) { buses_ = buses; }
+  void set_buses(const AudioBuses* buses);
   void set_self_clocked(bool on) { self_clocked_ = on; }
   int sample_rate() const { return rate_; }
 
@@ -68,8 +72,13 @@ class Mixer {
  private:
   friend class AudioPlayer;
   struct Impl;
+  // Points every player at the bus its name now resolves to.
+  void route_players();
+  int bus_for(std::string_view name) const;
+
   std::unique_ptr<Impl> impl_;
   const AudioBuses* buses_ = nullptr;
+  int routed_bus_count_ = -1;  // bus count when players were last routed
   bool self_clocked_ = false;
   int rate_ = AUDIO_MIX_RATE;
 };
@@ -86,6 +95,8 @@ class AudioPlayer : public Trackable {
   // held) when it cannot be read or every stream buffer is taken.
   bool open_stream(const std::string& path);
   bool open_stream_memory(std::vector<uint8_t> bytes);
+  // The same with a decoder opened elsewhere (a worker), taken over.
+  bool open_stream(std::unique_ptr<SoundDecoder> decoder);
   bool has_source() const;
 
   // Starts (or restarts) from `seconds` into the source.
@@ -106,6 +117,7 @@ class AudioPlayer : public Trackable {
   // Seconds into the source (as last mixed) and the source's length.
   double position() const;
   double length() const;
+  // The bus it plays on now ("Master" until the bus it asked for exists).
   const std::string& bus() const { return bus_name_; }
 
   // A sound that ends by itself (not on stop() or a new play()).
@@ -113,7 +125,8 @@ class AudioPlayer : public Trackable {
 
  private:
   friend class Mixer;
-  AudioPlayer(Mixer& mixer, int voice, int bus, std::string bus_name);
+  AudioPlayer(Mixer& mixer, int voice, std::string wanted_bus);
+  void route(int bus);
   void release_source();
   void send_play(double seconds);
   void refill();
@@ -121,8 +134,9 @@ class AudioPlayer : public Trackable {
 
   Mixer& mixer_;
   int voice_;
-  int bus_;
-  std::string bus_name_;
+  int bus_ = 0;
+  std::string wanted_bus_;
+  std::string bus_name_ = "Master";
   std::shared_ptr<const SoundData> sound_;
   std::unique_ptr<SoundDecoder> decoder_;
   std::vector<float> decode_buf_;

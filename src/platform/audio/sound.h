@@ -1,5 +1,7 @@
-// Decoding sound files (WAV, Ogg Vorbis, MP3 and whatever else libsndfile
-// reads) from plain files or from bytes already in memory (packaged files).
+// Decoding sound files (WAV, Ogg Vorbis and whatever else libsndfile reads;
+// MP3 through libmpg123, which finds the exact length of a variable-bitrate
+// file without a Xing/Info header) from plain files or from bytes already in
+// memory (packaged files).
 // SoundData is a whole decoded sound, immutable once built and shared between
 // the main thread and the mixer; SoundDecoder reads a file piece by piece
 // (streaming, seeking, rendering a stretch at a position). A decoder belongs
@@ -63,7 +65,8 @@ class SoundDecoder {
 std::shared_ptr<const SoundData> load_sound(const std::string& path, const char* who = "Audio");
 std::shared_ptr<const SoundData> load_sound_from_memory(std::vector<uint8_t> bytes, const char* who = "Audio");
 
-enum class SoundFileFormat { Wav, Ogg, Mp3 };
+// Mp3Variable: a variable bitrate, which lets quiet stretches take few bytes.
+enum class SoundFileFormat { Wav, Ogg, Mp3, Mp3Variable };
 // Writes the sound (WAV as 16-bit PCM; tools and tests); false when the file
 // cannot be written or this build of libsndfile lacks the encoder.
 // `compression` runs from 0 (best quality) to 1 (smallest file) for the
