@@ -115,6 +115,10 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   BossSchedule bosses{*this};
   int level = 0;
   data::LevelMods mods;
+  // An endless run plays on past the final wave until the creature falls.
+  bool endless = false;
+  // The run's totals at its victory, once an endless run is past it.
+  RunTotals endless_base;
   std::string start_weapon = "gaze_bolt";
   int run_kills = 0;
   int run_memories = 0;
@@ -202,6 +206,8 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void quit_to_menu();
   // "Try Again" on the end screen: the same weapon and level, a fresh screen.
   void try_again();
+  // The pending-run record that starts this run's setup again.
+  RunJson next_run_record() const;
   bool portrait() const;
   float camera_zoom() const;
   // The view size in world units at a zoom, for the portrait rule.
@@ -253,7 +259,13 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void spawn_fog(Vec2 pos) override;
   void start_darkness(float seconds) override;
   Enemy* spawn_thought(std::string_view kind, Vec2 pos) override { return spawn_enemy(kind, pos); }
-  int crowd_room() const override { return MAX_ENEMIES - thought_count(); }
+  int crowd_room() const override { return crowd_cap() - thought_count(); }
+  // The crowd's cap in this wave: MAX_ENEMIES up to the final wave.
+  int crowd_cap() const { return data::crowd_cap(wave); }
+  // True once an endless run has won and plays on.
+  bool past_victory() const {
+    return endless && (wave > FINAL_WAVE || (wave == FINAL_WAVE && state == State::SHOP));
+  }
   EnemyProjectile* fire_enemy_shot(const EnemyShotDesc& desc) override;
   Player* creature() const override { return player; }
   Node* pickups() const override { return pickups_layer; }

@@ -185,6 +185,9 @@ void Profile::load() {
     } else if (key == "version" || key == "max_level" || key == "last_level") {
       if (!value.is_number()) { bad.push_back(key); continue; }
       data[key] = value;
+    } else if (key == "last_endless") {
+      if (!value.is_boolean()) { bad.push_back(key); continue; }
+      data[key] = value;
     } else if (key == "last_weapon") {
       if (!value.is_string()) { bad.push_back(key); continue; }
       data[key] = value;
@@ -263,9 +266,10 @@ bool Profile::is_discovered(std::string_view category, std::string_view id) cons
   return list != d->end() && contains_text(*list, id);
 }
 
-void Profile::remember_setup(std::string_view weapon, int level) {
+void Profile::remember_setup(std::string_view weapon, int level, bool endless) {
   data["last_weapon"] = std::string(weapon);
   data["last_level"] = level;
+  data["last_endless"] = endless;
   save();
 }
 
@@ -280,13 +284,20 @@ bool Profile::record_run(Json run) {
   history.insert(history.begin(), run);
   while (history.size() > size_t(HISTORY_LIMIT)) history.erase(history.end() - 1);
 
-  bool won = run.value("result", Json()) == "won";
+  // The stretch of an endless run past its victory: the run and its win were
+  // filed at the victory, so only its counts and its wave are added here.
+  bool endless = run.value("endless", Json()) == true;
+  bool won = !endless && run.value("result", Json()) == "won";
   int64_t wave = count_of(run, "wave");
   if (!data["records"].is_object()) data["records"] = fresh_records();
   Json& r = data["records"];
-  r["runs"] = count_of(r, "runs") + 1;
-  r["wins"] = count_of(r, "wins") + (won ? 1 : 0);
-  r["best_wave"] = std::max(count_of(r, "best_wave"), wave);
+  if (endless) {
+    r["best_endless_wave"] = std::max(count_of(r, "best_endless_wave"), wave);
+  } else {
+    r["runs"] = count_of(r, "runs") + 1;
+    r["wins"] = count_of(r, "wins") + (won ? 1 : 0);
+    r["best_wave"] = std::max(count_of(r, "best_wave"), wave);
+  }
   r["kills"] = count_of(r, "kills") + count_of(run, "kills");
   r["memories"] = count_of(r, "memories") + count_of(run, "memories");
   r["elites"] = count_of(r, "elites") + count_of(run, "elites");
@@ -299,9 +310,13 @@ bool Profile::record_run(Json run) {
   if (!r["levels"].is_object()) r["levels"] = Json::object();
   Json entry = r["levels"].value(level_key, Json::object());
   if (!entry.is_object()) entry = Json::object();
-  entry["runs"] = count_of(entry, "runs") + 1;
-  entry["wins"] = count_of(entry, "wins") + (won ? 1 : 0);
-  entry["best_wave"] = std::max(count_of(entry, "best_wave"), wave);
+  if (endless) {
+    entry["best_endless_wave"] = std::max(count_of(entry, "best_endless_wave"), wave);
+  } else {
+    entry["runs"] = count_of(entry, "runs") + 1;
+    entry["wins"] = count_of(entry, "wins") + (won ? 1 : 0);
+    entry["best_wave"] = std::max(count_of(entry, "best_wave"), wave);
+  }
   r["levels"][level_key] = std::move(entry);
 
   bool unlocked = false;
@@ -322,7 +337,8 @@ LevelRecord Profile::level_record(int level) const {
   auto e = levels->find(std::to_string(level));
   if (e == levels->end() || !e->is_object()) return {};
   auto narrow = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  return {narrow(count_of(*e, "runs")), narrow(count_of(*e, "wins")), narrow(count_of(*e, "best_wave"))};
+  return {narrow(count_of(*e, "runs")), narrow(count_of(*e, "wins")), narrow(count_of(*e, "best_wave")),
+          narrow(count_of(*e, "best_endless_wave"))};
 }
 
 void Profile::erase_history_and_records() {

@@ -1,5 +1,6 @@
 #include "game/sim/sim_driver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "game/creature/player.h"
 #include "game/entities/pickup.h"
 #include "game/run/main.h"
+#include "game/run/run_state.h"
 #include "game/thoughts/enemy.h"
 #include "platform/json_file.h"
 #include "platform/log.h"
@@ -135,7 +137,7 @@ SimJson id_list(const Main& m) {
 }
 
 struct Totals {
-  int won = 0, died = 0, stuck = 0, waves = 0, kills = 0, earned = 0, spent = 0, sim_deaths = 0;
+  int won = 0, died = 0, stuck = 0, waves = 0, kills = 0, earned = 0, spent = 0, sim_deaths = 0, best_wave = 0;
   double time = 0.0;
 };
 
@@ -153,16 +155,19 @@ void play_run(const SimOptions& o, int run, SimJson& lines, Totals& totals, std:
   m.use_joystick = false;
   m.set_level(o.level);
   m.player->sim_immortal = o.immortal;
+  m.endless = o.endless;
 
   bool stuck = false;
   while (!stuck) {
     m.start_wave();
     int deaths_before = m.player->sim_deaths;
     double wave_time = 0.0;
+    int thoughts_peak = m.thought_count();
     while (m.state == Main::State::WAVE) {
       m.player->touch_vector = autopilot(m);
       tree.process(o.frame_delta);
       wave_time += o.frame_delta;
+      thoughts_peak = std::max(thoughts_peak, m.thought_count());
       if (wave_time > WAVE_TIME_CAP) {
         stuck = true;
         break;
@@ -187,6 +192,7 @@ void play_run(const SimOptions& o, int run, SimJson& lines, Totals& totals, std:
     line["weapons"] = id_list(m);
     line["items"] = m.player->items;
     line["sim_deaths"] = m.player->sim_deaths - deaths_before;
+    if (o.endless) line["thoughts_peak"] = thoughts_peak;
     out << line.dump() << '\n';
     lines.push_back(std::move(line));
 
@@ -206,6 +212,7 @@ void play_run(const SimOptions& o, int run, SimJson& lines, Totals& totals, std:
   } else if (m.state == Main::State::DEAD) {
     ++totals.died;
   }
+  totals.best_wave = std::max(totals.best_wave, m.wave);
 }
 
 }  // namespace
@@ -220,6 +227,7 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
     r.error = msg;
     return r;
   };
+  bool to_wave_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string_view& v) {
@@ -242,9 +250,12 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
       o.level = int(n);
     } else if (a == "--seed") {
       if (!value(v) || !parse_seed(v, o.seed)) return fail("--seed needs a whole number");
+    } else if (a == "--endless") {
+      o.endless = true;
     } else if (a == "--to-wave") {
-      if (!value(v) || !parse_int(v, 1, Main::FINAL_WAVE, n)) return fail("--to-wave needs a wave from 1 to 20");
+      if (!value(v) || !parse_int(v, 1, LAST_ENDLESS_SHOP_WAVE, n)) return fail("--to-wave needs a wave of at least 1");
       o.to_wave = int(n);
+      to_wave_given = true;
     } else if (a == "--report") {
       if (!value(v) || v.empty()) return fail("--report needs a file name");
       o.report = std::string(v);
@@ -252,6 +263,8 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
       return fail("unknown argument for --sim: " + a);
     }
   }
+  if (!o.endless && o.to_wave > Main::FINAL_WAVE) return fail("--to-wave past wave 20 needs --endless");
+  if (o.endless && !to_wave_given) o.to_wave = ENDLESS_TO_WAVE;
   return r;
 }
 
@@ -261,7 +274,8 @@ std::string sim_help() {
          "    --level L           difficulty level 0-5 (0)\n"
          "    --seed S            seed of the first run; run k uses S + k - 1 (1)\n"
          "    --immortal          the creature cannot die; deaths are counted instead\n"
-         "    --to-wave W         stop each run after wave W (20)\n"
+         "    --endless           play on past the victory (to wave 60 unless --to-wave says)\n"
+         "    --to-wave W         stop each run after wave W (20; past 20 only with --endless)\n"
          "    --report FILE       also write the figures to a JSON file\n";
 }
 
@@ -285,6 +299,10 @@ int run_sim(const SimOptions& o, std::ostream& out) {
   summary["earned"] = totals.earned;
   summary["spent"] = totals.spent;
   summary["sim_deaths"] = totals.sim_deaths;
+  if (o.endless) {
+    summary["endless"] = true;
+    summary["best_wave"] = totals.best_wave;
+  }
   summary["time"] = rounded(totals.time, 3);
   out << summary.dump() << '\n';
 
