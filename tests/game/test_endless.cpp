@@ -162,7 +162,6 @@ TEST(EndlessRun, TheVictoryIsFiledThenTheRunPlaysOnUntilDeath) {
   EXPECT_EQ(r.m->wave, 21);
   EXPECT_EQ(r.m->state, Main::State::WAVE);
   EXPECT_EQ(r.m->crowd_cap(), 200);
-  EXPECT_EQ(r.m->crowd_room(), 200 - r.m->thought_count());
   r.finish_wave(7);
   r.m->start_wave();
   for (int k = 0; k < 5; ++k) r.m->on_enemy_killed(r.m->player->position, 0, nullptr);

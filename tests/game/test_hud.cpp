@@ -269,7 +269,7 @@ TEST(Hud, AnUnchangedHudNeverLaysOutAgain) {
 
 TEST(PauseButton, NeverTakesFocusClicksAndOpensThePause) {
   ScreenRun r(/*autostart=*/true);
-  if (r.m->how_to) r.m->how_to->close();
+  if (r.m->hud_ui->how_to) r.m->hud_ui->how_to->close();
   r.frame();
   PauseButton* b = r.hud().pause_btn;
   EXPECT_TRUE(b->visible);

@@ -17,7 +17,7 @@ namespace {
 PauseMenu* open(ScreenRun& r) {
   r.m->open_pause();
   r.frame();
-  return r.m->pause_menu.get();
+  return r.m->hud_ui->pause_menu.get();
 }
 
 TEST(PauseMenu, WaveAndShopTitles) {
@@ -33,7 +33,7 @@ TEST(PauseMenu, WaveAndShopTitles) {
   EXPECT_FALSE(r.tree.paused());
   EXPECT_FALSE(r.m->pause_open());
   r.frame();
-  EXPECT_EQ(r.m->pause_menu.get(), nullptr);
+  EXPECT_EQ(r.m->hud_ui->pause_menu.get(), nullptr);
 
   ScreenRun s;
   s.shop_after(2, 10);
@@ -248,8 +248,8 @@ TEST(PauseMenu, OptionsOpenOverTheMenuAndGiveFocusBackWhenClosed) {
   r.frame();
   r.m->open_pause();
   r.frame();
-  ASSERT_TRUE(r.m->pause_menu.get());
-  PauseMenu& menu = *r.m->pause_menu.get();
+  ASSERT_TRUE(r.m->hud_ui->pause_menu.get());
+  PauseMenu& menu = *r.m->hud_ui->pause_menu.get();
   menu.options_btn->pressed.emit();
   r.frame();
   EXPECT_TRUE(menu.options_open());
@@ -260,7 +260,7 @@ TEST(PauseMenu, OptionsOpenOverTheMenuAndGiveFocusBackWhenClosed) {
   cancel.key = umbra::KEY_ESCAPE;
   r.tree.dispatch_input(cancel);
   r.frame();
-  EXPECT_TRUE(r.m->pause_menu.get());
+  EXPECT_TRUE(r.m->hud_ui->pause_menu.get());
   EXPECT_FALSE(menu.options_open());
   EXPECT_TRUE(menu.options_btn->has_focus());
 }

@@ -53,7 +53,7 @@ TEST(RunMusic, EachTransitionAsksForItsContext) {
   EXPECT_EQ(run.music().boss, "the_blackout");
   EXPECT_EQ(run.shelf.playing(), "Dark");
 
-  m.on_player_died();
+  m.player->die();
   run.shelf.frame();
   EXPECT_EQ(run.music().context, "defeat");
   EXPECT_EQ(run.shelf.playing(), "Lose");
@@ -111,7 +111,7 @@ PauseMenu* open_menu(ScreenRun& r) {
   r.m->start_wave();
   r.m->open_pause();
   r.frame();
-  return r.m->pause_menu.get();
+  return r.m->hud_ui->pause_menu.get();
 }
 
 TEST(RunMusic, ThePauseMenuShowsTheSongAndSkips) {

@@ -219,7 +219,7 @@ TEST_F(Shop, StartWaveClearsTheOverlayAndShowsTheHud) {
 
 TEST(ShopRealRun, WeaponsNotYetStartingWeaponsAreMarkedNew) {
   ScreenRun r(/*autostart=*/true);
-  if (r.m->how_to) r.m->how_to->close();
+  if (r.m->hud_ui->how_to) r.m->hud_ui->how_to->close();
   r.frame();
   r.shop_after(2, 100);
   r.m->shop.offers = {Offer{.kind = "weapon", .id = "ichor_spit", .cost = 10},

@@ -217,7 +217,7 @@ TEST(Spawning, ElitesFollowLevelAndWave) {
     for (auto& p : draws) elites += p.elite ? 1 : 0;
     if (c.any) {
       double share = double(elites) / double(draws.size());
-      EXPECT_NEAR(share, f.m->elite_chance(c.wave), 0.02) << "level " << c.level;
+      EXPECT_NEAR(share, data::elite_chance(c.wave, f.m->mods), 0.02) << "level " << c.level;
       EXPECT_GT(elites, 0);
     } else {
       EXPECT_EQ(elites, 0) << "level " << c.level << " wave " << c.wave;
@@ -293,7 +293,7 @@ TEST(Spawning, BossUpKeepsSpawningPastTheStopAtAQuarterPace) {
   size_t before = f.m->spawner.pending.size();
   f.m->spawner.update(0.0f);
   EXPECT_EQ(f.m->spawner.pending.size(), before + 1);
-  EXPECT_NEAR(f.m->spawner.timer, f.m->spawn_interval(10) * 4.0, 1e-4);
+  EXPECT_NEAR(f.m->spawner.timer, data::spawn_interval(10, f.m->mods) * 4.0, 1e-4);
 }
 
 // The spawner alone, against a host that only records what it is asked for.

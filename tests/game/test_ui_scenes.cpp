@@ -118,10 +118,10 @@ TEST(UiScenes, EndAndPauseScenes) {
   EXPECT_EQ(died.main()->state, Main::State::DEAD);
   SceneRig pause("pause");
   pause.frames(2);
-  EXPECT_NE(pause.main()->pause_menu.get(), nullptr);
+  EXPECT_NE(pause.main()->hud_ui->pause_menu.get(), nullptr);
   SceneRig howto("howto");
   howto.frames(2);
-  EXPECT_NE(howto.main()->how_to.get(), nullptr);
+  EXPECT_NE(howto.main()->hud_ui->how_to.get(), nullptr);
 }
 
 int shots_from(const Main& m, std::string_view source) {

@@ -13,10 +13,7 @@
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
-#include "game/ui/how_to_popup.h"
 #include "game/ui/hud.h"
-#include "game/ui/pause_menu.h"
-#include "game/ui/scaled_layer.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
 #include "platform/log.h"
@@ -207,15 +204,18 @@ void Main::begin_from_profile() {
 }
 
 void Main::show_how_to() {
-  if (!hud_ui || how_to) return;
-  hud_ui->_update_hud();
+  // Without a HUD nothing would show it, and the game must not wait for it.
+  if (!hud_ui || how_to_open_) return;
+  how_to_open_ = true;
   if (context_.settings) context_.settings->block_held_nav();
   if (tree()) tree()->set_paused(true);
-  auto popup = std::make_unique<HowToPopup>(context_.settings);
-  popup->closed.connect(*this, [this] {
-    if (!paused_by_menu && tree()) tree()->set_paused(false);
-  });
-  how_to = static_cast<HowToPopup*>(hud_ui->pause_layer->root()->add_child(std::move(popup)));
+  how_to_shown.emit();
+}
+
+void Main::how_to_closed() {
+  if (!how_to_open_) return;
+  how_to_open_ = false;
+  if (!paused_by_menu && tree()) tree()->set_paused(false);
 }
 
 bool Main::portrait() const { return force_portrait || (context_.settings && context_.settings->portrait()); }
@@ -288,35 +288,16 @@ void Main::open_pause() {
   joystick->reset();
   duck_music(true);
   if (context_.settings) context_.settings->block_held_nav();
-  if (hud_ui) {
-    hud_ui->_update_hud();  // the paused frame shows the run as it stands
-    Control* owner = hud_ui->hud_layer->root()->focus_owner();
-    focus_before_pause_ = owner;
-    pause_menu = static_cast<PauseMenu*>(hud_ui->pause_layer->root()->add_child(std::make_unique<PauseMenu>(*this)));
-  }
+  pause_changed.emit(true);
 }
 
 void Main::close_pause() {
   if (!paused_by_menu) return;
   paused_by_menu = false;
-  if (PauseMenu* pm = pause_menu.get()) {
-    pm->hide();
-    pm->queue_free();
-  }
-  pause_menu.reset();
   if (tree()) tree()->set_paused(paused_before_menu_);
   paused_before_menu_ = false;
   duck_music(false);
-  if (state == State::SHOP && hud_ui && tree()) {
-    tree()->call_deferred(*this, [this] {
-      Control* back = focus_before_pause_.get();
-      focus_before_pause_.reset();
-      if (back && back->can_take_focus() && !back->is_queued_for_deletion()) back->grab_focus();
-      else if (!hud_ui->_card_buttons.empty()) hud_ui->_card_buttons.front()->grab_focus();
-    });
-  } else {
-    focus_before_pause_.reset();
-  }
+  pause_changed.emit(false);
 }
 
 void Main::restart_run() {

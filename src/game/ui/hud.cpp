@@ -12,7 +12,9 @@
 #include "game/ui/boss_outro.h"
 #include "game/ui/end_screen.h"
 #include "game/ui/focus_links.h"
+#include "game/ui/how_to_popup.h"
 #include "game/ui/pause_button.h"
+#include "game/ui/pause_menu.h"
 #include "game/ui/scaled_layer.h"
 #include "game/ui/shop_screen.h"
 #include "game/ui/ui.h"
@@ -175,6 +177,8 @@ Hud::Hud(Main& main) : Node("Hud"), main_(main) {
   });
   main_.banner_shown.connect(*this, [this](const Banner& b) { _banner(b.text, b.color, b.hold, b.kinds); });
   main_.shop_changed.connect(*this, [this] { _show_shop(); });
+  main_.pause_changed.connect(*this, [this](bool open) { show_pause_menu(open); });
+  main_.how_to_shown.connect(*this, [this] { show_how_to(); });
   // A turn lays the HUD out again, and a shop on screen is built anew for the new shape.
   if (Settings* st = main_.context().settings)
     st->orientation_changed.connect(*this, [this](bool) {
@@ -614,6 +618,37 @@ void Hud::_show_end(bool won, bool level_unlocked) {
   _show_overlay(std::move(parts.root), 0);
   ui::link_row({try_again_btn, main_menu_btn});
   if (tree()) tree()->call_deferred(*this, [this] { if (try_again_btn) try_again_btn->grab_focus(); });
+}
+
+void Hud::show_pause_menu(bool open) {
+  if (open) {
+    _update_hud();  // the paused frame shows the run as it stands
+    focus_before_pause_ = hud_layer->root()->focus_owner();
+    pause_menu = static_cast<PauseMenu*>(pause_layer->root()->add_child(std::make_unique<PauseMenu>(main_)));
+    return;
+  }
+  if (PauseMenu* pm = pause_menu.get()) {
+    pm->hide();
+    pm->queue_free();
+  }
+  pause_menu.reset();
+  if (main_.state != Main::State::SHOP || !tree()) {
+    focus_before_pause_.reset();
+    return;
+  }
+  tree()->call_deferred(*this, [this] {
+    Control* back = focus_before_pause_.get();
+    focus_before_pause_.reset();
+    if (back && back->can_take_focus() && !back->is_queued_for_deletion()) back->grab_focus();
+    else if (!_card_buttons.empty()) _card_buttons.front()->grab_focus();
+  });
+}
+
+void Hud::show_how_to() {
+  _update_hud();
+  auto popup = std::make_unique<HowToPopup>(main_.context().settings);
+  popup->closed.connect(*this, [this] { main_.how_to_closed(); });
+  how_to = static_cast<HowToPopup*>(pause_layer->root()->add_child(std::move(popup)));
 }
 
 void Hud::on_wave_started() {

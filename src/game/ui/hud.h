@@ -26,7 +26,9 @@
 
 namespace umbra {
 
+class HowToPopup;
 class Main;
+class PauseMenu;
 class ScaledLayer;
 class PauseButton;
 struct Banner;
@@ -89,6 +91,9 @@ class Hud : public Node {
   CheckBox* afford_check = nullptr;
   Button* try_again_btn = nullptr;
   Button* main_menu_btn = nullptr;
+  // The popups over the paused game, in the pause layer (null when closed).
+  NodeRef<PauseMenu> pause_menu;
+  NodeRef<HowToPopup> how_to;
 
   // Seconds left on each ability's cooldown as the buttons last showed it
   // (read from the creature at every refresh). A press calls the creature's
@@ -125,9 +130,12 @@ class Hud : public Node {
 
  private:
   void place_banner();
+  void show_pause_menu(bool open);
+  void show_how_to();
   void set_label(Label* l, const char* text);
 
   Main& main_;
+  NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes
   bool refocus_pending_ = false;
   float banner_lift_ = 0.0f;
   float banner_width_ = -1.0f;
