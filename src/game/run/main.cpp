@@ -608,6 +608,15 @@ Enemy* Main::spawn_enemy(std::string_view kind, Vec2 pos, bool elite) {
   return static_cast<Enemy*>(enemies_layer->add_child(std::move(e)));
 }
 
+const ThoughtGrid* Main::thought_grid() {
+  if (!tree()) return nullptr;
+  if (grid_generation_ != crowd_generation_) {
+    grid_.rebuild(tree()->group("enemies"));
+    grid_generation_ = crowd_generation_;
+  }
+  return &grid_;
+}
+
 int Main::disguised_count() const {
   int n = 0;
   for (const auto& c : enemies_layer->children())

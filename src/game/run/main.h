@@ -33,6 +33,7 @@
 #include "game/run/run_state.h"
 #include "game/run/shop.h"
 #include "game/run/spawner.h"
+#include "game/world/thought_grid.h"
 #include "game/world/world_host.h"
 #include "platform/camera.h"
 #include "platform/node.h"
@@ -287,6 +288,9 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void on_ability_used(std::string_view which) override;
   Player* creature() const override { return player; }
   Node* pickups() const override { return pickups_layer; }
+  void crowd_changed() override { ++crowd_generation_; }
+  const ThoughtGrid* thought_grid() override;
+  uint64_t crowd_generation() const override { return crowd_generation_; }
 
   // --- node ------------------------------------------------------------------------------
   void ready() override;
@@ -338,6 +342,9 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void draw_hitboxes(Canvas& canvas);
 
   GameContext& context_;
+  ThoughtGrid grid_{ARENA, data::ENDLESS.crowd_max + 64};
+  uint64_t crowd_generation_ = 1;
+  uint64_t grid_generation_ = 0;  // the generation the grid was built at
   Rng own_general_;  // used when the context brings no general generator
   Rng shake_rng_;    // looks only, so shake never changes how a run plays
   float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left

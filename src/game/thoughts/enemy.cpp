@@ -167,6 +167,7 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
       afterimage_t = BLINK_AFTERIMAGE;
       position = arena.clamp_point(player->position * 2.0f - position);
       knockback = {};
+      if (world) world->crowd_changed();
       cooldown = BLINK_COOLDOWN;
     }
     if (world) world->play_sfx("enemy_hit", 1.0f);
@@ -196,6 +197,7 @@ void Enemy::reveal() {
   if (!disguised) return;
   disguised = false;
   add_to_group("enemies");
+  if (world) world->crowd_changed();
   flash = 1.0f;
   phase = Phase::Tell;
   phase_t = TELL_TIME;
@@ -222,8 +224,17 @@ Vec2 Enemy::steer(float delta) {
   return behaviours::steer(*this, delta);
 }
 
+void Enemy::enter_tree() {
+  if (world) world->crowd_changed();
+}
+
+void Enemy::exit_tree() {
+  if (world) world->crowd_changed();
+}
+
 void Enemy::update(float delta) {
   if (dead) return;
+  if (world) world->crowd_changed();  // it is about to move
   age += delta;
   flash = std::max(flash - 6.0f * delta, 0.0f);
   afterimage_t = tick_down(afterimage_t, delta);

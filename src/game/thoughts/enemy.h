@@ -153,6 +153,8 @@ class Enemy : public Node {
 
   void update(float delta) override;
   void draw(Canvas& canvas) override;
+  void enter_tree() override;
+  void exit_tree() override;
 
  protected:
   // The behaviour's desired velocity; bosses replace it.
