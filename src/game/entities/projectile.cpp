@@ -197,6 +197,8 @@ void Projectile::update(float delta) {
 }
 
 void Projectile::draw(Canvas& canvas) {
+  // Its art and trail reach about six radii back along its flight.
+  if (!canvas.may_show({}, 8.0f * radius + 8.0f)) return;
   // Drawn in the flight frame: +x is the direction of travel.
   if (kind == ShotKind::Boomerang) canvas.push_transform(Transform2D::make({}, 14.0f * age - rotation));
   if (sprite) {

@@ -610,9 +610,13 @@ Enemy* Main::spawn_enemy(std::string_view kind, Vec2 pos, bool elite) {
 
 const ThoughtGrid* Main::thought_grid() {
   if (!tree()) return nullptr;
-  if (grid_generation_ != crowd_generation_) {
+  // A small crowd under few shots is walked faster than the grid is rebuilt;
+  // both answer alike.
+  if (tree()->group_size("enemies") < GRID_MIN_CROWD && int(projectiles_layer->child_count()) < GRID_MIN_SHOTS)
+    return nullptr;
+  if (grid_generation_ != WorldHost::crowd_generation()) {
     grid_.rebuild(tree()->group("enemies"));
-    grid_generation_ = crowd_generation_;
+    grid_generation_ = WorldHost::crowd_generation();
   }
   return &grid_;
 }

@@ -101,6 +101,9 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   static constexpr Rect2 ARENA{0, 0, 1800, 1200};
   static constexpr int FINAL_WAVE = 20;
   static constexpr int MAX_ENEMIES = 140;  // the crowd's cap, fragments and summons included
+  // Smaller crowds under fewer shots are searched by walking them.
+  static constexpr int GRID_MIN_CROWD = 200;
+  static constexpr int GRID_MIN_SHOTS = 40;
   static constexpr float CAMERA_ZOOM = 1.35f;
   static constexpr float PORTRAIT_VIEW_WIDTH = 0.75f;
   static constexpr Vec2 LANDSCAPE_BASE{1280, 720};
@@ -288,9 +291,8 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void on_ability_used(std::string_view which) override;
   Player* creature() const override { return player; }
   Node* pickups() const override { return pickups_layer; }
-  void crowd_changed() override { ++crowd_generation_; }
   const ThoughtGrid* thought_grid() override;
-  uint64_t crowd_generation() const override { return crowd_generation_; }
+  uint64_t crowd_generation() const override { return WorldHost::crowd_generation(); }
 
   // --- node ------------------------------------------------------------------------------
   void ready() override;
@@ -343,8 +345,7 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
 
   GameContext& context_;
   ThoughtGrid grid_{ARENA, data::ENDLESS.crowd_max + 64};
-  uint64_t crowd_generation_ = 1;
-  uint64_t grid_generation_ = 0;  // the generation the grid was built at
+  uint64_t grid_generation_ = 0;  // the crowd's generation the grid was built at
   Rng own_general_;  // used when the context brings no general generator
   Rng shake_rng_;    // looks only, so shake never changes how a run plays
   float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left

@@ -286,6 +286,10 @@ void Enemy::update(float delta) {
 
 void Enemy::draw(Canvas& canvas) {
   if (!world || world->headless()) return;
+  // Off screen it is skipped, unless it draws a line reaching out of its body
+  // (an aim, a beam, a tether, an afterimage) or is a boss with its wide aura.
+  bool reaches_out = is_boss || phase == Phase::Aim || beam_t > 0.0f || phase == Phase::Latched || has_afterimage;
+  if (!reaches_out && !canvas.may_show({}, DRAW_REACH * radius + DRAW_MARGIN)) return;
   Art* art = world->art();
   if (!art) return;
   Vec2 to_creature = player ? player->global_position() - global_position() : Vec2{};
