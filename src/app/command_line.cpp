@@ -67,6 +67,13 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
       if (!value(o.screenshot)) break;
     } else if (a == "--scene") {
       if (!value(o.scene)) break;
+    } else if (a == "--press") {
+      if (!value(v)) break;
+      std::vector<ScriptedPress> more = parse_press_list(v, r.error);
+      if (!r.error.empty()) break;
+      o.presses.insert(o.presses.end(), more.begin(), more.end());
+    } else if (a == "--ui-tree") {
+      if (!value(o.ui_tree)) break;
     } else {
       r.error = "unknown option " + a;
       break;
@@ -87,6 +94,11 @@ std::string command_line_help(const std::string& scene_names) {
          "  --mobile            behave as on a phone (touch stick, portrait default)\n"
          "  --portrait          start in a portrait window\n"
          "  --sim ...           the headless balance driver (umbrakin --sim --help)\n"
+         "  --press LIST        scripted input: NAME@FRAME items joined by commas, each an input\n"
+         "                      action or key name pressed at that frame and released at the next\n"
+         "                      (\"ui_down@30,ui_accept@40,Escape@90\")\n"
+         "  --ui-tree FILE      after the frames, write the visible UI as JSON (kinds, texts,\n"
+         "                      rectangles in window pixels, focus, the top-most layer)\n"
          "  --describe-music FILE...  one JSON line per song: its track record, tag and key\n"
          "  --scene NAME        open a prepared, seeded scene: " +
          scene_names + "\n";

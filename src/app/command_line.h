@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/scripted_input.h"
+
 namespace umbra {
 
 struct CommandLine {
@@ -21,6 +23,8 @@ struct CommandLine {
   bool mobile = false;
   bool portrait = false;
   std::string scene;           // a prepared, seeded state
+  std::vector<ScriptedPress> presses;  // scripted input, in the order given
+  std::string ui_tree;         // JSON of the visible UI written after the frames
 };
 
 struct CommandLineResult {

@@ -19,6 +19,8 @@
 #include "platform/font.h"
 #include "platform/image.h"
 #include "platform/log.h"
+#include "platform/ui/control.h"
+#include "platform/ui/ui_tree.h"
 
 namespace umbra {
 namespace {
@@ -39,6 +41,43 @@ AppDesc app_desc(const CommandLine& o) {
     desc.fixed_step = true;
   }
   return desc;
+}
+
+// Runs the frames with the scripted presses: each pressed at its frame and
+// released at the next. False (with a message) for a name that is neither an
+// input action nor a key.
+bool run_scripted(App& app, const CommandLine& o) {
+  struct Timed {
+    long frame;
+    InputEvent event;
+  };
+  std::vector<Timed> script;
+  for (const ScriptedPress& p : o.presses) {
+    InputEvent press;
+    if (!scripted_press_event(app.actions(), p.name, press)) {
+      std::fprintf(stderr, "umbrakin: --press: '%s' is neither an input action nor a key name\n", p.name.c_str());
+      return false;
+    }
+    InputEvent release = press;
+    release.pressed = false;
+    script.push_back({p.frame, press});
+    script.push_back({p.frame + 1, release});
+  }
+  // The app runs the frames (in a browser, the page does).
+  app.run(o.frames, [&app, script = std::move(script)](long frame) {
+    for (const Timed& t : script)
+      if (t.frame == frame) app.queue_input(t.event);
+  });
+  return true;
+}
+
+bool write_ui_tree(App& app, const std::string& path) {
+  ui_flush_layout(app.tree().root());
+  if (!write_json_file(path, ui_tree_json(app.tree()), JsonStyle::spaces(1))) {
+    log_line("App: can't write the UI tree %s", path.c_str());
+    return false;
+  }
+  return true;
 }
 
 int write_screenshot(App& app, const std::string& path) {
@@ -127,13 +166,15 @@ int run_launcher(int argc, char** argv) {
   } else {
     app.set_screen_now([&] { return make_app_scene(o.scene, game.context()); });
   }
-  app.run(o.frames);
+  if (!run_scripted(app, o)) return 2;
   // Headless runs end with a line that two runs of one seed can be compared by.
   if (o.headless && o.scene.empty())
     if (auto* run = dynamic_cast<Main*>(app.screen())) std::printf("%s\n", run_summary(*run).c_str());
 
-  if (!o.screenshot.empty()) return write_screenshot(app, o.screenshot);
-  return 0;
+  int result = 0;
+  if (!o.ui_tree.empty() && !write_ui_tree(app, o.ui_tree)) result = 1;
+  if (!o.screenshot.empty() && write_screenshot(app, o.screenshot) != 0) result = 1;
+  return result;
 }
 
 }  // namespace umbra

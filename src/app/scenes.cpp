@@ -1,6 +1,7 @@
 #include "app/scenes.h"
 
 #include <array>
+#include <optional>
 
 #include "app/engine_scene.h"
 #include "app/ui_gallery_scene.h"
@@ -9,9 +10,13 @@
 #include "game/scenes/art_scenes.h"
 #include "game/scenes/codex_scene.h"
 #include "game/scenes/ui_scenes.h"
+#include "game/services/profile.h"
+#include "game/services/settings.h"
 #include "game/ui/options_screen.h"
+#include "game/ui/run_setup.h"
 #include "game/ui/scaled_layer.h"
 #include "game/ui/ui.h"
+#include "platform/files.h"
 
 namespace umbra {
 
@@ -26,7 +31,12 @@ class OptionsScene : public Node {
   explicit OptionsScene(GameContext& context) : Node("OptionsScene"), ctx_(context) {}
   void ready() override {
     ui::show_focus(true);
+    // The window's shape and the Interface Size reach the layer before the
+    // screen reads its size, as they have long before a player opens it.
+    ctx_.settings->device().check_window();
     auto* layer = add<ScaledLayer>(ctx_.settings, 2);
+    layer->refresh_scale();
+    layer->apply();
     layer->root()->add<OptionsScreen>(ctx_, OptionsHost::Title);
   }
 
@@ -53,11 +63,60 @@ class RunSetupScene final : public MainMenu {
   bool opened_ = false;
 };
 
+// Run setup over the title with a saved run at wave 7, on the level step
+// with Begin pressed, so its confirmation is open. The profile is the
+// scene's own, in a temporary folder removed with the scene: nothing of the
+// player's is read or written.
+class SavedRunSetupScene final : public Node {
+ public:
+  explicit SavedRunSetupScene(const GameContext& context)
+      : Node("SavedRunSetupScene"), context_(context), folder_(files::make_temp_dir("umbrakin-scene-")),
+        profile_(ProfileDesc{.data_dir = folder_ ? folder_->string() : std::string()}) {
+    profile_.unlock_weapon("barbed_lash");
+    profile_.save_run(Json{{"wave", 7}, {"level", 0}, {"weapon", "gaze_bolt"}});
+    context_.profile = &profile_;
+    menu_ = add<MainMenu>(context_);
+    menu_->set_seed(context_.has_seed ? context_.seed : MENU_SCENE_SEED);
+  }
+  ~SavedRunSetupScene() override {
+    // The title screen holds a reference to context_: it goes first.
+    while (child_count() > 0) remove_child(child(child_count() - 1));
+    if (folder_) files::delete_tree(*folder_);
+  }
+  // The navigation look, so the picture shows the focus on "No, Go Back".
+  void ready() override { ui::show_focus(true); }
+  void update(float) override {
+    // A few frames in, once the window's shape has reached the settings.
+    ++frames_;
+    if (frames_ == 3) {
+      menu_->busy = true;
+      menu_->activate("play");
+    } else if (frames_ == 4) {
+      if (auto* setup = dynamic_cast<RunSetup*>(menu_->sub_screen())) {
+        setup->show_level_step();
+        setup->begin();
+      }
+    }
+  }
+
+ private:
+  GameContext context_;
+  // A saved run lives in a file, so the scene keeps one in a folder of its own.
+  std::optional<files::Path> folder_;
+  Profile profile_;
+  MainMenu* menu_ = nullptr;
+  int frames_ = 0;
+};
+
 std::unique_ptr<Node> menu_scene(GameContext& context, bool run_setup) {
   std::unique_ptr<MainMenu> menu =
       run_setup ? std::make_unique<RunSetupScene>(context) : std::make_unique<MainMenu>(context);
   menu->set_seed(context.has_seed ? context.seed : MENU_SCENE_SEED);
   return menu;
+}
+
+std::unique_ptr<Node> saved_run_setup_scene(GameContext& context) {
+  return std::make_unique<SavedRunSetupScene>(context);
 }
 
 struct AppScene {
@@ -67,11 +126,12 @@ struct AppScene {
 
 // Scenes of the app itself and of the front-end screens; the art and in-run
 // screen modules list their own.
-const std::array<AppScene, 5> APP_SCENES{{
+const std::array<AppScene, 6> APP_SCENES{{
     {"engine", [](GameContext&) { return make_engine_scene(); }},
     {"ui-kit", [](GameContext&) { return make_ui_gallery_scene(); }},
     {"title", [](GameContext& c) { return menu_scene(c, false); }},
     {"run-setup", [](GameContext& c) { return menu_scene(c, true); }},
+    {"run-setup-saved", [](GameContext& c) { return saved_run_setup_scene(c); }},
     {"options",
      [](GameContext& c) -> std::unique_ptr<Node> {
        if (!c.settings) return nullptr;

@@ -27,7 +27,8 @@ using Path = std::filesystem::path;
 // --- places ---------------------------------------------------------------
 
 // Read-only game files: $UMBRAKIN_RESOURCES when set, else the "resources"
-// folder next to the executable, else the build tree's copy.
+// folder next to the executable, else the build tree's copy; in a browser the
+// files packed with the page, at /resources.
 Path resource_root();
 Path resource_path(std::string_view relative);
 // Where a developer build writes files for its developers to keep (reports):
@@ -96,6 +97,11 @@ bool copy_file(const Path& from, const Path& to, bool overwrite = true);
 bool delete_file(const Path& path);
 // Renames within one file system, replacing an existing file at `to`.
 bool rename_file(const Path& from, const Path& to);
+// A new, empty folder under the system's temporary folder whose name starts
+// with `prefix`; nullopt (with a log line) when none can be made.
+std::optional<Path> make_temp_dir(std::string_view prefix);
+// Removes a folder with everything in it; true when it is gone afterwards.
+bool delete_tree(const Path& folder);
 
 // --- desktop hand-offs --------------------------------------------------------
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cctype>
+
 namespace umbra {
 namespace {
 
@@ -102,6 +104,27 @@ std::string physical_key_name(int32_t physical_code) {
   }
   const char* name = SDL_GetScancodeName(SDL_Scancode(sc));
   return name ? name : "";
+}
+
+int32_t key_from_name(std::string_view name) {
+  auto same = [name](std::string_view other) {
+    if (other.size() != name.size() || other.empty()) return false;
+    for (size_t i = 0; i < other.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(other[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+        return false;
+    return true;
+  };
+  for (int32_t k = KEY_A; k <= KEY_Z; ++k)
+    if (same(physical_key_name(k))) return k;
+  for (int32_t k = KEY_0; k <= KEY_9; ++k)
+    if (same(physical_key_name(k))) return k;
+  for (int32_t k = KEY_F1; k <= KEY_F12; ++k)
+    if (same(physical_key_name(k))) return k;
+  for (int32_t k = KEY_KP_1; k <= KEY_KP_9; ++k)
+    if (same(physical_key_name(k))) return k;
+  for (const KeyRow& row : KEY_ROWS)
+    if (same(physical_key_name(row.key))) return row.key;
+  return KEY_NONE;
 }
 
 std::string key_name(int32_t physical_code) {

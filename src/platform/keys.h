@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace umbra {
 
@@ -72,6 +73,9 @@ enum Key : int32_t {
 std::string key_name(int32_t physical_code);
 // The name of the key at that position itself, whatever the layout ("W").
 std::string physical_key_name(int32_t physical_code);
+// The physical code of a key named as physical_key_name names it, ignoring
+// case ("escape", "Return", "F5", "w"); KEY_NONE for a name it does not know.
+int32_t key_from_name(std::string_view name);
 
 // Between the game's codes and the platform library's scancodes (platform
 // code only; KEY_NONE and 0 for keys without a counterpart).

@@ -324,7 +324,7 @@ TEST(CodexScreen, RecordsAndLevelTable) {
   std::vector<std::string> cells = texts(table);
   ASSERT_EQ(cells.size(), 5u * (1 + data::LEVELS.size()));
   EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 5),
-            (std::vector<std::string>{"Level", "Runs", "Wins", "Best wave", "Best endless"}));
+            (std::vector<std::string>{"Level", "Runs", "Wins", "Best wave", "Endless"}));
   EXPECT_EQ(std::vector<std::string>(cells.begin() + 5, cells.begin() + 10),
             (std::vector<std::string>{"Level 0", "1", "1", "20", "-"}));
   EXPECT_EQ(std::vector<std::string>(cells.begin() + 10, cells.begin() + 15),

@@ -412,3 +412,76 @@ TEST(UiPointer, CardWithInnerBoxesKeepsHoverAndPresses) {
   EXPECT_FALSE(card->is_hovered());
   EXPECT_EQ(ui_hovered(f.tree), f.root) << "the screen behind is a Stop control";
 }
+
+TEST(UiLayers, FocusStaysInTheTopMostLayer) {
+  Fixture f;
+  // A screen with three buttons; a dialog opened over it, lower on screen.
+  Button* above = f.button_at({100, 100, 100, 40}, "above");
+  Button* left = f.button_at({100, 400, 100, 40}, "left");
+  Button* under = f.button_at({100, 600, 100, 40}, "under");
+  auto* dialog = f.root->add<Control>("dialog");
+  dialog->focus_layer = true;
+  dialog->set_size({1280, 720});
+  auto* no = dialog->add<Button>("no", "no");
+  no->position = {400, 400};
+  no->set_size({100, 40});
+  auto* yes = dialog->add<Button>("yes", "yes");
+  yes->position = {600, 400};
+  yes->set_size({100, 40});
+  EXPECT_EQ(ui_top_layer(f.tree), dialog);
+  EXPECT_FALSE(left->in_top_layer());
+  EXPECT_TRUE(yes->in_top_layer());
+
+  no->grab_focus();
+  for (int32_t k : {KEY_UP, KEY_DOWN, KEY_LEFT}) {
+    f.tree.dispatch_input(key(k));
+    EXPECT_TRUE(no->has_focus()) << "nothing of the screen below is reachable, key " << k;
+  }
+  // An explicit link out of the layer counts for nothing while it is open.
+  no->set_focus_neighbor(Side::Left, left);
+  f.tree.dispatch_input(key(KEY_LEFT));
+  EXPECT_TRUE(no->has_focus());
+  f.tree.dispatch_input(key(KEY_TAB));
+  EXPECT_TRUE(yes->has_focus()) << "Tab goes round the dialog only";
+  f.tree.dispatch_input(key(KEY_TAB));
+  EXPECT_TRUE(no->has_focus());
+
+  // A second layer inside the first (a question over a screen) takes over;
+  // hiding the inner one hands the keys back to the outer.
+  auto* inner = dialog->add<Control>("inner");
+  inner->focus_layer = true;
+  auto* ok = inner->add<Button>("ok", "ok");
+  ok->position = {400, 600};
+  ok->set_size({100, 40});
+  EXPECT_EQ(ui_top_layer(f.tree), inner);
+  inner->hide();
+  EXPECT_EQ(ui_top_layer(f.tree), dialog);
+  // Once the dialog goes, the screen moves freely again.
+  dialog->hide();
+  EXPECT_EQ(ui_top_layer(f.tree), nullptr);
+  left->grab_focus();
+  f.tree.dispatch_input(key(KEY_DOWN));
+  EXPECT_TRUE(under->has_focus());
+  (void)above;
+}
+
+TEST(UiLayers, ATooltipClosesWhenALayerOpensAboveItsControl) {
+  Fixture f;
+  Button* tip = f.button_at({100, 100, 100, 40}, "tip");
+  tip->tooltip_text = "What it does";
+  f.tree.dispatch_input(mouse({150, 120}, false, InputType::MouseMotion));
+  for (int i = 0; i < 60; ++i) f.tree.process(1.0f / 60.0f);
+  auto tooltip_open = [&] {
+    for (size_t i = 0; i < tip->child_count(); ++i)
+      if (tip->child(i)->name() == "TooltipLayer" && !tip->child(i)->is_queued_for_deletion()) return true;
+    return false;
+  };
+  ASSERT_TRUE(tooltip_open()) << "hovering long enough shows it";
+  // A menu opened by the keyboard while the pointer rests on the control.
+  auto menu = std::make_unique<Control>("menu");
+  menu->focus_layer = true;
+  f.root->add_child(std::move(menu));
+  EXPECT_FALSE(tooltip_open()) << "the menu's opening closes it";
+  for (int i = 0; i < 60; ++i) f.tree.process(1.0f / 60.0f);
+  EXPECT_FALSE(tooltip_open()) << "and it does not come back under the menu";
+}

@@ -175,3 +175,41 @@ TEST(UiProgress, RatioFollowsTheValue) {
   p.set_range(10, 10);
   EXPECT_FLOAT_EQ(p.ratio(), 0.0f) << "an empty range does not divide by zero";
 }
+
+TEST(UiTabs, TheBarLeadsIntoThePageAndWrapsWhenNarrow) {
+  SceneTree tree;
+  auto* tabs = tree.root()->add<TabContainer>();
+  for (const char* name : {"First Page", "Second Page", "Third Page"}) {
+    auto* page = tabs->add<VBoxContainer>(name);
+    page->add<Label>("a caption");
+    auto* b = page->add<Button>(std::string(name) + " button");
+    b->focus_mode = FocusMode::All;
+  }
+  auto* wide = tabs->page(2)->add<Control>("wide");
+  wide->set_custom_minimum_size({900, 10});
+  tabs->set_size({1000, 400});
+  ui_flush_layout(tree.root());
+  float one_row = tabs->tab_rect(0).size.y;
+  EXPECT_EQ(tabs->tab_rect(2).position.y, 0.0f) << "three tabs fit across 1000 units";
+
+  // Down from the bar: the shown page's first control; up from the bar stays.
+  tabs->grab_focus();
+  tree.dispatch_input(umbra::testing::key(KEY_DOWN));
+  auto* first = dynamic_cast<Button*>(tabs->page(0)->child(1));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->has_focus());
+  // The spatial search sees the container as its bar: up comes back to it.
+  tree.dispatch_input(umbra::testing::key(KEY_UP));
+  EXPECT_TRUE(tabs->has_focus());
+  tree.dispatch_input(umbra::testing::key(KEY_UP));
+  EXPECT_TRUE(tabs->has_focus());
+
+  // A hidden wide page does not widen the container; the bar wraps instead.
+  EXPECT_LT(tabs->combined_minimum_size().x, 900.0f);
+  tabs->set_size({200, 400});
+  ui_flush_layout(tree.root());
+  EXPECT_GT(tabs->tab_rect(2).position.y, 0.0f) << "a tab that does not fit starts a second row";
+  EXPECT_GE(tabs->combined_minimum_size().y, 2 * one_row) << "the rows count in the height";
+  tabs->set_current_tab(2);
+  EXPECT_GE(tabs->combined_minimum_size().x, 900.0f) << "the shown page's width counts";
+}

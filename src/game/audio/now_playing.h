@@ -30,7 +30,10 @@ inline constexpr float NOW_PLAYING_BOTTOM_FPS = 58.0f;   // the same, above the 
 
 class NowPlaying : public ScaledLayer {
  public:
-  static constexpr int LAYER = 30;
+  // Above the wave HUD (1), below the menus (the title's sub-screens at 10,
+  // the pause layer at 20): an open menu's panel, whose lower-left frame the
+  // card would cover, draws over it.
+  static constexpr int LAYER = 5;
 
   NowPlaying(Music& music, Settings& settings);
 

@@ -1,5 +1,7 @@
 #include "game/menu/main_menu.h"
 
+#include "platform/font.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +29,8 @@ constexpr Color HALO{0.45f, 0.2f, 0.6f, 0.035f};
 constexpr Color DUST_COLOR{1.0f, 0.7f, 0.95f};
 constexpr Color VIGNETTE_EDGE{0.01f, 0.0f, 0.03f, 0.92f};
 constexpr Color HINT_COLOR{1, 1, 1, 0.35f};
+// Room kept free of dust around the hint's words.
+constexpr float HINT_CLEARANCE = 6;
 constexpr float HALO_RADII[] = {420, 360, 300, 240, 180, 120};
 // "ui_click" three semitones up marks the current orb changing.
 const float HOVER_PITCH = std::pow(2.0f, 3.0f / 12.0f);
@@ -158,7 +162,7 @@ void MainMenu::ready() {
     hint->set_anchors_preset(LayoutPreset::BottomWide);
     hint->offsets = {20, -40, -20, -14};
     hint->vertical_alignment = VAlign::Bottom;
-    root->add_child(std::move(hint));
+    hint_ = static_cast<Label*>(root->add_child(std::move(hint)));
   }
 
   sub_layer_ = add<ScaledLayer>(context_.settings, 10, "SubScreens");
@@ -436,8 +440,18 @@ void MainMenu::draw(Canvas& canvas) {
   else canvas.rect(area, FLOOR_FILL);
   Vec2 centre = oggle ? oggle->position : Vec2{};
   for (float r : HALO_RADII) canvas.circle(centre, r, HALO);
+  // The hint's text is faint: a mote behind it would show through, on top of
+  // the words. Its lines are right-aligned in the label's rectangle.
+  Rect2 keep_clear;
+  if (Label* h = hint_.get(); h && h->is_visible_in_tree()) {
+    Rect2 r = h->screen_rect();
+    float w = 0;
+    for (const std::string& line : h->lines()) w = std::max(w, h->get_font().line_width(line, h->font_size()));
+    keep_clear = Rect2{{r.end().x - w, r.position.y}, {w, r.size.y}}.grow(HINT_CLEARANCE);
+  }
   for (const Mote& m : dust) {
     Vec2 p = m.pos + Vec2{14.0f * std::sin(0.7f * t + m.phase), 0.0f};
+    if (keep_clear.size.x > 0 && keep_clear.grow(m.radius).has_point(p + size * 0.5f)) continue;
     canvas.circle(p, m.radius, DUST_COLOR.with_alpha(0.25f + 0.2f * std::sin(1.5f * t + m.phase)));
   }
 }

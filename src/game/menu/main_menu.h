@@ -27,6 +27,7 @@
 #include "platform/node.h"
 #include "platform/rng.h"
 #include "platform/signal.h"
+#include "platform/ui/label.h"
 
 namespace umbra {
 
@@ -162,6 +163,7 @@ class MainMenu : public Node, public PlayerHost {
   ScaledLayer* sub_layer_ = nullptr;
   Control* title_box_ = nullptr;
   NodeRef<Control> sub_screen_;
+  NodeRef<Label> hint_;
   std::vector<float> orb_angles_;  // radians, beside `orbs`
   Vec2 laid_out_for_{-1, -1};
   ConnectionId pointer_conn_ = 0;

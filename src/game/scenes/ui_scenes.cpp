@@ -9,6 +9,7 @@
 #include "game/thoughts/boss.h"
 #include "game/ui/hud.h"
 #include "game/ui/pause_button.h"
+#include "game/ui/pause_menu.h"
 #include "game/ui/ui.h"
 #include "platform/rng.h"
 
@@ -16,10 +17,9 @@ namespace umbra {
 
 namespace {
 
-constexpr std::array<std::string_view, 13> NAMES = {
-    "hud",        "shop",    "shop-portrait", "shop-empty", "end-won",       "end-died",
-    "end-victory", "end-defeat", "pause",      "howto",      "boss-blackout", "boss-unforgettable",
-    "endless"};
+constexpr std::array<std::string_view, 14> NAMES = {
+    "hud",        "shop",       "shop-portrait", "shop-empty", "end-won",       "end-died",          "end-victory",
+    "end-defeat", "pause",      "pause-options", "howto",      "boss-blackout", "boss-unforgettable", "endless"};
 constexpr unsigned long long SCENE_SEED = 20260;
 constexpr Vec2 BOSS_OFFSET{230.0f, -120.0f};
 // The next attack of a boss scene falls due this far in, so a one-second
@@ -122,11 +122,13 @@ class UiScene final : public Node {
       m.wave = 6;
       m.start_wave();
       m.player->take_damage(1000.0f, "scene");
-    } else if (name_ == "pause") {
+    } else if (name_ == "pause" || name_ == "pause-options") {
       give_loadout(m);
       m.wave = 3;
       m.start_wave();
       m.open_pause();
+      if (name_ == "pause-options" && m.hud_ui)
+        if (PauseMenu* menu = m.hud_ui->pause_menu.get()) menu->open_options();
     } else if (name_ == "boss-blackout") {
       // Moths out and the dark closing in, with the swoop's warning to come.
       if (Boss* b = bring_boss(m, 10, "the_blackout")) {

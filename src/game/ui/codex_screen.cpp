@@ -30,7 +30,20 @@ constexpr float ENTRY_SIZE = 130;
 constexpr float ENTRY_ICON = 64;
 constexpr float DETAIL_ICON = 120;
 constexpr float TEXT_WIDTH = 360;
-constexpr float PORTRAIT_TAB_FONT = 15;
+constexpr float PORTRAIT_TAB_FONT = 17;
+constexpr float TAB_FONT = 21;
+// The width a run's parts take on one line.
+constexpr float HISTORY_LINE = 780;
+// A panel narrower than this puts the tabs prompt above the bottom row.
+constexpr float NARROW_BOTTOM = 640;
+// Entries narrow to this before a column of them is dropped.
+constexpr float ENTRY_LEAST = 110;
+constexpr float DETAIL_WIDTH = 400;
+constexpr float DETAIL_LEAST_WIDTH = 300;
+constexpr float DETAIL_HEIGHT = 330;
+constexpr float DETAIL_LEAST_HEIGHT = 180;
+// The panel's height that is not the page: title, tab bar, bottom row, margins.
+constexpr float PAGE_OVERHEAD = 300;
 
 constexpr std::string_view HINTS[3] = {
     "Buy it in the shop (or start a run with it) to learn about it.",
@@ -96,7 +109,7 @@ class ThoughtPicture : public Control {
     if (!art_) return;
     float side = std::min(size().x, size().y);
     // Shapes reach a little past their radius (spikes, tails, shields).
-    float scale = side * 0.3f / std::max(thought_.radius, 1.0f);
+    float scale = side * 0.27f / std::max(thought_.radius, 1.0f);
     Transform2D t = Transform2D::make(size() * 0.5f, 0.0f, {scale, scale});
     canvas.push_transform(t);
     if (silhouette_) canvas.push_modulate(SILHOUETTE);
@@ -159,6 +172,7 @@ std::string codex_time_text(double seconds) {
 }
 
 CodexScreen::CodexScreen(const GameContext& context) : Control("CodexScreen"), ctx_(context) {
+  focus_layer = true;
   set_anchors_preset(LayoutPreset::FullRect);
   mouse_filter = MouseFilter::Pass;
   entry_tabs[0].category = "weapons";
@@ -183,7 +197,9 @@ bool CodexScreen::_portrait() const {
 
 void CodexScreen::_build() {
   built_ = true;
-  ui::ScreenPanel sp = ui::screen_panel(ui::panel_size(ui::available_size(parent()), PANEL_LANDSCAPE, 0.86f), 0.7f);
+  Vec2 panel = ui::panel_size(ui::available_size(parent()), PANEL_LANDSCAPE, 0.86f);
+  fit_to(panel);
+  ui::ScreenPanel sp = ui::screen_panel(panel, 0.7f);
   VBoxContainer* body = sp.body;
   body->add_child(ui::title("Collection", 36))->set_name("Title");
 
@@ -192,7 +208,8 @@ void CodexScreen::_build() {
   tabs->set_h_size_flags(SIZE_EXPAND_FILL);
   tabs->focus_mode = FocusMode::All;
   // Five captions side by side are wider than a portrait screen at the
-  // theme's size.
+  // theme's size: they take a smaller one, and where even that does not fit
+  // (a large Interface Size) the bar wraps onto a second row.
   if (_portrait()) tabs->add_font_size_override("font_size", PORTRAIT_TAB_FONT);
 
   std::vector<std::string_view> weapons, items, thoughts;
@@ -204,11 +221,27 @@ void CodexScreen::_build() {
   _build_entries_tab(2, "Enemies", std::move(thoughts));
   _build_history();
   _build_records();
+  // In landscape the captions step down toward the portrait size before the bar wraps.
+  if (!_portrait())
+    for (float f = TAB_FONT; f >= PORTRAIT_TAB_FONT; f -= 1) {
+      tabs->add_font_size_override("font_size", f);
+      if (tabs->tab_rect(tabs->tab_count() - 1).end().x <= ui::panel_room(panel)) break;
+    }
 
+  // On a narrow panel the tabs prompt takes a line of its own above the row.
+  bool narrow = ui::panel_room(panel) < NARROW_BOTTOM;
+  Settings* st = ctx_.settings;
+  if (narrow && !(st && st->is_mobile())) {
+    auto prompt = ui::prompt_label(st, [st] { return st ? st->tabs_prompt() + "   " : std::string(); }, 16, ui::MUTED,
+                                   HAlign::Center);
+    prompt->set_name("TabsPrompt");
+    prompt->set_autowrap(true);
+    prompt->mouse_filter = MouseFilter::Ignore;
+    body->add_child(std::move(prompt));
+  }
   auto* bottom = body->add<HBoxContainer>("Bottom");
   bottom->add<Control>("Spacer")->set_h_size_flags(SIZE_EXPAND_FILL);
-  Settings* st = ctx_.settings;
-  if (!(st && st->is_mobile())) {
+  if (!narrow && !(st && st->is_mobile())) {
     auto prompt = ui::prompt_label(st, [st] { return st ? st->tabs_prompt() + "   " : std::string(); }, 16, ui::MUTED);
     prompt->set_name("TabsPrompt");
     prompt->set_v_size_flags(SIZE_SHRINK_CENTER);
@@ -237,13 +270,36 @@ void CodexScreen::_build() {
   if (tree()) tree()->call_deferred(*this, [this] { tabs->grab_focus(); });
 }
 
+void CodexScreen::fit_to(Vec2 panel) {
+  // The page inside the tab container's margins.
+  room_ = ui::panel_room(panel) - 2 * 18;
+  float grid_room = room_ - ui::SCROLL_BAR - 2 * ui::RING_ROOM;
+  if (_portrait()) {
+    ui::GridFit fit = ui::fit_grid(grid_room, ENTRY_SIZE, ENTRY_LEAST, 10, GRID_COLUMNS);
+    columns_ = fit.columns;
+    entry_ = fit.cell;
+    detail_width_ = 0;
+    // Half the page at most, so the grid keeps a row or two in view.
+    detail_height_ = std::clamp((panel.y - PAGE_OVERHEAD) * 0.5f, DETAIL_LEAST_HEIGHT, DETAIL_HEIGHT);
+    text_width_ = std::min(TEXT_WIDTH, room_ - 2 * 18 - ui::SCROLL_BAR);
+  } else {
+    ui::GridFit fit = ui::fit_grid(grid_room - 16 - DETAIL_LEAST_WIDTH, ENTRY_SIZE, ENTRY_LEAST, 10, GRID_COLUMNS);
+    columns_ = fit.columns;
+    entry_ = fit.cell;
+    float grid_w = float(columns_) * entry_ + float(columns_ - 1) * 10 + ui::SCROLL_BAR + 2 * ui::RING_ROOM;
+    detail_width_ = std::clamp(room_ - grid_w - 16, DETAIL_LEAST_WIDTH, DETAIL_WIDTH);
+    detail_height_ = 0;
+    text_width_ = std::min(TEXT_WIDTH, detail_width_ - 2 * 18 - ui::SCROLL_BAR);
+  }
+}
+
 void CodexScreen::_tab_shown(int i) {
   // Focus links only join controls on screen, so each entries tab is linked
   // when it shows; Back and the bar lead into the tab now in view.
   Control* first = nullptr;
   if (i >= 0 && i < int(entry_tabs.size()) && !entry_tabs[size_t(i)].entries.empty()) {
     std::vector<Control*> items(entry_tabs[size_t(i)].entries.begin(), entry_tabs[size_t(i)].entries.end());
-    ui::link_grid(items, GRID_COLUMNS, tabs, back_btn);
+    ui::link_grid(items, columns_, tabs, back_btn);
     first = items.front();
   }
   tabs->set_focus_neighbor(Side::Bottom, first ? first : back_btn);
@@ -265,20 +321,28 @@ void CodexScreen::_build_entries_tab(int index, std::string_view caption, std::v
   std::snprintf(cap, sizeof cap, "%s  %d/%d", std::string(caption).c_str(), found, int(ids.size()));
   tabs->set_tab_title(tabs->tab_count() - 1, cap);
 
-  ScrollContainer* scroll = scroll_area(page, ctx_.input, "Entries");
-  auto* grid = scroll->add<GridContainer>(GRID_COLUMNS, "Grid");
+  ScrollContainer* scroll = nullptr;
+  MarginContainer* inset = ui::scroll_box(page, "Entries", &scroll);
+  ui::stick_scroll(scroll, ctx_.input);
+  auto* grid = inset->add<GridContainer>(columns_, "Grid");
   grid->add_constant_override("h_separation", 10);
   grid->add_constant_override("v_separation", 10);
 
   auto* pane = page->add<PanelContainer>("Detail");
   pane->add_style_override("panel", ui::box(ui::BG_SOFT, ui::BORDER.darkened(0.3f), 12, 18));
-  pane->set_custom_minimum_size(portrait ? Vec2{0, 330} : Vec2{400, 0});
-  et.detail = pane->add<VBoxContainer>("Column");
+  pane->set_custom_minimum_size(portrait ? Vec2{0, detail_height_} : Vec2{detail_width_, 0});
+  // A long entry scrolls inside its pane when the page is short.
+  auto* detail_scroll = pane->add<ScrollContainer>("DetailScroll");
+  ui::stick_scroll(detail_scroll, ctx_.input);
+  et.detail = detail_scroll->add<VBoxContainer>("Column");
   et.detail->set_separation(8);
+  et.detail->set_h_size_flags(SIZE_EXPAND_FILL);
 
   for (std::string_view id : ids) {
     bool known = pr.is_discovered(et.category, id);
-    auto btn = ui::button("", {}, 16, {ENTRY_SIZE, ENTRY_SIZE});
+    auto btn = ui::button("", {}, 16, {entry_, ENTRY_SIZE});
+    // A drawn thought's spikes and tails stay inside its tile.
+    btn->clip_contents = true;
     btn->set_name(std::string(id));
     btn->focus_mode = FocusMode::All;
     auto* centre = btn->add<CenterContainer>("Centre");
@@ -291,7 +355,8 @@ void CodexScreen::_build_entries_tab(int index, std::string_view caption, std::v
       pic->set_h_size_flags(SIZE_SHRINK_CENTER);
       col->add_child(std::move(pic));
     }
-    auto* name = add_label(col, ui::wrapped(known ? entry_name(index, id) : "???", 16, known ? ui::TEXT : ui::MUTED, 120));
+    auto* name = add_label(
+        col, ui::wrapped(known ? entry_name(index, id) : "???", 16, known ? ui::TEXT : ui::MUTED, entry_ - 10));
     name->set_name("Name");
     name->set_horizontal_alignment(HAlign::Center);
     Button* b = static_cast<Button*>(grid->add_child(std::move(btn)));
@@ -320,30 +385,30 @@ void CodexScreen::show_detail(int tab, std::string_view id) {
   add_label(col, ui::label(known ? entry_name(tab, id) : "???", 28, known ? ui::ACCENT : ui::MUTED, HAlign::Center))
       ->set_name("Name");
   if (!known) {
-    add_label(col, ui::wrapped(std::string(HINTS[tab]), 18, ui::MUTED, TEXT_WIDTH))->set_name("Hint");
+    add_label(col, ui::wrapped(std::string(HINTS[tab]), 18, ui::MUTED, text_width_))->set_name("Hint");
     return;
   }
   if (tab == 0) {
     const data::WeaponDef* d = data::weapon(id);
     if (!d) return;
-    add_label(col, ui::wrapped(std::string(d->desc), 19, ui::TEXT, TEXT_WIDTH))->set_name("Desc");
+    add_label(col, ui::wrapped(std::string(d->desc), 19, ui::TEXT, text_width_))->set_name("Desc");
     add_label(col, ui::label(data::weapon_stats(*d, "\n") + "\n" + fmt("Base cost %d", d->cost), 18, ui::MUTED))
         ->set_name("Stats");
     bool unlocked = pr.is_weapon_unlocked(id);
     add_label(col, ui::wrapped(unlocked ? "Starting Weapon: Unlocked"
                                         : "Buy it in the shop to unlock it as a starting weapon.",
-                               17, unlocked ? ui::GOOD : ui::MUTED, TEXT_WIDTH))
+                               17, unlocked ? ui::GOOD : ui::MUTED, text_width_))
         ->set_name("Unlock");
   } else if (tab == 1) {
     const data::ItemDef* d = data::item(id);
     if (!d) return;
-    add_label(col, ui::wrapped(std::string(d->desc), 19, ui::TEXT, TEXT_WIDTH))->set_name("Desc");
+    add_label(col, ui::wrapped(std::string(d->desc), 19, ui::TEXT, text_width_))->set_name("Desc");
     add_label(col, ui::label(std::string(d->effect), 20, ui::GOOD))->set_name("Effect");
     add_label(col, ui::label(fmt("Base cost %d", d->cost), 18, ui::MUTED))->set_name("Cost");
   } else {
     const data::EnemyDef* d = data::enemy(id);
     if (!d) return;
-    add_label(col, ui::wrapped(std::string(d->desc), 19, ui::TEXT, TEXT_WIDTH))->set_name("Desc");
+    add_label(col, ui::wrapped(std::string(d->desc), 19, ui::TEXT, text_width_))->set_name("Desc");
     std::string first = d->boss ? fmt("Boss, wave %d", d->boss_wave) : fmt("From wave %d", d->min_wave);
     char line[96];
     std::snprintf(line, sizeof line, "HP %d   Speed %d   Damage %d", int(std::lround(d->hp)), int(std::lround(d->speed)),
@@ -352,13 +417,14 @@ void CodexScreen::show_detail(int tab, std::string_view id) {
     col->add_child(ui::hsep());
     bool has_lore = !d->lore.empty();
     add_label(col, ui::wrapped(has_lore ? std::string(d->lore) : "(Lore not written yet.)", 18,
-                               has_lore ? ui::ACCENT : ui::MUTED, TEXT_WIDTH))
+                               has_lore ? ui::ACCENT : ui::MUTED, text_width_))
         ->set_name("Lore");
   }
 }
 
 void CodexScreen::_build_history() {
-  bool portrait = _portrait();
+  // A run's parts wrap onto more lines in portrait and on a narrow panel.
+  bool portrait = _portrait() || room_ < HISTORY_LINE;
   ScrollContainer* scroll = scroll_area(tabs, ctx_.input, "Run History");
   auto* col = scroll->add<VBoxContainer>("Runs");
   col->set_separation(6);
@@ -423,7 +489,7 @@ void CodexScreen::_build_records() {
   auto rit = data.is_object() ? data.find("records") : data.end();
   const Json& rec = rit != data.end() && rit->is_object() ? *rit : empty;
   auto* grid = col->add<GridContainer>(2, "Lifetime");
-  grid->add_constant_override("h_separation", 40);
+  grid->add_constant_override("h_separation", room_ < 520 ? 20 : 40);
   grid->add_constant_override("v_separation", 6);
   auto pair = [grid](const char* name, std::string value) {
     add_label(grid, ui::label(name, 20, ui::MUTED));
@@ -445,15 +511,17 @@ void CodexScreen::_build_records() {
   col->add_child(ui::hsep());
   add_label(col, ui::label("By Difficulty Level", 22, ui::TEXT))->set_name("LevelsHeading");
   auto* table = col->add<GridContainer>(5, "Levels");
-  table->add_constant_override("h_separation", 28);
-  for (const char* h : {"Level", "Runs", "Wins", "Best wave", "Best endless"})
+  table->add_constant_override("h_separation", room_ < 520 ? 8 : 28);
+  for (const char* h : {"Level", "Runs", "Wins", "Best wave", "Endless"})
     add_label(table, ui::label(h, 18, ui::MUTED));
   int max_level = pr.max_level();
   for (int i = 0; i < int(data::LEVELS.size()); ++i) {
     bool locked = i > max_level;
     Color c = locked ? ui::MUTED : ui::TEXT;
     LevelRecord lr = pr.level_record(i);
-    add_label(table, ui::label(fmt("Level %d", i) + (locked ? "  (Locked)" : ""), 18, c))->set_name(fmt("Level%d", i));
+    // On a narrow panel the lock mark goes below the level rather than beside it.
+    std::string lock = room_ < 520 ? "\n(Locked)" : "  (Locked)";
+    add_label(table, ui::label(fmt("Level %d", i) + (locked ? lock : ""), 18, c))->set_name(fmt("Level%d", i));
     add_label(table, ui::label(std::to_string(lr.runs), 18, c));
     add_label(table, ui::label(std::to_string(lr.wins), 18, c));
     add_label(table, ui::label(std::to_string(lr.best_wave), 18, c));

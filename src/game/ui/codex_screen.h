@@ -66,7 +66,15 @@ class CodexScreen : public Control {
   bool _portrait() const;
 
   GameContext ctx_;
+  void fit_to(Vec2 panel);
   bool built_ = false;
+  // Fitted to the panel at build: grid columns, entry and detail sizes.
+  int columns_ = GRID_COLUMNS;
+  float entry_ = 130;
+  float detail_width_ = 400;
+  float detail_height_ = 330;
+  float text_width_ = 360;
+  float room_ = 1000;
   bool closing_ = false;
 };
 

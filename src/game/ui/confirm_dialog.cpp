@@ -8,7 +8,7 @@
 
 namespace umbra {
 
-ConfirmDialog::ConfirmDialog() : Control("ConfirmDialog") {}
+ConfirmDialog::ConfirmDialog() : Control("ConfirmDialog") { focus_layer = true; }
 
 void ConfirmDialog::setup(Label* message, Label* step_label, Button* yes, Button* no, std::vector<std::string> steps,
                           std::function<void()> on_yes, Control* return_focus) {
@@ -80,23 +80,37 @@ void ConfirmDialog::input(const InputEvent& event) {
 
 namespace ui {
 
+namespace {
+constexpr Vec2 BUTTON_SIZE{200, 56};
+constexpr float BUTTON_GAP = 24;
+}  // namespace
+
 ConfirmDialog* confirm(Control* host, std::vector<std::string> steps, std::function<void()> on_yes,
                        std::string yes_text, bool danger, Control* return_focus, std::vector<ConfirmExtra> extra) {
   assert(host && "confirm needs a host control to open over");
-  ScreenPanel sp = screen_panel_into(std::make_unique<ConfirmDialog>(), {560, 0}, 0.55f);
+  // The dialog keeps inside its host: the message narrows, and the buttons
+  // stand one above the other when they do not fit side by side.
+  float room = available_size(host).x - 2 * 16 - 2 * PANEL_MARGIN;
+  size_t count = extra.size() + 2;
+  bool stack = float(count) * BUTTON_SIZE.x + float(count - 1) * BUTTON_GAP > room;
+  ScreenPanel sp = screen_panel_into(std::make_unique<ConfirmDialog>(), {std::min(560.0f, room + 2 * PANEL_MARGIN), 0},
+                                     0.55f);
   auto* dialog = static_cast<ConfirmDialog*>(sp.root.get());
-  auto* message = static_cast<Label*>(sp.body->add_child(wrapped({}, 22, TEXT, 500)));
+  auto* message = static_cast<Label*>(sp.body->add_child(wrapped({}, 22, TEXT, std::min(500.0f, room))));
   message->horizontal_alignment = HAlign::Center;
+  message->balance_lines = true;
   auto* step_label = static_cast<Label*>(sp.body->add_child(label({}, 16, MUTED, HAlign::Center)));
-  auto* row = sp.body->add<HBoxContainer>("Buttons");
-  row->set_separation(24);
+  BoxContainer* row = stack ? static_cast<BoxContainer*>(sp.body->add<VBoxContainer>("Buttons"))
+                            : static_cast<BoxContainer*>(sp.body->add<HBoxContainer>("Buttons"));
+  row->set_separation(stack ? 10 : BUTTON_GAP);
   row->set_alignment(BoxAlign::Center);
+  Vec2 button_size{std::min(BUTTON_SIZE.x, room), BUTTON_SIZE.y};
   std::vector<Control*> buttons;
-  auto* no = static_cast<Button*>(row->add_child(button("No, Go Back", {}, 22, {200, 56})));
+  auto* no = static_cast<Button*>(row->add_child(button("No, Go Back", {}, 22, button_size)));
   buttons.push_back(no);
   NodeRef<ConfirmDialog> self(dialog);
   for (auto& e : extra) {
-    auto* b = static_cast<Button*>(row->add_child(button(e.text, {}, 22, {200, 56})));
+    auto* b = static_cast<Button*>(row->add_child(button(e.text, {}, 22, button_size)));
     b->pressed.connect(*dialog, [self, action = e.action] {
       if (ConfirmDialog* d = self.get()) d->close();
       if (action) action();
@@ -104,12 +118,14 @@ ConfirmDialog* confirm(Control* host, std::vector<std::string> steps, std::funct
     buttons.push_back(b);
   }
   std::unique_ptr<Button> yes_owned = danger ? danger_button(std::move(yes_text), {}, 22) : button(std::move(yes_text), {}, 22);
-  yes_owned->set_custom_minimum_size({200, 56});
+  yes_owned->set_custom_minimum_size(button_size);
   auto* yes = static_cast<Button*>(row->add_child(std::move(yes_owned)));
   buttons.push_back(yes);
   dialog->setup(message, step_label, yes, no, std::move(steps), std::move(on_yes), return_focus);
   host->add_child(std::move(sp.root));
-  link_row(buttons);
+  // A row, or a column when stacked: focus cannot leave the dialog either way.
+  if (stack) link_column(buttons);
+  else link_row(buttons);
   return dialog;
 }
 

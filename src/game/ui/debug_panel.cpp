@@ -30,6 +30,7 @@ std::string speed_text(float scale) { return "Game Speed: " + data::_num(double(
 }  // namespace
 
 DebugPanel::DebugPanel(Main& main) : Control("DebugPanel"), main_(main) {
+  focus_layer = true;
   set_process_mode(ProcessMode::Always);
   build();
 }

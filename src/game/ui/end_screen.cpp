@@ -5,6 +5,8 @@
 
 #include "game/data/data.h"
 #include "game/run/main.h"
+#include "game/ui/hud.h"
+#include "game/ui/scaled_layer.h"
 #include "game/ui/ui.h"
 #include "platform/ui/containers.h"
 
@@ -19,26 +21,32 @@ std::string clock_text(float seconds) {
 
 EndScreenParts build_end_screen(Main& m, bool won, bool level_unlocked) {
   EndScreenParts out;
+  // Lines keep to the screen: each wraps where it would not fit across.
+  float room = 1280 - 2 * Hud::END_PANEL_MARGIN - 32;
+  if (m.hud_ui && m.hud_ui->hud_layer) room = m.hud_ui->hud_layer->root()->size().x - 2 * Hud::END_PANEL_MARGIN - 32;
   auto col = std::make_unique<VBoxContainer>("End");
   col->set_separation(14);
   char b[192];
 
   auto title = ui::title(won ? "Every Memory Recovered" : "You Have Been Forgotten", 44);
   title->set_name("Title");
+  float title_w = title->combined_minimum_size().x;
+  title->set_autowrap(true);
+  title->set_custom_minimum_size({std::min(room, title_w), 0});
   col->add_child(std::move(title));
 
   if (won) std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Victory", m.level);
   else if (m.past_victory()) std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Endless  \xC2\xB7  Wave %d reached", m.level, m.wave);
   else std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Reached wave %d", m.level, m.wave);
-  col->add_child(ui::label(b, 24, ui::TEXT, HAlign::Center))->set_name("Result");
+  col->add_child(ui::fitted(b, 24, ui::TEXT, room))->set_name("Result");
 
   std::snprintf(b, sizeof b, "%d thoughts defeated  \xC2\xB7  %d memories gathered  \xC2\xB7  %s", m.run_kills,
                 m.run_memories, clock_text(m.run_time).c_str());
-  col->add_child(ui::label(b, 19, ui::MUTED, HAlign::Center))->set_name("Stats");
+  col->add_child(ui::fitted(b, 19, ui::MUTED, room))->set_name("Stats");
 
   if (level_unlocked) {
     std::snprintf(b, sizeof b, "Level %d Unlocked", m.level + 1);
-    col->add_child(ui::label(b, 24, ui::GOOD, HAlign::Center))->set_name("Unlocked");
+    col->add_child(ui::fitted(b, 24, ui::GOOD, room))->set_name("Unlocked");
   }
   if (!m.shop.unlocks.empty()) {
     std::string names;
@@ -47,7 +55,7 @@ EndScreenParts build_end_screen(Main& m, bool won, bool level_unlocked) {
       if (!names.empty()) names += ", ";
       names += w ? std::string(w->name) : id;
     }
-    col->add_child(ui::label("New starting weapons: " + names, 20, ui::GOOD, HAlign::Center))->set_name("Weapons");
+    col->add_child(ui::fitted("New starting weapons: " + names, 20, ui::GOOD, room))->set_name("Weapons");
   }
 
   auto* row = col->add<HBoxContainer>("Buttons");
@@ -55,6 +63,7 @@ EndScreenParts build_end_screen(Main& m, bool won, bool level_unlocked) {
   row->set_alignment(BoxAlign::Center);
   out.try_again = static_cast<Button*>(row->add_child(ui::button("Try Again", [&m] { m.try_again(); }, 24, {200, 64})));
   out.main_menu = static_cast<Button*>(row->add_child(ui::button("Main Menu", [&m] { m.quit_to_menu(); }, 24, {200, 64})));
+  ui::squeeze_row({out.try_again, out.main_menu}, 20, room);
   out.root = std::move(col);
   return out;
 }

@@ -19,6 +19,7 @@ constexpr const char* ABOUT =
 }  // namespace
 
 HowToPopup::HowToPopup(Settings* settings) : Control("HowToPopup"), settings_(settings) {
+  focus_layer = true;
   set_anchors_preset(LayoutPreset::FullRect);
   mouse_filter = MouseFilter::Pass;
   set_process_mode(ProcessMode::Always);

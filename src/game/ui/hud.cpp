@@ -34,6 +34,12 @@ constexpr Color OVERLAY_DIM{0, 0, 0, 0.55f};
 constexpr Color OVERLAY_FILL{0.06f, 0.04f, 0.1f, 0.96f};
 constexpr Color OVERLAY_BORDER{0.55f, 0.3f, 0.8f};
 constexpr int PAUSE_LAYER = 20;
+// A drawn ability glyph's size against an icon's.
+constexpr float GLYPH_SHARE = 0.9f;
+constexpr float HEALTH_LEFT = 20;
+constexpr float HEALTH_WIDTH = 280;
+constexpr float TOP_MID_WIDTH = 440;
+
 
 // A radial gradient from the centre to the middle of the right edge: clear
 // to VIGNETTE_CLEAR of the radius, rising to VIGNETTE_EDGE_ALPHA at the edge.
@@ -107,7 +113,48 @@ Vec2 AbilityButton::get_minimum_size() const {
   const StyleBox& b = styles_.normal;
   const Font& f = get_font();
   Vec2 t = text().empty() ? Vec2{} : f.measure(text(), styles_.font_size);
-  return b.minimum_size() + Vec2{std::max(t.x, icon() ? icon_max : 0.0f), t.y + (icon() ? icon_max + 4 : 0)};
+  float pic = picture_height();
+  return b.minimum_size() + Vec2{std::max(t.x, pic > 0 ? icon_max : 0.0f), t.y + (pic > 0 ? pic + 4 : 0)};
+}
+
+float AbilityButton::picture_height() const {
+  if (icon()) return icon_max;
+  // The drawn glyph is a little smaller than an icon: it is only lines.
+  return glyph != Glyph::None ? std::round(icon_max * GLYPH_SHARE) : 0.0f;
+}
+
+void AbilityButton::paint_glyph(Canvas& canvas, Vec2 c, float size) const {
+  Color ink = current_font_color();
+  if (disabled()) ink = ink.with_alpha(ink.a * 0.6f);
+  float r = size * 0.5f;
+  float w = std::max(1.5f, size * 0.08f);
+  if (glyph == Glyph::Recall) {
+    // Memories flying home: four arrows from the corners into a core.
+    canvas.circle(c, r * 0.22f, ink);
+    for (int k = 0; k < 4; ++k) {
+      float a = PI * 0.25f + float(k) * PI * 0.5f;
+      Vec2 d{std::cos(a), std::sin(a)};
+      Vec2 tail = c + d * r, head = c + d * (r * 0.42f);
+      canvas.line(tail, head, ink, w);
+      Vec2 side{-d.y, d.x};
+      Vec2 barb = d * (r * 0.28f);
+      canvas.line(head, head + barb + side * (r * 0.2f), ink, w);
+      canvas.line(head, head + barb - side * (r * 0.2f), ink, w);
+    }
+  } else if (glyph == Glyph::Forget) {
+    // Unseen: an eye crossed out.
+    Vec2 lid[13], low[13];
+    for (int k = 0; k <= 12; ++k) {
+      float t = float(k) / 12.0f;
+      float x = -r + 2 * r * t, y = r * 0.55f * std::sin(PI * t);
+      lid[k] = c + Vec2{x, -y};
+      low[k] = c + Vec2{x, y};
+    }
+    canvas.polyline(lid, ink, w);
+    canvas.polyline(low, ink, w);
+    canvas.circle(c, r * 0.24f, ink);
+    canvas.line(c + Vec2{-r * 0.8f, r * 0.8f}, c + Vec2{r * 0.8f, -r * 0.8f}, ink, w * 1.3f);
+  }
 }
 
 void AbilityButton::paint(Canvas& canvas) {
@@ -123,6 +170,10 @@ void AbilityButton::paint(Canvas& canvas) {
     canvas.texture_rect(icon().get(), {{inner.center().x - ext.x * 0.5f, y}, ext},
                         TextureDraw{.tint = disabled() ? Color{1, 1, 1, 0.5f} : Color::white()});
     y += ext.y + 4;
+  } else if (glyph != Glyph::None) {
+    float g = picture_height();
+    paint_glyph(canvas, {inner.center().x, y + g * 0.5f}, g);
+    y += g + 4;
   }
   if (text().empty()) return;
   TextStyle ts;
@@ -260,6 +311,9 @@ void Hud::_build_ui() {
   for (AbilityButton* b : {recall_btn, forget_btn}) b->h_size_flags = SIZE_EXPAND_FILL;
   recall_btn->set_icon(sprite_ref(art, "icons/ability_recall"));
   forget_btn->set_icon(sprite_ref(art, "icons/ability_forget"));
+  recall_btn->glyph = AbilityButton::Glyph::Recall;
+  forget_btn->glyph = AbilityButton::Glyph::Forget;
+  for (AbilityButton* b : {recall_btn, forget_btn}) b->update_minimum_size();
   recall_btn->pressed.connect(*this, [this] {
     recall_pressed.emit();
     main_.player->use_recall();
@@ -275,6 +329,8 @@ void Hud::_build_ui() {
   hint_label->add_constant_override("outline_size", 6);
   hint_label->add_color_override("font_outline_color", BANNER_OUTLINE);
   hint_label->vertical_alignment = VAlign::Center;
+  // A long message wraps upward rather than run past a narrow screen.
+  hint_label->set_autowrap(true);
   hint_label->mouse_filter = MouseFilter::Ignore;
   hint_label->set_anchors_preset(LayoutPreset::CenterBottom);
   hint_label->set_opacity(0.0f);
@@ -329,15 +385,25 @@ void Hud::place_banner() {
   float h = mobile ? 152.0f : 92.0f;
   float width = hud_layer->root()->size().x;
   if (width <= 0) width = main_.portrait() ? 720.0f : 1280.0f;
-  bool clash = width * 0.5f + 280.0f > width - 20.0f - w;
+  // Lifted over the ability buttons only while they show (not in the shop
+  // or on the end screen, where a lifted banner would cover the panel).
+  bool clash = !overlay && width * 0.5f + 280.0f > width - 20.0f - w;
   float lift = clash ? 20.0f + h + 8.0f - 28.0f : 0.0f;
   banner_lift_ = lift;
-  place(hint_label, -280, -60 - lift, 280, -28 - lift);
-  place(banner_art, -280, -130 - lift, 280, -64 - lift);
+  // 560 wide, or the screen's width less a margin when that is narrower.
+  float half = std::min(280.0f, width * 0.5f - 12.0f);
+  place(hint_label, -half, -60 - lift, half, -28 - lift);
+  place(banner_art, -half, -130 - lift, half, -64 - lift);
 }
 
 void Hud::_apply_orientation_layout() {
-  float top = main_.portrait() ? 96.0f : 8.0f;
+  float width = hud_layer->root()->size().x;
+  laid_out_width_ = width;
+  if (width <= 0) width = main_.portrait() ? 720.0f : 1280.0f;
+  // The wave column stands beside the health column when the screen is wide
+  // enough for both (a large Interface Size narrows it), else below it.
+  bool below = main_.portrait() || width < 2 * (HEALTH_LEFT + HEALTH_WIDTH + 8.0f) + TOP_MID_WIDTH;
+  float top = below ? 96.0f : 8.0f;
   place(top_mid, -220, top, 220, top);
   place_banner();
 }
@@ -350,6 +416,7 @@ void Hud::set_label(Label* l, const char* text) {
 }
 
 void Hud::_update_hud() {
+  if (hud_layer->root()->size().x != laid_out_width_) _apply_orientation_layout();
   const Player& p = *main_.player;
   recall_cd = p.recall_cd;
   forget_cd = p.forget_cd;
@@ -498,6 +565,18 @@ void Hud::update(float delta) {
     banner_width_ = hud_layer->root()->size().x;
     place_banner();
   }
+  // The shop and the end screen fit themselves to the screen they were built
+  // for: a turn, a resize or a new Interface Size builds them again.
+  if (overlay && overlay_kind_ != OverlayKind::None && hud_layer->root()->size() != overlay_size_ && !refit_pending_ &&
+      tree()) {
+    refit_pending_ = true;
+    tree()->call_deferred(*this, [this] {
+      refit_pending_ = false;
+      if (!overlay) return;
+      if (overlay_kind_ == OverlayKind::Shop) _show_shop();
+      else if (overlay_kind_ == OverlayKind::End) _show_end(end_won_, end_unlocked_);
+    });
+  }
   _update_hud();
   if (banner_age_ >= 0.0f) {
     banner_age_ += delta;
@@ -523,8 +602,10 @@ void Hud::_clear_overlay() {
     overlay->hide();
   }
   overlay = nullptr;
+  overlay_kind_ = OverlayKind::None;
   _card_buttons.clear();
   lock_btn = reroll_btn = start_btn = nullptr;
+  place_banner();
   afford_check = nullptr;
   try_again_btn = main_menu_btn = nullptr;
 }
@@ -535,6 +616,8 @@ void Hud::_show_overlay(std::unique_ptr<Control> content, float top_margin) {
     overlay->hide();
   }
   auto frame = std::make_unique<Control>("Overlay");
+  // The shop and end screens take the keys and pad over the wave HUD.
+  frame->focus_layer = true;
   frame->set_anchors_preset(LayoutPreset::FullRect);
   frame->mouse_filter = MouseFilter::Pass;
   auto* dim = frame->add<ColorRect>(OVERLAY_DIM, "Dim");
@@ -542,11 +625,12 @@ void Hud::_show_overlay(std::unique_ptr<Control> content, float top_margin) {
   auto* margin = frame->add<MarginContainer>("Frame");
   margin->set_anchors_preset(LayoutPreset::FullRect);
   margin->mouse_filter = MouseFilter::Pass;
-  margin->set_margins(Sides{0, top_margin, 0, 12});
+  // The shop (the overlay with a top margin) also keeps clear of the banner line.
+  margin->set_margins(Sides{0, top_margin, 0, top_margin > 0 ? SHOP_BOTTOM_MARGIN : 12});
   auto* centre = margin->add<CenterContainer>("Centre");
   centre->mouse_filter = MouseFilter::Pass;
   auto* panel = centre->add<PanelContainer>("Panel");
-  StyleBox pb = ui::box(OVERLAY_FILL, OVERLAY_BORDER, 16, top_margin > 0 ? 20 : 28);
+  StyleBox pb = ui::box(OVERLAY_FILL, OVERLAY_BORDER, 16, int(top_margin > 0 ? SHOP_PANEL_MARGIN : END_PANEL_MARGIN));
   panel->add_style_override("panel", pb);
   panel->add_child(std::move(content));
   Control* root = hud_layer->root();
@@ -554,6 +638,7 @@ void Hud::_show_overlay(std::unique_ptr<Control> content, float top_margin) {
   // The banner and the pause button stay above the overlay.
   for (Control* c : {static_cast<Control*>(hint_label), static_cast<Control*>(banner_art), static_cast<Control*>(pause_btn)})
     root->move_child(c, root->child_count() - 1);
+  place_banner();
 }
 
 void Hud::_show_shop() {
@@ -567,6 +652,8 @@ void Hud::_show_shop() {
   start_btn = parts.start_btn;
   afford_check = parts.afford_check;
   _show_overlay(std::move(parts.root), SHOP_TOP_MARGIN);
+  overlay_kind_ = OverlayKind::Shop;
+  overlay_size_ = hud_layer->root()->size();
 
   std::vector<Control*> cards(_card_buttons.begin(), _card_buttons.end());
   std::vector<Control*> bottom;
@@ -616,6 +703,10 @@ void Hud::_show_end(bool won, bool level_unlocked) {
   try_again_btn = parts.try_again;
   main_menu_btn = parts.main_menu;
   _show_overlay(std::move(parts.root), 0);
+  overlay_kind_ = OverlayKind::End;
+  end_won_ = won;
+  end_unlocked_ = level_unlocked;
+  overlay_size_ = hud_layer->root()->size();
   ui::link_row({try_again_btn, main_menu_btn});
   if (tree()) tree()->call_deferred(*this, [this] { if (try_again_btn) try_again_btn->grab_focus(); });
 }

@@ -33,15 +33,24 @@ class ScaledLayer;
 class PauseButton;
 struct Banner;
 
-// A button with its icon centred at the top and the text below; never takes focus.
+// A button with its icon centred at the top and the text below; never takes
+// focus. Without icon art it draws the ability's glyph in the icon's place,
+// so the two buttons tell themselves apart by more than a key name.
 class AbilityButton : public Button {
  public:
+  enum class Glyph : uint8_t { None, Recall, Forget };
   AbilityButton(std::string text, Color color, bool mobile);
   float icon_max = 30;
+  Glyph glyph = Glyph::None;
 
  protected:
   Vec2 get_minimum_size() const override;
   void paint(Canvas& canvas) override;
+
+ private:
+  // Room at the top for the icon or the glyph; 0 for neither.
+  float picture_height() const;
+  void paint_glyph(Canvas& canvas, Vec2 centre, float size) const;
 };
 
 class Hud : public Node {
@@ -56,6 +65,11 @@ class Hud : public Node {
   static constexpr float BANNER_FADE_IN = 0.4f;
   static constexpr float BANNER_FADE_OUT = 0.8f;
   static constexpr float SHOP_TOP_MARGIN = 96.0f;
+  // Below the shop: the banner line runs from 60 to 28 above the bottom edge.
+  static constexpr float SHOP_BOTTOM_MARGIN = 64.0f;
+  // The overlay panel's inner margin with and without a top margin.
+  static constexpr float SHOP_PANEL_MARGIN = 20.0f;
+  static constexpr float END_PANEL_MARGIN = 28.0f;
   static constexpr const char* LOCK_TOOLTIP = "Lock: in the shop, keeps one card for the next wave";
 
   explicit Hud(Main& main);
@@ -138,6 +152,14 @@ class Hud : public Node {
   NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes
   bool refocus_pending_ = false;
   float banner_lift_ = 0.0f;
+  float laid_out_width_ = -1.0f;  // the root's width the top row was placed for
+  // What the overlay shows and the root size it was built for.
+  enum class OverlayKind : uint8_t { None, Shop, End };
+  OverlayKind overlay_kind_ = OverlayKind::None;
+  Vec2 overlay_size_;
+  bool end_won_ = false;
+  bool end_unlocked_ = false;
+  bool refit_pending_ = false;
   float banner_width_ = -1.0f;
   float banner_age_ = -1.0f;
   float banner_hold_ = 0.0f;

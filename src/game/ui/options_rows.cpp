@@ -6,19 +6,30 @@
 
 namespace umbra::options_rows {
 
+namespace {
+constexpr float CONTROL_MIN = 330;
+}  // namespace
+
 std::unique_ptr<Control> row(std::string_view caption, std::unique_ptr<Control> control, std::string_view note,
                              float caption_min) {
-  auto line = std::make_unique<HBoxContainer>(std::string(caption));
-  line->set_separation(16);
+  // Side by side; on a panel too narrow for that (caption_min 0) the caption
+  // stands above a control that takes the whole width.
+  bool stacked = caption_min <= 0;
+  std::unique_ptr<BoxContainer> line;
+  if (stacked) line = std::make_unique<VBoxContainer>(std::string(caption));
+  else line = std::make_unique<HBoxContainer>(std::string(caption));
+  line->set_separation(stacked ? 4 : 16);
   auto* cap = static_cast<Label*>(line->add_child(ui::label(std::string(caption), 21)));
   cap->set_h_size_flags(SIZE_EXPAND_FILL);
   cap->set_v_size_flags(SIZE_SHRINK_CENTER);
-  cap->set_custom_minimum_size({caption_min, 0});
+  cap->set_custom_minimum_size({std::max(caption_min, 0.0f), 0});
   // Long captions wrap rather than push the control out of a narrow frame.
   cap->set_autowrap(true);
-  Vec2 m = control->custom_minimum_size();
-  control->set_custom_minimum_size({std::max(m.x, 330.0f), m.y});
-  control->set_v_size_flags(SIZE_SHRINK_CENTER);
+  if (!stacked) {
+    Vec2 m = control->custom_minimum_size();
+    control->set_custom_minimum_size({std::max(m.x, CONTROL_MIN), m.y});
+    control->set_v_size_flags(SIZE_SHRINK_CENTER);
+  }
   line->add_child(std::move(control));
   if (note.empty()) return line;
   auto col = std::make_unique<VBoxContainer>(std::string(caption) + " note");

@@ -12,7 +12,9 @@
 namespace umbra::options_rows {
 
 // Caption (taking the free width, at least `caption_min` wide) and the
-// control (at least 330 wide), spacing 16; the note below, spacing 2.
+// control (at least 330 wide), spacing 16; the note below, spacing 2. With
+// caption_min 0 (a panel too narrow for both side by side) the caption
+// stands above the control, which then takes the row's whole width.
 std::unique_ptr<Control> row(std::string_view caption, std::unique_ptr<Control> control, std::string_view note,
                              float caption_min);
 

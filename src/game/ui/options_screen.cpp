@@ -33,13 +33,26 @@ constexpr float PANEL_TALL = 0.86f;
 // cannot fit the wide caption beside a 330-unit control inside the frame.
 constexpr float CAPTION_MIN = 250;
 constexpr float CAPTION_MIN_NARROW = 170;
+// A row's control and the gap before it.
+constexpr float ROW_CONTROL = 330 + 16;
+// The tab container's inner margins, on both sides together.
+constexpr float TABS_MARGINS = 2 * 18;
+constexpr float BINDING_BUTTON = 190;
+constexpr float CHOICE_FONT_SMALLEST = 16;
+// Room an action's name takes beside its buttons.
+constexpr float BINDING_NAME = 150;
+constexpr float BINDING_FONT_NARROW = 17;
 // The tab bar shrinks its font until every tab fits across the panel.
 constexpr float TAB_FONT = 21;
-constexpr float TAB_FONT_SMALLEST = 12;
+// Below this the bar wraps onto a second row instead: a player who raised
+// the Interface Size wants larger text, not smaller.
+constexpr float TAB_FONT_SMALLEST = 17;
+// A panel narrower than this puts the tabs prompt above the bottom row.
+constexpr float NARROW_BOTTOM = 640;
 
 enum class RowKind : uint8_t { Slider, Switch, Choice };
 // Which builds show a row.
-enum class Where : uint8_t { Everywhere, NotMobile, MobileOnly, DesktopOnly };
+enum class Where : uint8_t { Everywhere, NotMobile, NotWeb, MobileOnly, DesktopOnly };
 
 struct Choice {
   std::string_view value;  // as stored; numeric rows store it as a number
@@ -112,6 +125,8 @@ constexpr RowSpec DISPLAY_ROWS[] = {
     {.kind = RowKind::Switch,
      .key = "vsync",
      .caption = "VSync",
+     // A page is always drawn in step with the screen.
+     .where = Where::NotWeb,
      .note = "Syncs to your screen's refresh rate; stops tearing."},
     {.kind = RowKind::Choice, .key = "max_fps", .caption = "Frame Rate Limit", .options = FRAME_RATES, .numeric = true},
     {.kind = RowKind::Switch, .key = "show_fps", .caption = "FPS Counter"},
@@ -164,6 +179,17 @@ constexpr RowSpec ACCESSIBILITY_ROWS[] = {
              "dashed ring on elites, and different ring styles for Recall and Forget."},
 };
 
+// The width a tab's rows get inside a panel of that size.
+float row_room(Vec2 panel) { return ui::panel_room(panel) - TABS_MARGINS - ui::SCROLL_BAR - 2 * ui::RING_ROOM; }
+
+// Captions beside their controls where there is room, narrower on a tall
+// screen, above them (0) when even that does not fit.
+float caption_for(float room) {
+  if (room >= CAPTION_MIN + ROW_CONTROL) return CAPTION_MIN;
+  if (room >= CAPTION_MIN_NARROW + ROW_CONTROL) return CAPTION_MIN_NARROW;
+  return 0;
+}
+
 std::span<const RowSpec> rows_of(std::string_view tab) {
   if (tab == "audio") return AUDIO_ROWS;
   if (tab == "display") return DISPLAY_ROWS;
@@ -178,6 +204,7 @@ bool shown_here(Where where, const Settings& s) {
   switch (where) {
     case Where::Everywhere: return true;
     case Where::NotMobile: return !s.is_mobile();
+    case Where::NotWeb: return !s.is_web();
     case Where::MobileOnly: return s.is_mobile();
     case Where::DesktopOnly: return desktop;
   }
@@ -245,7 +272,7 @@ std::unique_ptr<Control> switch_row(Settings& s, const RowSpec& r, float caption
   return options_rows::row(r.caption, std::move(sw), r.note, caption_min);
 }
 
-std::unique_ptr<Control> choice_row(Settings& s, const RowSpec& r, float caption_min) {
+std::unique_ptr<Control> choice_row(Settings& s, const RowSpec& r, float caption_min, float room) {
   auto choice = std::make_unique<OptionButton>(std::string(r.key));
   choice->focus_mode = FocusMode::All;
   choice->set_custom_minimum_size({0, 50});
@@ -254,6 +281,10 @@ std::unique_ptr<Control> choice_row(Settings& s, const RowSpec& r, float caption
     choice->add_item(std::string(r.options[i].caption), int(i));
     if (r.options[i].value == current) choice->select(int(i));
   }
+  // Long entries ("Manual (Mouse or Right Stick)") take a smaller font rather
+  // than make the drop-down wider than the column of controls.
+  float widest = caption_min > 0 ? ROW_CONTROL - 16 : room;
+  ui::fit_font(*choice, widest, ui::DEFAULT_FONT_SIZE, CHOICE_FONT_SMALLEST);
   // A choice with nothing to choose between stays visible but cannot open.
   if (r.options.size() < 2) choice->set_disabled(true);
   Settings* st = &s;
@@ -325,6 +356,7 @@ class CaptureGate : public Node {
 OptionsScreen::OptionsScreen(GameContext& context, OptionsHost host)
     : Control("OptionsScreen"), ctx_(context), settings_(*context.settings), host_(host) {
   assert(context.settings && "the options screen edits the settings store");
+  focus_layer = true;
   set_anchors_preset(LayoutPreset::FullRect);
   mouse_filter = MouseFilter::Pass;
   // Opened from the pause menu it must run while the game is paused.
@@ -367,7 +399,8 @@ Button* OptionsScreen::binding_button(std::string_view kind, std::string_view ac
 void OptionsScreen::build() {
   built_ = true;
   Vec2 avail = ui::available_size(parent());
-  caption_min_ = avail.x < PANEL_LANDSCAPE.x ? CAPTION_MIN_NARROW : CAPTION_MIN;
+  room_ = row_room(ui::panel_size(avail, PANEL_LANDSCAPE, PANEL_TALL));
+  caption_min_ = caption_for(room_);
   ui::ScreenPanel sp = ui::screen_panel(ui::panel_size(avail, PANEL_LANDSCAPE, PANEL_TALL), 0.7f);
   panel_ = sp.panel;
   VBoxContainer* body = sp.body;
@@ -384,18 +417,21 @@ void OptionsScreen::build() {
   }
   for (const OptionsTab& t : tab_list_) build_tab(t.id);
 
-  auto* bottom = body->add<HBoxContainer>("Bottom");
-  bottom->set_separation(16);
-  status_ = static_cast<Label*>(bottom->add_child(ui::label({}, 18, ui::GOOD)));
+  bottom_ = body->add<HBoxContainer>("Bottom");
+  bottom_->set_separation(16);
+  status_ = static_cast<Label*>(bottom_->add_child(ui::wrapped({}, 18, ui::GOOD)));
   status_->set_name("Status");
   status_->set_h_size_flags(SIZE_EXPAND_FILL);
   status_->set_v_size_flags(SIZE_SHRINK_CENTER);
   if (!settings_.is_mobile()) {
     Settings* st = &settings_;
-    auto* prompt = bottom->add_child(ui::prompt_label(st, [st] { return st->tabs_prompt() + "   "; }, 16, ui::MUTED));
-    prompt->set_name("TabsPrompt");
-    static_cast<Control*>(prompt)->set_v_size_flags(SIZE_SHRINK_CENTER);
+    prompt_ = static_cast<Label*>(
+        bottom_->add_child(ui::prompt_label(st, [st] { return st->tabs_prompt() + "   "; }, 16, ui::MUTED)));
+    prompt_->set_name("TabsPrompt");
+    prompt_->set_v_size_flags(SIZE_SHRINK_CENTER);
   }
+  place_prompt(ui::panel_room(ui::panel_size(avail, PANEL_LANDSCAPE, PANEL_TALL)) < NARROW_BOTTOM);
+  auto* bottom = bottom_;
   back_ = static_cast<Button*>(bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56})));
   back_->set_name("Back");
 
@@ -413,14 +449,40 @@ void OptionsScreen::build() {
   });
 }
 
+void OptionsScreen::place_prompt(bool narrow) {
+  narrow_bottom_ = narrow;
+  Label* p = prompt_.get();
+  if (!p || !bottom_) return;
+  // Beside Back where the row has room; on a narrow panel, a line of its own above it.
+  Control* want = narrow ? static_cast<Control*>(bottom_->parent()) : bottom_;
+  if (p->parent() != want) {
+    std::unique_ptr<Node> moved = p->parent()->remove_child(p);
+    want->add_child(std::move(moved));
+  }
+  if (narrow) {
+    want->move_child(p, bottom_->index_in_parent());
+  } else {
+    want->move_child(p, status_ ? status_->index_in_parent() + 1 : 0);
+  }
+  p->set_autowrap(narrow);
+  p->horizontal_alignment = narrow ? HAlign::Center : HAlign::Left;
+  p->update_minimum_size();
+}
+
 void OptionsScreen::fit_panel() {
   if (!panel_) return;
   Vec2 want = ui::panel_size(size(), PANEL_LANDSCAPE, PANEL_TALL);
   panel_->set_custom_minimum_size(want);
+  if (bool narrow = ui::panel_room(want) < NARROW_BOTTOM; narrow != narrow_bottom_ && tree())
+    tree()->call_deferred(*this, [this, narrow] {
+      if (!closing_) place_prompt(narrow);
+    });
   fit_tab_font(want.x);
-  float caption_min = size().x < PANEL_LANDSCAPE.x ? CAPTION_MIN_NARROW : CAPTION_MIN;
-  if (caption_min != caption_min_ && tree()) {
+  float room = row_room(want);
+  float caption_min = caption_for(room);
+  if ((caption_min != caption_min_ || room != room_) && tree()) {
     caption_min_ = caption_min;
+    room_ = room;
     // Not while the layout that reported the new size is running.
     tree()->call_deferred(*this, [this] {
       if (closing_) return;
@@ -456,11 +518,10 @@ void OptionsScreen::build_tab(std::string_view id) {
   }
   if (id == "controls") bindings_.clear();
 
-  auto* area = pg->add<ScrollContainer>("Scroll");
-  area->set_v_size_flags(SIZE_EXPAND_FILL);
-  area->set_h_size_flags(SIZE_EXPAND_FILL);
+  ScrollContainer* area = nullptr;
+  MarginContainer* inset = ui::scroll_box(pg, "Scroll", &area);
   ui::stick_scroll(area, ctx_.input);
-  auto* col = area->add<VBoxContainer>("Rows");
+  auto* col = inset->add<VBoxContainer>("Rows");
   col->set_separation(10);
   col->set_h_size_flags(SIZE_EXPAND_FILL);
   it->rows = col;
@@ -487,7 +548,7 @@ void OptionsScreen::build_rows(std::string_view id, VBoxContainer* col) {
     switch (r.kind) {
       case RowKind::Slider: col->add_child(slider_row(settings_, r, caption_min_)); break;
       case RowKind::Switch: col->add_child(switch_row(settings_, r, caption_min_)); break;
-      case RowKind::Choice: col->add_child(choice_row(settings_, r, caption_min_)); break;
+      case RowKind::Choice: col->add_child(choice_row(settings_, r, caption_min_, room_)); break;
     }
   }
   if (id == "controls" && !settings_.is_mobile()) add_bindings(col);
@@ -499,16 +560,17 @@ void OptionsScreen::build_rows(std::string_view id, VBoxContainer* col) {
 }
 
 void OptionsScreen::add_data(VBoxContainer* col) {
-  col->add_child(ui::wrapped("Settings, progress and your saved run are stored on this device.", 18, ui::MUTED, 300));
+  col->add_child(
+      ui::wrapped("Settings, progress and your saved run are stored on this device.", 18, ui::MUTED, std::min(300.0f, room_)));
   for (const DataEntry& d : DATA_ENTRIES) {
     auto* entry = col->add<VBoxContainer>(std::string(d.button));
     entry->set_separation(4);
     std::unique_ptr<Button> owned = d.danger ? ui::danger_button(std::string(d.button), {}, 21)
                                              : ui::button(std::string(d.button), {}, 21);
-    owned->set_custom_minimum_size({380, 54});
+    owned->set_custom_minimum_size({std::min(380.0f, room_), 54});
     owned->set_h_size_flags(SIZE_SHRINK_BEGIN);
     auto* b = static_cast<Button*>(entry->add_child(std::move(owned)));
-    entry->add_child(ui::wrapped(std::string(d.note), 16, ui::MUTED, 300));
+    entry->add_child(ui::wrapped(std::string(d.note), 16, ui::MUTED, std::min(300.0f, room_)));
     const DataEntry* spec = &d;
     b->pressed.connect(*b, [this, spec, b] {
       std::vector<std::string> steps;
@@ -558,23 +620,45 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
                      (cancel.empty() ? std::string("?") : cancel.front()) + " cancels). Arrow keys always move and " +
                      (pause_key ? settings_.key_code_name(pause_key) : std::string("?")) +
                      " always pauses. Picking a key that's already used swaps the two.";
-  col->add_child(ui::wrapped(std::move(note), 16, ui::MUTED, 300));
+  col->add_child(ui::wrapped(std::move(note), 16, ui::MUTED, std::min(300.0f, room_)));
 
-  auto* grid = col->add<GridContainer>(3, "Bindings");
-  grid->add_constant_override("h_separation", 14);
-  grid->add_constant_override("v_separation", 8);
-  for (const char* head : {"Action", "Keyboard", "Controller"}) grid->add_child(ui::label(head, 18, ui::MUTED));
-  for (const ActionInfo& a : ACTIONS) {
-    auto* name = static_cast<Label*>(grid->add_child(ui::label(std::string(a.shown), 20)));
-    name->set_h_size_flags(SIZE_EXPAND_FILL);
-    name->set_v_size_flags(SIZE_SHRINK_CENTER);
-    for (std::string_view kind : {std::string_view("keys"), std::string_view("pads")}) {
-      std::string k(kind), act(a.action);
-      auto* b = static_cast<Button*>(
-          grid->add_child(ui::button({}, [this, k, act] { start_capture(k, act); }, 19, {190, 46})));
-      b->set_name(k + ":" + act);
-      b->focus_mode = FocusMode::All;
-      bindings_.push_back(BindingButton{k, act, b});
+  // Three columns where they fit; on a narrow panel each action's name
+  // stands above its two buttons, which share the width.
+  bool narrow = room_ < 2 * BINDING_BUTTON + 2 * 14 + BINDING_NAME;
+  auto add_button = [this](Control* parent, std::string_view kind, std::string_view action, float width, float font) {
+    std::string k(kind), act(action);
+    auto* b = static_cast<Button*>(
+        parent->add_child(ui::button({}, [this, k, act] { start_capture(k, act); }, font, {width, 46})));
+    b->set_name(k + ":" + act);
+    b->focus_mode = FocusMode::All;
+    bindings_.push_back(BindingButton{k, act, b});
+    return b;
+  };
+  if (narrow) {
+    auto* list = col->add<VBoxContainer>("Bindings");
+    list->set_separation(8);
+    auto* heads = list->add<HBoxContainer>("Heads");
+    heads->set_separation(14);
+    for (const char* head : {"Keyboard", "Controller"})
+      static_cast<Control*>(heads->add_child(ui::label(head, 18, ui::MUTED)))->set_h_size_flags(SIZE_EXPAND_FILL);
+    for (const ActionInfo& a : ACTIONS) {
+      list->add_child(ui::label(std::string(a.shown), 20));
+      auto* pair = list->add<HBoxContainer>(std::string(a.action));
+      pair->set_separation(14);
+      for (std::string_view kind : {std::string_view("keys"), std::string_view("pads")})
+        add_button(pair, kind, a.action, 0, BINDING_FONT_NARROW)->set_h_size_flags(SIZE_EXPAND_FILL);
+    }
+  } else {
+    auto* grid = col->add<GridContainer>(3, "Bindings");
+    grid->add_constant_override("h_separation", 14);
+    grid->add_constant_override("v_separation", 8);
+    for (const char* head : {"Action", "Keyboard", "Controller"}) grid->add_child(ui::label(head, 18, ui::MUTED));
+    for (const ActionInfo& a : ACTIONS) {
+      auto* name = static_cast<Label*>(grid->add_child(ui::label(std::string(a.shown), 20)));
+      name->set_h_size_flags(SIZE_EXPAND_FILL);
+      name->set_v_size_flags(SIZE_SHRINK_CENTER);
+      for (std::string_view kind : {std::string_view("keys"), std::string_view("pads")})
+        add_button(grid, kind, a.action, BINDING_BUTTON, 19);
     }
   }
   refresh_bindings();
@@ -685,14 +769,19 @@ void OptionsScreen::input(const InputEvent& event) {
   // now; what is left is the screen's, before the host below sees it.
   Control::input(event);
   if (event.handled || event.is_pointer() || !event.is_press() || closing_) return;
-  // An open confirmation owns the keys until it closes.
-  if (capturing() || confirming()) return;
+  if (capturing()) return;
   const InputMap& map = settings_.actions();
   if (map.is_action_pressed_event(event, "tab_prev") || map.is_action_pressed_event(event, "tab_next")) {
+    // A Data-tab question belongs to the page being left: it is dropped
+    // unanswered (nothing runs), so the new tab and its bar take the keys.
+    for (const auto& c : children())
+      if (auto* d = dynamic_cast<ConfirmDialog*>(c.get()); d && !d->closed()) d->close();
     move_tab(map.is_action_pressed_event(event, "tab_prev") ? -1 : 1);
     event.set_handled();
     return;
   }
+  // An open confirmation answers the other keys itself (cancel closes only it).
+  if (confirming()) return;
   if (is_action(event, "ui_cancel")) {
     event.set_handled();
     ui::play_sound("ui_click");

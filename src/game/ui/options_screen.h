@@ -107,6 +107,7 @@ class OptionsScreen : public Control {
   friend class CaptureGate;
   void build();
   void fit_panel();
+  void place_prompt(bool narrow);
   void fit_tab_font(float panel_width);
   void build_rows(std::string_view id, VBoxContainer* col);
   void add_bindings(VBoxContainer* col);
@@ -138,8 +139,12 @@ class OptionsScreen : public Control {
   PanelContainer* panel_ = nullptr;
   TabContainer* tabs_ = nullptr;
   Label* status_ = nullptr;
+  HBoxContainer* bottom_ = nullptr;
+  NodeRef<Label> prompt_;
+  bool narrow_bottom_ = false;
   Button* back_ = nullptr;
   float caption_min_ = 250;
+  float room_ = 600;  // width of a tab's rows
   float status_age_ = -1;  // seconds since the last flash; < 0 when nothing shows
   std::string capture_kind_, capture_action_;
   float capture_left_ = 0;

@@ -90,13 +90,16 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
   set_h_size_flags(SIZE_EXPAND_FILL);
   add_child(ui::hsep());
 
-  auto* head = add<HBoxContainer>("Head");
-  head->set_separation(16);
+  // One line when there is room; on a narrow panel the parts wrap onto more.
+  auto* head = add<FlowContainer>("Head");
+  head->add_constant_override("h_separation", 16);
+  head->add_constant_override("v_separation", 6);
   heading_ = static_cast<Label*>(head->add_child(ui::label({}, 24, ui::ACCENT)));
   heading_->set_name("Heading");
   heading_->set_h_size_flags(SIZE_EXPAND_FILL);
   now_ = static_cast<Label*>(head->add_child(ui::label(music_.describe(music_.current), 17, ui::MUTED, HAlign::Right)));
   now_->set_name("NowPlaying");
+  now_->set_h_size_flags(SIZE_EXPAND_FILL);
   now_->set_v_size_flags(SIZE_SHRINK_CENTER);
   // Tracked by the label: once the tab is rebuilt nothing writes to it.
   Label* now = now_;

@@ -63,6 +63,7 @@ std::string fmt_int(const char* f, int v) {
 }  // namespace
 
 PauseMenu::PauseMenu(Main& main) : Control("PauseMenu"), main_(main) {
+  focus_layer = true;
   set_anchors_preset(LayoutPreset::FullRect);
   mouse_filter = MouseFilter::Pass;
   set_process_mode(ProcessMode::Always);
@@ -128,8 +129,9 @@ void PauseMenu::rebuild() {
     old->queue_free();
   }
   build(focus_in_panel);
-  // Under an open confirmation, as the old panel was.
+  // Under an open confirmation or Options screen, as the old panel was.
   move_child(root_, 0);
+  if (options_.alive()) root_->hide();
 }
 
 void PauseMenu::build(bool take_focus) {
@@ -150,9 +152,20 @@ void PauseMenu::build(bool take_focus) {
   content->set_separation(24);
   content->v_size_flags = SIZE_EXPAND_FILL;
 
-  auto* left = content->add<VBoxContainer>("Left");
+  // Beside the summary the buttons scroll (Resume first) when a large
+  // Interface Size leaves the panel short; above it they keep their height.
+  Control* left_parent = content;
+  if (!portrait) {
+    ScrollContainer* left_area = nullptr;
+    MarginContainer* inset = ui::scroll_box(content, "LeftScroll", &left_area);
+    left_area->set_h_size_flags(SIZE_FILL);
+    inset->set_v_size_flags(SIZE_EXPAND_FILL);
+    left_parent = inset;
+  }
+  auto* left = left_parent->add<VBoxContainer>("Left");
   left->set_separation(12);
-  left->set_custom_minimum_size({260, 0});
+  left->set_v_size_flags(SIZE_EXPAND_FILL);
+  left->set_custom_minimum_size({std::min(260.0f, ui::panel_room(panel_->custom_minimum_size()) - ui::SCROLL_BAR - 8), 0});
   Main& m = main_;
   auto resume = ui::button(shop ? "Back to Shop" : "Resume", [&m] { m.close_pause(); }, 24, {0, 60});
   resume_btn = static_cast<Button*>(left->add_child(std::move(resume)));
@@ -205,6 +218,8 @@ void PauseMenu::build(bool take_focus) {
   body->add_child(ui::hsep());
   auto controls = ui::prompt_label(st, [this] { return controls_text(); }, 16, ui::MUTED, HAlign::Center);
   controls->set_name("Controls");
+  // One line when it fits, more on a narrow screen.
+  controls->set_autowrap(true);
   body->add_child(std::move(controls));
 
   add_child(std::move(sp.root));
@@ -277,9 +292,12 @@ bool PauseMenu::options_open() const { return options_.alive(); }
 
 void PauseMenu::open_options() {
   if (options_.alive()) return;
+  // The panel steps aside (backdrop and all) while its Options screen is up.
+  if (root_) root_->hide();
   auto* screen = add<OptionsScreen>(main_.context(), OptionsHost::Pause);
   options_ = NodeRef<OptionsScreen>(screen);
   screen->closed.connect(*this, [this] {
+    if (root_) root_->show();
     if (options_btn) options_btn->grab_focus();
   });
 }

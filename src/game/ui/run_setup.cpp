@@ -19,6 +19,14 @@ namespace umbra {
 
 namespace {
 
+constexpr Vec2 CARD_SIZE{230, 240};
+// Cards narrow to this before a column of them is dropped.
+constexpr float CARD_LEAST = 180;
+constexpr float CARD_TEXT = 200;
+constexpr float LEVEL_LIST = 330;
+// The detail pane beside the list needs this much, else it goes below.
+constexpr float LEVEL_DETAIL_LEAST = 336;
+
 std::string format_int(const char* fmt, int v) {
   char buf[160];
   std::snprintf(buf, sizeof buf, fmt, v);
@@ -52,6 +60,7 @@ void add_note(Control* parent, std::string text) {
 }  // namespace
 
 RunSetup::RunSetup(GameContext& context) : Control("RunSetup"), context_(context) {
+  focus_layer = true;
   mouse_filter = MouseFilter::Pass;
   set_anchors_preset(LayoutPreset::FullRect);
 
@@ -81,7 +90,9 @@ bool RunSetup::portrait() const { return context_.settings && context_.settings-
 void RunSetup::ready() {
   Vec2 available = ui::available_size(parent());
   if (auto* p = dynamic_cast<Control*>(parent())) apply_anchors(p->size());
-  auto sp = ui::screen_panel(ui::panel_size(available, {1080, 600}, 0.86f), 0.65f);
+  Vec2 panel = ui::panel_size(available, {1080, 600}, 0.86f);
+  room_ = ui::panel_room(panel);
+  auto sp = ui::screen_panel(panel, 0.65f);
   body_ = sp.body;
   add_child(std::move(sp.root));
   add<EventWatch>([this](const InputEvent& e) { watch_mouse(e); });
@@ -120,14 +131,18 @@ void RunSetup::show_weapon_step() {
   body_->add_child(ui::title("Choose a Starting Weapon", 30));
   add_note(body_, "Buy a weapon in the shop to unlock it here.");
 
-  auto* area = body_->add<ScrollContainer>("Weapons");
-  area->set_v_size_flags(SIZE_EXPAND_FILL);
+  ScrollContainer* area = nullptr;
+  MarginContainer* inset = ui::scroll_box(body_, "Weapons", &area);
   area->follow_focus = true;
   ui::stick_scroll(area, context_.input);
-  auto* center = area->add<CenterContainer>("Center");
+  auto* center = inset->add<CenterContainer>("Center");
   center->set_h_size_flags(SIZE_EXPAND_FILL);
   center->mouse_filter = MouseFilter::Pass;
-  int columns = portrait() ? 2 : CARD_COLUMNS;
+  // As many columns as the panel has room for; cards narrow a little first.
+  ui::GridFit fit = ui::fit_grid(room_ - ui::SCROLL_BAR - 2 * ui::RING_ROOM, CARD_SIZE.x, CARD_LEAST, 14,
+                                 portrait() ? 2 : CARD_COLUMNS);
+  int columns = fit.columns;
+  float text_width = std::min(CARD_TEXT, fit.cell - 24);
   auto* grid = center->add<GridContainer>(columns, "Cards");
   grid->add_constant_override("h_separation", 14);
   grid->add_constant_override("v_separation", 10);
@@ -141,7 +156,7 @@ void RunSetup::show_weapon_step() {
   for (const data::WeaponDef& def : data::WEAPONS) {
     std::string id(def.id);
     bool unlocked = !profile || profile->is_weapon_unlocked(id);
-    auto* card = static_cast<Button*>(grid->add_child(ui::button({}, {}, 20, {230, 240})));
+    auto* card = static_cast<Button*>(grid->add_child(ui::button({}, {}, 20, {fit.cell, CARD_SIZE.y})));
     card->set_name("Card_" + id);
     card->set_disabled(!unlocked);
     card->pressed.connect(*this, [this, id] {
@@ -163,14 +178,15 @@ void RunSetup::show_weapon_step() {
         col->add_child(std::move(r));
       }
     if (unlocked) {
-      add_label(col, ui::label(std::string(def.name), 20, ui::ACCENT, HAlign::Center));
-      Label* desc = add_label(col, ui::wrapped(std::string(def.desc), 14, ui::TEXT, 200));
+      add_label(col, ui::label(std::string(def.name), 20, ui::ACCENT, HAlign::Center))->set_autowrap(true);
+      Label* desc = add_label(col, ui::wrapped(std::string(def.desc), 14, ui::TEXT, text_width));
       desc->horizontal_alignment = HAlign::Center;
-      Label* stats = add_label(col, ui::wrapped(data::weapon_stats(def), 13, ui::MUTED, 200));
+      Label* stats = add_label(col, ui::wrapped(data::weapon_stats(def), 13, ui::MUTED, text_width));
       stats->horizontal_alignment = HAlign::Center;
     } else {
       add_label(col, ui::label("???", 20, ui::MUTED, HAlign::Center));
-      Label* note = add_label(col, ui::wrapped("Locked. Buy it in the shop during a run to unlock it.", 14, ui::MUTED, 200));
+      Label* note =
+          add_label(col, ui::wrapped("Locked. Buy it in the shop during a run to unlock it.", 14, ui::MUTED, text_width));
       note->horizontal_alignment = HAlign::Center;
     }
     for (size_t i = 0; i < col->child_count(); ++i)
@@ -205,8 +221,14 @@ void RunSetup::show_level_step() {
   body_->add_child(ui::title("Choose a Difficulty", 34));
   add_note(body_, "Win a level to unlock the next. Levels stack: each keeps everything below it.");
 
-  BoxContainer* row = portrait() ? static_cast<BoxContainer*>(body_->add<VBoxContainer>("Levels"))
-                                 : static_cast<BoxContainer*>(body_->add<HBoxContainer>("Levels"));
+  // The list and its detail scroll together when the panel is short.
+  ScrollContainer* area = nullptr;
+  MarginContainer* inset = ui::scroll_box(body_, "LevelsScroll", &area);
+  ui::stick_scroll(area, context_.input);
+  inset->set_v_size_flags(SIZE_EXPAND_FILL);
+  bool stacked = portrait() || room_ < LEVEL_LIST + 18 + LEVEL_DETAIL_LEAST;
+  BoxContainer* row = stacked ? static_cast<BoxContainer*>(inset->add<VBoxContainer>("Levels"))
+                              : static_cast<BoxContainer*>(inset->add<HBoxContainer>("Levels"));
   row->set_separation(18);
   row->set_v_size_flags(SIZE_EXPAND_FILL);
   row->mouse_filter = MouseFilter::Pass;
@@ -214,7 +236,7 @@ void RunSetup::show_level_step() {
 
   auto* list = row->add<VBoxContainer>("List");
   list->set_separation(6);
-  list->set_custom_minimum_size({330, 0});
+  list->set_custom_minimum_size({std::min(LEVEL_LIST, room_ - ui::SCROLL_BAR - 2 * ui::RING_ROOM), 0});
   list->mouse_filter = MouseFilter::Pass;
 
   auto* detail = row->add<PanelContainer>("Detail");
@@ -243,7 +265,7 @@ void RunSetup::show_level_step() {
     b->set_disabled(locked);
     b->set_pressed_no_signal(i == level);
     b->focus_entered.connect(*this, [this, i] { level_focused(i); });
-    b->focus_exited.connect(*this, [this, i, locked] {
+    b->focus_exited.connect(*this, [this, locked] {
       if (locked) show_info(level);
     });
     b->mouse_entered.connect(*this, [this, i] {
@@ -276,6 +298,7 @@ void RunSetup::show_level_step() {
   });
   endless_switch_ = sw;
   auto* go = static_cast<Button*>(bottom->add_child(ui::button("Begin", [this] { begin(); }, 24, {240, 60})));
+  ui::squeeze_row({back, go}, 20, room_);
   go->add_style_override("normal", ui::box({0.3f, 0.1f, 0.3f}, ui::PINK, 10, 12));
   back_ = back;
   begin_ = go;
@@ -340,22 +363,23 @@ void RunSetup::show_info(int i) {
   Profile* profile = context_.profile;
   bool locked = i > (profile ? profile->max_level() : 0);
   box->add_child(ui::label(std::string(data::LEVELS[size_t(i)].name), 28, locked ? ui::MUTED : ui::ACCENT));
+  float text = std::min(300.0f, room_ - ui::SCROLL_BAR - 2 * ui::RING_ROOM - 36);
   if (locked) {
-    box->add_child(ui::wrapped(format_int("Win Level %d to unlock this level.", i - 1), 19, ui::MUTED, 300));
+    box->add_child(ui::wrapped(format_int("Win Level %d to unlock this level.", i - 1), 19, ui::MUTED, text));
     return;
   }
   std::vector<std::string_view> lines = data::level_lines(i);
-  for (std::string_view line : lines) box->add_child(ui::wrapped("\u00b7  " + std::string(line), 19, ui::TEXT, 300));
-  if (lines.empty()) box->add_child(ui::wrapped("The base game. No modifiers.", 19, ui::TEXT, 300));
+  for (std::string_view line : lines) box->add_child(ui::wrapped("\u00b7  " + std::string(line), 19, ui::TEXT, text));
+  if (lines.empty()) box->add_child(ui::wrapped("The base game. No modifiers.", 19, ui::TEXT, text));
   box->add_child(ui::hsep());
   LevelRecord rec = profile ? profile->level_record(i) : LevelRecord{};
   char buf[160];
   std::snprintf(buf, sizeof buf, "Runs %d   \u00b7   Wins %d   \u00b7   Best wave %d", rec.runs, rec.wins, rec.best_wave);
-  box->add_child(ui::label(buf, 17, ui::MUTED));
+  box->add_child(ui::wrapped(buf, 17, ui::MUTED));
   if (rec.best_endless_wave > 0)
-    box->add_child(ui::label(format_int("Best endless wave %d", rec.best_endless_wave), 17, ui::MUTED));
+    box->add_child(ui::wrapped(format_int("Best endless wave %d", rec.best_endless_wave), 17, ui::MUTED));
   const data::WeaponDef* def = data::weapon(weapon);
-  box->add_child(ui::label("Starting weapon: " + std::string(def ? def->name : std::string_view(weapon)), 17, ui::MUTED));
+  box->add_child(ui::wrapped("Starting weapon: " + std::string(def ? def->name : std::string_view(weapon)), 17, ui::MUTED));
 }
 
 // --- begin, back, cancel -----------------------------------------------------------

@@ -93,6 +93,8 @@ class RunSetup : public Control {
   NodeRef<PanelContainer> detail_;
   NodeRef<VBoxContainer> info_;
   NodeRef<ConfirmDialog> confirm_;
+  // Width inside the panel, which the cards and rows fit themselves to.
+  float room_ = 1080 - 48;
   int shown_level_ = -1;
   bool mouse_moved_ = false;
   bool closed_ = false;

@@ -9,6 +9,7 @@
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/ui/hud.h"
+#include "game/ui/scaled_layer.h"
 #include "game/ui/ui.h"
 #include "platform/ui/label.h"
 #include "platform/ui/simple_controls.h"
@@ -29,6 +30,23 @@ std::string format(const char* fmt, int v) {
 }
 
 Label* add_label(Control* parent, std::unique_ptr<Label> l) { return static_cast<Label*>(parent->add_child(std::move(l))); }
+
+// The line wraps only between its parts ("  ·  "), never inside one ("Atk
+// speed"): a single space between two words becomes a no-break space.
+std::string unbroken_parts(const std::string& line) {
+  std::string out;
+  out.reserve(line.size() + 16);
+  for (size_t i = 0; i < line.size(); ++i) {
+    bool lone = line[i] == ' ' && i > 0 && i + 1 < line.size() && line[i - 1] != ' ' && line[i + 1] != ' ';
+    if (lone) out += "\xC2\xA0";
+    else out += line[i];
+  }
+  return out;
+}
+
+constexpr float CARD_WIDTH = 190;
+// However short the screen, this much of the cards shows.
+constexpr float CARD_VIEW_LEAST = 120;
 
 }  // namespace
 
@@ -71,7 +89,7 @@ std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
   Color tier_col = offer_tier_color(o.kind, tier);
 
   auto card = std::make_unique<PanelContainer>("OfferCard");
-  card->set_custom_minimum_size({190, 0});
+  card->set_custom_minimum_size({CARD_WIDTH, 0});
   card->add_style_override("panel", ui::box(CARD_FILL, o.locked ? LOCKED_BORDER : tier_col.darkened(0.3f), 10, 10));
   auto* col = card->add<VBoxContainer>("Column");
   col->set_separation(4);
@@ -135,6 +153,13 @@ ShopScreenParts build_shop_screen(Main& m) {
   Settings* st = m.context().settings;
   Art* art = m.context().art;
   bool portrait = m.portrait();
+  // The room the overlay leaves the shop: lines wrap to its width, and the
+  // cards scroll when they are taller than what is left of its height.
+  Vec2 screen = m.portrait() ? Vec2{720, 1280} : Vec2{1280, 720};
+  if (m.hud_ui && m.hud_ui->hud_layer && m.hud_ui->hud_layer->root()->size().x > 0)
+    screen = m.hud_ui->hud_layer->root()->size();
+  float room = screen.x - 2 * Hud::SHOP_PANEL_MARGIN - 16;
+  float tall = screen.y - Hud::SHOP_TOP_MARGIN - Hud::SHOP_BOTTOM_MARGIN - 2 * Hud::SHOP_PANEL_MARGIN;
   auto column = std::make_unique<VBoxContainer>("Shop");
   column->set_separation(10);
   Control* c = column.get();
@@ -143,14 +168,15 @@ ShopScreenParts build_shop_screen(Main& m) {
   head->set_separation(24);
   head->set_alignment(BoxAlign::Center);
   add_label(head, ui::label(format("Wave %d Survived", m.wave), 26))->set_name("Survived");
+  head->set_separation(room < 400 ? 12 : 24);
   auto* purse = add_label(head, ui::label(format("Memories: %d", m.shards), 22, Hud::PURSE_COLOR));
   purse->set_name("Purse");
   purse->v_size_flags = SIZE_SHRINK_CENTER;
 
   if (m.shop.lock_picking) {
-    add_label(c, ui::label(LOCK_PICK_NOTE, 17, Hud::LOCK_COLOR, HAlign::Center))->set_name("Note");
+    add_label(c, ui::fitted(LOCK_PICK_NOTE, 17, Hud::LOCK_COLOR, room))->set_name("Note");
   } else if (!m.shop.note.empty()) {
-    add_label(c, ui::label(m.shop.note, 17, ui::GOOD, HAlign::Center))->set_name("Note");
+    add_label(c, ui::fitted(m.shop.note, 17, ui::GOOD, room))->set_name("Note");
   }
 
   if (auto coming = _coming_line(m, data::new_enemies_at(m.wave + 1))) {
@@ -159,6 +185,15 @@ ShopScreenParts build_shop_screen(Main& m) {
   }
 
   int n = int(m.shop.offers.size());
+  // The cards' scroll area: sized below, once the rest of the column is known.
+  ScrollContainer* card_area = nullptr;
+  Control* card_parent = c;
+  if (n > 0) {
+    MarginContainer* inset = ui::scroll_box(c, "CardScroll", &card_area);
+    card_area->set_v_size_flags(SIZE_FILL);
+    card_area->set_h_size_flags(SIZE_FILL);
+    card_parent = inset;
+  }
   if (n == 0) {
     auto* panel = c->add<PanelContainer>("Empty");
     panel->add_style_override("panel", ui::box(CARD_FILL, EMPTY_BORDER, 10, 18));
@@ -169,13 +204,15 @@ ShopScreenParts build_shop_screen(Main& m) {
     out.cards = panel;
   } else {
     Container* cards;
-    if (portrait && n > 1) {
-      auto* g = c->add<GridContainer>(2, "Cards");
+    // A row of cards, or a grid of two columns when a row is wider than the screen.
+    int per_row = ui::fit_grid(room - ui::SCROLL_BAR - 2 * ui::RING_ROOM, CARD_WIDTH, CARD_WIDTH, 10, n).columns;
+    if ((portrait || per_row < n) && n > 1) {
+      auto* g = card_parent->add<GridContainer>(std::max(1, std::min(per_row, 2)), "Cards");
       g->add_constant_override("h_separation", 10);
       g->add_constant_override("v_separation", 10);
       cards = g;
     } else {
-      auto* row = c->add<HBoxContainer>("Cards");
+      auto* row = card_parent->add<HBoxContainer>("Cards");
       row->set_separation(10);
       cards = row;
     }
@@ -188,8 +225,7 @@ ShopScreenParts build_shop_screen(Main& m) {
     out.cards = cards;
   }
 
-  auto loadout = portrait ? ui::wrapped(_loadout_text(m), 14, ui::MUTED, 400) : ui::label(_loadout_text(m), 14, ui::MUTED);
-  loadout->set_horizontal_alignment(HAlign::Center);
+  auto loadout = ui::fitted(unbroken_parts(_loadout_text(m)), 14, ui::MUTED, portrait ? std::min(room, 400.0f) : room);
   loadout->set_name("Loadout");
   c->add_child(std::move(loadout));
 
@@ -229,11 +265,25 @@ ShopScreenParts build_shop_screen(Main& m) {
     ui::play_sound("ui_click");
     if (st) st->set_value("affordable_offers", SettingValue(on));
   });
-  if (portrait) {
+  // Ends the bottom row where that fits across, else a centred line of its own.
+  float row_w = bottom->combined_minimum_size().x + 16 + check->combined_minimum_size().x;
+  if (portrait || row_w > room) {
     check->h_size_flags = SIZE_SHRINK_CENTER;
     out.afford_check = static_cast<CheckBox*>(c->add_child(std::move(check)));
   } else {
     out.afford_check = static_cast<CheckBox*>(bottom->add_child(std::move(check)));
+  }
+  std::vector<Control*> row_items;
+  for (size_t i = 0; i < bottom->child_count(); ++i)
+    if (auto* b = dynamic_cast<Control*>(bottom->child(i))) row_items.push_back(b);
+  ui::squeeze_row(row_items, 16, room);
+  if (card_area) {
+    // The cards show whole when they fit; else they scroll in what is left.
+    column->set_theme(&ui::theme());
+    float cards_h = out.cards->combined_minimum_size().y + 2 * ui::RING_ROOM;
+    float rest = column->combined_minimum_size().y;
+    column->set_theme(nullptr);
+    card_area->set_custom_minimum_size({0, std::clamp(tall - rest, std::min(cards_h, CARD_VIEW_LEAST), cards_h)});
   }
   out.root = std::move(column);
   return out;

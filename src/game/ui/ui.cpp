@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/services/settings.h"
+#include "platform/font.h"
 #include "platform/ui/option_button.h"
 #include "platform/ui/range_controls.h"
 #include "platform/ui/scroll_container.h"
@@ -258,6 +259,62 @@ Vec2 panel_size(Vec2 available, Vec2 landscape, float tall) {
   float w = available.x, h = available.y;
   if (h > w) return {w - 32, std::min(h * tall, h - 40)};
   return {std::min(landscape.x, w - 40), std::min(landscape.y, h - 40)};
+}
+
+GridFit fit_grid(float room, float cell, float least, float gap, int most) {
+  for (int cols = std::max(most, 1); cols > 1; --cols) {
+    float w = std::floor((room - gap * float(cols - 1)) / float(cols));
+    if (w >= cell) return {cols, cell};
+    if (w >= least) return {cols, w};
+  }
+  return {1, std::max(1.0f, std::min(cell, std::floor(room)))};
+}
+
+std::unique_ptr<Label> fitted(std::string text, float size, Color color, float room, HAlign align) {
+  float widest = 0;
+  const Font& f = theme().default_font() ? *theme().default_font() : Font::default_font();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t nl = text.find('\n', start);
+    std::string_view line(text.data() + start, (nl == std::string::npos ? text.size() : nl) - start);
+    widest = std::max(widest, f.line_width(line, size));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  auto l = wrapped(std::move(text), size, color, std::min(std::ceil(widest) + 1, std::max(room, 0.0f)));
+  l->horizontal_alignment = align;
+  return l;
+}
+
+void fit_font(Control& control, float width, float size, float least) {
+  for (float f = size; f >= least; f -= 1) {
+    control.add_font_size_override("font_size", f);
+    if (control.combined_minimum_size().x <= width) return;
+  }
+}
+
+void squeeze_row(const std::vector<Control*>& items, float gap, float room) {
+  float wanted = 0;
+  for (Control* c : items) wanted += c->custom_minimum_size().x;
+  float gaps = gap * float(std::max<size_t>(items.size(), 1) - 1);
+  if (wanted <= 0 || wanted + gaps <= room) return;
+  float k = std::max(0.0f, room - gaps) / wanted;
+  for (Control* c : items) {
+    Vec2 m = c->custom_minimum_size();
+    c->set_custom_minimum_size({std::floor(m.x * k), m.y});
+  }
+}
+
+MarginContainer* scroll_box(Control* parent, std::string name, ScrollContainer** area) {
+  auto* s = parent->add<ScrollContainer>(std::move(name));
+  s->set_h_size_flags(SIZE_EXPAND_FILL);
+  s->set_v_size_flags(SIZE_EXPAND_FILL);
+  auto* m = s->add<MarginContainer>("Inset");
+  m->set_margins(RING_ROOM);
+  m->set_h_size_flags(SIZE_EXPAND_FILL);
+  m->mouse_filter = MouseFilter::Pass;
+  if (area) *area = s;
+  return m;
 }
 
 Vec2 available_size(const Node* parent) {

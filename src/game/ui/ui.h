@@ -26,6 +26,7 @@
 #include "platform/ui/buttons.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/label.h"
+#include "platform/ui/scroll_container.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/theme.h"
 
@@ -84,6 +85,43 @@ Vec2 panel_size(Vec2 available, Vec2 landscape, float tall = 0.8f);
 // The available size for a screen placed under `parent`: its size when it
 // is a control, else (1280, 720).
 Vec2 available_size(const Node* parent);
+
+// Content margin of a framed panel, on every side.
+inline constexpr float PANEL_MARGIN = 24;
+// Room a vertical scroll bar takes beside its content.
+inline constexpr float SCROLL_BAR = 12;
+// Room kept around controls inside a clipping scroll area, so the focus ring
+// (drawn 3 units outside a control) is not cut off.
+inline constexpr float RING_ROOM = 4;
+
+// The inner width of a screen's framed panel of `panel` size.
+inline float panel_room(Vec2 panel) { return panel.x - 2 * PANEL_MARGIN; }
+
+// Columns of cells for `room` units across: as many as fit (at most `most`),
+// cells keeping `cell` width, or shrinking toward `least` before a column is
+// dropped. With one column the cell is at most `room` wide.
+struct GridFit {
+  int columns = 1;
+  float cell = 0;
+};
+GridFit fit_grid(float room, float cell, float least, float gap, int most);
+
+// A label that stays one line where it fits in `room` and wraps at `room`
+// where it does not (its minimum width is the smaller of the two).
+std::unique_ptr<Label> fitted(std::string text, float size, Color color, float room, HAlign align = HAlign::Center);
+
+// Lowers the font size of `control` from `size` by steps of 1, down to
+// `least`, until its minimum width fits `width`.
+void fit_font(Control& control, float width, float size, float least);
+
+// Lowers the minimum widths of a row's items together (never below what
+// their own content needs) until the row fits `room` with `gap` between items.
+void squeeze_row(const std::vector<Control*>& items, float gap, float room);
+
+// A scroll area that never scrolls sideways, fills what its parent gives it
+// and keeps the focus ring of its content in view (a margin of RING_ROOM
+// inside); returns the margin to add the content to.
+MarginContainer* scroll_box(Control* parent, std::string name, ScrollContainer** area = nullptr);
 
 struct ScreenPanel {
   std::unique_ptr<Control> root;  // fills its parent

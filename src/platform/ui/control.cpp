@@ -59,6 +59,11 @@ struct GuiState {
     tooltip.reset();
     tooltip_owner.reset();
   }
+  // A layer opened (or shown) over the tooltip's owner hides what it points at.
+  void layer_opened(const Control* layer) {
+    Control* owner = tooltip_owner.get();
+    if (owner && owner != layer && !layer->is_ancestor_of(owner)) close_tooltip();
+  }
 };
 
 bool is_pressed_key(const InputEvent& e, int32_t key) { return e.type == InputType::Key && e.pressed && e.key == key; }
@@ -179,6 +184,13 @@ Transform2D Control::screen_transform() const {
 Rect2 Control::screen_rect() const {
   Transform2D t = screen_transform();
   Vec2 a = t.xform({0, 0}), b = t.xform(size_);
+  return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
+}
+
+Rect2 Control::screen_focus_rect() const {
+  Transform2D t = screen_transform();
+  Rect2 local = focus_rect();
+  Vec2 a = t.xform(local.position), b = t.xform(local.end());
   return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
 }
 
@@ -348,6 +360,8 @@ void Control::set_visible(bool v) {
 }
 
 void Control::visibility_changed() {
+  if (visible && focus_layer && is_visible_in_tree())
+    if (GuiState* g = GuiState::of(tree())) g->layer_opened(this);
   if (!visible) {
     if (GuiState* g = GuiState::of(tree())) {
       Control* f = g->focus.get();
@@ -535,6 +549,8 @@ void Control::enter_tree() {
   connect_theme();
   theme_dirty();
   queue_layout();
+  if (focus_layer && is_visible_in_tree())
+    if (GuiState* g = GuiState::of(tree())) g->layer_opened(this);
 }
 
 void Control::exit_tree() {
@@ -557,7 +573,8 @@ void Control::update(float delta) {
   GuiState* g = GuiState::of(tree());
   if (g && g->hovered.get() == this && !tooltip_text.empty() && !g->tooltip) {
     g->hover_time += tree()->unscaled_delta();
-    if (g->hover_time >= TOOLTIP_DELAY) {
+    // Nothing under an open layer shows its tooltip.
+    if (g->hover_time >= TOOLTIP_DELAY && in_top_layer()) {
       auto* layer = add<PopupLayer>("TooltipLayer");
       auto* panel = layer->add<TooltipPanel>(tooltip_text);
       ui_flush_layout(layer);
@@ -621,8 +638,41 @@ bool Control::is_hovered() const {
   return g && g->hovered.get() == this;
 }
 
-// The subtree that focus moves within: the outermost control above.
+// The top-most visible layer under `n`, in draw order: a higher canvas
+// layer wins, then the later one in tree order (a dialog is its host's last
+// child). Hidden branches hold no open layer.
+static void find_top_layer(Node* n, int canvas, Control*& best, int& best_canvas) {
+  if (!n->visible) return;
+  if (n->is_canvas_layer()) canvas = static_cast<CanvasLayer*>(n)->layer;
+  auto* c = dynamic_cast<Control*>(n);
+  if (c && c->focus_layer && !c->is_queued_for_deletion() && (!best || canvas >= best_canvas)) {
+    best = c;
+    best_canvas = canvas;
+  }
+  for (size_t i = 0; i < n->child_count(); ++i) find_top_layer(n->child(i), canvas, best, best_canvas);
+}
+
+Control* ui_top_layer(SceneTree& tree) {
+  Control* best = nullptr;
+  int best_canvas = 0;
+  find_top_layer(tree.root(), 0, best, best_canvas);
+  return best;
+}
+
+static bool inside(const Control* layer, const Control* c) { return layer == c || layer->is_ancestor_of(c); }
+
+bool Control::in_top_layer() const {
+  if (!tree()) return true;
+  Control* top = ui_top_layer(*tree());
+  return !top || inside(top, this);
+}
+
+// The subtree that focus moves within: the top-most layer when there is one
+// (also for a control left under it, so a move brings focus up into it),
+// else the outermost control above.
 static Control* focus_scope(const Control* c) {
+  if (c->tree())
+    if (Control* top = ui_top_layer(*c->tree())) return top;
   const Control* top = c;
   for (Node* p = c->parent(); p; p = p->parent()) {
     auto* pc = dynamic_cast<Control*>(p);
@@ -630,6 +680,12 @@ static Control* focus_scope(const Control* c) {
     top = pc;
   }
   return const_cast<Control*>(top);
+}
+
+// An explicit neighbour counts only while it can take focus within the scope.
+static bool usable_neighbor(const Control* from, Control* to) {
+  if (!to || !to->can_take_focus() || to->is_queued_for_deletion()) return false;
+  return inside(focus_scope(from), to);
 }
 
 static void collect_focusable(Node* n, std::vector<Control*>& out) {
@@ -644,47 +700,55 @@ static void collect_focusable(Node* n, std::vector<Control*>& out) {
 Control* Control::find_focus_neighbor(Side side) const {
   Control* explicit_n = neighbors_[int(side)].get();
   if (explicit_n == this) return const_cast<Control*>(this);
-  if (explicit_n && explicit_n->can_take_focus() && !explicit_n->is_queued_for_deletion()) return explicit_n;
+  if (usable_neighbor(this, explicit_n)) return explicit_n;
   // Spatial fallback: the nearest control lying beyond us in that direction,
   // favouring ones in line with us over ones off to the side.
   std::vector<Control*> all;
   collect_focusable(focus_scope(this), all);
-  Rect2 me = screen_rect();
+  Rect2 me = screen_focus_rect();
   Vec2 dir = side == Side::Left    ? Vec2{-1, 0}
              : side == Side::Right ? Vec2{1, 0}
              : side == Side::Top   ? Vec2{0, -1}
                                    : Vec2{0, 1};
   Vec2 perp{dir.y, dir.x};
+  // Within the scroll area (any clipping ancestor) we are in first, so a move
+  // goes on down a scrolled list before it leaves for the buttons below it.
+  const Control* area = nullptr;
+  for (Node* p = parent(); p && !area; p = p->parent()) {
+    Rect2 r;
+    if (auto* pc = dynamic_cast<Control*>(p); pc && pc->clips_children(r)) area = pc;
+  }
   Control* best = nullptr;
   float best_score = 0;
-  for (Control* c : all) {
-    if (c == this) continue;
-    Rect2 r = c->screen_rect();
-    float along = (r.center() - me.center()).dot(dir);
-    // Its near edge must be past our centre: things beside us are not "below".
-    float near_edge = dir.x + dir.y > 0 ? (dir.x != 0 ? r.position.x : r.position.y) * 1.0f
-                                        : -(dir.x != 0 ? r.end().x : r.end().y);
-    float my_center = dir.x + dir.y > 0 ? (dir.x != 0 ? me.center().x : me.center().y)
-                                        : -(dir.x != 0 ? me.center().x : me.center().y);
-    if (along <= 0.5f || near_edge < my_center - 0.5f) continue;
-    // Distance between the two extents across the direction (0 when they overlap).
-    float a0 = perp.x != 0 ? me.position.x : me.position.y, a1 = perp.x != 0 ? me.end().x : me.end().y;
-    float b0 = perp.x != 0 ? r.position.x : r.position.y, b1 = perp.x != 0 ? r.end().x : r.end().y;
-    float gap = std::max(0.0f, std::max(b0 - a1, a0 - b1));
-    float cross = std::fabs((r.center() - me.center()).dot(perp));
-    float score = along + gap * 4.0f + cross * 0.25f;
-    if (!best || score < best_score) {
-      best = c;
-      best_score = score;
+  for (int pass = area ? 0 : 1; pass < 2 && !best; ++pass)
+    for (Control* c : all) {
+      if (c == this || (pass == 0 && !area->is_ancestor_of(c))) continue;
+      Rect2 r = c->screen_focus_rect();
+      float along = (r.center() - me.center()).dot(dir);
+      // Its near edge must be past our centre: things beside us are not "below".
+      float near_edge = dir.x + dir.y > 0 ? (dir.x != 0 ? r.position.x : r.position.y) * 1.0f
+                                          : -(dir.x != 0 ? r.end().x : r.end().y);
+      float my_center = dir.x + dir.y > 0 ? (dir.x != 0 ? me.center().x : me.center().y)
+                                          : -(dir.x != 0 ? me.center().x : me.center().y);
+      if (along <= 0.5f || near_edge < my_center - 0.5f) continue;
+      // Distance between the two extents across the direction (0 when they overlap).
+      float a0 = perp.x != 0 ? me.position.x : me.position.y, a1 = perp.x != 0 ? me.end().x : me.end().y;
+      float b0 = perp.x != 0 ? r.position.x : r.position.y, b1 = perp.x != 0 ? r.end().x : r.end().y;
+      float gap = std::max(0.0f, std::max(b0 - a1, a0 - b1));
+      float cross = std::fabs((r.center() - me.center()).dot(perp));
+      float score = along + gap * 4.0f + cross * 0.25f;
+      if (!best || score < best_score) {
+        best = c;
+        best_score = score;
+      }
     }
-  }
   return best;
 }
 
 Control* Control::find_next_focus(bool forward) const {
   Control* explicit_n = (forward ? focus_next_ : focus_prev_).get();
   if (explicit_n == this) return const_cast<Control*>(this);
-  if (explicit_n && explicit_n->can_take_focus() && !explicit_n->is_queued_for_deletion()) return explicit_n;
+  if (usable_neighbor(this, explicit_n)) return explicit_n;
   std::vector<Control*> all;
   collect_focusable(focus_scope(this), all);
   if (all.empty()) return nullptr;

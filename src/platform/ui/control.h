@@ -87,6 +87,8 @@ class Control : public Node {
   // Rectangle in window pixels (through the canvas layer's transform).
   Rect2 screen_rect() const;
   Transform2D screen_transform() const;
+  // focus_rect() in window pixels.
+  Rect2 screen_focus_rect() const;
 
   // --- minimum size --------------------------------------------------------
   Vec2 custom_minimum_size() const { return custom_min_; }
@@ -156,6 +158,17 @@ class Control : public Node {
   // Focused control of this control's tree, or null.
   Control* focus_owner() const;
 
+  // --- layers ------------------------------------------------------------------
+  // A layer is a screen, pop-up or confirmation opened over what lies before
+  // it. The top-most visible layer of a tree (highest canvas layer, then
+  // latest in tree order) takes the keys and pad: the spatial search, the Tab
+  // order and explicit neighbours stay inside it, and a tooltip of a control
+  // below it closes when it opens (set it before the control enters the
+  // tree, or before showing it). Trees without layers move focus freely.
+  bool focus_layer = false;
+  // True when this control lies in the top-most layer of its tree, or the tree has none.
+  bool in_top_layer() const;
+
   // --- theme -----------------------------------------------------------------
   // The theme this control and its descendants wear (not owned); null inherits.
   void set_theme(Theme* theme);
@@ -211,6 +224,9 @@ class Control : public Node {
   virtual void paint(Canvas& canvas) {}
   // A descendant took focus (scroll areas bring it into view).
   virtual void descendant_focused(Control* c) {}
+  // The part of the control the spatial focus search measures from and to
+  // (a tab container's bar, not the page under it); local coordinates.
+  virtual Rect2 focus_rect() const { return {{0, 0}, size_}; }
   virtual void focus_changed(bool has) {}
   virtual void hover_changed(bool hovered) {}
   // Called when a child's minimum size or visibility changed.
@@ -287,6 +303,8 @@ const UiActions& ui_actions(SceneTree& tree);
 Control* ui_hovered(SceneTree& tree);
 // The control holding keyboard focus in `tree`, or null.
 Control* ui_focus_owner(SceneTree& tree);
+// The top-most visible layer of `tree` (see Control::focus_layer), or null.
+Control* ui_top_layer(SceneTree& tree);
 
 // Finds the nearest ancestor of type T.
 template <class T>

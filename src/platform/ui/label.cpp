@@ -43,6 +43,20 @@ void Label::rebuild_lines(float width) const {
   const Font& f = get_font();
   if (wrap_ && width > 0) {
     lines_ = f.wrap(text_, font_size_, width);
+    auto lone = [](const std::vector<std::string>& lines) {
+      return lines.size() >= 2 && lines.back().find(' ') == std::string::npos;
+    };
+    if (balance_lines && lone(lines_)) {
+      // The same number of lines, a little narrower, carries a word down.
+      for (float w = width - 8; w >= width * 0.6f; w -= 8) {
+        std::vector<std::string> tried = f.wrap(text_, font_size_, w);
+        if (tried.size() > lines_.size()) break;
+        if (!lone(tried)) {
+          lines_ = std::move(tried);
+          break;
+        }
+      }
+    }
     return;
   }
   size_t start = 0;

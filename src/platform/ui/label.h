@@ -16,6 +16,9 @@ class Label : public Control {
   void set_autowrap(bool on);
   bool autowrap() const { return wrap_; }
   HAlign horizontal_alignment = HAlign::Left;
+  // Wrapped text: narrows its lines a little when that keeps a single word
+  // from standing alone on the last line (short messages, dialogs).
+  bool balance_lines = false;
   VAlign vertical_alignment = VAlign::Top;
   void set_horizontal_alignment(HAlign a) { horizontal_alignment = a; }
   // Lines as drawn (after wrapping).

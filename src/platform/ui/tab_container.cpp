@@ -100,7 +100,7 @@ void TabContainer::sync_visibility() {
   }
 }
 
-float TabContainer::bar_height() const {
+float TabContainer::row_height() const {
   return std::ceil(get_font().line_height(font_size_) + std::max(sel_.content_margin.size().y, unsel_.content_margin.size().y));
 }
 
@@ -109,24 +109,62 @@ float TabContainer::tab_width(int i) const {
                    std::max(sel_.content_margin.size().x, unsel_.content_margin.size().x));
 }
 
+int TabContainer::bar_rows(float width, std::vector<Rect2>* rects) const {
+  int n = tab_count();
+  float row_h = row_height();
+  float x = 0;
+  int row = 0;
+  for (int i = 0; i < n; ++i) {
+    float w = tab_width(i);
+    // A tab that does not fit starts the next row (never leaving one empty).
+    if (x > 0 && x + w > width) {
+      x = 0;
+      ++row;
+    }
+    if (rects) rects->push_back({{x, row * (row_h + sep_)}, {w, row_h}});
+    x += w + sep_;
+  }
+  return n > 0 ? row + 1 : 1;
+}
+
+float TabContainer::bar_height_for(float width) const {
+  int rows = bar_rows(width, nullptr);
+  return rows * row_height() + (rows - 1) * sep_;
+}
+
+float TabContainer::bar_height() const { return bar_height_for(size().x > 0 ? size().x : 1e9f); }
+
 Rect2 TabContainer::tab_rect(int idx) const {
   ensure_theme();
-  float x = 0;
-  for (int i = 0; i < idx; ++i) x += tab_width(i) + sep_;
-  return {{x, 0}, {tab_width(idx), bar_height()}};
+  rects_.clear();
+  bar_rows(size().x > 0 ? size().x : 1e9f, &rects_);
+  if (idx < 0 || size_t(idx) >= rects_.size()) return {};
+  return rects_[size_t(idx)];
 }
 
 Vec2 TabContainer::get_minimum_size() const {
   Vec2 m;
   int n = tab_count();
-  float bar_w = 0;
+  float widest_tab = 0;
   for (int i = 0; i < n; ++i) {
+    // Every page's height, so switching never jumps; only the shown page's
+    // width, so a wide hidden page cannot push the screen past the window.
     Vec2 pm = page(i)->combined_minimum_size();
-    m = {std::max(m.x, pm.x), std::max(m.y, pm.y)};
-    bar_w += tab_width(i) + (i > 0 ? sep_ : 0);
+    m.y = std::max(m.y, pm.y);
+    if (i == current_) m.x = pm.x;
+    widest_tab = std::max(widest_tab, tab_width(i));
   }
   m += panel_.content_margin.size();
-  return {std::max(m.x, bar_w), m.y + bar_height()};
+  // The bar wraps onto more rows rather than widen the container.
+  float w = std::max(m.x, widest_tab);
+  float at = size().x > 0 ? std::max(size().x, w) : 1e9f;
+  measured_width_ = size().x;
+  return {w, m.y + bar_height_for(at)};
+}
+
+void TabContainer::size_changed() {
+  // The bar's height depends on the width.
+  if (size().x != measured_width_) update_minimum_size();
 }
 
 void TabContainer::layout_children() {
@@ -135,6 +173,25 @@ void TabContainer::layout_children() {
   Rect2 body{{0, bh}, {size().x, size().y - bh}};
   Rect2 inner = panel_.content_rect(body);
   if (Control* p = page(current_)) fit_child_in_rect(p, inner);
+}
+
+Rect2 TabContainer::focus_rect() const { return {{0, 0}, {size().x, bar_height()}}; }
+
+static Control* first_focusable(Node* n) {
+  if (auto* c = dynamic_cast<Control*>(n)) {
+    if (!c->visible) return nullptr;
+    if (c->focus_mode == FocusMode::All && c->can_take_focus()) return c;
+  } else if (!n->visible || n->is_canvas_layer()) {
+    return nullptr;
+  }
+  for (size_t i = 0; i < n->child_count(); ++i)
+    if (Control* f = first_focusable(n->child(i))) return f;
+  return nullptr;
+}
+
+Control* TabContainer::first_page_control() const {
+  Control* p = page(current_);
+  return p ? first_focusable(p) : nullptr;
 }
 
 void TabContainer::hover_changed(bool h) {
@@ -159,6 +216,12 @@ void TabContainer::gui_input(const InputEvent& e, Vec2 local) {
   } else if (is_action(e, "ui_right")) {
     select_next(true);
     e.set_handled();
+  } else if (is_action(e, "ui_down") && !focus_neighbor(Side::Bottom)) {
+    if (Control* first = first_page_control()) first->grab_focus();
+    e.set_handled();
+  } else if (is_action(e, "ui_up") && !focus_neighbor(Side::Top)) {
+    // Nothing above the bar but the screen's title.
+    e.set_handled();
   }
 }
 
@@ -167,8 +230,10 @@ void TabContainer::paint(Canvas& canvas) {
   panel_.draw(canvas, {{0, bh}, {size().x, size().y - bh}});
   const Font& f = get_font();
   int n = tab_count();
-  for (int i = 0; i < n; ++i) {
-    Rect2 r = tab_rect(i);
+  rects_.clear();
+  bar_rows(size().x, &rects_);
+  for (int i = 0; i < n && size_t(i) < rects_.size(); ++i) {
+    Rect2 r = rects_[size_t(i)];
     bool dis = is_tab_disabled(i);
     const StyleBox& b = dis ? dis_ : i == current_ ? sel_ : i == hovered_ ? hover_ : unsel_;
     Color c = dis ? c_dis_ : i == current_ ? c_sel_ : i == hovered_ ? c_hover_ : c_unsel_;

@@ -1,0 +1,247 @@
+// Every screen driven by the navigation keys alone, as a keyboard or pad
+// player drives it: focus never lands on a hidden control or one under the
+// top-most open layer, every focusable control of that layer can be reached,
+// and down from a tab bar goes to the first control of the page it shows.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "app/screen_world.h"
+#include "game/ui/confirm_dialog.h"
+#include "platform/ui/tab_container.h"
+
+namespace umbra::testing {
+namespace {
+
+constexpr int32_t MOVES[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_TAB};
+
+Control* focused(ScreenWorld& w) { return ui_focus_owner(w.tree); }
+
+std::string describe(const Control* c) {
+  if (!c) return "nothing";
+  for (const UiTreeEntry& e : ui_tree_entries(*c->tree()))
+    if (e.control == c) return e.kind + " '" + e.text + "'";
+  return "'" + c->name() + "'";
+}
+
+// Where focus may be: on screen, in the top-most layer.
+void expect_valid_focus(ScreenWorld& w, const std::string& where) {
+  Control* f = focused(w);
+  ASSERT_NE(f, nullptr) << where << ": nothing has focus";
+  EXPECT_TRUE(f->is_visible_in_tree()) << where << ": focus on hidden " << describe(f);
+  EXPECT_TRUE(f->in_top_layer()) << where << ": focus under the top layer on " << describe(f);
+}
+
+// Whether a key would change what the screen shows rather than move focus
+// (the bar's left and right switch pages; sliders change their value).
+bool changes_page(const Control* c, int32_t key) {
+  return dynamic_cast<const TabContainer*>(c) && (key == KEY_LEFT || key == KEY_RIGHT);
+}
+
+// Visits every control the direction keys and Tab reach from where focus
+// starts, checking each landing; returns the set reached.
+std::set<const Control*> explore(ScreenWorld& w, const std::string& where) {
+  std::set<const Control*> seen;
+  std::vector<Control*> todo;
+  expect_valid_focus(w, where + " at the start");
+  if (Control* f = focused(w)) {
+    seen.insert(f);
+    todo.push_back(f);
+  }
+  while (!todo.empty()) {
+    Control* from = todo.back();
+    todo.pop_back();
+    for (int32_t key : MOVES) {
+      if (changes_page(from, key)) continue;
+      // Back to a control reached earlier by these same keys.
+      from->grab_focus();
+      w.press(key);
+      expect_valid_focus(w, where + " after key " + std::to_string(key) + " from " + describe(from));
+      Control* to = focused(w);
+      if (to && seen.insert(to).second) todo.push_back(to);
+      if (::testing::Test::HasFailure()) return seen;
+    }
+  }
+  return seen;
+}
+
+void expect_all_reached(ScreenWorld& w, const std::set<const Control*>& seen, const std::string& where) {
+  for (const UiTreeEntry& e : w.entries()) {
+    if (e.top && e.focusable && e.control) {
+      EXPECT_TRUE(seen.count(e.control)) << where << ": never reached " << e.kind << " '" << e.text << "'";
+    }
+  }
+}
+
+TabContainer* top_tabs(ScreenWorld& w) {
+  for (const UiTreeEntry& e : w.entries())
+    if (e.top && e.kind == "tab_container") return const_cast<TabContainer*>(static_cast<const TabContainer*>(e.control));
+  return nullptr;
+}
+
+ConfirmDialog* open_dialog(ScreenWorld& w) {
+  Control* top = ui_top_layer(w.tree);
+  auto* d = dynamic_cast<ConfirmDialog*>(top);
+  return d && !d->closed() ? d : nullptr;
+}
+
+// The buttons that open a confirmation on each screen, by text.
+const std::map<std::string_view, std::vector<std::string_view>> CONFIRM_OPENERS = {
+    {"pause", {"Restart Run", "Quit to Main Menu"}},
+    {"options", {"Reset All Settings", "Erase Run History and Records", "Erase All Progress"}},
+    {"pause-options", {"Reset All Settings", "Erase Run History and Records", "Erase All Progress"}},
+};
+
+Button* button_named(ScreenWorld& w, std::string_view text) {
+  for (const UiTreeEntry& e : w.entries())
+    if (e.top && e.text == text)
+      if (auto* b = dynamic_cast<const Button*>(e.control)) return const_cast<Button*>(b);
+  return nullptr;
+}
+
+// Walks focus to `target` with the keys (a breadth-first search over the
+// moves), then accepts. False when the keys cannot get there.
+bool reach_and_accept(ScreenWorld& w, Control* target) {
+  std::map<const Control*, std::vector<int32_t>> path;
+  std::vector<Control*> frontier{focused(w)};
+  path[focused(w)] = {};
+  Control* start = focused(w);
+  for (size_t i = 0; i < frontier.size() && !path.count(target); ++i) {
+    Control* from = frontier[i];
+    for (int32_t key : MOVES) {
+      if (changes_page(from, key)) continue;
+      from->grab_focus();
+      w.press(key);
+      Control* to = focused(w);
+      if (to && !path.count(to)) {
+        path[to] = path[from];
+        path[to].push_back(key);
+        frontier.push_back(to);
+      }
+    }
+  }
+  if (!path.count(target)) return false;
+  // Replayed from the start, keys only.
+  start->grab_focus();
+  for (int32_t key : path[target]) w.press(key);
+  if (focused(w) != target) return false;
+  w.press(KEY_ENTER);
+  return true;
+}
+
+class EveryScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(EveryScreen, KeysReachEveryControlOfTheTopLayerAndNothingElse) {
+  const ScreenCase& c = GetParam();
+  for (Vec2 view : {Vec2{1280, 720}, Vec2{720, 1280}}) {
+    SCOPED_TRACE(c.label() + (view.x > view.y ? " landscape" : " portrait"));
+    ScreenWorld w(view, 100);
+    w.open(c);
+    if (c.scene == "hud") {
+      // A wave takes no menu focus at all: nothing there is focusable.
+      for (const UiTreeEntry& e : w.entries()) EXPECT_FALSE(e.focusable) << e.kind << " '" << e.text << "'";
+      continue;
+    }
+    std::set<const Control*> seen = explore(w, c.label());
+    if (HasFailure()) return;
+    expect_all_reached(w, seen, c.label());
+
+    if (TabContainer* tabs = top_tabs(w)) {
+      tabs->grab_focus();
+      w.press(KEY_DOWN);
+      Control* first = tabs->first_page_control();
+      Control* expected = tabs->focus_neighbor(Side::Bottom) ? tabs->focus_neighbor(Side::Bottom) : first;
+      if (first) {
+        EXPECT_EQ(focused(w), expected) << "down from the bar went to " << describe(focused(w));
+      }
+      if (first && focused(w) == first) {
+        w.press(KEY_UP);
+        EXPECT_EQ(focused(w), tabs) << "up from the page's first control went to " << describe(focused(w));
+      }
+    }
+
+    // Every confirmation the screen opens, reached and opened by keys.
+    auto openers = CONFIRM_OPENERS.find(c.scene);
+    bool data_tab = c.tab == int(TAB_ORDER.size()) - 1;
+    std::vector<std::string_view> texts;
+    if (openers != CONFIRM_OPENERS.end() && (c.scene == "pause" || data_tab)) texts = openers->second;
+    if (c.scene == "run-setup-saved") {
+      ASSERT_NE(open_dialog(w), nullptr) << "the saved-run question is open";
+    }
+    for (std::string_view text : texts) {
+      SCOPED_TRACE(std::string(text));
+      Button* opener = button_named(w, text);
+      ASSERT_NE(opener, nullptr);
+      if (Control* f = focused(w); f != opener) ASSERT_TRUE(reach_and_accept(w, opener));
+      else w.press(KEY_ENTER);
+      ASSERT_NE(open_dialog(w), nullptr) << "no confirmation opened";
+      std::set<const Control*> in_dialog = explore(w, std::string(text) + " confirmation");
+      if (HasFailure()) return;
+      expect_all_reached(w, in_dialog, std::string(text) + " confirmation");
+      for (const Control* reached : in_dialog) EXPECT_TRUE(open_dialog(w)->is_ancestor_of(reached));
+      // Cancel closes only the dialog, and focus is back on its opener.
+      w.press(KEY_ESCAPE);
+      w.frame();
+      EXPECT_EQ(open_dialog(w), nullptr);
+      EXPECT_EQ(focused(w), opener);
+    }
+    if (c.scene == "run-setup-saved") {
+      std::set<const Control*> in_dialog = explore(w, "saved-run confirmation");
+      EXPECT_EQ(in_dialog.size(), 3u) << "No, Go Back; Continue Saved Run; Start New Run";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScreen, ::testing::ValuesIn(every_screen()),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                           std::string n = info.param.label();
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+TEST(PauseOptions, FocusStaysInTheOptionsScreenAndThePanelIsHidden) {
+  ScreenWorld w({1280, 720}, 100);
+  w.open({"pause-options", 0});
+  // The pause menu's own buttons are neither shown nor reachable.
+  for (const UiTreeEntry& e : w.entries())
+    EXPECT_NE(e.text, "Quit to Main Menu") << "the pause panel shows under its Options screen";
+  for (int i = 0; i < 40; ++i) {
+    w.press(i % 10 < 7 ? KEY_DOWN : KEY_UP);
+    expect_valid_focus(w, "pause options, press " + std::to_string(i));
+  }
+  // Back (cancel) returns to the pause panel, on Options.
+  w.press(KEY_ESCAPE);
+  w.frame();
+  Button* options = button_named(w, "Options");
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(focused(w), options);
+}
+
+TEST(OptionsData, SwitchingTabsDropsTheOpenQuestionUnanswered) {
+  ScreenWorld w({1280, 720}, 100);
+  w.open({"options", int(TAB_ORDER.size()) - 1});
+  Button* erase = button_named(w, "Erase All Progress");
+  ASSERT_NE(erase, nullptr);
+  w.profile->discover("weapons", "barbed_lash");
+  erase->grab_focus();
+  w.press(KEY_ENTER);
+  ASSERT_NE(open_dialog(w), nullptr);
+  // The next-tab key still switches tabs under the question.
+  int32_t next = KEY_NONE;
+  for (const ActionEvent& a : w.settings->actions().events("tab_next"))
+    if (a.kind == ActionEvent::Kind::Key) next = a.physical_key;
+  ASSERT_NE(next, KEY_NONE);
+  w.press(next);
+  w.frame();
+  EXPECT_EQ(open_dialog(w), nullptr);
+  TabContainer* tabs = top_tabs(w);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->current_tab(), 0) << "wraps from Data to Audio";
+  EXPECT_EQ(focused(w), tabs);
+  EXPECT_TRUE(w.profile->is_discovered("weapons", "barbed_lash")) << "nothing was erased";
+}
+
+}  // namespace
+}  // namespace umbra::testing
