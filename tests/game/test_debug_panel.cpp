@@ -8,6 +8,7 @@
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
+#include "game/ui/hud.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/label.h"
 #include "platform/ui/option_button.h"
@@ -100,7 +101,7 @@ struct PanelRig {
   PanelRig() {
     f.m->start_wave();
     f.m->toggle_debug_panel();
-    panel = f.m->debug_panel.get();
+    panel = f.m->hud_ui->debug_panel.get();
   }
 };
 
@@ -109,10 +110,10 @@ TEST(DebugPanelToggle, OpensInThePauseLayerAndCloses) {
   ASSERT_NE(r.panel, nullptr);
   EXPECT_EQ(r.panel->process_mode(), ProcessMode::Always);
   r.f.m->toggle_debug_panel();
-  EXPECT_FALSE(r.f.m->debug_panel);
+  EXPECT_FALSE(r.f.m->hud_ui->debug_panel);
   r.f.tree.process(0.016f);
   r.f.m->toggle_debug_panel();
-  EXPECT_TRUE(r.f.m->debug_panel);
+  EXPECT_TRUE(r.f.m->hud_ui->debug_panel);
 }
 
 TEST(DebugPanelToggle, PickersListKindsWeaponsItemsAndTiers) {

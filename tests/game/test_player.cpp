@@ -50,7 +50,7 @@ struct Rig {
   int deaths = 0;
   Rig() {
     p = tree.root()->add<Player>();
-    p->main = &host;
+    p->host = &host;
     p->headless = true;
     p->position = {900, 600};
     p->active = true;

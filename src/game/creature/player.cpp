@@ -105,11 +105,11 @@ void Player::take_damage(float amount, std::string_view source) {
   hp -= d;
   iframes = IFRAME_TIME;
   hurt_flash = 1.0f;
-  if (main) {
-    main->on_player_hurt(d, source, true);
+  if (host) {
+    host->on_player_hurt(d, source, true);
     char text[24];
     std::snprintf(text, sizeof text, "-%d", int(std::lround(d)));
-    main->spawn_text(position + Vec2{0, -56}, text, Color{1.0f, 0.25f, 0.3f}, 30);
+    host->spawn_text(position + Vec2{0, -56}, text, Color{1.0f, 0.25f, 0.3f}, 30);
   }
   if (hp <= 0.0f && sim_immortal) {
     count_sim_death(source);
@@ -119,13 +119,13 @@ void Player::take_damage(float amount, std::string_view source) {
     die();
     return;
   }
-  if (main) main->play_sfx("player_hurt", 1.0f);
+  if (host) host->play_sfx("player_hurt", 1.0f);
 }
 
 void Player::drain(float amount, std::string_view source) {
   if (!active || debug_invincible || amount <= 0.0f) return;
   hp -= amount;
-  if (main) main->on_player_hurt(amount, source, false);
+  if (host) host->on_player_hurt(amount, source, false);
   if (hp > 0.0f) return;
   if (sim_immortal) {
     count_sim_death(source);
@@ -142,7 +142,7 @@ void Player::die() {
     slot.beam_t = 0.0f;
     slot.beam_target.reset();
   }
-  if (main) main->play_sfx("player_death", 1.0f);
+  if (host) host->play_sfx("player_death", 1.0f);
   died.emit();
 }
 

@@ -121,7 +121,7 @@ class Player : public Node {
   ~Player() override;
 
   // --- wiring (all optional; tests leave them out) ---------------------------
-  PlayerHost* main = nullptr;
+  PlayerHost* host = nullptr;  // the run or the title screen it plays in
   Settings* settings = nullptr;        // the looks settings, followed as they change
   const InputMap* actions = nullptr;   // the movement actions
   const Input* input = nullptr;        // the first pad's left stick

@@ -32,7 +32,7 @@ void fire(Player& p, const WeaponSlot& slot, Vec2 from, Vec2 at, float reach) {
     if (u == Vec2{}) u = Vec2{1, 0};
   }
   float damage = static_cast<float>(def.damage) * p.stats.damage_mult;
-  if (p.main) p.main->play_sfx(def.sfx, 1.0f);
+  if (p.host) p.host->play_sfx(def.sfx, 1.0f);
   hold_look(p, at);
   float travel = lobbed(def.kind) ? std::min((at - from).length(), reach) : MANUAL_FIRE_REACH * reach;
   for (int k = 0; k < def.count; ++k) {
@@ -48,7 +48,7 @@ void fire(Player& p, const WeaponSlot& slot, Vec2 from, Vec2 at, float reach) {
     shot.sprite_id = weapon_sprite_id(def.id);
     shot.kind = def.kind;
     shot.chain = def.chain;
-    if (p.main) p.main->spawn_projectile(shot);
+    if (p.host) p.host->spawn_projectile(shot);
   }
 }
 
@@ -67,7 +67,7 @@ void update_beam(Player& p, WeaponSlot& slot, Enemy* target, float delta) {
   // The sound marks a change of target, not every tick.
   if (slot.beam_sfx_target.get() != target) {
     slot.beam_sfx_target = NodeRef<Enemy>(target);
-    if (p.main) p.main->play_sfx(slot.def->sfx, BEAM_SFX_PITCH);
+    if (p.host) p.host->play_sfx(slot.def->sfx, BEAM_SFX_PITCH);
   }
 }
 
@@ -113,10 +113,10 @@ void update_weapons(Player& p, float delta) {
 
   // The grid answers as the walk over the copy would, while the crowd stays
   // as it was; a hit that moves or adds a thought sends the rest to the walk.
-  const ThoughtGrid* grid = p.main ? p.main->thought_grid() : nullptr;
-  uint64_t generation = grid ? p.main->crowd_generation() : 0;
+  const ThoughtGrid* grid = p.host ? p.host->thought_grid() : nullptr;
+  uint64_t generation = grid ? p.host->crowd_generation() : 0;
   auto nearest = [&](Vec2 point, float limit) {
-    if (grid && p.main->crowd_generation() == generation) return grid->nearest(point, limit);
+    if (grid && p.host->crowd_generation() == generation) return grid->nearest(point, limit);
     return nearest_thought(thoughts, point, limit);
   };
 

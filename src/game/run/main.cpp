@@ -79,7 +79,7 @@ Main::Main(GameContext& context, MainOptions options)
   projectiles_layer = add<Node>("Projectiles");
 
   player = add<Player>();
-  player->main = this;
+  player->host = this;
   player->arena = ARENA;
   player->position = ARENA.center();
   player->headless = context_.headless;

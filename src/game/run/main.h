@@ -48,7 +48,6 @@ class Enemy;
 class VirtualJoystick;
 class Hud;
 class Playtest;
-class DebugPanel;
 
 // A string-keyed tally that keeps its keys in the order they first appeared.
 // Keys are few per wave; growth allocates, a steady frame does not.
@@ -176,6 +175,8 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   Signal<bool> pause_changed;
   // The how-to popup is asked for over the paused game.
   Signal<> how_to_shown;
+  // The developer's panel key was pressed.
+  Signal<> debug_panel_toggled;
   // Sounds of the run; the audio service listens.
   Signal<std::string_view, float> sfx_played;
 
@@ -252,10 +253,10 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   Hud* hud_ui = nullptr;
   // The developer build's report of this run; none in driven mode.
   std::unique_ptr<Playtest> playtest;
-  // Developer tools: the start shaped by the debug values, and the panel.
+  // Developer tools: the start shaped by the debug values, and the panel
+  // (shown and hidden by the HUD on debug_panel_toggled).
   void apply_debug_start();
-  void toggle_debug_panel();
-  NodeRef<DebugPanel> debug_panel;
+  void toggle_debug_panel() { debug_panel_toggled.emit(); }
 
   GameContext& context() const { return context_; }
   Rng& general_rng() const;

@@ -127,8 +127,8 @@ class UiScene final : public Node {
       m.wave = 3;
       m.start_wave();
       m.open_pause();
-      if (name_ == "pause-options" && m.hud_ui)
-        if (PauseMenu* menu = m.hud_ui->pause_menu.get()) menu->open_options();
+      if (name_ == "pause-options")
+        if (PauseMenu* menu = m.hud_ui ? m.hud_ui->pause_menu.get() : nullptr) menu->open_options();
     } else if (name_ == "boss-blackout") {
       // Moths out and the dark closing in, with the swoop's warning to come.
       if (Boss* b = bring_boss(m, 10, "the_blackout")) {

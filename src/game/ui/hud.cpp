@@ -10,6 +10,7 @@
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 #include "game/ui/boss_outro.h"
+#include "game/ui/debug_panel.h"
 #include "game/ui/end_screen.h"
 #include "game/ui/focus_links.h"
 #include "game/ui/how_to_popup.h"
@@ -19,6 +20,7 @@
 #include "game/ui/shop_screen.h"
 #include "game/ui/ui.h"
 #include "platform/font.h"
+#include "platform/picture.h"
 
 namespace umbra {
 
@@ -57,6 +59,30 @@ TextureRef vignette_texture() {
   }();
   return tex;
 }
+
+// The hurt vignette, stretched over the whole screen: the stretched picture
+// is painted once at the screen's pixel size (again only on a resize), so a
+// frame draws it texel for texel instead of filtering it afresh.
+class HurtVignette final : public ImageRect {
+ public:
+  HurtVignette() : ImageRect(vignette_texture(), "HurtVignette") {}
+
+ protected:
+  void paint(Canvas& canvas) override {
+    if (!texture()) return;
+    const Rect2 r = draw_rect();
+    const float scale = canvas.transform().uniform_scale();
+    const int w = int(std::lround(r.size.x * scale)), h = int(std::lround(r.size.y * scale));
+    const float key[] = {r.size.x, r.size.y, scale, tint.r, tint.g, tint.b, tint.a};
+    const Texture* stretched = picture_.get(key, w, h, [&](Canvas& c) {
+      c.texture_rect(texture().get(), Rect2{{0, 0}, {float(w), float(h)}}, TextureDraw{.tint = tint});
+    });
+    if (stretched) canvas.texture_rect(stretched, r);
+  }
+
+ private:
+  Picture picture_;
+};
 
 StyleBox bar_box(Color fill, Color border, float alpha_fill = 1.0f) {
   return ui::box(fill.with_alpha(fill.a * alpha_fill), border, 6, 0);
@@ -230,6 +256,7 @@ Hud::Hud(Main& main) : Node("Hud"), main_(main) {
   main_.shop_changed.connect(*this, [this] { _show_shop(); });
   main_.pause_changed.connect(*this, [this](bool open) { show_pause_menu(open); });
   main_.how_to_shown.connect(*this, [this] { show_how_to(); });
+  main_.debug_panel_toggled.connect(*this, [this] { toggle_debug_panel(); });
   // A turn lays the HUD out again, and a shop on screen is built anew for the new shape.
   if (Settings* st = main_.context().settings)
     st->orientation_changed.connect(*this, [this](bool) {
@@ -297,7 +324,7 @@ void Hud::_build_ui() {
   set_bar_styles(boss_bar, {0.6f, 0.25f, 0.9f}, {0.85f, 0.5f, 1.0f}, Color{0, 0, 0, 0.6f});
   boss_bar->hide();
 
-  hurt_vignette = hud->add<ImageRect>(vignette_texture(), "HurtVignette");
+  hurt_vignette = hud->add<HurtVignette>();
   hurt_vignette->stretch = StretchMode::Scale;
   hurt_vignette->set_anchors_preset(LayoutPreset::FullRect);
   hurt_vignette->mouse_filter = MouseFilter::Ignore;
@@ -740,6 +767,16 @@ void Hud::show_how_to() {
   auto popup = std::make_unique<HowToPopup>(main_.context().settings);
   popup->closed.connect(*this, [this] { main_.how_to_closed(); });
   how_to = static_cast<HowToPopup*>(pause_layer->root()->add_child(std::move(popup)));
+}
+
+void Hud::toggle_debug_panel() {
+  if (DebugPanel* open = debug_panel.get()) {
+    open->queue_free();
+    debug_panel.reset();
+    return;
+  }
+  // The panel lives in the pause layer so it works while the game is paused.
+  debug_panel = static_cast<DebugPanel*>(pause_layer->root()->add_child(std::make_unique<DebugPanel>(main_)));
 }
 
 void Hud::on_wave_started() {

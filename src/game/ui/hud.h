@@ -26,6 +26,7 @@
 
 namespace umbra {
 
+class DebugPanel;
 class HowToPopup;
 class Main;
 class PauseMenu;
@@ -108,6 +109,7 @@ class Hud : public Node {
   // The popups over the paused game, in the pause layer (null when closed).
   NodeRef<PauseMenu> pause_menu;
   NodeRef<HowToPopup> how_to;
+  NodeRef<DebugPanel> debug_panel;  // the developer's panel, while open
 
   // Seconds left on each ability's cooldown as the buttons last showed it
   // (read from the creature at every refresh). A press calls the creature's
@@ -146,6 +148,7 @@ class Hud : public Node {
   void place_banner();
   void show_pause_menu(bool open);
   void show_how_to();
+  void toggle_debug_panel();
   void set_label(Label* l, const char* text);
 
   Main& main_;
