@@ -669,8 +669,11 @@ void BatchCanvas::emit_text_pass(Vec2 position, std::string_view str, const Text
     Vec2 origin = t.xform({x, top + line * line_h + font.ascent(size)});
     if (snap) origin = {std::round(origin.x), std::round(origin.y)};
     float pen = 0;
+    char32_t prev = 0;
     for (size_t i = 0; i < text_line.size();) {
       char32_t cp = next_codepoint(text_line, i);
+      pen += font.kerning(prev, cp, size);
+      prev = cp;
       const AtlasGlyph* g = font.glyph(cp, bucket, outline_px);
       if (g && !g->atlas.empty()) {
         // Looked up per glyph: rasterising a new glyph may grow the atlas.

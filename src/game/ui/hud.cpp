@@ -18,6 +18,7 @@
 #include "game/ui/pause_menu.h"
 #include "game/ui/scaled_layer.h"
 #include "game/ui/shop_screen.h"
+#include "game/ui/thought_picture.h"
 #include "game/ui/ui.h"
 #include "platform/font.h"
 #include "platform/picture.h"
@@ -572,12 +573,14 @@ void Hud::_banner(std::string text, Color col, float hold, const std::vector<std
   while (banner_art->child_count() > 0) banner_art->remove_child(banner_art->child(banner_art->child_count() - 1));
   Art* art = main_.context().art;
   for (std::string_view kind : enemies) {
-    TextureRef t = sprite_ref(art, "enemies/" + std::string(kind));
-    if (!t) continue;
+    // Without a display there is nothing to picture (the drawn kinds need Art).
+    if (!art) break;
+    std::unique_ptr<Control> picture = thought_picture(art, kind, 48);
+    if (!picture) continue;
     auto* frame = banner_art->add<PanelContainer>("Picture");
     frame->add_style_override("panel", ui::box(BANNER_FRAME_FILL, col.with_alpha(0.8f), 12, 8));
     frame->mouse_filter = MouseFilter::Ignore;
-    frame->add_child(ui::icon_rect(t, 48));
+    frame->add_child(std::move(picture));
   }
   // A new banner replaces the old at once and starts its own fade.
   banner_age_ = 0.0f;
