@@ -19,7 +19,6 @@
 namespace umbra {
 
 class Player;
-class Texture;
 class WorldHost;
 
 namespace data {
