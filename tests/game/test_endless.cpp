@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "game/data/data.h"
 #include "game/run/run_state.h"
@@ -269,6 +270,11 @@ TEST(EndlessRunState, TheWaveClampGrowsWithTheMode) {
   j["endless_base"] = Json{{"kills", -5}, {"time", "long"}};
   RestoredRun damaged = run_state_from_json(j);
   EXPECT_EQ(damaged.state.endless_base, (RunTotals{0, 0, 0, 0, 0.0}));
+
+  // A hand-edited base is held to the same room as the run's own counts.
+  j["endless_base"] = Json{{"kills", 1e15}, {"memories", 3}, {"elites", 1e300}, {"bosses", 2}, {"time", 1e20}};
+  RestoredRun huge = run_state_from_json(j);
+  EXPECT_EQ(huge.state.endless_base, (RunTotals{1'000'000'000, 3, 1'000'000'000, 2, 1.0e9}));
 }
 
 TEST(EndlessRecords, ProfileFilesTheStretchApart) {
@@ -292,6 +298,15 @@ TEST(EndlessRecords, ProfileFilesTheStretchApart) {
   EXPECT_EQ(p.data["records"]["best_endless_wave"], 31);
   EXPECT_EQ(p.data["records"]["kills"], 50);
   EXPECT_EQ(p.max_level(), 1) << "only a win at the highest open level opens the next";
+
+  // A stretch added to totals already at their limit leaves them there.
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  p.data["records"]["kills"] = MAX;
+  Json stretch = record(3, "died", 22, true);
+  stretch["kills"] = MAX;
+  p.record_run(stretch);
+  EXPECT_EQ(p.data["records"]["kills"], MAX);
+  EXPECT_EQ(p.data["records"]["runs"], 2);
 }
 
 }  // namespace

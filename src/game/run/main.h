@@ -287,6 +287,8 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void spawn_projectile(const ShotDesc& shot) override;
   EnemyProjectile* fire_enemy_shot(const EnemyShotDesc& desc) override;
   void drop_memories(Vec2 pos, int total, std::string_view kind = {}) override;
+  // Memories into the purse and the tallies, each saturating.
+  void collect_shards(int amount) override;
   void on_enemy_killed(Vec2 pos, int value, Enemy* enemy) override;
   void on_player_hurt(float dmg, std::string_view source, bool feedback) override;
   void on_ability_used(std::string_view which) override;
@@ -310,7 +312,6 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   // they call.
   void on_enemy_damaged(std::string_view source, float dealt) override { wave_dealt.add(source, dealt); }
   void spawn_fragments(Enemy& parent) override;
-  void collect_shards(int amount) override;
   void start_darkness(float seconds) override;
   Enemy* spawn_thought(std::string_view kind, Vec2 pos) override { return spawn_enemy(kind, pos); }
   int crowd_room() const override { return crowd_cap() - thought_count(); }

@@ -11,6 +11,7 @@
 #include "game/services/settings.h"
 #include "game/thoughts/boss.h"
 #include "game/thoughts/enemy.h"
+#include "platform/saturating.h"
 
 namespace umbra {
 
@@ -90,7 +91,7 @@ void Main::boss_time_up() {
 
 void Main::boss_defeated(Enemy& e) {
   bosses.defeated();
-  if (e.kind == "the_blackout") ++shop.locks;
+  if (e.kind == "the_blackout") sat_add_to(shop.locks, 1);
   spawner.clear();
   for (const auto& c : enemies_layer->children()) {
     Enemy& other = as_enemy(c);
