@@ -1,10 +1,21 @@
 #include "platform/canvas.h"
 
+#include <algorithm>
+
 #include <cassert>
 
 namespace umbra {
 
 Canvas::Canvas() { reset_state(); }
+
+bool Canvas::may_show(Vec2 local_centre, float local_radius) const {
+  if (view_.size.x <= 0.0f || view_.size.y <= 0.0f) return true;
+  const Transform2D& t = transform();
+  Vec2 c = t.xform(local_centre);
+  float r = local_radius * std::max(t.x.length(), t.y.length());
+  return c.x + r >= view_.position.x && c.x - r <= view_.end().x && c.y + r >= view_.position.y &&
+         c.y - r <= view_.end().y;
+}
 
 void Canvas::reset_state() {
   transforms_.assign(1, Transform2D{});

@@ -79,6 +79,13 @@ class Canvas {
   // Current clip in the canvas's target space, or a zero rect when none.
   Rect2 target_clip() const { return target_clips_.empty() ? Rect2{} : target_clips_.back(); }
 
+  // The part of the target that is seen, so that what lies wholly outside it
+  // can be skipped; a zero size (the default) shows everything.
+  void set_view(Rect2 target) { view_ = target; }
+  Rect2 view() const { return view_; }
+  // False only when a circle of the current local space lies wholly outside the view.
+  bool may_show(Vec2 local_centre, float local_radius) const;
+
   // Starts a frame: clears state stacks (called by the renderer).
   void reset_state();
 
@@ -121,6 +128,7 @@ class Canvas {
  private:
   std::vector<Transform2D> transforms_;
   std::vector<Color> modulates_;
+  Rect2 view_{};
   std::vector<Rect2> clips_;
   std::vector<Rect2> target_clips_;
 };

@@ -251,6 +251,7 @@ void SceneTree::collect_all(bool for_draw) {
 
 void SceneTree::draw(Canvas& canvas) {
   collect_all(true);
+  canvas.set_view(Rect2{{0, 0}, view_size_ * stretch_});
   ++walking_;
   for (const DrawItem& item : items_) {
     if (item.modulate.a <= 0.0f) continue;

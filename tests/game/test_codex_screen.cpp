@@ -382,17 +382,42 @@ TEST(CodexScreen, RecordsAndLevelTable) {
   auto* table = find<GridContainer>(page, "Levels");
   ASSERT_NE(table, nullptr);
   std::vector<std::string> cells = texts(table);
-  ASSERT_EQ(cells.size(), 4u * (1 + data::LEVELS.size()));
-  EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 4),
-            (std::vector<std::string>{"Level", "Runs", "Wins", "Best wave"}));
-  EXPECT_EQ(std::vector<std::string>(cells.begin() + 4, cells.begin() + 8), (std::vector<std::string>{"Level 0", "1", "1", "20"}));
-  EXPECT_EQ(std::vector<std::string>(cells.begin() + 8, cells.begin() + 12), (std::vector<std::string>{"Level 1", "1", "0", "9"}));
-  EXPECT_EQ(std::vector<std::string>(cells.begin() + 12, cells.begin() + 16),
-            (std::vector<std::string>{"Level 2  (Locked)", "0", "0", "0"}));
-  EXPECT_EQ(cells.back(), "0");
-  EXPECT_EQ(cells[cells.size() - 4], "Level 5  (Locked)");
+  ASSERT_EQ(cells.size(), 5u * (1 + data::LEVELS.size()));
+  EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 5),
+            (std::vector<std::string>{"Level", "Runs", "Wins", "Best wave", "Endless"}));
+  EXPECT_EQ(std::vector<std::string>(cells.begin() + 5, cells.begin() + 10),
+            (std::vector<std::string>{"Level 0", "1", "1", "20", "-"}));
+  EXPECT_EQ(std::vector<std::string>(cells.begin() + 10, cells.begin() + 15),
+            (std::vector<std::string>{"Level 1", "1", "0", "9", "-"}));
+  EXPECT_EQ(std::vector<std::string>(cells.begin() + 15, cells.begin() + 20),
+            (std::vector<std::string>{"Level 2  (Locked)", "0", "0", "0", "-"}));
+  EXPECT_EQ(cells.back(), "-");
+  EXPECT_EQ(cells[cells.size() - 5], "Level 5  (Locked)");
   EXPECT_TRUE(same(label_with(table, "Level 1")->font_color(), ui::TEXT));
   EXPECT_TRUE(same(label_with(table, "Level 2  (Locked)")->font_color(), ui::MUTED));
+}
+
+TEST(CodexScreen, EndlessStretchesInTheHistoryAndTheRecords) {
+  Codex c;
+  c.profile.record_run(Json{{"result", "won"}, {"wave", 20}, {"level", 0}, {"weapon", "gaze_bolt"}, {"kills", 900},
+                            {"time", 3000.0}});
+  c.profile.record_run(Json{{"result", "died"}, {"wave", 27}, {"level", 0}, {"weapon", "gaze_bolt"}, {"kills", 400},
+                            {"time", 600.0}, {"endless", true}});
+  CodexScreen& s = c.open();
+  std::vector<PanelContainer*> rows;
+  for (auto& child : find<VBoxContainer>(s.tabs->page(3), "Runs")->children())
+    if (auto* p = dynamic_cast<PanelContainer*>(child.get())) rows.push_back(p);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(texts(rows[0]).front(), "Endless: wave 27 reached");
+  EXPECT_TRUE(same(label_with(rows[0], "Endless: wave 27 reached")->font_color(), ui::ACCENT));
+  EXPECT_EQ(texts(rows[1]).front(), "WON");
+
+  Control* page = s.tabs->page(4);
+  EXPECT_EQ(find<Label>(page, "Runs Played")->text(), "1");
+  EXPECT_EQ(find<Label>(page, "Best Endless Wave")->text(), "27");
+  EXPECT_EQ(find<Label>(page, "Thoughts Defeated")->text(), "1300");
+  EXPECT_EQ(find<Label>(page, "Endless0")->text(), "27");
+  EXPECT_EQ(find<Label>(page, "Endless1")->text(), "-");
 }
 
 TEST(CodexScreen, RecordsSurviveADamagedProfile) {

@@ -147,6 +147,8 @@ TEST(DataThoughts, BossScheduleOnlyOnItsWaves) {
       EXPECT_EQ(boss, "the_blackout");
     else if (w == 20)
       EXPECT_EQ(boss, "the_unforgettable");
+    else if (w == 25)
+      EXPECT_EQ(boss, "the_blackout");  // only an endless run gets this far: the first boss returns
     else
       EXPECT_TRUE(boss.empty());
   }

@@ -75,3 +75,23 @@ TEST(EndScreen, TryAgainAsksForAFreshScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EndScreen, AnEndlessRunSaysHowFarItWent) {
+  ScreenRun r;
+  r.m->set_level(2);
+  r.m->endless = true;
+  r.m->wave = 22;
+  r.m->start_wave();
+  Hud& h = r.hud();
+  h._update_hud();
+  EXPECT_EQ(h.wave_label->text(), "Wave 23   \xC2\xB7   Level 2") << "no goal past the victory";
+  r.m->player->debug_invincible = false;
+  r.m->player->take_damage(1e6f, "test");
+  ASSERT_EQ(r.m->state, Main::State::DEAD);
+  EXPECT_TRUE(has_text(h.overlay, "You Have Been Forgotten"));
+  EXPECT_TRUE(has_text(h.overlay, "Level 2  \xC2\xB7  Endless  \xC2\xB7  Wave 23 reached"));
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 // going back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/data/data.h"
 #include "game/ui/confirm_dialog.h"
 #include "game/ui/run_setup.h"
@@ -363,3 +365,58 @@ TEST(RunSetup, BackButtonsStepBackAndClose) {
   EXPECT_EQ(s.closes, 1);
   EXPECT_TRUE(s.screen->is_closed());
 }
+
+namespace {
+
+TEST(RunSetup, EndlessIsOfferedOnlyForAWonLevelAndRemembered) {
+  SetupWorld s;
+  s.set_profile(2, "gaze_bolt", 0);
+  s.profile->data["records"]["levels"]["1"] = Json{{"runs", 3}, {"wins", 1}, {"best_wave", 20}};
+  s.open();
+  EXPECT_FALSE(s.screen->endless) << "off by default";
+  s.to_level_step();
+  Switch* sw = s.screen->endless_switch();
+  ASSERT_NE(sw, nullptr);
+  EXPECT_FALSE(sw->visible) << "level 0 has not been won";
+  s.level_button(1)->grab_focus();
+  s.frame();
+  EXPECT_TRUE(sw->visible);
+  EXPECT_FALSE(sw->is_pressed());
+  sw->press();
+  EXPECT_TRUE(s.screen->endless);
+  EXPECT_TRUE(s.screen->endless_chosen());
+  // Moving to a level not won hides it, and the run would not be endless.
+  s.level_button(2)->grab_focus();
+  s.frame();
+  EXPECT_FALSE(sw->visible);
+  EXPECT_FALSE(s.screen->endless_chosen());
+  s.level_button(1)->grab_focus();
+  s.screen->begin();
+  ASSERT_EQ(s.starts.size(), 1u);
+  EXPECT_EQ(s.profile->data["last_endless"], true);
+  EXPECT_EQ(s.profile->data["last_level"], 1);
+
+  // The next visit finds the switch as it was left.
+  SetupWorld again;
+  again.set_profile(2, "gaze_bolt", 1);
+  again.profile->data["records"]["levels"]["1"] = Json{{"runs", 3}, {"wins", 1}, {"best_wave", 20}};
+  again.profile->data["last_endless"] = true;
+  again.open();
+  again.to_level_step();
+  EXPECT_TRUE(again.screen->endless_chosen());
+  ASSERT_NE(again.screen->endless_switch(), nullptr);
+  EXPECT_TRUE(again.screen->endless_switch()->is_pressed());
+  EXPECT_TRUE(again.screen->endless_switch()->visible);
+}
+
+TEST(RunSetup, LevelInfoShowsTheBestEndlessWave) {
+  SetupWorld s;
+  s.set_profile(1, "gaze_bolt", 0);
+  s.profile->data["records"]["levels"]["0"] = Json{{"runs", 2}, {"wins", 1}, {"best_wave", 20}, {"best_endless_wave", 31}};
+  s.open();
+  s.to_level_step();
+  auto texts = s.info_texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Best endless wave 31"), texts.end());
+}
+
+}  // namespace

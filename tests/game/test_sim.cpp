@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/data/data.h"
 #include "game/sim/autopilot.h"
 #include "game/sim/controls.h"
 #include "game/sim/sim_driver.h"
@@ -178,6 +180,67 @@ TEST(Sim, AMortalRunEndsWhenTheCreatureDies) {
   }
   for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i]["sim_deaths"], 0);
 }
+
+namespace {
+
+TEST(SimArgs, EndlessPlaysPastTheVictory) {
+  SimParse e = parse_sim_args({"--sim", "--endless", "--to-wave", "40", "--immortal"});
+  ASSERT_EQ(e.error, "");
+  EXPECT_TRUE(e.options.endless);
+  EXPECT_EQ(e.options.to_wave, 40);
+  // Without a goal an endless balance run stops where every run must have ended.
+  SimParse open = parse_sim_args({"--sim", "--endless"});
+  EXPECT_EQ(open.options.to_wave, ENDLESS_TO_WAVE);
+  EXPECT_NE(parse_sim_args({"--sim", "--to-wave", "40"}).error, "");
+  EXPECT_NE(sim_help().find("--endless"), std::string::npos);
+}
+
+TEST(Sim, EndlessLinesCarryTheCrowdsPeakPastWaveTwenty) {
+  SimOptions o;
+  o.seed = 1;
+  o.immortal = true;
+  o.endless = true;
+  o.to_wave = 26;
+  auto lines = lines_of(play(o));
+  ASSERT_EQ(lines.size(), 27u);  // 26 waves and the summary
+  int most = 0;
+  for (size_t i = 0; i < 26; ++i) {
+    EXPECT_EQ(lines[i]["wave"], int(i) + 1);
+    ASSERT_TRUE(lines[i].contains("thoughts_peak")) << i;
+    int peak = lines[i]["thoughts_peak"].get<int>();
+    EXPECT_LE(peak, data::crowd_cap(int(i) + 1) + 2) << i;
+    if (i >= 20) most = std::max(most, peak);
+  }
+  EXPECT_GT(most, 40) << "the crowd grows past the victory";
+  const auto& summary = lines.back();
+  EXPECT_EQ(summary["endless"], true);
+  EXPECT_EQ(summary["best_wave"], 26);
+  EXPECT_EQ(summary["won"], 0);
+  EXPECT_EQ(summary["died"], 0);
+
+  // A normal run's lines are as they always were.
+  SimOptions normal;
+  normal.seed = 1;
+  normal.immortal = true;
+  normal.to_wave = 2;
+  for (const auto& l : lines_of(play(normal))) EXPECT_FALSE(l.contains("thoughts_peak") || l.contains("endless"));
+}
+
+TEST(Sim, EveryLevelsMortalAutopilotFallsBeforeWaveSixty) {
+  for (int level = 0; level <= 5; ++level) {
+    SimOptions o;
+    o.seed = 3;
+    o.level = level;
+    o.endless = true;
+    o.to_wave = ENDLESS_TO_WAVE;
+    auto lines = lines_of(play(o));
+    const auto& summary = lines.back();
+    EXPECT_EQ(summary["died"], 1) << level;
+    EXPECT_LT(summary["best_wave"].get<int>(), ENDLESS_TO_WAVE) << level;
+  }
+}
+
+}  // namespace
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ class Art;
 class Enemy;
 class PlayerPainter;
 class Input;
+class ThoughtGrid;
 class Settings;
 
 class Enemy;
@@ -50,6 +52,10 @@ class PlayerHost {
   virtual void on_ability_used(std::string_view which) {}
   virtual void spawn_ability_glow(Vec2 pos, float r, Color col, bool area) {}
   virtual void spawn_ring(Vec2 pos, float r, Color col) {}
+  // The crowd's grid for the weapons' targeting, as WorldHost offers it;
+  // null when the host keeps none, and the weapons then walk the set.
+  virtual const ThoughtGrid* thought_grid() { return nullptr; }
+  virtual uint64_t crowd_generation() const { return 0; }
 };
 
 // The stat dictionary; the keys are the field names.

@@ -8,6 +8,7 @@
 #include "game/data/data.h"
 #include "game/entities/projectile.h"
 #include "game/thoughts/enemy.h"
+#include "game/world/thought_grid.h"
 
 namespace umbra {
 
@@ -110,6 +111,15 @@ void update_weapons(Player& p, float delta) {
   if (SceneTree* tree = p.tree())
     for (Node* n : tree->group("enemies")) thoughts.push_back(static_cast<Enemy*>(n));
 
+  // The grid answers as the walk over the copy would, while the crowd stays
+  // as it was; a hit that moves or adds a thought sends the rest to the walk.
+  const ThoughtGrid* grid = p.host ? p.host->thought_grid() : nullptr;
+  uint64_t generation = grid ? p.host->crowd_generation() : 0;
+  auto nearest = [&](Vec2 point, float limit) {
+    if (grid && p.host->crowd_generation() == generation) return grid->nearest(point, limit);
+    return nearest_thought(thoughts, point, limit);
+  };
+
   float a = p.stats.attack_speed_mult * (p.fog_time > 0.0f ? FOG_ATTACK : 1.0f);
   float r = p.stats.range_mult;
   bool manual = p.aim_dir != Vec2{};
@@ -125,15 +135,15 @@ void update_weapons(Player& p, float delta) {
     if (manual) {
       p.tentacle_target[static_cast<size_t>(slot.tentacle)] = p.aim_dir.angle() - body;
       if (beam) {
-        update_beam(p, slot, nearest_thought(thoughts, tip, reach), delta);
-      } else if (slot.cd <= 0.0f && nearest_thought(thoughts, tip, MANUAL_FIRE_REACH * reach)) {
+        update_beam(p, slot, nearest(tip, reach), delta);
+      } else if (slot.cd <= 0.0f && nearest(tip, MANUAL_FIRE_REACH * reach)) {
         slot.cd = static_cast<float>(slot.def->cooldown);
         fire(p, slot, tip, tip + p.aim_dir * reach, reach);
       }
       continue;
     }
 
-    Enemy* target = nearest_thought(thoughts, tip, reach);
+    Enemy* target = nearest(tip, reach);
     p.tentacle_target[static_cast<size_t>(slot.tentacle)] =
         target ? p.position.angle_to_point(target->position) - body : Player::tentacle_base_angle(slot.tentacle);
     if (beam) {

@@ -223,7 +223,7 @@ inline constexpr EliteFactors ELITE{};
 
 const EnemyDef* enemy(std::string_view kind);
 std::span<const std::string_view> enemy_ids();  // every kind, bosses last
-std::string_view boss_for_wave(int w);          // "" when the wave has no boss
+std::string_view boss_for_wave(int w);          // "" when the wave has no boss; endless waves included
 
 // ---------------------------------------------------------------- levels
 
@@ -341,6 +341,34 @@ double expected_wave_value(int w, const LevelMods& mods);
 // Memories per unit of thought value in wave w, so that a wave's kills pay
 // for the planned purchases of the following shop.
 double memory_rate(int w, int weapons_held, const LevelMods& mods);
+
+// ---------------------------------------------------------------- endless
+
+// The rules of an endless run past the final wave, tuned here in one place.
+// Waves up to ENDLESS.from_wave - 1 follow the normal curves untouched; the
+// curves that are formulas (wave length, spawn pace, prices, planned
+// upgrades) simply carry on past them, and the others change as below.
+struct EndlessRules {
+  int from_wave = 21;              // the first wave past the victory
+  double strength_growth = 0.08;   // thoughts' health and damage, compounded per wave
+  int crowd_base = 140;            // the normal crowd cap
+  int crowd_per_wave = 60;         // added per wave past the victory
+  int crowd_max = 1000;
+  double elite_per_wave = 0.02;    // elite chance added per wave past the victory
+  double elite_max = 0.5;
+  int boss_every = 5;              // waves 25, 30, ... bring a boss back, in turn
+  double boss_return_hp = 0.5;     // more health at each of that boss's returns, compounded
+};
+inline constexpr EndlessRules ENDLESS{};
+
+// The most thoughts the arena holds in wave w (fragments and summons included).
+int crowd_cap(int w);
+// The extra strength factor of thoughts in wave w: 1 up to the final wave.
+double endless_strength(int w);
+// How many times the boss of wave w has come back (0 for a first visit or no boss).
+int boss_returns(int w);
+// The health factor of the boss of wave w: 1 at its first visit.
+double boss_return_factor(int w);
 
 // Thought strength at creation, by wave and level; elites already folded in.
 double thought_health(const EnemyDef& def, int w, const LevelMods& mods, bool elite = false);

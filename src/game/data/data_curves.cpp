@@ -41,6 +41,12 @@ double wave_duration(int w) {
 double wave_time_limit(int w) {
   for (const WaveSeconds& b : BOSS_WAVE_TIME)
     if (b.wave == w) return b.seconds;
+  // A returning boss keeps at least the time of its own first wave.
+  if (w >= ENDLESS.from_wave) {
+    std::string_view boss = boss_for_wave(w);
+    for (const BossWave& bw : BOSS_WAVES)
+      if (!boss.empty() && bw.kind == boss) return std::max(wave_duration(w), wave_time_limit(bw.wave));
+  }
   return wave_duration(w);
 }
 
@@ -106,7 +112,24 @@ double spawn_interval(int w, const LevelMods& mods) {
 
 int spawn_batch(int) { return 1; }
 
-double elite_chance(int w, const LevelMods& mods) { return w >= ELITE_MIN_WAVE ? mods.elite_chance : 0.0; }
+double elite_chance(int w, const LevelMods& mods) {
+  if (w < ELITE_MIN_WAVE) return 0.0;
+  if (w < ENDLESS.from_wave) return mods.elite_chance;
+  double grown = mods.elite_chance + ENDLESS.elite_per_wave * (w - ENDLESS.from_wave + 1);
+  return std::max(mods.elite_chance, std::min(grown, ENDLESS.elite_max));
+}
+
+int crowd_cap(int w) {
+  int past = std::max(w - ENDLESS.from_wave + 1, 0);
+  return std::min(ENDLESS.crowd_base + ENDLESS.crowd_per_wave * past, ENDLESS.crowd_max);
+}
+
+double endless_strength(int w) {
+  int past = w - ENDLESS.from_wave + 1;
+  return past > 0 ? std::pow(1.0 + ENDLESS.strength_growth, past) : 1.0;
+}
+
+double boss_return_factor(int w) { return std::pow(1.0 + ENDLESS.boss_return_hp, boss_returns(w)); }
 
 int spawn_events(int w, const LevelMods& mods) {
   double window = std::max(wave_time_limit(w) - FIRST_SPAWN_DELAY - std::max(SPAWN_STOP_BEFORE_END, REACH_TIME), 1.0);
@@ -141,12 +164,13 @@ double memory_rate(int w, int weapons_held, const LevelMods& mods) {
 }
 
 double thought_health(const EnemyDef& def, int w, const LevelMods& mods, bool elite) {
-  double hp = def.boss ? def.hp * mods.boss_hp : def.hp * (1.0 + ENEMY_HP_GROWTH * (w - 1)) * mods.enemy_hp;
+  double hp = def.boss ? def.hp * mods.boss_hp * boss_return_factor(w)
+                      : def.hp * (1.0 + ENEMY_HP_GROWTH * (w - 1)) * mods.enemy_hp * endless_strength(w);
   return elite ? hp * ELITE.hp : hp;
 }
 
 double thought_damage(const EnemyDef& def, int w, const LevelMods& mods, bool elite) {
-  double damage = def.damage * (1.0 + ENEMY_DAMAGE_GROWTH * (w - 1)) * mods.enemy_damage;
+  double damage = def.damage * (1.0 + ENEMY_DAMAGE_GROWTH * (w - 1)) * mods.enemy_damage * endless_strength(w);
   return elite ? damage * ELITE.damage : damage;
 }
 

@@ -148,10 +148,27 @@ const EnemyDef* enemy(std::string_view kind) {
 
 std::span<const std::string_view> enemy_ids() { return ENEMY_IDS; }
 
+namespace {
+
+// Which endless boss visit wave w is (0 for the first), or -1 for none.
+int endless_boss_visit(int w) {
+  if (w < ENDLESS.from_wave || ENDLESS.boss_every <= 0 || w % ENDLESS.boss_every != 0) return -1;
+  return (w - (ENDLESS.from_wave - 1)) / ENDLESS.boss_every - 1;
+}
+
+}  // namespace
+
 std::string_view boss_for_wave(int w) {
   for (const BossWave& b : BOSS_WAVES)
     if (b.wave == w) return b.kind;
-  return {};
+  int visit = endless_boss_visit(w);
+  if (visit < 0) return {};
+  return BOSS_WAVES[size_t(visit) % BOSS_WAVES.size()].kind;
+}
+
+int boss_returns(int w) {
+  int visit = endless_boss_visit(w);
+  return visit < 0 ? 0 : visit / int(BOSS_WAVES.size()) + 1;
 }
 
 const double* LevelMods::field(std::string_view key) const {

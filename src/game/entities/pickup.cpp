@@ -145,6 +145,7 @@ void Pickup::draw_gem(Canvas& canvas, const Texture* art, Vec2 at, float size, f
 
 void Pickup::draw(Canvas& canvas) {
   float s = BASE_SIZE * draw_scale;
+  if (!canvas.may_show({}, 3.0f * s + 4.0f)) return;
   Vec2 bob{0.0f, 2.0f * std::sin(3.0f * time)};
   // The colour shift of a kind's memories lands on the gem colour itself.
   Color c = gem_color;

@@ -7,6 +7,7 @@
 #include "game/creature/player.h"
 #include "game/data/data.h"
 #include "game/thoughts/enemy.h"
+#include "game/world/thought_grid.h"
 #include "game/world/world_host.h"
 
 namespace umbra {
@@ -21,6 +22,12 @@ constexpr std::string_view SPRITE_PREFIX = "projectiles/";
 std::vector<Enemy*>& touched_buffer() {
   static std::vector<Enemy*> buffer;
   buffer.clear();
+  return buffer;
+}
+
+// The grid's candidates for one step; reused, as the touched list is.
+std::vector<Enemy*>& near_buffer() {
+  static std::vector<Enemy*> buffer;
   return buffer;
 }
 
@@ -74,14 +81,19 @@ bool Projectile::try_jump(const Enemy& from) {
   Enemy* best = nullptr;
   float best_d = limit;
   if (!tree()) return false;
-  // Nothing is hit while searching, so the live set can be read directly.
-  for (Node* n : tree()->group("enemies")) {
-    Enemy* e = static_cast<Enemy*>(n);
-    if (e == &from || e->dead || was_hit(e)) continue;
-    float d = from.position.distance_squared_to(e->position);
-    if (d < best_d) {
-      best_d = d;
-      best = e;
+  if (const ThoughtGrid* grid = world ? world->thought_grid() : nullptr) {
+    best = grid->nearest(from.position, static_cast<float>(data::CHAIN_RANGE),
+                         [&](const Enemy* e) { return e == &from || was_hit(e); });
+  } else {
+    // Nothing is hit while searching, so the live set can be read directly.
+    for (Node* n : tree()->group("enemies")) {
+      Enemy* e = static_cast<Enemy*>(n);
+      if (e == &from || e->dead || was_hit(e)) continue;
+      float d = from.position.distance_squared_to(e->position);
+      if (d < best_d) {
+        best_d = d;
+        best = e;
+      }
     }
   }
   if (!best) return false;
@@ -152,14 +164,24 @@ void Projectile::update(float delta) {
   // A circle around the step rejects most thoughts without the exact test.
   Vec2 mid = (prev + position) * 0.5f;
   float half = step.length() * 0.5f;
-  for (Node* n : tree()->group("enemies")) {
-    Enemy* e = static_cast<Enemy*>(n);
-    if (e->dead) continue;
+  auto test = [&](Enemy* e) {
     float r = radius + e->radius;
     float reach = half + r;
-    if (mid.distance_squared_to(e->position) > reach * reach) continue;
+    if (mid.distance_squared_to(e->position) > reach * reach) return;
     // The cheap distance test first: the hit list can be long for a crescent.
     if (segment_distance_sq(prev, position, e->position) <= r * r && !was_hit(e)) touched.push_back(e);
+  };
+  if (const ThoughtGrid* grid = world ? world->thought_grid() : nullptr) {
+    // The grid's near set comes in the set's order, so the hits do too.
+    std::vector<Enemy*>& near = near_buffer();
+    near.clear();
+    grid->near(mid, half + radius, near);
+    for (Enemy* e : near) test(e);
+  } else {
+    for (Node* n : tree()->group("enemies")) {
+      Enemy* e = static_cast<Enemy*>(n);
+      if (!e->dead) test(e);
+    }
   }
   Vec2 dir = velocity.normalized();
   for (Enemy* e : touched) {
@@ -175,6 +197,8 @@ void Projectile::update(float delta) {
 }
 
 void Projectile::draw(Canvas& canvas) {
+  // Its art and trail reach about six radii back along its flight.
+  if (!canvas.may_show({}, 8.0f * radius + 8.0f)) return;
   // Drawn in the flight frame: +x is the direction of travel.
   if (kind == ShotKind::Boomerang) canvas.push_transform(Transform2D::make({}, 14.0f * age - rotation));
   if (sprite) {

@@ -392,8 +392,11 @@ void MainMenu::start_run(Json record) {
 void MainMenu::activate(const std::string& id) {
   if (id == "play") {
     auto setup = std::make_unique<RunSetup>(context_);
-    setup->start.connect(*this, [this](const std::string& weapon, int level) {
-      start_run(Json{{"weapon", weapon}, {"level", level}});
+    NodeRef<RunSetup> chooser(setup.get());
+    setup->start.connect(*this, [this, chooser](const std::string& weapon, int level) {
+      Json record{{"weapon", weapon}, {"level", level}};
+      if (RunSetup* s = chooser.get(); s && s->endless_chosen()) record["endless"] = true;
+      start_run(std::move(record));
     });
     setup->continue_run.connect(*this, [this] { start_run(Json{{"continue", true}}); });
     setup->closed.connect(*this, [this] { on_sub_screen_closed(); });

@@ -72,7 +72,7 @@ Main::Main(GameContext& context, MainOptions options)
     own_general_.randomize();
   }
   mods = data::level(0);
-  spawner.pending.reserve(MAX_ENEMIES + 8);
+  spawner.pending.reserve(size_t(data::ENDLESS.crowd_max) + 8);
   if (Sfx* sfx = context_.sfx)
     sfx_played.connect(*this, [sfx](std::string_view id, float pitch) { sfx->play(id, pitch); });
 
@@ -182,6 +182,8 @@ void Main::begin_from_profile() {
     record_level = int(std::clamp(lvl->get<double>(), 0.0, double(data::MAX_LEVEL)));
   auto wpn = record.find("weapon");
   if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
+  auto endless_key = record.find("endless");
+  bool record_endless = endless_key != record.end() && endless_key->is_boolean() && endless_key->get<bool>();
   auto cont = record.find("continue");
   bool wants_continue = cont != record.end() && cont->is_boolean() && cont->get<bool>();
   bool unreadable_save = false;
@@ -199,6 +201,7 @@ void Main::begin_from_profile() {
   // Without a readable saved run a continue starts fresh from this same
   // record, which holds no weapon or level.
   set_level(record_level);
+  endless = record_endless;
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
   if (context_.settings && context_.settings->debug_on()) apply_debug_start();
@@ -314,7 +317,7 @@ void Main::restart_run() {
   if (autostart && context_.profile) {
     // A developer run never saved, so the save there belongs to a normal run.
     if (!debug_run) context_.profile->clear_saved_run();
-    context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
+    context_.profile->pending_run = next_run_record();
   }
   close_pause();
   if (context_.show_game) context_.show_game();
@@ -330,8 +333,14 @@ void Main::quit_to_menu() {
   if (context_.show_title) context_.show_title();
 }
 
+RunJson Main::next_run_record() const {
+  RunJson record{{"weapon", start_weapon}, {"level", level}};
+  if (endless) record["endless"] = true;
+  return record;
+}
+
 void Main::try_again() {
-  if (autostart && context_.profile) context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
+  if (autostart && context_.profile) context_.profile->pending_run = next_run_record();
   if (context_.show_game) context_.show_game();
 }
 
@@ -495,7 +504,14 @@ void Main::end_wave() {
   joystick->reset();
   if (context_.settings) context_.settings->block_held_nav();
   if (playtest) playtest->wave_ended();
-  if (wave >= FINAL_WAVE) {
+  if (wave == FINAL_WAVE && endless) {
+    // The victory is filed as any other; the run then plays on from its shop.
+    play_sfx("victory");
+    new_level_unlocked = record_run("won");
+    endless_base = {run_kills, run_memories, run_elites, run_bosses, double(run_time)};
+    show_banner("Victory", Color{1.0f, 0.85f, 0.55f}, 3.0f);
+    open_shop();
+  } else if (wave >= FINAL_WAVE && !endless) {
     state = State::WON;
     play_sfx("victory");
     play_music("victory");
@@ -602,6 +618,19 @@ Enemy* Main::spawn_enemy(std::string_view kind, Vec2 pos, bool elite) {
   return static_cast<Enemy*>(enemies_layer->add_child(std::move(e)));
 }
 
+const ThoughtGrid* Main::thought_grid() {
+  if (!tree()) return nullptr;
+  // A small crowd under few shots is walked faster than the grid is rebuilt;
+  // both answer alike.
+  if (tree()->group_size("enemies") < GRID_MIN_CROWD && int(projectiles_layer->child_count()) < GRID_MIN_SHOTS)
+    return nullptr;
+  if (grid_generation_ != WorldHost::crowd_generation()) {
+    grid_.rebuild(tree()->group("enemies"));
+    grid_generation_ = WorldHost::crowd_generation();
+  }
+  return &grid_;
+}
+
 int Main::disguised_count() const {
   int n = 0;
   for (const auto& c : enemies_layer->children())
@@ -617,7 +646,7 @@ SpawnPace Main::spawn_pace() const {
 void Main::spawn_fragments(Enemy& parent) {
   if (!parent.def) return;
   for (int k = 0; k < Enemy::FRAGMENTS; ++k) {
-    if (thought_count() >= MAX_ENEMIES) return;
+    if (thought_count() >= crowd_cap()) return;
     auto e = std::make_unique<Enemy>();
     e->kind = parent.kind;
     e->setup(*parent.def, wave, player, this, mods, false, general_rng());

@@ -33,6 +33,7 @@
 #include "game/run/run_state.h"
 #include "game/run/shop.h"
 #include "game/run/spawner.h"
+#include "game/world/thought_grid.h"
 #include "game/world/world_host.h"
 #include "platform/camera.h"
 #include "platform/node.h"
@@ -99,6 +100,9 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   static constexpr Rect2 ARENA{0, 0, 1800, 1200};
   static constexpr int FINAL_WAVE = 20;
   static constexpr int MAX_ENEMIES = 140;  // the crowd's cap, fragments and summons included
+  // Smaller crowds under fewer shots are searched by walking them.
+  static constexpr int GRID_MIN_CROWD = 200;
+  static constexpr int GRID_MIN_SHOTS = 40;
   static constexpr float CAMERA_ZOOM = 1.35f;
   static constexpr float PORTRAIT_VIEW_WIDTH = 0.75f;
   static constexpr Vec2 LANDSCAPE_BASE{1280, 720};
@@ -122,6 +126,10 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   int shards = 0;
   int level = 0;
   data::LevelMods mods;
+  // An endless run plays on past the final wave until the creature falls.
+  bool endless = false;
+  // The run's totals at its victory, once an endless run is past it.
+  RunTotals endless_base;
   std::string start_weapon = "gaze_bolt";
   Rng rng;  // the run's own source of chance
   Shop shop;  // the cards, locks and rerolls between waves
@@ -198,6 +206,14 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void quit_to_menu();
   // "Try Again" on the end screen: the same weapon and level, a fresh screen.
   void try_again();
+  // The pending-run record that starts this run's setup again.
+  RunJson next_run_record() const;
+  // The crowd's cap in this wave: MAX_ENEMIES up to the final wave.
+  int crowd_cap() const { return data::crowd_cap(wave); }
+  // True once an endless run has won and plays on (from the shop after the victory).
+  bool past_victory() const {
+    return endless && (wave > FINAL_WAVE || (wave == FINAL_WAVE && state == State::SHOP));
+  }
 
   // --- saved run and records ----------------------------------------------------------
   RunStateRecord run_state_record() const;
@@ -278,6 +294,8 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void on_ability_used(std::string_view which) override;
   Player* creature() const override { return player; }
   Node* pickups() const override { return pickups_layer; }
+  const ThoughtGrid* thought_grid() override;
+  uint64_t crowd_generation() const override { return WorldHost::crowd_generation(); }
 
   // --- node ------------------------------------------------------------------------------
   void ready() override;
@@ -296,7 +314,7 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void spawn_fragments(Enemy& parent) override;
   void start_darkness(float seconds) override;
   Enemy* spawn_thought(std::string_view kind, Vec2 pos) override { return spawn_enemy(kind, pos); }
-  int crowd_room() const override { return MAX_ENEMIES - thought_count(); }
+  int crowd_room() const override { return crowd_cap() - thought_count(); }
   Vec2 creature_position() const override { return player->position; }
   SpawnPace spawn_pace() const override;
 
@@ -328,6 +346,8 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void draw_hitboxes(Canvas& canvas);
 
   GameContext& context_;
+  ThoughtGrid grid_{ARENA, data::ENDLESS.crowd_max + 64};
+  uint64_t grid_generation_ = 0;  // the crowd's generation the grid was built at
   Rng own_general_;  // used when the context brings no general generator
   Rng shake_rng_;    // looks only, so shake never changes how a run plays
   float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left

@@ -34,8 +34,10 @@ Enemy* Main::spawn_boss(std::string_view kind) {
   auto e = std::make_unique<Boss>();
   e->kind = std::string(def->id);
   e->setup(*def, wave, player, this, mods, general_rng());
-  // A boss lasts at least as long as the build needs to deal its dps_seconds.
-  float by_dps = player->estimated_dps() * float(def->dps_seconds) * float(mods.boss_hp);
+  // A boss lasts at least as long as the build needs to deal its dps_seconds
+  // (longer at each return of an endless run).
+  float by_dps = player->estimated_dps() * float(def->dps_seconds) * float(mods.boss_hp) *
+                 float(data::boss_return_factor(wave));
   if (by_dps > e->max_hp) {
     e->max_hp = by_dps;
     e->hp = by_dps;

@@ -265,6 +265,8 @@ RunStateRecord Main::run_state_record() const {
   r.run_bosses = run_bosses;
   r.locks = shop.locks;
   r.unlocks = shop.unlocks;
+  r.endless = endless;
+  if (past_victory()) r.endless_base = endless_base;
   return r;
 }
 
@@ -293,6 +295,8 @@ bool Main::load_run(const RunJson& d) {
   shop.locks = s.locks;
   run_time = float(s.run_time);
   shop.unlocks = s.unlocks;
+  endless = s.endless;
+  endless_base = s.endless_base;
   shop.wave = wave;
   shop.note.clear();
   shop.lock_picking = false;
@@ -323,6 +327,16 @@ RunRecord Main::run_record(std::string_view result) const {
   r.time = run_time;
   for (const auto& w : player->weapons) r.weapons.push_back(w.id);
   r.items = player->items;
+  if (past_victory() && result != "won") {
+    // The stretch past the victory: its own counts, as the win holds the rest.
+    r.endless = true;
+    r.kills = std::max(run_kills - endless_base.kills, 0);
+    r.memories = std::max(run_memories - endless_base.memories, 0);
+    r.elites = std::max(run_elites - endless_base.elites, 0);
+    r.bosses = std::max(run_bosses - endless_base.bosses, 0);
+    r.boss = r.bosses > 0;
+    r.time = std::max(double(run_time) - endless_base.time, 0.0);
+  }
   return r;
 }
 

@@ -133,6 +133,12 @@ RunJson run_state_to_json(const RunStateRecord& r) {
   j["run_bosses"] = r.run_bosses;
   j["locks"] = r.locks;
   j["unlocks"] = r.unlocks;
+  if (r.endless) {
+    j["endless"] = true;
+    j["endless_base"] = RunJson{{"kills", r.endless_base.kills}, {"memories", r.endless_base.memories},
+                                {"elites", r.endless_base.elites}, {"bosses", r.endless_base.bosses},
+                                {"time", r.endless_base.time}};
+  }
   return j;
 }
 
@@ -159,7 +165,27 @@ RestoredRun run_state_from_json(const RunJson& d) {
         ++rd.damaged;
     }
   }
-  s.wave = rd.integer("wave", 1, 1, LAST_SHOP_WAVE);
+  if (const RunJson* e = rd.find("endless")) {
+    if (e->is_boolean()) s.endless = e->get<bool>();
+    else ++rd.damaged;
+  }
+  s.wave = rd.integer("wave", 1, 1, s.endless ? LAST_ENDLESS_SHOP_WAVE : LAST_SHOP_WAVE);
+  if (const RunJson* b = rd.find("endless_base"); b && s.endless) {
+    if (b->is_object()) {
+      Reader base{*b};
+      s.endless_base = {base.integer("kills", 0, 0, MAX_RESTORED_COUNT),
+                        base.integer("memories", 0, 0, MAX_RESTORED_COUNT),
+                        base.integer("elites", 0, 0, MAX_RESTORED_COUNT),
+                        base.integer("bosses", 0, 0, MAX_RESTORED_COUNT), base.real("time", 0.0)};
+      if (s.endless_base.time > MAX_RESTORED_TIME) {
+        ++base.damaged;
+        s.endless_base.time = MAX_RESTORED_TIME;
+      }
+      rd.damaged += base.damaged;
+    } else {
+      ++rd.damaged;
+    }
+  }
   s.shards = rd.integer("shards", 0, 0, MAX_RESTORED_COUNT);
   s.reroll_cost = rd.integer("reroll_cost", 1 + s.wave, 1, MAX_RESTORED_COUNT);
   s.run_kills = rd.integer("run_kills", 0, 0, MAX_RESTORED_COUNT);
@@ -201,6 +227,7 @@ RunJson run_record_to_json(const RunRecord& r) {
   j["time"] = r.time;
   j["weapons"] = r.weapons;
   j["items"] = r.items;
+  if (r.endless) j["endless"] = true;
   return j;
 }
 

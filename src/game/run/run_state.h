@@ -22,6 +22,20 @@ using RunJson = nlohmann::ordered_json;
 
 inline constexpr int RUN_STATE_VERSION = 1;
 
+// A run's running totals: at its victory an endless run keeps them, so that
+// the stretch past the victory is filed with its own counts.
+struct RunTotals {
+  int kills = 0;
+  int memories = 0;
+  int elites = 0;
+  int bosses = 0;
+  double time = 0.0;
+  bool operator==(const RunTotals&) const = default;
+};
+
+// The highest wave an endless run's shop may follow.
+inline constexpr int LAST_ENDLESS_SHOP_WAVE = 9999;
+
 // The state of a run in its shop, in the key order of the saved file.
 struct RunStateRecord {
   int version = RUN_STATE_VERSION;
@@ -40,6 +54,9 @@ struct RunStateRecord {
   int run_bosses = 0;
   int locks = 0;
   std::vector<std::string> unlocks;
+  // Written only for an endless run, so a normal run's file is as it always was.
+  bool endless = false;
+  RunTotals endless_base;  // the totals at the victory, once past it
 
   bool operator==(const RunStateRecord&) const = default;
 };
@@ -68,6 +85,10 @@ struct RunRecord {
   double time = 0.0;
   std::vector<std::string> weapons;
   std::vector<std::string> items;
+  // The stretch of an endless run past its victory: "wave" is the wave
+  // reached and the counts are those of the stretch alone (the victory was
+  // filed before it as a normal win).
+  bool endless = false;
 };
 
 RunJson run_record_to_json(const RunRecord& r);

@@ -4,20 +4,22 @@
 #include <array>
 
 #include "game/creature/player.h"
+#include "game/data/data.h"
 #include "game/run/main.h"
 #include "game/thoughts/boss.h"
 #include "game/ui/hud.h"
 #include "game/ui/pause_button.h"
 #include "game/ui/pause_menu.h"
 #include "game/ui/ui.h"
+#include "platform/rng.h"
 
 namespace umbra {
 
 namespace {
 
-constexpr std::array<std::string_view, 13> NAMES = {
+constexpr std::array<std::string_view, 14> NAMES = {
     "hud",        "shop",       "shop-portrait", "shop-empty", "end-won",       "end-died",          "end-victory",
-    "end-defeat", "pause",      "pause-options", "howto",      "boss-blackout", "boss-unforgettable"};
+    "end-defeat", "pause",      "pause-options", "howto",      "boss-blackout", "boss-unforgettable", "endless"};
 constexpr unsigned long long SCENE_SEED = 20260;
 constexpr Vec2 BOSS_OFFSET{230.0f, -120.0f};
 // The next attack of a boss scene falls due this far in, so a one-second
@@ -141,6 +143,26 @@ class UiScene final : public Node {
         b->start_attack("shards");
         b->attack_index = 2;
       }
+    } else if (name_ == "endless") {
+      // Wave 35 of an endless run: The Blackout back for the second time and
+      // the arena at its full crowd, memories strewn between them.
+      m.set_level(1);
+      m.endless = true;
+      m.give_weapon("gaze_bolt");
+      m.give_weapon("tunnel_vision");
+      m.give_weapon("dream_needle");
+      bring_boss(m, 35, "the_blackout");
+      Rng place(SCENE_SEED);
+      while (m.thought_count() < m.crowd_cap()) {
+        Vec2 at{place.randf_range(40, Main::ARENA.size.x - 40), place.randf_range(40, Main::ARENA.size.y - 40)};
+        // A clearing around the creature, as a living crowd leaves one.
+        if (at.distance_to(m.player->position) < 150.0f) continue;
+        m.spawn_enemy(m.spawner.pick_kind(), at, place.randf() < data::elite_chance(m.wave, m.mods));
+      }
+      for (int k = 0; k < 300; ++k)
+        m.drop_memories({place.randf_range(40, Main::ARENA.size.x - 40), place.randf_range(40, Main::ARENA.size.y - 40)}, 3);
+      m.shards = 1840;
+      m.player->debug_invincible = true;  // a picture of the fight, not of its end
     } else if (name_ == "howto") {
       m.start_wave();
       m.show_how_to();

@@ -14,7 +14,8 @@ namespace umbra {
 namespace {
 
 constexpr std::string_view CATEGORIES[] = {"weapons", "items", "enemies"};
-constexpr std::string_view COUNTS[] = {"runs", "wins", "best_wave", "kills", "memories", "elites", "bosses"};
+constexpr std::string_view COUNTS[] = {"runs", "wins", "best_wave", "kills", "memories", "elites", "bosses",
+                                       "best_endless_wave"};
 
 // Counts may come back from JSON as reals; they truncate, and anything that
 // is not a finite number reads as 0 rather than as undefined behaviour.
@@ -200,6 +201,9 @@ void Profile::load() {
     } else if (key == "version" || key == "max_level" || key == "last_level") {
       if (!plausible_total(value)) { bad.push_back(key); continue; }
       data[key] = value;
+    } else if (key == "last_endless") {
+      if (!value.is_boolean()) { bad.push_back(key); continue; }
+      data[key] = value;
     } else if (key == "last_weapon") {
       if (!value.is_string()) { bad.push_back(key); continue; }
       data[key] = value;
@@ -276,9 +280,10 @@ bool Profile::is_discovered(std::string_view category, std::string_view id) cons
   return list != d->end() && contains_text(*list, id);
 }
 
-void Profile::remember_setup(std::string_view weapon, int level) {
+void Profile::remember_setup(std::string_view weapon, int level, bool endless) {
   data["last_weapon"] = std::string(weapon);
   data["last_level"] = level;
+  data["last_endless"] = endless;
   save();
 }
 
@@ -293,15 +298,23 @@ bool Profile::record_run(Json run) {
   history.insert(history.begin(), run);
   while (history.size() > size_t(HISTORY_LIMIT)) history.erase(history.end() - 1);
 
+  // The stretch of an endless run past its victory: the run and its win were
+  // filed at the victory, so only its counts and its wave are added here.
+  const Json* endless_flag = json_find(run, "endless");
+  bool endless = endless_flag && *endless_flag == true;
   const Json* result = json_find(run, "result");
-  bool won = result && *result == "won";
+  bool won = !endless && result && *result == "won";
   int64_t wave = count_of(run, "wave");
   if (!data["records"].is_object()) data["records"] = fresh_records();
   Json& r = data["records"];
   // Totals a hand-edited file left at their limit stay there.
-  r["runs"] = sat_add<int64_t>(count_of(r, "runs"), 1);
-  r["wins"] = sat_add<int64_t>(count_of(r, "wins"), won ? 1 : 0);
-  r["best_wave"] = std::max(count_of(r, "best_wave"), wave);
+  if (endless) {
+    r["best_endless_wave"] = std::max(count_of(r, "best_endless_wave"), wave);
+  } else {
+    r["runs"] = sat_add<int64_t>(count_of(r, "runs"), 1);
+    r["wins"] = sat_add<int64_t>(count_of(r, "wins"), won ? 1 : 0);
+    r["best_wave"] = std::max(count_of(r, "best_wave"), wave);
+  }
   r["kills"] = sat_add(count_of(r, "kills"), count_of(run, "kills"));
   r["memories"] = sat_add(count_of(r, "memories"), count_of(run, "memories"));
   r["elites"] = sat_add(count_of(r, "elites"), count_of(run, "elites"));
@@ -315,9 +328,13 @@ bool Profile::record_run(Json run) {
   if (!r["levels"].is_object()) r["levels"] = Json::object();
   const Json* stored = json_find(r["levels"], level_key);
   Json entry = stored && stored->is_object() ? *stored : Json::object();
-  entry["runs"] = sat_add<int64_t>(count_of(entry, "runs"), 1);
-  entry["wins"] = sat_add<int64_t>(count_of(entry, "wins"), won ? 1 : 0);
-  entry["best_wave"] = std::max(count_of(entry, "best_wave"), wave);
+  if (endless) {
+    entry["best_endless_wave"] = std::max(count_of(entry, "best_endless_wave"), wave);
+  } else {
+    entry["runs"] = sat_add<int64_t>(count_of(entry, "runs"), 1);
+    entry["wins"] = sat_add<int64_t>(count_of(entry, "wins"), won ? 1 : 0);
+    entry["best_wave"] = std::max(count_of(entry, "best_wave"), wave);
+  }
   r["levels"][level_key] = std::move(entry);
 
   bool unlocked = false;
@@ -338,7 +355,8 @@ LevelRecord Profile::level_record(int level) const {
   auto e = levels->find(std::to_string(level));
   if (e == levels->end() || !e->is_object()) return {};
   auto narrow = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  return {narrow(count_of(*e, "runs")), narrow(count_of(*e, "wins")), narrow(count_of(*e, "best_wave"))};
+  return {narrow(count_of(*e, "runs")), narrow(count_of(*e, "wins")), narrow(count_of(*e, "best_wave")),
+          narrow(count_of(*e, "best_endless_wave"))};
 }
 
 void Profile::erase_history_and_records() {

@@ -1,5 +1,5 @@
 // The profile store: what outlives a run (unlocked starting weapons, the
-// highest open level, discoveries, the last run setup, the run history and
+// highest open level, discoveries, the last run setup (weapon, level, endless), the run history and
 // lifetime records) in "profile.json", the saved run in "run_save.json", and
 // the pending-run record through which the title screen hands a run to the
 // game screen. Both files live in the per-user data directory and are
@@ -43,6 +43,7 @@ struct LevelRecord {
   int runs = 0;
   int wins = 0;
   int best_wave = 0;
+  int best_endless_wave = 0;  // 0 until an endless run went past its victory
   bool operator==(const LevelRecord&) const = default;
 };
 
@@ -63,7 +64,7 @@ class Profile {
   // category: "weapons", "items" or "enemies".
   void discover(std::string_view category, std::string_view id);
   bool is_discovered(std::string_view category, std::string_view id) const;
-  void remember_setup(std::string_view weapon, int level);
+  void remember_setup(std::string_view weapon, int level, bool endless = false);
   // Files a finished run; true when it opened the next level.
   bool record_run(Json run);
   LevelRecord level_record(int level) const;

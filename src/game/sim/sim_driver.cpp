@@ -11,6 +11,7 @@
 
 #include "game/creature/player.h"
 #include "game/run/main.h"
+#include "game/run/run_state.h"
 #include "game/sim/autopilot.h"
 #include "game/sim/controls.h"
 #include "game/sim/observe.h"
@@ -81,7 +82,7 @@ SimJson id_list(const Main& m) {
 }
 
 struct Totals {
-  int won = 0, died = 0, stuck = 0, waves = 0, kills = 0, earned = 0, spent = 0, sim_deaths = 0;
+  int won = 0, died = 0, stuck = 0, waves = 0, kills = 0, earned = 0, spent = 0, sim_deaths = 0, best_wave = 0;
   double time = 0.0;
   Tally<int> causes;  // what dealt the killing blows
 };
@@ -174,6 +175,7 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
   m.use_joystick = false;
   m.set_level(level);
   m.player->sim_immortal = o.immortal;
+  m.endless = o.endless;
   MainControls controls(m);
   Sight sight;
   ShopSight shop_sight;
@@ -228,6 +230,8 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
                                                        : "stopped";
     SimJson line = wave_line(m, run, level, {wave_time, crowd_peak, banked, spent,
                                              m.player->sim_deaths - deaths_before, ended, outcome.died_of});
+    // An endless run's lines name the crowd's peak as its own figure, after every other key.
+    if (o.endless) line["thoughts_peak"] = crowd_peak;
     out << line.dump() << '\n';
     lines.push_back(std::move(line));
 
@@ -252,6 +256,7 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
     outcome.result = "died";
     totals.causes.add(outcome.died_of, 1);
   }
+  totals.best_wave = std::max(totals.best_wave, m.wave);
   return outcome;
 }
 
@@ -271,6 +276,10 @@ SimJson summary_line(const SimOptions& o, int level, const Totals& totals) {
   summary["earned"] = totals.earned;
   summary["spent"] = totals.spent;
   summary["sim_deaths"] = totals.sim_deaths;
+  if (o.endless) {
+    summary["endless"] = true;
+    summary["best_wave"] = totals.best_wave;
+  }
   summary["time"] = rounded(totals.time, 3);
   SimJson causes = SimJson::object();
   for (const auto& [source, count] : totals.causes) causes[source] = count;
@@ -290,6 +299,7 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
     r.error = msg;
     return r;
   };
+  bool to_wave_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string_view& v) {
@@ -313,9 +323,12 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
       if (o.levels.size() == 1) o.levels.clear();
     } else if (a == "--seed") {
       if (!value(v) || !parse_seed(v, o.seed)) return fail("--seed needs a whole number");
+    } else if (a == "--endless") {
+      o.endless = true;
     } else if (a == "--to-wave") {
-      if (!value(v) || !parse_int(v, 1, Main::FINAL_WAVE, n)) return fail("--to-wave needs a wave from 1 to 20");
+      if (!value(v) || !parse_int(v, 1, LAST_ENDLESS_SHOP_WAVE, n)) return fail("--to-wave needs a wave of at least 1");
       o.to_wave = int(n);
+      to_wave_given = true;
     } else if (a == "--report") {
       if (!value(v) || v.empty()) return fail("--report needs a file name");
       o.report = std::string(v);
@@ -326,6 +339,8 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
       return fail("unknown argument for --sim: " + a);
     }
   }
+  if (!o.endless && o.to_wave > Main::FINAL_WAVE) return fail("--to-wave past wave 20 needs --endless");
+  if (o.endless && !to_wave_given) o.to_wave = ENDLESS_TO_WAVE;
   return r;
 }
 
@@ -335,7 +350,8 @@ std::string sim_help() {
          "    --level L           difficulty level 0-5 (0); a list such as 0,1,2 sweeps them\n"
          "    --seed S            seed of the first run; run k uses S + k - 1 (1)\n"
          "    --immortal          the creature cannot die; deaths are counted instead\n"
-         "    --to-wave W         stop each run after wave W (20)\n"
+         "    --endless           play on past the victory (to wave 60 unless --to-wave says)\n"
+         "    --to-wave W         stop each run after wave W (20; past 20 only with --endless)\n"
          "    --report FILE       also write the figures to a JSON file\n"
          "    --chart FILE.png    also draw the sweep: win rates, where runs end, per-wave\n"
          "                        economy and crowd, and what kills\n";

@@ -25,7 +25,8 @@ struct SimOptions {
   std::vector<int> levels;  // a sweep over several levels; empty plays `level` alone
   uint64_t seed = 1;
   bool immortal = false;
-  int to_wave = 20;     // stop a run after this wave
+  int to_wave = 20;     // stop a run after this wave (ENDLESS_TO_WAVE for an endless run unless given)
+  bool endless = false; // play on past the victory; each wave's line adds its thoughts_peak
   std::string report;   // a JSON file with the same figures; "" writes none
   std::string chart;    // a PNG drawing the sweep; "" draws none
   float frame_delta = 1.0f / 60.0f;
@@ -38,7 +39,11 @@ struct SimParse {
   std::string error;    // empty when the flags were understood
 };
 
-// Reads "--sim [--runs N] [--level L[,L...]] [--seed S] [--immortal]
+// The wave an endless balance run stops after unless told otherwise: by then
+// the mortal autopilot must have fallen at every level.
+inline constexpr int ENDLESS_TO_WAVE = 60;
+
+// Reads "--sim [--runs N] [--level L[,L...]] [--seed S] [--immortal] [--endless]
 // [--to-wave W] [--report FILE] [--chart FILE.png]" from the arguments after
 // the program name. Without "--sim" nothing is read; with it, an unknown
 // argument is an error.

@@ -167,6 +167,7 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
       afterimage_t = BLINK_AFTERIMAGE;
       position = arena.clamp_point(player->position * 2.0f - position);
       knockback = {};
+      if (world) world->crowd_changed();
       cooldown = BLINK_COOLDOWN;
     }
     if (world) world->play_sfx("enemy_hit", 1.0f);
@@ -196,6 +197,7 @@ void Enemy::reveal() {
   if (!disguised) return;
   disguised = false;
   add_to_group("enemies");
+  if (world) world->crowd_changed();
   flash = 1.0f;
   phase = Phase::Tell;
   phase_t = TELL_TIME;
@@ -222,8 +224,17 @@ Vec2 Enemy::steer(float delta) {
   return behaviours::steer(*this, delta);
 }
 
+void Enemy::enter_tree() {
+  if (world) world->crowd_changed();
+}
+
+void Enemy::exit_tree() {
+  if (world) world->crowd_changed();
+}
+
 void Enemy::update(float delta) {
   if (dead) return;
+  if (world) world->crowd_changed();  // it is about to move
   age += delta;
   flash = std::max(flash - 6.0f * delta, 0.0f);
   afterimage_t = tick_down(afterimage_t, delta);
@@ -275,6 +286,10 @@ void Enemy::update(float delta) {
 
 void Enemy::draw(Canvas& canvas) {
   if (!world || world->headless()) return;
+  // Off screen it is skipped, unless it draws a line reaching out of its body
+  // (an aim, a beam, a tether, an afterimage) or is a boss with its wide aura.
+  bool reaches_out = is_boss || phase == Phase::Aim || beam_t > 0.0f || phase == Phase::Latched || has_afterimage;
+  if (!reaches_out && !canvas.may_show({}, DRAW_REACH * radius + DRAW_MARGIN)) return;
   Art* art = world->art();
   if (!art) return;
   Vec2 to_creature = player ? player->global_position() - global_position() : Vec2{};

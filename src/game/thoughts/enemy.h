@@ -153,6 +153,11 @@ class Enemy : public Node {
 
   void update(float delta) override;
   void draw(Canvas& canvas) override;
+  // How far its drawing reaches from its centre, in radii, plus a margin.
+  static constexpr float DRAW_REACH = 4.5f;
+  static constexpr float DRAW_MARGIN = 16.0f;
+  void enter_tree() override;
+  void exit_tree() override;
 
  protected:
   // The behaviour's desired velocity; bosses replace it.

@@ -407,8 +407,12 @@ void CodexScreen::_build_history() {
       } else {
         static_cast<HBoxContainer*>(line)->set_separation(18);
       }
-      std::string what = won ? "WON" : result == "died" ? fmt("Died on wave %d", wave) : fmt("Abandoned on wave %d", wave);
-      Label* res = add_label(line, ui::label(what, 20, won ? ui::GOOD : ui::TEXT));
+      bool endless = run.value("endless", Json()) == true;
+      std::string what = endless  ? fmt("Endless: wave %d reached", wave)
+                         : won    ? "WON"
+                         : result == "died" ? fmt("Died on wave %d", wave)
+                                            : fmt("Abandoned on wave %d", wave);
+      Label* res = add_label(line, ui::label(what, 20, won ? ui::GOOD : endless ? ui::ACCENT : ui::TEXT));
       res->set_name("Result");
       if (!portrait) res->set_custom_minimum_size({250, 0});
       add_label(line, ui::label(fmt("Level %d", num(run, "level")), 18, ui::ACCENT))->set_name("Level");
@@ -451,6 +455,7 @@ void CodexScreen::_build_records() {
   pair("Runs Played", std::to_string(num(rec, "runs")));
   pair("Runs Won", std::to_string(num(rec, "wins")));
   pair("Best Wave", std::to_string(num(rec, "best_wave")));
+  pair("Best Endless Wave", std::to_string(num(rec, "best_endless_wave")));
   pair("Thoughts Defeated", std::to_string(num(rec, "kills")));
   pair("Elites Defeated", std::to_string(num(rec, "elites")));
   pair("Bosses Defeated", std::to_string(num(rec, "bosses")));
@@ -462,9 +467,10 @@ void CodexScreen::_build_records() {
 
   col->add_child(ui::hsep());
   add_label(col, ui::label("By Difficulty Level", 22, ui::TEXT))->set_name("LevelsHeading");
-  auto* table = col->add<GridContainer>(4, "Levels");
-  table->add_constant_override("h_separation", room_ < 520 ? 16 : 40);
-  for (const char* h : {"Level", "Runs", "Wins", "Best wave"}) add_label(table, ui::label(h, 18, ui::MUTED));
+  auto* table = col->add<GridContainer>(5, "Levels");
+  table->add_constant_override("h_separation", room_ < 520 ? 8 : 28);
+  for (const char* h : {"Level", "Runs", "Wins", "Best wave", "Endless"})
+    add_label(table, ui::label(h, 18, ui::MUTED));
   int max_level = pr.max_level();
   for (int i = 0; i < int(data::LEVELS.size()); ++i) {
     bool locked = i > max_level;
@@ -476,6 +482,9 @@ void CodexScreen::_build_records() {
     add_label(table, ui::label(std::to_string(lr.runs), 18, c));
     add_label(table, ui::label(std::to_string(lr.wins), 18, c));
     add_label(table, ui::label(std::to_string(lr.best_wave), 18, c));
+    // A dash until an endless run at the level went past its victory.
+    add_label(table, ui::label(lr.best_endless_wave > 0 ? std::to_string(lr.best_endless_wave) : "-", 18, c))
+        ->set_name(fmt("Endless%d", i));
   }
 }
 

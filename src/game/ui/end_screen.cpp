@@ -36,6 +36,7 @@ EndScreenParts build_end_screen(Main& m, bool won, bool level_unlocked) {
   col->add_child(std::move(title));
 
   if (won) std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Victory", m.level);
+  else if (m.past_victory()) std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Endless  \xC2\xB7  Wave %d reached", m.level, m.wave);
   else std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Reached wave %d", m.level, m.wave);
   col->add_child(ui::fitted(b, 24, ui::TEXT, room))->set_name("Result");
 

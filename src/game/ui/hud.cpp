@@ -482,7 +482,10 @@ void Hud::_update_hud() {
   if (main_.wave != shown_.wave || main_.level != shown_.level) {
     shown_.wave = main_.wave;
     shown_.level = main_.level;
-    int n = std::snprintf(buf_, sizeof buf_, "Wave %d / %d", main_.wave, Main::FINAL_WAVE);
+    // Past the final wave an endless run counts on without a goal.
+    int n = main_.endless && main_.wave > Main::FINAL_WAVE
+                ? std::snprintf(buf_, sizeof buf_, "Wave %d", main_.wave)
+                : std::snprintf(buf_, sizeof buf_, "Wave %d / %d", main_.wave, Main::FINAL_WAVE);
     if (main_.level > 0) std::snprintf(buf_ + n, sizeof buf_ - size_t(n), "   \xC2\xB7   Level %d", main_.level);
     set_label(wave_label, buf_);
   }

@@ -235,7 +235,8 @@ void PauseMenu::build_summary(VBoxContainer* col) {
   bool portrait = m.portrait();
   Art* art = m.context().art;
   char b[96];
-  std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Wave %d / %d", m.level, m.wave, Main::FINAL_WAVE);
+  if (m.endless && m.wave > Main::FINAL_WAVE) std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Endless  \xC2\xB7  Wave %d", m.level, m.wave);
+  else std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Wave %d / %d", m.level, m.wave, Main::FINAL_WAVE);
   col->add_child(ui::label(b, 22, ui::ACCENT))->set_name("Heading");
   add_pairs(col, portrait,
             {{"Time", clock_text(m.run_time)},

@@ -79,6 +79,8 @@ RunSetup::RunSetup(GameContext& context) : Control("RunSetup"), context_(context
         double v = std::clamp(l->get<double>(), 0.0, double(profile->max_level()));
         level = std::isfinite(v) ? int(v) : 0;
       }
+      auto e = d.find("last_endless");
+      endless = e != d.end() && e->is_boolean() && e->get<bool>();
     }
   }
 }
@@ -103,6 +105,7 @@ void RunSetup::clear_body() {
   level_buttons_.clear();
   back_.reset();
   begin_.reset();
+  endless_switch_.reset();
   grid_.reset();
   level_row_.reset();
   detail_.reset();
@@ -284,6 +287,16 @@ void RunSetup::show_level_step() {
   bottom->set_alignment(BoxAlign::Center);
   bottom->mouse_filter = MouseFilter::Pass;
   auto* back = static_cast<Button*>(bottom->add_child(ui::button("Back", [this] { show_weapon_step(); }, 22, {180, 56})));
+  auto* sw = bottom->add<Switch>("Endless", "Endless");
+  sw->set_toggle_mode(true);
+  sw->focus_mode = FocusMode::All;
+  sw->set_custom_minimum_size({200, 56});
+  sw->set_pressed_no_signal(endless);
+  sw->toggled.connect(*this, [this](bool on) {
+    endless = on;
+    ui::play_sound("ui_click");
+  });
+  endless_switch_ = sw;
   auto* go = static_cast<Button*>(bottom->add_child(ui::button("Begin", [this] { begin(); }, 24, {240, 60})));
   ui::squeeze_row({back, go}, 20, room_);
   go->add_style_override("normal", ui::box({0.3f, 0.1f, 0.3f}, ui::PINK, 10, 12));
@@ -292,8 +305,8 @@ void RunSetup::show_level_step() {
 
   Control* chosen = level >= 0 && level < int(buttons.size()) ? buttons[size_t(level)] : nullptr;
   ui::link_column(buttons, nullptr, nullptr, false, go);
-  ui::link_row({back, go}, chosen);
-  ui::remember_focus(buttons, {back, go});
+  refresh_endless_switch();
+  ui::remember_focus(buttons, {back, sw, go});
   NodeRef<Control> first(chosen ? chosen : go);
   if (tree())
     tree()->call_deferred(*this, [first] {
@@ -301,11 +314,28 @@ void RunSetup::show_level_step() {
     });
 }
 
+bool RunSetup::level_won(int i) const { return context_.profile && context_.profile->level_record(i).wins > 0; }
+
+// Shown only while the chosen level has been won; the bottom row's links skip it when hidden.
+void RunSetup::refresh_endless_switch() {
+  Switch* sw = endless_switch_.get();
+  if (!sw) return;
+  bool offered = level_won(level);
+  if (!offered && sw->has_focus()) {
+    if (Button* go = begin_.get()) go->grab_focus();
+  }
+  sw->set_visible(offered);
+  int i = level;
+  Control* chosen = i >= 0 && i < int(level_buttons_.size()) ? level_buttons_[size_t(i)].get() : nullptr;
+  ui::link_row({back_.get(), sw, begin_.get()}, chosen);
+}
+
 void RunSetup::level_focused(int i) {
   Button* b = i < int(level_buttons_.size()) ? level_buttons_[size_t(i)].get() : nullptr;
   if (b && !b->disabled()) {
     level = i;
     b->set_pressed(true);
+    refresh_endless_switch();
   }
   show_info(i);
 }
@@ -313,6 +343,7 @@ void RunSetup::level_focused(int i) {
 void RunSetup::choose_level(int i) {
   level = i;
   if (Button* b = i < int(level_buttons_.size()) ? level_buttons_[size_t(i)].get() : nullptr) b->set_pressed(true);
+  refresh_endless_switch();
   show_info(i);
 }
 
@@ -345,6 +376,8 @@ void RunSetup::show_info(int i) {
   char buf[160];
   std::snprintf(buf, sizeof buf, "Runs %d   \u00b7   Wins %d   \u00b7   Best wave %d", rec.runs, rec.wins, rec.best_wave);
   box->add_child(ui::wrapped(buf, 17, ui::MUTED));
+  if (rec.best_endless_wave > 0)
+    box->add_child(ui::wrapped(format_int("Best endless wave %d", rec.best_endless_wave), 17, ui::MUTED));
   const data::WeaponDef* def = data::weapon(weapon);
   box->add_child(ui::wrapped("Starting weapon: " + std::string(def ? def->name : std::string_view(weapon)), 17, ui::MUTED));
 }
@@ -379,7 +412,7 @@ void RunSetup::begin() {
 }
 
 void RunSetup::go() {
-  if (context_.profile) context_.profile->remember_setup(weapon, level);
+  if (context_.profile) context_.profile->remember_setup(weapon, level, endless);
   start.emit(weapon, level);
 }
 

@@ -1,7 +1,8 @@
 // Run setup: the sub-screen the title screen's Play orb opens. Two steps on
 // one framed panel: the starting weapon (among those the profile has
 // unlocked), then the difficulty level (among those opened by winning), with
-// what each level adds and the player's record on it, and a warning before a
+// what each level adds and the player's record on it, the "Endless" switch
+// for a level already won, and a warning before a
 // new run would overwrite the saved run. It answers with `start`,
 // `continue_run`, or `closed` when the player backs out.
 //
@@ -32,6 +33,12 @@ class RunSetup : public Control {
 
   std::string weapon;  // the chosen weapon id
   int level = 0;       // the chosen level
+  bool endless = false;  // the switch as the player left it, remembered across runs
+
+  // Endless is offered only for a level the player has won.
+  bool level_won(int i) const;
+  // What the run will be: the switch on and offered at the chosen level.
+  bool endless_chosen() const { return endless && level_won(level); }
 
   Signal<const std::string&, int> start;
   Signal<> continue_run;
@@ -50,6 +57,8 @@ class RunSetup : public Control {
   const std::vector<NodeRef<Button>>& level_buttons() const { return level_buttons_; }
   Button* back_button() const { return back_.get(); }
   Button* begin_button() const { return begin_.get(); }
+  // The "Endless" switch of the level step (hidden at a level not won), or null.
+  Switch* endless_switch() const { return endless_switch_.get(); }
   GridContainer* card_grid() const { return grid_.get(); }
   BoxContainer* level_row() const { return level_row_.get(); }
   // The detail pane's current content (texts of the shown level), or null.
@@ -68,6 +77,7 @@ class RunSetup : public Control {
   void level_focused(int i);
   void choose_level(int i);
   void go();
+  void refresh_endless_switch();
   bool portrait() const;
 
   GameContext& context_;
@@ -77,6 +87,7 @@ class RunSetup : public Control {
   std::unique_ptr<ButtonGroup> level_group_;
   NodeRef<Button> back_;
   NodeRef<Button> begin_;
+  NodeRef<Switch> endless_switch_;
   NodeRef<GridContainer> grid_;
   NodeRef<BoxContainer> level_row_;
   NodeRef<PanelContainer> detail_;

@@ -9,6 +9,7 @@
 // it before each use. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "game/art/art.h"
@@ -20,6 +21,7 @@ class Enemy;
 class EnemyProjectile;
 class Node;
 class Player;
+class ThoughtGrid;
 struct EnemyShotDesc;
 
 class WorldHost {
@@ -51,6 +53,15 @@ class WorldHost {
   virtual void spawn_fragments(Enemy& parent) {}
   // How many more thoughts the arena takes before the crowd is full.
   virtual int crowd_room() const { return 0; }
+  // A thought moved, joined the set or left the tree: the crowd's grid is
+  // stale until rebuilt. Thoughts call it whenever that may have happened,
+  // every frame each, so it only counts.
+  void crowd_changed() { ++crowd_generation_; }
+  // Counts the changes, so that a caller holding the grid knows it is still current.
+  uint64_t crowd_generation() const { return crowd_generation_; }
+  // The grid over the live thoughts, rebuilt first if stale; null when the
+  // host keeps none, and the caller then walks the set.
+  virtual const ThoughtGrid* thought_grid() { return nullptr; }
   // A thought's shot at the creature; null when the host keeps no shots.
   virtual EnemyProjectile* fire_enemy_shot(const EnemyShotDesc& desc) { return nullptr; }
   virtual Player* creature() const { return nullptr; }
@@ -64,6 +75,9 @@ class WorldHost {
   virtual void collect_shards(int amount) {}
   // The layer the memory pickups lie in (every child a Pickup); null for none.
   virtual Node* pickups() const { return nullptr; }
+
+ private:
+  uint64_t crowd_generation_ = 1;
 };
 
 }  // namespace umbra
