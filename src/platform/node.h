@@ -80,7 +80,8 @@ class Node : public Trackable {
   // --- processing --------------------------------------------------------
   void set_process_mode(ProcessMode mode) { process_mode_ = mode; }
   ProcessMode process_mode() const { return process_mode_; }
-  // Whether update and input reach this node now (pause and mode).
+  // Whether update and input reach this node now (pause and mode). Walks to
+  // the root; the frame's update walk works the answer out top-down instead.
   bool can_process() const;
 
   // --- transform and look ------------------------------------------------
@@ -102,10 +103,6 @@ class Node : public Trackable {
   bool is_visible_in_tree() const;
   // Layer number of the nearest CanvasLayer above (0 for the world).
   int canvas_layer() const;
-
-  // Requests a draw pass; nodes draw every frame anyway, this exists for
-  // clarity at call sites that change looks.
-  void queue_redraw() {}
 
   // --- events ------------------------------------------------------------
   Signal<> tree_exiting;
@@ -245,7 +242,9 @@ class SceneTree {
   void queue_node_free(Node* node);
   void flush_deferred();
   void flush_free();
-  void update_node(Node* node, float delta, bool parent_can);
+  // `inherited` is the mode of the nearest ancestor that does not inherit
+  // (Pausable above the root), so no node walks up to find its own.
+  void update_node(Node* node, float delta, ProcessMode inherited);
 
   struct DrawItem {
     Node* node;
@@ -295,6 +294,13 @@ class SceneTree {
   std::vector<DrawItem> items_;
   std::vector<LayerRoot> layer_roots_;
   uint32_t order_counter_ = 0;
+  // The order one event visits nodes in; reused so delivering an event does not allocate.
+  struct InputTarget {
+    Node* node;
+    std::weak_ptr<void> life;
+  };
+  std::vector<InputTarget> input_targets_;
+  bool dispatching_ = false;
 };
 
 }  // namespace umbra
