@@ -21,13 +21,12 @@ Node::~Node() {
   }
 }
 
-Node* Node::add_child(std::unique_ptr<Node> child) {
+void Node::attach_child(std::unique_ptr<Node> child) {
   assert(child && !child->parent_ && "add_child: null or already parented node");
   Node* raw = child.get();
   raw->parent_ = this;
   children_.push_back(std::move(child));
   if (tree_) raw->set_tree(tree_);
-  return raw;
 }
 
 std::unique_ptr<Node> Node::remove_child(Node* child) {

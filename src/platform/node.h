@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cassert>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,11 +45,16 @@ class Node : public Trackable {
   Node& operator=(const Node&) = delete;
 
   // --- hierarchy ---------------------------------------------------------
-  // Takes ownership; returns the raw child for convenience.
-  Node* add_child(std::unique_ptr<Node> child);
+  // Takes ownership; returns the child as the type it was handed in as.
+  template <std::derived_from<Node> T>
+  T* add_child(std::unique_ptr<T> child) {
+    T* raw = child.get();
+    attach_child(std::move(child));
+    return raw;
+  }
   template <class T, class... A>
   T* add(A&&... args) {
-    return static_cast<T*>(add_child(std::make_unique<T>(std::forward<A>(args)...)));
+    return add_child(std::make_unique<T>(std::forward<A>(args)...));
   }
   // Detaches a child and hands it back (not while the tree walks).
   std::unique_ptr<Node> remove_child(Node* child);
@@ -124,6 +130,7 @@ class Node : public Trackable {
 
  private:
   friend class SceneTree;
+  void attach_child(std::unique_ptr<Node> child);
   void set_tree(SceneTree* tree);
 
   std::string name_;

@@ -561,7 +561,7 @@ TEST(OptionsScreen, TitleSubScreenTellsItsHostOnceWhenLeft) {
   int told = 0;
   std::unique_ptr<Control> made = make_options_screen(o.ctx, [&told] { ++told; });
   ASSERT_NE(dynamic_cast<OptionsScreen*>(made.get()), nullptr);
-  NodeRef<Control> screen(static_cast<Control*>(o.layer->root()->add_child(std::move(made))));
+  NodeRef<Control> screen(o.layer->root()->add_child(std::move(made)));
   o.frame();
   static_cast<OptionsScreen*>(screen.get())->close();
   o.frame();

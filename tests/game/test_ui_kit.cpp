@@ -40,7 +40,7 @@ struct Screen {
     host->set_size({1280, 720});
   }
   Button* add_button(const char* text, Vec2 at = {}) {
-    auto* b = static_cast<Button*>(host->add_child(ui::button(text)));
+    auto* b = host->add_child(ui::button(text));
     b->position = at;
     return b;
   }
@@ -109,7 +109,7 @@ TEST(UiKit, ButtonClicksFirstEvenWithoutCallback) {
 
 TEST(UiKit, DangerButtonOverridesSurviveShowFocus) {
   Screen s;
-  auto* d = static_cast<Button*>(s.host->add_child(ui::danger_button("Erase", {})));
+  auto* d = s.host->add_child(ui::danger_button("Erase", {}));
   ui::show_focus(true);
   EXPECT_TRUE(near(d->styles().hover.border_color, ui::DANGER)) << "a builder's own styles are not touched";
   ui::show_focus(false);

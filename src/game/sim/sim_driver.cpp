@@ -149,7 +149,7 @@ void play_run(const SimOptions& o, int run, SimJson& lines, Totals& totals, std:
   ctx.seed = o.seed + uint64_t(run - 1);
   ctx.rng = &general;
   auto owned = std::make_unique<Main>(ctx, MainOptions{.autostart = false});
-  Main& m = *static_cast<Main*>(tree.root()->add_child(std::move(owned)));
+  Main& m = *tree.root()->add_child(std::move(owned));
   m.use_joystick = false;
   m.set_level(o.level);
   m.player->sim_immortal = o.immortal;

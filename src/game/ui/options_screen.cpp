@@ -240,7 +240,7 @@ std::unique_ptr<Control> slider_row(Settings& s, const RowSpec& r, float caption
   slider->set_step(float(r.step));
   int v = s.v(r.key).as_int(s.default_of(r.key).as_int());
   slider->set_value_no_signal(float(v));
-  auto* value = static_cast<Label*>(box->add_child(ui::label(slider_text(r, v), 20, ui::ACCENT)));
+  auto* value = box->add_child(ui::label(slider_text(r, v), 20, ui::ACCENT));
   value->set_custom_minimum_size({70, 0});
   value->set_v_size_flags(SIZE_SHRINK_CENTER);
   Settings* st = &s;
@@ -416,20 +416,19 @@ void OptionsScreen::build() {
 
   bottom_ = body->add<HBoxContainer>("Bottom");
   bottom_->set_separation(16);
-  status_ = static_cast<Label*>(bottom_->add_child(ui::wrapped({}, 18, ui::GOOD)));
+  status_ = bottom_->add_child(ui::wrapped({}, 18, ui::GOOD));
   status_->set_name("Status");
   status_->set_h_size_flags(SIZE_EXPAND_FILL);
   status_->set_v_size_flags(SIZE_SHRINK_CENTER);
   if (!settings_.is_mobile()) {
     Settings* st = &settings_;
-    prompt_ = static_cast<Label*>(
-        bottom_->add_child(ui::prompt_label(st, [st] { return st->tabs_prompt() + "   "; }, 16, ui::MUTED)));
+    prompt_ = bottom_->add_child(ui::prompt_label(st, [st] { return st->tabs_prompt() + "   "; }, 16, ui::MUTED));
     prompt_->set_name("TabsPrompt");
     prompt_->set_v_size_flags(SIZE_SHRINK_CENTER);
   }
   place_prompt(ui::panel_room(ui::panel_size(avail, PANEL_LANDSCAPE, PANEL_TALL)) < NARROW_BOTTOM);
   auto* bottom = bottom_;
-  back_ = static_cast<Button*>(bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56})));
+  back_ = bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56}));
   back_->set_name("Back");
 
   add_child(std::move(sp.root));
@@ -527,8 +526,8 @@ void OptionsScreen::build_tab(std::string_view id) {
   if (id == "data") return;
   std::string caption = tab_caption(tab_list_, id);
   std::string tab_id(id);
-  auto* restore = static_cast<Button*>(pg->add_child(
-      ui::button("Restore " + caption + " Defaults", [this, tab_id] { restore_defaults(tab_id); }, 20, {0, 50})));
+  auto* restore = pg->add_child(
+      ui::button("Restore " + caption + " Defaults", [this, tab_id] { restore_defaults(tab_id); }, 20, {0, 50}));
   restore->set_name("Restore");
   restore->set_h_size_flags(SIZE_SHRINK_END);
   if (had_focus) {
@@ -566,7 +565,7 @@ void OptionsScreen::add_data(VBoxContainer* col) {
                                              : ui::button(std::string(d.button), {}, 21);
     owned->set_custom_minimum_size({std::min(380.0f, room_), 54});
     owned->set_h_size_flags(SIZE_SHRINK_BEGIN);
-    auto* b = static_cast<Button*>(entry->add_child(std::move(owned)));
+    auto* b = entry->add_child(std::move(owned));
     entry->add_child(ui::wrapped(std::string(d.note), 16, ui::MUTED, std::min(300.0f, room_)));
     const DataEntry* spec = &d;
     b->pressed.connect(*b, [this, spec, b] {
@@ -624,8 +623,7 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
   bool narrow = room_ < 2 * BINDING_BUTTON + 2 * 14 + BINDING_NAME;
   auto add_button = [this](Control* parent, std::string_view kind, std::string_view action, float width, float font) {
     std::string k(kind), act(action);
-    auto* b = static_cast<Button*>(
-        parent->add_child(ui::button({}, [this, k, act] { start_capture(k, act); }, font, {width, 46})));
+    auto* b = parent->add_child(ui::button({}, [this, k, act] { start_capture(k, act); }, font, {width, 46}));
     b->set_name(k + ":" + act);
     b->focus_mode = FocusMode::All;
     bindings_.push_back(BindingButton{k, act, b});
@@ -637,7 +635,7 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
     auto* heads = list->add<HBoxContainer>("Heads");
     heads->set_separation(14);
     for (const char* head : {"Keyboard", "Controller"})
-      static_cast<Control*>(heads->add_child(ui::label(head, 18, ui::MUTED)))->set_h_size_flags(SIZE_EXPAND_FILL);
+      heads->add_child(ui::label(head, 18, ui::MUTED))->set_h_size_flags(SIZE_EXPAND_FILL);
     for (const ActionInfo& a : ACTIONS) {
       list->add_child(ui::label(std::string(a.shown), 20));
       auto* pair = list->add<HBoxContainer>(std::string(a.action));
@@ -651,7 +649,7 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
     grid->add_constant_override("v_separation", 8);
     for (const char* head : {"Action", "Keyboard", "Controller"}) grid->add_child(ui::label(head, 18, ui::MUTED));
     for (const ActionInfo& a : ACTIONS) {
-      auto* name = static_cast<Label*>(grid->add_child(ui::label(std::string(a.shown), 20)));
+      auto* name = grid->add_child(ui::label(std::string(a.shown), 20));
       name->set_h_size_flags(SIZE_EXPAND_FILL);
       name->set_v_size_flags(SIZE_SHRINK_CENTER);
       for (std::string_view kind : {std::string_view("keys"), std::string_view("pads")})

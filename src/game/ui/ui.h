@@ -9,7 +9,7 @@
 // A screen, in short:
 //   auto sp = ui::screen_panel(ui::panel_size(ui::available_size(parent), {1060, 600}, 0.86f));
 //   sp.body->add_child(ui::title("Paused"));
-//   auto* resume = static_cast<Button*>(sp.body->add_child(ui::button("Resume", [this] { close(); })));
+//   auto* resume = sp.body->add_child(ui::button("Resume", [this] { close(); }));
 //   parent->add_child(std::move(sp.root));       // parent: a ScaledLayer's root or a screen under it
 //   ui::link_column({resume, ...});               // neighbours at the frame's end
 //   tree()->call_deferred(*this, [resume] { resume->grab_focus(); });
