@@ -1,8 +1,9 @@
-# Two entry points for a fresh machine: `make run` and `make test`.
+# Entry points for a fresh machine: `make run`, `make test` and `make web`.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+PORT ?= 8080
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench clean web web-build web-test
 
 deps:
 	@scripts/install_deps.sh
@@ -24,3 +25,17 @@ bench: build
 
 clean:
 	@rm -rf $(BUILD_DIR)
+
+# The game as a web page, served on this machine until stopped (Ctrl+C).
+web: web-build
+	@echo "UMBRAKIN is at http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
+	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build-web/page
+
+web-build:
+	@scripts/install_web_deps.sh
+	@JOBS=$(JOBS) scripts/build_web.sh
+
+# The page in headless Chromium: title screen, a run into wave 1, the profile
+# kept over a reload, a song added through the file picker.
+web-test: web-build
+	@node web/test/web_test.mjs build-web/page

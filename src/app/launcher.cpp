@@ -63,11 +63,11 @@ bool run_scripted(App& app, const CommandLine& o) {
     script.push_back({p.frame, press});
     script.push_back({p.frame + 1, release});
   }
-  for (long frame = 0; o.frames <= 0 || frame < o.frames; ++frame) {
+  // The app runs the frames (in a browser, the page does).
+  app.run(o.frames, [&app, script = std::move(script)](long frame) {
     for (const Timed& t : script)
       if (t.frame == frame) app.queue_input(t.event);
-    if (!app.step()) break;
-  }
+  });
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "game/input/status_overlay.h"
 #include "game/ui/ui.h"
 #include "platform/files.h"
+#include "platform/web_page.h"
 #include "platform/ui/control.h"
 
 namespace umbra {
@@ -35,6 +36,17 @@ class MusicStep : public Node {
  private:
   Music& music_;
 };
+
+// The page's file picker, offering the kinds of song the soundtrack plays.
+void pick_songs_in_page(std::function<void(std::vector<MusicDesc::WebFile>)> done) {
+  web::pick_files(".mp3,.ogg,.wav,audio/mpeg,audio/ogg,audio/wav",
+                  [done = std::move(done)](std::vector<web::PickedFile> picked) {
+                    std::vector<MusicDesc::WebFile> songs;
+                    songs.reserve(picked.size());
+                    for (web::PickedFile& f : picked) songs.push_back({std::move(f.name), std::move(f.bytes)});
+                    done(std::move(songs));
+                  });
+}
 
 }  // namespace
 
@@ -79,6 +91,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   md.mix_rate = song_mix_rate();
   md.mixer = app.audio();
   md.rng = &rng_;
+  if (app.flags().web) md.open_web_picker = pick_songs_in_page;
   music_ = std::make_unique<Music>(std::move(md));
 
   // Headless runs have no mixer, and their effects stay silent.

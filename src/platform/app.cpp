@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 
 #include "platform/image.h"
@@ -53,7 +57,10 @@ bool App::init() {
     log_line("App: game controllers unavailable: %s", SDL_GetError());
   // Sound is not worth failing the start over: without a card the mixer clocks itself.
   mixer_ = std::make_unique<Mixer>(MixerDesc{.limit_output = true, .self_clocked = true});
-  audio_device_.open(*mixer_);
+  // A page may not make a sound before the player's first key or click; the
+  // mixer clocks itself until then.
+  audio_waits_for_input_ = desc_.flags.web;
+  if (!audio_waits_for_input_) audio_device_.open(*mixer_);
   if (!window_.create(desc_.window)) return false;
   renderer_ = make_sdl_renderer(static_cast<SDL_Window*>(window_.handle()), desc_.vsync, desc_.software_renderer);
   if (!renderer_) return false;
@@ -165,6 +172,7 @@ void App::pump_events() {
     if (window.x > 0) to_view *= output.x / window.x;
     if (desc_.flags.mobile) emulate_touches();
     for (InputEvent& e : events_) {
+      if (audio_waits_for_input_) start_audio_on_input(e);
       if (e.is_pointer()) {
         e.position *= to_view;
         e.relative *= to_view;
@@ -207,6 +215,10 @@ bool App::step() {
     Canvas& canvas = renderer_->begin_frame(clear_color_);
     tree_.draw(canvas);
     renderer_->end_frame();
+    if (!drawn_a_frame_) {
+      drawn_a_frame_ = true;
+      web::first_frame_drawn();
+    }
   }
 
   ++fps_frames_;
@@ -221,15 +233,53 @@ bool App::step() {
 }
 
 void App::cap_frame_rate(uint64_t frame_start) {
-  if (desc_.max_fps <= 0) return;
+  if (desc_.max_fps <= 0 || desc_.flags.web) return;
   double budget = 1.0 / desc_.max_fps;
   double spent = double(SDL_GetPerformanceCounter() - frame_start) / double(SDL_GetPerformanceFrequency());
   if (spent < budget) SDL_Delay(uint32_t((budget - spent) * 1000.0));
 }
 
-void App::run(long max_frames) {
-  for (long frame = 0; max_frames <= 0 || frame < max_frames; ++frame)
+void App::start_audio_on_input(const InputEvent& e) {
+  bool acted = (e.type == InputType::Key || e.type == InputType::MouseButton || e.type == InputType::Touch ||
+                e.type == InputType::PadButton) &&
+               e.pressed;
+  if (!acted) return;
+  audio_waits_for_input_ = false;
+  audio_device_.open(*mixer_);
+  web::resume_audio();
+}
+
+// The page calls the frame back at the display's pace; a lower cap skips
+// callbacks instead of sleeping, which a page must never do.
+bool App::frame_due() const {
+  if (desc_.max_fps <= 0) return true;
+  double since = double(SDL_GetPerformanceCounter() - last_ticks_) / double(SDL_GetPerformanceFrequency());
+  // A little early still counts, or a 60 cap on a 60 Hz display would halve.
+  return since >= 0.9 / desc_.max_fps;
+}
+
+void App::run(long max_frames, std::function<void(long frame)> before_frame) {
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: each animation frame calls back for one step.
+  // The caller's frame stays in place (nothing after this runs), so what it
+  // built lives on.
+  (void)max_frames;
+  before_frame_ = std::move(before_frame);
+  emscripten_set_main_loop_arg(
+      [](void* self) {
+        App& app = *static_cast<App*>(self);
+        if (!app.frame_due()) return;
+        if (app.before_frame_) app.before_frame_(app.frames_run_);
+        ++app.frames_run_;
+        if (!app.step()) emscripten_cancel_main_loop();
+      },
+      this, 0, true);
+#else
+  for (long frame = 0; max_frames <= 0 || frame < max_frames; ++frame) {
+    if (before_frame) before_frame(frame);
     if (!step()) break;
+  }
+#endif
 }
 
 }  // namespace umbra

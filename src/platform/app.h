@@ -17,6 +17,7 @@
 #include "platform/node.h"
 #include "platform/renderer.h"
 #include "platform/signal.h"
+#include "platform/web_page.h"
 #include "platform/window.h"
 #include "platform/worker_pool.h"
 
@@ -29,7 +30,7 @@ class Image;
 struct AppFlags {
   bool developer = UMBRAKIN_DEVELOPER_BUILD;
   bool mobile = false;    // phone rules (also emulated with --mobile)
-  bool web = false;
+  bool web = web::in_browser();
   bool android = false;
   bool ios = false;
   bool windows = false;
@@ -62,8 +63,11 @@ class App {
   bool init();
   // One frame; false once the app should end.
   bool step();
-  // Steps until quit, or `max_frames` frames when positive.
-  void run(long max_frames = -1);
+  // Steps until quit, or `max_frames` frames when positive; `before_frame`
+  // (when given) runs before each step with the frame's number. In a browser
+  // the page drives the frames instead: this returns at once and keeps
+  // going until the page closes, without a frame limit.
+  void run(long max_frames = -1, std::function<void(long frame)> before_frame = {});
   void quit() { quitting_ = true; }
   bool quitting() const { return quitting_; }
 
@@ -127,6 +131,8 @@ class App {
   void emulate_touches();
   void apply_screen_switch();
   void cap_frame_rate(uint64_t frame_start_ticks);
+  bool frame_due() const;
+  void start_audio_on_input(const InputEvent& e);
   void update_view();
 
   // Declared first so it is destroyed last: SDL ends after everything using it.
@@ -144,6 +150,11 @@ class App {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Mixer> mixer_;
   AudioDevice audio_device_;  // after the mixer: closed before it goes
+  bool audio_waits_for_input_ = false;  // browsers let sound start only after the player acts
+  bool drawn_a_frame_ = false;
+  // The page's frame callback: the caller's hook and the frames run so far.
+  std::function<void(long)> before_frame_;
+  long frames_run_ = 0;
   Node* services_root_ = nullptr;
   NodeRef<Node> screen_;
   ScreenFactory pending_screen_;

@@ -1,9 +1,12 @@
 #include "platform/config_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/log.h"
@@ -16,6 +19,44 @@ std::string_view trim(std::string_view s) {
   if (b == std::string_view::npos) return {};
   size_t e = s.find_last_not_of(" \t\r");
   return s.substr(b, e - b + 1);
+}
+
+uint64_t bits_of(double d) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+// The shortest text that reads back as the same real.
+std::string real_text(double d) {
+#ifdef __EMSCRIPTEN__
+  // The browser build's C++ library has no floating-point to_chars.
+  char buf[40];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, d);
+    if (std::strtod(buf, nullptr) == d) break;
+  }
+  return buf;
+#else
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, ec == std::errc() ? end : buf);
+#endif
+}
+
+// The whole of `text` as a real, in from_chars's plain form (no sign '+', no spaces).
+bool parse_real(std::string_view text, double& out) {
+#ifdef __EMSCRIPTEN__
+  // The browser build's C++ library has no floating-point from_chars.
+  if (text.empty() || text.front() == '+' || std::isspace(static_cast<unsigned char>(text.front()))) return false;
+  std::string copy(text);
+  char* end = nullptr;
+  out = std::strtod(copy.c_str(), &end);
+  return end == copy.c_str() + copy.size();
+#else
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+#endif
 }
 
 bool is_all_digits(std::string_view s) {
@@ -68,7 +109,7 @@ std::optional<int64_t> ConfigValue::record_get(std::string_view key) const {
 
 bool ConfigValue::operator==(const ConfigValue& other) const {
   if (type() != other.type()) return false;
-  if (is_real()) return std::bit_cast<uint64_t>(as_real()) == std::bit_cast<uint64_t>(other.as_real());
+  if (is_real()) return bits_of(as_real()) == bits_of(other.as_real());
   return v_ == other.v_;
 }
 
@@ -77,9 +118,7 @@ std::string ConfigValue::to_text() const {
     case Type::Bool: return as_bool() ? "true" : "false";
     case Type::Int: return std::to_string(as_int());
     case Type::Real: {
-      char buf[64];
-      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, as_real());
-      std::string out(buf, ec == std::errc() ? end : buf);
+      std::string out = real_text(as_real());
       // An integral real must still read back as a real.
       if (out.find_first_of(".eEn") == std::string::npos) out += ".0";
       return out;
@@ -128,8 +167,7 @@ std::optional<ConfigValue> ConfigValue::from_text(std::string_view text) {
     return ConfigValue(i);
   }
   double d = 0.0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!parse_real(text, d)) return std::nullopt;
   return ConfigValue(d);
 }
 

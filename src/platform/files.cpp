@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/log.h"
+#include "platform/web_page.h"
 
 extern char** environ;
 
@@ -43,12 +44,14 @@ Path home_dir() {
   return Path("/tmp");
 }
 
+#ifndef __EMSCRIPTEN__
 Path executable_dir() {
   std::error_code ec;
   Path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
   return exe.parent_path();
 }
+#endif
 
 bool take_fault(WriteFault stage) {
   WriteFault expected = stage;
@@ -114,6 +117,10 @@ std::optional<Path> parse_user_dir_line(std::string_view line, const Path& home)
 }
 
 bool spawn_detached(const std::string& argument) {
+#ifdef __EMSCRIPTEN__
+  log_line("Files: can't open %s (a browser starts no programs)", argument.c_str());
+  return false;
+#else
   std::string program;
   {
     std::lock_guard lock(g_opener_mutex);
@@ -134,6 +141,7 @@ bool spawn_detached(const std::string& argument) {
     }
   }).detach();
   return true;
+#endif
 }
 
 }  // namespace
@@ -141,6 +149,10 @@ bool spawn_detached(const std::string& argument) {
 // ------------------------------------------------------------------ places
 
 Path resource_root() {
+#ifdef __EMSCRIPTEN__
+  // The page packs the resources and mounts them here.
+  return Path("/resources");
+#else
   std::string env = env_or_empty("UMBRAKIN_RESOURCES");
   if (!env.empty()) return Path(env);
   Path beside = executable_dir() / "resources";
@@ -149,6 +161,7 @@ Path resource_root() {
   return Path(UMBRAKIN_BUILD_RESOURCE_DIR);
 #else
   return beside;
+#endif
 #endif
 }
 
@@ -342,6 +355,7 @@ bool atomic_write(const Path& path, std::span<const uint8_t> bytes) {
   if (take_fault(WriteFault::Rename)) return fail("rename", EXDEV, -1);
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno, -1);
   sync_folder(folder);
+  web::persist_data();
   return true;
 }
 
@@ -388,13 +402,19 @@ bool copy_file(const Path& from, const Path& to, bool overwrite) {
 bool delete_file(const Path& path) {
   std::error_code ec;
   fs::remove(path, ec);
-  if (!ec && !files::exists(path)) return true;
+  if (!ec && !files::exists(path)) {
+    web::persist_data();
+    return true;
+  }
   log_line("Files: can't delete %s (%s)", path.c_str(), ec ? ec.message().c_str() : "still there");
   return false;
 }
 
 bool rename_file(const Path& from, const Path& to) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (::rename(from.c_str(), to.c_str()) == 0) {
+    web::persist_data();
+    return true;
+  }
   log_line("Files: can't rename %s to %s (%s)", from.c_str(), to.c_str(), std::strerror(errno));
   return false;
 }
@@ -421,6 +441,7 @@ bool open_url(std::string_view url) {
     log_line("Files: refusing to open '%.*s' (only http and https addresses)", int(url.size()), url.data());
     return false;
   }
+  if constexpr (web::in_browser()) return web::open_in_new_tab(url);
   return spawn_detached(std::string(url));
 }
 

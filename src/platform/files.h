@@ -27,7 +27,8 @@ using Path = std::filesystem::path;
 // --- places ---------------------------------------------------------------
 
 // Read-only game files: $UMBRAKIN_RESOURCES when set, else the "resources"
-// folder next to the executable, else the build tree's copy.
+// folder next to the executable, else the build tree's copy; in a browser the
+// files packed with the page, at /resources.
 Path resource_root();
 Path resource_path(std::string_view relative);
 

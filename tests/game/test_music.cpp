@@ -1,4 +1,5 @@
 #include "game/audio/music.h"
+#include "game/audio/music_key.h"
 #include "game/audio/song_file.h"
 #include "platform/audio/sound.h"
 
@@ -261,6 +262,27 @@ TEST(MusicLibrary, WithoutADisplayNothingIsMeasured) {
   lib.pool.run_main_thread_calls();
   EXPECT_TRUE(m.keys.empty());
   EXPECT_EQ(lib.decodes.load(), 0);
+}
+
+TEST(MusicLibrary, WithoutThreadsKeysAreMeasuredASliceAFrame) {
+  Library lib;
+  lib.song(lib.soundtrack / "one.ogg");
+  lib.song(lib.user / "two.ogg");
+  WorkerPool frames({.main_thread_only = true, .slice_budget_ms = 0.0});
+  MusicDesc d = lib.desc(true);
+  d.workers = &frames;
+  Music m(std::move(d));
+  ASSERT_TRUE(m.measuring());
+  int calls = 0;
+  while (m.measuring() && calls < 1000) {
+    frames.run_main_thread_calls();
+    ++calls;
+  }
+  // Each song: one frame to open it, then one per slice of the measurement.
+  EXPECT_EQ(calls, 2 * (1 + music_key::SLICES));
+  EXPECT_EQ(m.keys["one.ogg"]["root"], 9);
+  EXPECT_EQ(m.keys["user/two.ogg"]["root"], 9);
+  EXPECT_EQ(m.keys["user/two.ogg"]["mode"], "minor");
 }
 
 TEST(MusicLibrary, AMeasureRequestDuringATaskWaitsForIt) {

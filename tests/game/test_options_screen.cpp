@@ -123,11 +123,11 @@ TEST(OptionsScreen, RowsFollowTheBuild) {
   const struct {
     const char* name;
     PlatformFlags flags;
-    bool orientation, window_shape, window_mode, aiming, bindings, tabs_prompt;
+    bool orientation, window_shape, window_mode, vsync, aiming, bindings, tabs_prompt;
   } cases[] = {
-      {"desktop", {}, false, true, true, true, true, true},
-      {"web", {.is_web = true}, false, false, false, true, true, true},
-      {"mobile", {.is_mobile = true}, true, false, false, false, false, false},
+      {"desktop", {}, false, true, true, true, true, true, true},
+      {"web", {.is_web = true}, false, false, false, false, true, true, true},
+      {"mobile", {.is_mobile = true}, true, false, false, true, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,12 +136,13 @@ TEST(OptionsScreen, RowsFollowTheBuild) {
     EXPECT_EQ(o.row("display", "Screen Orientation") != nullptr, c.orientation);
     EXPECT_EQ(o.row("display", "Window Shape") != nullptr, c.window_shape);
     EXPECT_EQ(o.row("display", "Window Mode") != nullptr, c.window_mode);
+    EXPECT_EQ(o.row("display", "VSync") != nullptr, c.vsync);
     EXPECT_EQ(o.row("controls", "Aiming") != nullptr, c.aiming);
     EXPECT_EQ(has_text(o.screen->rows("controls"), "Key Bindings"), c.bindings);
     EXPECT_EQ(o.screen->binding_button("keys", "recall") != nullptr, c.bindings);
     EXPECT_EQ(find<Label>(o.screen, "TabsPrompt") != nullptr, c.tabs_prompt);
     // Every build keeps the rows that do not depend on it.
-    EXPECT_NE(o.row("display", "VSync"), nullptr);
+    EXPECT_NE(o.row("display", "Frame Rate Limit"), nullptr);
     EXPECT_NE(o.row("controls", "Touch Joystick Size"), nullptr);
   }
 }

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,3 +166,101 @@ TEST(WorkerPool, CallsPostedWhileTheQueueRunsWaitForTheNextRun) {
 }
 
 }  // namespace
+
+// --- pools without threads (the browser build) -----------------------------------
+
+namespace {
+
+// A task of `count` slices that notes each one; true from the last.
+std::function<bool()> counted_slices(std::vector<std::string>& trace, std::string name, int count) {
+  auto done = std::make_shared<int>(0);
+  return [&trace, name, count, done] {
+    trace.push_back(name + std::to_string(++*done));
+    return *done >= count;
+  };
+}
+
+}  // namespace
+
+TEST(WorkerPool, MainThreadPoolSpreadsSlicesOverFramesAndDeliversAtTheFrameEnd) {
+  // A budget of 0 allows exactly one slice per frame.
+  WorkerPool pool({.main_thread_only = true, .slice_budget_ms = 0.0});
+  EXPECT_EQ(pool.thread_count(), 0);
+  std::vector<std::string> trace;
+  auto slices = counted_slices(trace, "s", 3);
+  int delivered = 0;
+  TaskHandle h = pool.submit_sliced([&, slices] {
+    if (!slices()) return false;
+    pool.post_to_main([&] { ++delivered; });
+    return true;
+  });
+  EXPECT_TRUE(trace.empty()) << "nothing runs before the frame's turn";
+  EXPECT_EQ(pool.queued_tasks(), 1u);
+  EXPECT_EQ(pool.run_main_thread_calls(), 0u);
+  EXPECT_EQ(trace, (std::vector<std::string>{"s1"}));
+  EXPECT_EQ(pool.queued_tasks(), 0u) << "started tasks are no longer waiting";
+  EXPECT_FALSE(h.is_finished());
+  pool.run_main_thread_calls();
+  EXPECT_EQ(delivered, 0);
+  EXPECT_EQ(pool.run_main_thread_calls(), 1u) << "the last slice's result arrives in its own frame";
+  EXPECT_TRUE(h.is_finished());
+  EXPECT_EQ(delivered, 1);
+  EXPECT_EQ(trace.size(), 3u);
+  pool.run_main_thread_calls();
+  EXPECT_EQ(trace.size(), 3u) << "a finished task never runs again";
+}
+
+TEST(WorkerPool, MainThreadPoolRunsHighPriorityFirstAndPlainTasksWhole) {
+  WorkerPool pool({.main_thread_only = true, .slice_budget_ms = 0.0});
+  std::vector<std::string> trace;
+  pool.submit_sliced(counted_slices(trace, "n", 2), TaskPriority::Normal);
+  pool.submit([&] { trace.push_back("plain"); }, TaskPriority::Normal);
+  pool.submit_sliced(counted_slices(trace, "h", 2), TaskPriority::High);
+  for (int frame = 0; frame < 5; ++frame) pool.run_main_thread_calls();
+  EXPECT_EQ(trace, (std::vector<std::string>{"h1", "h2", "n1", "n2", "plain"}));
+}
+
+TEST(WorkerPool, WaitingOnAMainThreadTaskFinishesItThere) {
+  WorkerPool pool({.main_thread_only = true, .slice_budget_ms = 0.0});
+  std::vector<std::string> trace;
+  TaskHandle h = pool.submit_sliced(counted_slices(trace, "s", 4));
+  pool.run_main_thread_calls();
+  h.wait();
+  EXPECT_TRUE(h.is_finished());
+  EXPECT_EQ(trace.size(), 4u);
+  std::vector<std::string> other;
+  TaskHandle next = pool.submit_sliced(counted_slices(other, "t", 1));
+  pool.run_main_thread_calls();
+  EXPECT_EQ(trace.size(), 4u) << "the finished task left the queue";
+  EXPECT_TRUE(next.is_finished()) << "and the one behind it got its turn";
+}
+
+TEST(WorkerPool, MainThreadPoolSurvivesAThrowingSliceAndDrainsAtTheEnd) {
+  std::vector<std::string> log;
+  set_log_sink([&](bool, const std::string& line) { log.push_back(line); });
+  std::vector<std::string> trace;
+  {
+    WorkerPool pool({.main_thread_only = true, .slice_budget_ms = 0.0});
+    TaskHandle bad = pool.submit_sliced([]() -> bool { throw std::runtime_error("bad frame"); });
+    pool.run_main_thread_calls();
+    EXPECT_TRUE(bad.is_finished());
+    // Queued at destruction: runs to its end, and so does work it queues.
+    pool.submit_sliced([&, slices = counted_slices(trace, "s", 2)] {
+      if (!slices()) return false;
+      pool.submit([&] { trace.push_back("queued"); });
+      return true;
+    });
+  }
+  set_log_sink({});
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("bad frame"), std::string::npos);
+  EXPECT_EQ(trace, (std::vector<std::string>{"s1", "s2", "queued"}));
+}
+
+TEST(WorkerPool, ThreadsCallASlicedTaskUntilItIsDone) {
+  WorkerPool pool({.threads = 1});
+  std::vector<std::string> trace;  // touched by the one worker only, until the wait
+  TaskHandle h = pool.submit_sliced(counted_slices(trace, "s", 5));
+  h.wait();
+  EXPECT_EQ(trace.size(), 5u);
+}

@@ -326,19 +326,38 @@ void Music::measure_missing_keys() {
   if (missing.empty()) return;
   log_line("Music: measuring the key of %d new song(s) in the background...", int(missing.size()));
 
+  // One song is opened, then measured a slice at a time, so the work can be
+  // spread over frames where there are no threads.
+  struct Measuring {
+    std::vector<Pending> songs;
+    size_t index = 0;
+    std::unique_ptr<SongAudio> audio;
+    std::unique_ptr<music_key::KeyMeter> meter;
+  };
+  auto work = std::make_shared<Measuring>();
+  work->songs = std::move(missing);
   WorkerPool* pool = desc_.workers;
   std::weak_ptr<void> life = life_token();
-  task_ = pool->submit(
-      [pool, life, decode = desc_.decode, rate = desc_.mix_rate, missing = std::move(missing), this] {
-        for (const Pending& song : missing) {
-          std::unique_ptr<SongAudio> audio = decode(song.path);
-          Json result = audio ? music_key::analyze(audio.get(), rate) : Json::object();
-          result["measured_in_game"] = true;
-          // `this` is only reached from the main thread, and only while it lives.
-          pool->post_to_main(life, [this, file = song.file, result = std::move(result)]() mutable {
-            on_key_measured(file, std::move(result));
-          });
+  task_ = pool->submit_sliced(
+      [pool, life, decode = desc_.decode, rate = desc_.mix_rate, work, this] {
+        Measuring& m = *work;
+        if (m.index >= m.songs.size()) return true;
+        if (!m.meter) {
+          m.audio = decode(m.songs[m.index].path);
+          m.meter = std::make_unique<music_key::KeyMeter>(m.audio.get(), rate);
+          return false;
         }
+        m.meter->step();
+        if (!m.meter->done()) return false;
+        Json result = m.meter->result();
+        result["measured_in_game"] = true;
+        // `this` is only reached from the main thread, and only while it lives.
+        pool->post_to_main(life, [this, file = m.songs[m.index].file, result = std::move(result)]() mutable {
+          on_key_measured(file, std::move(result));
+        });
+        m.meter.reset();
+        m.audio.reset();
+        return ++m.index >= m.songs.size();
       },
       TaskPriority::High);
 }

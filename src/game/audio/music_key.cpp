@@ -7,8 +7,6 @@
 namespace umbra::music_key {
 namespace {
 
-constexpr int NOTE_COUNT = HIGH_NOTE - LOW_NOTE + 1;
-
 // Records come from files anyone can edit: every read is checked, none throws.
 int root_of(const Json& key) {
   if (!key.is_object()) return -1;
@@ -63,53 +61,69 @@ Json key_from_chroma(const Chroma& chroma) {
   return key;
 }
 
-Chroma chroma_of(const SongAudio& song, double mix_rate) {
-  Chroma chroma{};
+KeyMeter::KeyMeter(const SongAudio* song, double mix_rate)
+    : song_(song), measurable_(song && song->can_render() && song->length() >= MIN_SECONDS && mix_rate > 0) {
+  if (!song_ || !(mix_rate > 0)) {
+    next_ = SLICES;
+    return;
+  }
   const double rate = mix_rate / DOWNSAMPLE;
-  std::array<double, NOTE_COUNT> coeff{};
-  for (int n = 0; n < NOTE_COUNT; ++n) {
+  for (int n = 0; n < NOTES; ++n) {
     double f = 440.0 * std::pow(2.0, (LOW_NOTE + n - 69) / 12.0);
-    coeff[size_t(n)] = 2.0 * std::cos(2.0 * std::numbers::pi * f / rate);
+    coeff_[size_t(n)] = 2.0 * std::cos(2.0 * std::numbers::pi * f / rate);
   }
-  std::vector<double> window(SLICE_SAMPLES);
+  window_.resize(SLICE_SAMPLES);
   for (int i = 0; i < SLICE_SAMPLES; ++i)
-    window[size_t(i)] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (SLICE_SAMPLES - 1));
+    window_[size_t(i)] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (SLICE_SAMPLES - 1));
+  rendered_.resize(size_t(SLICE_SAMPLES) * DOWNSAMPLE * 2);
+  samples_.resize(SLICE_SAMPLES);
+}
 
+bool KeyMeter::step() {
+  if (done()) return false;
+  const int s = next_++;
   const size_t frames = size_t(SLICE_SAMPLES) * DOWNSAMPLE;
-  std::vector<float> rendered(frames * 2);
-  std::vector<double> x(SLICE_SAMPLES);
-  const double length = song.length();
-  for (int s = 0; s < SLICES; ++s) {
-    double at = length * (0.05 + 0.9 * s / double(SLICES));
-    if (song.render(at, rendered.data(), frames) < frames) continue;  // ran off the end
-    for (int i = 0; i < SLICE_SAMPLES; ++i) {
-      double sum = 0;
-      const float* f = &rendered[size_t(i) * DOWNSAMPLE * 2];
-      for (int k = 0; k < DOWNSAMPLE * 2; ++k) sum += f[k];
-      x[size_t(i)] = sum * window[size_t(i)];
-    }
-    std::array<double, NOTE_COUNT> mag{};
-    double total = 0;
-    for (int n = 0; n < NOTE_COUNT; ++n) {
-      const double c = coeff[size_t(n)];
-      double s1 = 0, s2 = 0;
-      for (double v : x) {
-        double s0 = v + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-      }
-      mag[size_t(n)] = std::sqrt(std::max(s1 * s1 + s2 * s2 - c * s1 * s2, 0.0));
-      total += mag[size_t(n)];
-    }
-    if (total <= 0.0001) continue;  // silence
-    for (int n = 0; n < NOTE_COUNT; ++n) chroma[size_t((LOW_NOTE + n) % 12)] += mag[size_t(n)] / total;
+  double at = song_->length() * (0.05 + 0.9 * s / double(SLICES));
+  if (song_->render(at, rendered_.data(), frames) < frames) return true;  // ran off the end
+  for (int i = 0; i < SLICE_SAMPLES; ++i) {
+    double sum = 0;
+    const float* f = &rendered_[size_t(i) * DOWNSAMPLE * 2];
+    for (int k = 0; k < DOWNSAMPLE * 2; ++k) sum += f[k];
+    samples_[size_t(i)] = sum * window_[size_t(i)];
   }
-  return chroma;
+  std::array<double, NOTES> mag{};
+  double total = 0;
+  for (int n = 0; n < NOTES; ++n) {
+    const double c = coeff_[size_t(n)];
+    double s1 = 0, s2 = 0;
+    for (double v : samples_) {
+      double s0 = v + c * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    mag[size_t(n)] = std::sqrt(std::max(s1 * s1 + s2 * s2 - c * s1 * s2, 0.0));
+    total += mag[size_t(n)];
+  }
+  if (total <= 0.0001) return true;  // silence
+  for (int n = 0; n < NOTES; ++n) chroma_[size_t((LOW_NOTE + n) % 12)] += mag[size_t(n)] / total;
+  return true;
+}
+
+Json KeyMeter::result() const { return measurable_ ? key_from_chroma(chroma_) : Json::object(); }
+
+Chroma chroma_of(const SongAudio& song, double mix_rate) {
+  KeyMeter meter(&song, mix_rate);
+  while (meter.step()) {
+  }
+  return meter.chroma();
 }
 
 Json analyze(const SongAudio* song, double mix_rate) {
   if (!song || !song->can_render() || !(song->length() >= MIN_SECONDS) || !(mix_rate > 0)) return Json::object();
-  return key_from_chroma(chroma_of(*song, mix_rate));
+  KeyMeter meter(song, mix_rate);
+  while (meter.step()) {
+  }
+  return meter.result();
 }
 
 std::string name_of(const Json& key) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,30 @@ inline constexpr Chroma MINOR = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75,
 
 inline constexpr std::array<std::string_view, 12> NAMES = {"C",  "C#", "D",  "Eb", "E",  "F",
                                                            "F#", "G",  "Ab", "A",  "Bb", "B"};
+
+// The measurement in steps, for a caller that spreads it over frames: each
+// step renders and weighs one of the SLICES slices. The song must outlive it.
+class KeyMeter {
+ public:
+  KeyMeter(const SongAudio* song, double mix_rate);
+  // Counts the next slice; false once there is nothing left to count.
+  bool step();
+  bool done() const { return next_ >= SLICES; }
+  const Chroma& chroma() const { return chroma_; }
+  // What analyze answers, from the slices counted so far.
+  Json result() const;
+
+ private:
+  static constexpr int NOTES = HIGH_NOTE - LOW_NOTE + 1;
+  const SongAudio* song_;
+  bool measurable_;
+  int next_ = 0;
+  Chroma chroma_{};
+  std::array<double, NOTES> coeff_{};
+  std::vector<double> window_;
+  std::vector<float> rendered_;
+  std::vector<double> samples_;
+};
 
 // The key record {"root": 0..11, "mode": "major"|"minor", "confidence"}, or an
 // empty object when the song is missing, shorter than five seconds, cannot be

@@ -52,7 +52,7 @@ constexpr float NARROW_BOTTOM = 640;
 
 enum class RowKind : uint8_t { Slider, Switch, Choice };
 // Which builds show a row.
-enum class Where : uint8_t { Everywhere, NotMobile, MobileOnly, DesktopOnly };
+enum class Where : uint8_t { Everywhere, NotMobile, NotWeb, MobileOnly, DesktopOnly };
 
 struct Choice {
   std::string_view value;  // as stored; numeric rows store it as a number
@@ -125,6 +125,8 @@ constexpr RowSpec DISPLAY_ROWS[] = {
     {.kind = RowKind::Switch,
      .key = "vsync",
      .caption = "VSync",
+     // A page is always drawn in step with the screen.
+     .where = Where::NotWeb,
      .note = "Syncs to your screen's refresh rate; stops tearing."},
     {.kind = RowKind::Choice, .key = "max_fps", .caption = "Frame Rate Limit", .options = FRAME_RATES, .numeric = true},
     {.kind = RowKind::Switch, .key = "show_fps", .caption = "FPS Counter"},
@@ -202,6 +204,7 @@ bool shown_here(Where where, const Settings& s) {
   switch (where) {
     case Where::Everywhere: return true;
     case Where::NotMobile: return !s.is_mobile();
+    case Where::NotWeb: return !s.is_web();
     case Where::MobileOnly: return s.is_mobile();
     case Where::DesktopOnly: return desktop;
   }

@@ -262,7 +262,7 @@ void RunSetup::show_level_step() {
     b->set_disabled(locked);
     b->set_pressed_no_signal(i == level);
     b->focus_entered.connect(*this, [this, i] { level_focused(i); });
-    b->focus_exited.connect(*this, [this, i, locked] {
+    b->focus_exited.connect(*this, [this, locked] {
       if (locked) show_info(level);
     });
     b->mouse_entered.connect(*this, [this, i] {
