@@ -35,6 +35,7 @@
 #include "platform/node.h"
 #include "platform/ui/style_box.h"
 #include "platform/ui/theme.h"
+#include "platform/ui/ui_actions.h"
 
 namespace umbra {
 
@@ -59,17 +60,6 @@ enum class Side : uint8_t { Left = 0, Top = 1, Right = 2, Bottom = 3 };
 enum class LayoutPreset : uint8_t {
   TopLeft, TopRight, BottomLeft, BottomRight, CenterLeft, CenterTop, CenterRight, CenterBottom,
   Center, LeftWide, TopWide, RightWide, BottomWide, FullRect,
-};
-
-// Which events count as the navigation actions. The app fills it from its
-// action map; the default knows the arrow keys, Tab, Enter, Space, Escape
-// and the pad's d-pad, A and B.
-struct UiActions {
-  // True when `event` is a press (or key repeat) of `action`: "ui_up",
-  // "ui_down", "ui_left", "ui_right", "ui_accept", "ui_cancel",
-  // "ui_focus_next", "ui_focus_prev".
-  std::function<bool(const InputEvent& event, std::string_view action)> is_action;
-  static UiActions defaults();
 };
 
 class Control : public Node {
