@@ -103,7 +103,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   Sfx* sfx = sfx_.get();
   music_keys_ = std::make_unique<MusicKeyShift>(*music_);
   sfx_->set_key_source(music_keys_.get());
-  ui::set_sound_player([sfx](std::string_view id) { sfx->play(id); });
+  set_ui_sound_player(app.tree(), [sfx](std::string_view id) { sfx->play(id); });
 
   context_.settings = settings_.get();
   context_.music = music_.get();
@@ -163,7 +163,7 @@ Game::~Game() {
   if (Node* overlay = overlay_.get()) app_.services_root()->remove_child(overlay);
   if (Node* step = music_step_.get()) app_.services_root()->remove_child(step);
   if (Node* card = now_playing_.get()) app_.services_root()->remove_child(card);
-  ui::set_sound_player(nullptr);
+  set_ui_sound_player(app_.tree(), nullptr);
   sfx_.reset();
   if (Mixer* mixer = app_.audio()) mixer->set_buses(nullptr);
 }

@@ -80,11 +80,10 @@ struct Options {
     tree.set_view_size({1280, 720});
     ctx.settings = &settings;
     ctx.profile = &profile;
-    ui::set_sound_player([this](std::string_view id) { sounds.emplace_back(id); });
+    set_ui_sound_player(tree, [this](std::string_view id) { sounds.emplace_back(id); });
     layer = tree.root()->add<ScaledLayer>(&settings, 2);
     if (open_now) open(opener);
   }
-  ~Options() { ui::set_sound_player({}); }
 
   void open(OptionsHost opener) {
     screen = layer->root()->add<OptionsScreen>(ctx, opener);

@@ -546,13 +546,13 @@ void CodexScreen::unhandled_input(const InputEvent& event) {
     int n = tabs->tab_count();
     tabs->set_current_tab(((tabs->current_tab() + step) % n + n) % n);
     tabs->grab_focus();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     event.set_handled();
     return;
   }
   if (is_action(event, "ui_cancel")) {
     event.set_handled();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     close();
   }
 }

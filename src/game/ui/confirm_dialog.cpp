@@ -71,7 +71,7 @@ void ConfirmDialog::input(const InputEvent& event) {
   // Seen before the host (a later child): cancel closes only the dialog.
   if (!closed_ && !event.is_pointer() && is_action(event, "ui_cancel")) {
     event.set_handled();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     close();
     return;
   }

@@ -266,7 +266,7 @@ std::unique_ptr<Control> switch_row(Settings& s, const RowSpec& r, float caption
   std::string_view key = r.key;
   sw->toggled.connect(*raw, [st, key, raw](bool now) {
     raw->set_text(now ? "On" : "Off");
-    ui::play_sound("ui_click");
+    play_ui_sound(*raw, "ui_click");
     st->set_value(key, SettingValue(now));
   });
   return options_rows::row(r.caption, std::move(sw), r.note, caption_min);
@@ -288,9 +288,9 @@ std::unique_ptr<Control> choice_row(Settings& s, const RowSpec& r, float caption
   // A choice with nothing to choose between stays visible but cannot open.
   if (r.options.size() < 2) choice->set_disabled(true);
   Settings* st = &s;
-  choice->item_selected.connect(*choice, [st, r](int i) {
+  choice->item_selected.connect(*choice, [st, r, from = &*choice](int i) {
     if (i < 0 || size_t(i) >= r.options.size()) return;
-    ui::play_sound("ui_click");
+    play_ui_sound(*from, "ui_click");
     std::string_view value = r.options[size_t(i)].value;
     if (r.numeric) st->set_value(r.key, SettingValue(std::stoi(std::string(value))));
     else st->set_value(r.key, SettingValue(std::string(value)));
@@ -730,7 +730,7 @@ void OptionsScreen::end_capture(std::string message, Color color) {
   capture_left_ = 0;
   refresh_bindings();
   flash(std::move(message), color);
-  ui::play_sound("ui_click");
+  play_ui_sound(*this, "ui_click");
   if (Button* b = binding_button(kind, action)) b->grab_focus();
 }
 
@@ -759,7 +759,7 @@ void OptionsScreen::move_tab(int step) {
   if (n <= 0) return;
   tabs_->set_current_tab(((tabs_->current_tab() + step) % n + n) % n);
   tabs_->grab_focus();
-  ui::play_sound("ui_click");
+  play_ui_sound(*this, "ui_click");
 }
 
 void OptionsScreen::input(const InputEvent& event) {
@@ -782,7 +782,7 @@ void OptionsScreen::input(const InputEvent& event) {
   if (confirming()) return;
   if (is_action(event, "ui_cancel")) {
     event.set_handled();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     close();
   }
 }

@@ -311,7 +311,7 @@ void PauseMenu::input(const InputEvent& event) {
   // A confirmation, a later child, has already taken cancel if it is open.
   if (pause || is_action(event, "ui_cancel")) {
     event.set_handled();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     main_.close_pause();
   }
 }

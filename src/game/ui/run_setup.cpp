@@ -406,7 +406,7 @@ void RunSetup::watch_mouse(const InputEvent& event) {
 void RunSetup::unhandled_input(const InputEvent& event) {
   if (!closed_ && !event.is_pointer() && is_action(event, "ui_cancel")) {
     event.set_handled();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     if (in_level_step()) show_weapon_step();
     else close();
     return;

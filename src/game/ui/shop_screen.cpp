@@ -261,8 +261,8 @@ ShopScreenParts build_shop_screen(Main& m) {
   check->add_font_size_override("font_size", 16);
   check->set_pressed_no_signal(st ? st->v("affordable_offers").as_bool(true) : true);
   check->tooltip_text = AFFORD_TOOLTIP;
-  check->toggled.connect([st](bool on) {
-    ui::play_sound("ui_click");
+  check->toggled.connect([st, raw = check.get()](bool on) {
+    play_ui_sound(*raw, "ui_click");
     if (st) st->set_value("affordable_offers", SettingValue(on));
   });
   // Ends the bottom row where that fits across, else a centred line of its own.

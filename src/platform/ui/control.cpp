@@ -24,6 +24,7 @@ struct GuiState {
   Vec2 pointer;
   NodeRef<Node> tooltip;
   NodeRef<Control> tooltip_owner;
+  std::function<void(std::string_view)> play_sound;
 
   static GuiState* of(SceneTree* tree) {
     if (!tree) return nullptr;
@@ -63,6 +64,13 @@ void set_ui_actions(SceneTree& tree, UiActions actions) { GuiState::of(&tree)->a
 const UiActions& ui_actions(SceneTree& tree) { return GuiState::of(&tree)->actions; }
 Control* ui_hovered(SceneTree& tree) { return GuiState::of(&tree)->hovered.get(); }
 Control* ui_focus_owner(SceneTree& tree) { return GuiState::of(&tree)->focus.get(); }
+void set_ui_sound_player(SceneTree& tree, std::function<void(std::string_view)> play) {
+  GuiState::of(&tree)->play_sound = std::move(play);
+}
+void play_ui_sound(const Node& from, std::string_view id) {
+  GuiState* g = GuiState::of(from.tree());
+  if (g && g->play_sound) g->play_sound(id);
+}
 
 static void flush_once(Node* n) {
   if (auto* c = dynamic_cast<Control*>(n)) c->flush_layout();

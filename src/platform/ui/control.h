@@ -295,6 +295,11 @@ Control* ui_hovered(SceneTree& tree);
 Control* ui_focus_owner(SceneTree& tree);
 // The top-most visible layer of `tree` (see Control::focus_layer), or null.
 Control* ui_top_layer(SceneTree& tree);
+// The sound a tree's controls make when used (a click, by id); the app points
+// it at its sound effects, tests record it. Nothing plays until it is set, nor
+// for a node outside a tree.
+void set_ui_sound_player(SceneTree& tree, std::function<void(std::string_view id)> play);
+void play_ui_sound(const Node& from, std::string_view id);
 
 // Finds the nearest ancestor of type T.
 template <class T>
