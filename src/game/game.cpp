@@ -143,7 +143,8 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   // stick held past its dead zone sends a stream of axis events: only the
   // first of a push moves the focus.
   InputMap* actions = &app.actions();
-  set_ui_actions(app.tree(), UiActions{[actions](const InputEvent& e, std::string_view action) {
+  set_ui_actions(app.tree(), UiActions{[actions](const InputEvent& e, UiAction ui_action) {
+                   std::string_view action = ui_action_name(ui_action);
                    if (e.type == InputType::PadAxis)
                      return actions->is_action(e, action) && actions->is_action_just_pressed(action);
                    return actions->is_action_pressed_event(e, action);

@@ -550,7 +550,7 @@ void CodexScreen::unhandled_input(const InputEvent& event) {
     event.set_handled();
     return;
   }
-  if (is_action(event, "ui_cancel")) {
+  if (is_action(event, UiAction::Cancel)) {
     event.set_handled();
     play_ui_sound(*this, "ui_click");
     close();

@@ -69,7 +69,7 @@ void ConfirmDialog::enter_tree() {
 
 void ConfirmDialog::input(const InputEvent& event) {
   // Seen before the host (a later child): cancel closes only the dialog.
-  if (!closed_ && !event.is_pointer() && is_action(event, "ui_cancel")) {
+  if (!closed_ && !event.is_pointer() && is_action(event, UiAction::Cancel)) {
     event.set_handled();
     play_ui_sound(*this, "ui_click");
     close();

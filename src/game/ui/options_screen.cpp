@@ -27,6 +27,9 @@ int OptionsScreen::last_tab = 0;
 
 namespace {
 
+// The settings' name for a binding kind (their tables are "keys" and "pads").
+std::string_view binding_store_name(BindingKind kind) { return kind == BindingKind::Key ? "keys" : "pads"; }
+
 constexpr Vec2 PANEL_LANDSCAPE{1000, 630};
 constexpr float PANEL_TALL = 0.86f;
 // Captions are at least this wide; a portrait screen (720 units across)
@@ -390,7 +393,7 @@ VBoxContainer* OptionsScreen::rows(std::string_view id) const {
   return nullptr;
 }
 
-Button* OptionsScreen::binding_button(std::string_view kind, std::string_view action) const {
+Button* OptionsScreen::binding_button(BindingKind kind, std::string_view action) const {
   for (const BindingButton& b : bindings_)
     if (b.kind == kind && b.action == action) return b.button.alive() ? b.button.get() : nullptr;
   return nullptr;
@@ -624,12 +627,12 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
   // Three columns where they fit; on a narrow panel each action's name
   // stands above its two buttons, which share the width.
   bool narrow = room_ < 2 * BINDING_BUTTON + 2 * 14 + BINDING_NAME;
-  auto add_button = [this](Control* parent, std::string_view kind, std::string_view action, float width, float font) {
-    std::string k(kind), act(action);
-    auto* b = parent->add_child(ui::button({}, [this, k, act] { start_capture(k, act); }, font, {width, 46}));
-    b->set_name(k + ":" + act);
+  auto add_button = [this](Control* parent, BindingKind kind, std::string_view action, float width, float font) {
+    std::string act(action);
+    auto* b = parent->add_child(ui::button({}, [this, kind, act] { start_capture(kind, act); }, font, {width, 46}));
+    b->set_name(std::string(binding_store_name(kind)) + ":" + act);
     b->focus_mode = FocusMode::All;
-    bindings_.push_back(BindingButton{k, act, b});
+    bindings_.push_back(BindingButton{kind, act, b});
     return b;
   };
   if (narrow) {
@@ -643,7 +646,7 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
       list->add_child(ui::label(std::string(a.shown), 20));
       auto* pair = list->add<HBoxContainer>(std::string(a.action));
       pair->set_separation(14);
-      for (std::string_view kind : {std::string_view("keys"), std::string_view("pads")})
+      for (BindingKind kind : {BindingKind::Key, BindingKind::Pad})
         add_button(pair, kind, a.action, 0, BINDING_FONT_NARROW)->set_h_size_flags(SIZE_EXPAND_FILL);
     }
   } else {
@@ -655,7 +658,7 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
       auto* name = grid->add_child(ui::label(std::string(a.shown), 20));
       name->set_h_size_flags(SIZE_EXPAND_FILL);
       name->set_v_size_flags(SIZE_SHRINK_CENTER);
-      for (std::string_view kind : {std::string_view("keys"), std::string_view("pads")})
+      for (BindingKind kind : {BindingKind::Key, BindingKind::Pad})
         add_button(grid, kind, a.action, BINDING_BUTTON, 19);
     }
   }
@@ -666,7 +669,7 @@ void OptionsScreen::refresh_bindings() {
   for (const BindingButton& b : bindings_) {
     Button* btn = b.button.get();
     if (!btn) continue;
-    btn->set_text(b.kind == "keys" ? settings_.key_name(b.action) : settings_.pad_name(b.action));
+    btn->set_text(b.kind == BindingKind::Key ? settings_.key_name(b.action) : settings_.pad_name(b.action));
   }
 }
 
@@ -688,13 +691,14 @@ void OptionsScreen::flash(std::string text, Color color) {
 
 // --- capture -------------------------------------------------------------------
 
-void OptionsScreen::start_capture(std::string_view kind, std::string_view action) {
-  if (kind != "keys" && kind != "pads") return;
+void OptionsScreen::start_capture(BindingKind kind, std::string_view action) {
   refresh_bindings();
-  capture_kind_ = std::string(kind);
+  capturing_ = true;
+  capture_kind_ = kind;
   capture_action_ = std::string(action);
   capture_left_ = CAPTURE_TIMEOUT;
-  if (Button* b = binding_button(kind, action)) b->set_text(kind == "keys" ? "Press a Key..." : "Press a Button...");
+  if (Button* b = binding_button(kind, action))
+    b->set_text(kind == BindingKind::Key ? "Press a Key..." : "Press a Button...");
 }
 
 bool OptionsScreen::capture_input(const InputEvent& event) {
@@ -707,16 +711,16 @@ bool OptionsScreen::capture_input(const InputEvent& event) {
       return true;
     }
     // A key during a controller capture is swallowed; the capture goes on.
-    if (capture_kind_ != "keys") return true;
+    if (capture_kind_ != BindingKind::Key) return true;
     std::string action = capture_action_;
-    settings_.rebind("keys", action, event.key);
+    settings_.rebind(binding_store_name(BindingKind::Key), action, event.key);
     end_capture(std::string(action_shown_name(action)) + " bound to " + settings_.key_name(action) + ".", ui::GOOD);
     return true;
   }
-  if (event.type == InputType::PadButton && event.is_press() && capture_kind_ == "pads") {
+  if (event.type == InputType::PadButton && event.is_press() && capture_kind_ == BindingKind::Pad) {
     event.set_handled();
     std::string action = capture_action_;
-    settings_.rebind("pads", action, event.button);
+    settings_.rebind(binding_store_name(BindingKind::Pad), action, event.button);
     end_capture(std::string(action_shown_name(action)) + " bound to " + settings_.pad_name(action) + ".", ui::GOOD);
     return true;
   }
@@ -724,8 +728,9 @@ bool OptionsScreen::capture_input(const InputEvent& event) {
 }
 
 void OptionsScreen::end_capture(std::string message, Color color) {
-  std::string kind = std::move(capture_kind_), action = std::move(capture_action_);
-  capture_kind_.clear();
+  BindingKind kind = capture_kind_;
+  std::string action = std::move(capture_action_);
+  capturing_ = false;
   capture_action_.clear();
   capture_left_ = 0;
   refresh_bindings();
@@ -780,7 +785,7 @@ void OptionsScreen::input(const InputEvent& event) {
   }
   // An open confirmation answers the other keys itself (cancel closes only it).
   if (confirming()) return;
-  if (is_action(event, "ui_cancel")) {
+  if (is_action(event, UiAction::Cancel)) {
     event.set_handled();
     play_ui_sound(*this, "ui_click");
     close();
@@ -790,7 +795,7 @@ void OptionsScreen::input(const InputEvent& event) {
 void OptionsScreen::close() {
   if (closing_) return;
   closing_ = true;
-  capture_kind_.clear();
+  capturing_ = false;
   capture_action_.clear();
   if (Control* f = focus_owner(); f && is_ancestor_of(f)) f->release_focus();
   closed.emit();

@@ -309,7 +309,7 @@ void PauseMenu::input(const InputEvent& event) {
   const Settings* st = main_.context().settings;
   bool pause = st && st->actions().is_action_pressed_event(event, "pause");
   // A confirmation, a later child, has already taken cancel if it is open.
-  if (pause || is_action(event, "ui_cancel")) {
+  if (pause || is_action(event, UiAction::Cancel)) {
     event.set_handled();
     play_ui_sound(*this, "ui_click");
     main_.close_pause();

@@ -404,7 +404,7 @@ void RunSetup::watch_mouse(const InputEvent& event) {
 }
 
 void RunSetup::unhandled_input(const InputEvent& event) {
-  if (!closed_ && !event.is_pointer() && is_action(event, "ui_cancel")) {
+  if (!closed_ && !event.is_pointer() && is_action(event, UiAction::Cancel)) {
     event.set_handled();
     play_ui_sound(*this, "ui_click");
     if (in_level_step()) show_weapon_step();

@@ -692,23 +692,24 @@ Control* Control::find_next_focus(bool forward) const {
   return all[forward ? (i + 1) % n : (i + n - 1) % n];
 }
 
-bool Control::is_action(const InputEvent& e, std::string_view action) const {
+bool Control::is_action(const InputEvent& e, UiAction action) const {
   GuiState* g = GuiState::of(tree());
   if (!g) return false;
   return g->actions.is_action && g->actions.is_action(e, action);
 }
 
 bool Control::handle_navigation(const InputEvent& e) {
-  static constexpr std::pair<std::string_view, Side> moves[] = {
-      {"ui_up", Side::Top}, {"ui_down", Side::Bottom}, {"ui_left", Side::Left}, {"ui_right", Side::Right}};
+  static constexpr std::pair<UiAction, Side> moves[] = {
+      {UiAction::Up, Side::Top}, {UiAction::Down, Side::Bottom}, {UiAction::Left, Side::Left},
+      {UiAction::Right, Side::Right}};
   for (auto [action, side] : moves) {
     if (!is_action(e, action)) continue;
     if (Control* to = find_focus_neighbor(side); to && to != this) to->grab_focus();
     e.set_handled();
     return true;
   }
-  bool next = is_action(e, "ui_focus_next");
-  if (next || is_action(e, "ui_focus_prev")) {
+  bool next = is_action(e, UiAction::FocusNext);
+  if (next || is_action(e, UiAction::FocusPrev)) {
     if (Control* to = find_next_focus(next); to && to != this) to->grab_focus();
     e.set_handled();
     return true;

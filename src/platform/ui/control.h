@@ -229,7 +229,7 @@ class Control : public Node {
   void capture_pointer();
   void release_pointer();
   bool has_pointer_capture() const;
-  bool is_action(const InputEvent& e, std::string_view action) const;
+  bool is_action(const InputEvent& e, UiAction action) const;
   void queue_layout();
   bool layout_dirty() const { return layout_dirty_; }
 
