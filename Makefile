@@ -1,9 +1,12 @@
-# Entry points for a fresh machine: `make run`, `make test` and `make web`.
+# Entry points for a fresh machine: `make run` builds the game alone (with
+# the sound effects and songs it generates) and starts it; `make test` builds
+# everything, tests and benchmarks included, and runs the tests; `make web`
+# builds the browser version.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PORT ?= 8080
 
-.PHONY: deps configure build run test bench clean web web-build web-test
+.PHONY: deps configure build game run test bench clean web web-build web-test
 
 deps:
 	@scripts/install_deps.sh
@@ -14,7 +17,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+game: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target umbrakin
+
+run: game
 	@$(BUILD_DIR)/umbrakin $(ARGS)
 
 test: build

@@ -1,6 +1,7 @@
 // Drawing the crowded arena: Oggle with six weapons and every item, 140
-// thoughts of mixed shapes, 300 shots and 400 pickups. The target is under
-// 2 ms of CPU per frame on one core, through the batcher.
+// thoughts of mixed shapes, 300 shots and 400 pickups, with the drawn
+// fallbacks (argument 0) and with the game's own sprites (argument 1). The
+// target is under 2 ms of CPU per frame on one core, through the batcher.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -21,8 +22,8 @@ struct Arena {
   std::unique_ptr<Art> art;
   GameContext ctx;
   SceneTree tree;
-  Arena() {
-    art = umbra::testing::no_art();
+  explicit Arena(bool sprites) {
+    art = sprites ? umbra::testing::generated_art() : umbra::testing::no_art();
     ctx.art = art.get();
     ctx.has_seed = true;
     ctx.seed = 19;
@@ -33,18 +34,19 @@ struct Arena {
 };
 
 void BM_CrowdDraw_Batcher(benchmark::State& state) {
-  Arena arena;
+  Arena arena(state.range(0) != 0);
   BatchCanvas canvas;
   for (auto _ : state) {
     canvas.begin_frame();
     arena.tree.draw(canvas, {1280, 720});
     benchmark::ClobberMemory();
   }
+  state.counters["batches"] = static_cast<double>(canvas.batches().size());
 }
-BENCHMARK(BM_CrowdDraw_Batcher)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdDraw_Batcher)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_CrowdDraw_Recording(benchmark::State& state) {
-  Arena arena;
+  Arena arena(state.range(0) != 0);
   RecordingCanvas canvas;
   for (auto _ : state) {
     canvas.clear();
@@ -53,11 +55,11 @@ void BM_CrowdDraw_Recording(benchmark::State& state) {
     benchmark::DoNotOptimize(canvas.calls().data());
   }
 }
-BENCHMARK(BM_CrowdDraw_Recording)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdDraw_Recording)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A whole frame: the scene's own update as well as the draw.
 void BM_CrowdFrame_Batcher(benchmark::State& state) {
-  Arena arena;
+  Arena arena(state.range(0) != 0);
   BatchCanvas canvas;
   for (auto _ : state) {
     arena.tree.process(1.0f / 60.0f);
@@ -66,6 +68,6 @@ void BM_CrowdFrame_Batcher(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_CrowdFrame_Batcher)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdFrame_Batcher)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -44,6 +44,8 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
       o.mobile = true;
     } else if (a == "--portrait") {
       o.portrait = true;
+    } else if (a == "--frame-stats") {
+      o.frame_stats = true;
     } else if (a == "--frames") {
       if (!value(v)) break;
       if (!parse_number(v, o.frames) || o.frames < 0) {
@@ -89,6 +91,9 @@ std::string command_line_help(const std::string& scene_names) {
          "  --headless          no window, no audio device, nothing drawn\n"
          "  --frames N          run N frames, then exit\n"
          "  --screenshot FILE   after the frames, write what the window shows as PNG\n"
+         "  --frame-stats       at the end, print the frames' update, draw, present and\n"
+         "                      whole-frame times (median, 95th percentile, worst; in ms)\n"
+         "                      as one JSON line\n"
          "  --seed N            seed the game's random sources, so a run replays exactly\n"
          "  --size WxH          window size in pixels (default 1280x720)\n"
          "  --mobile            behave as on a phone (touch stick, portrait default)\n"

@@ -16,6 +16,7 @@ struct CommandLine {
   bool headless = false;
   long frames = -1;            // run this many frames, then exit
   std::string screenshot;      // PNG written after the frames
+  bool frame_stats = false;    // print the frames' timings as one JSON line at the end
   bool has_seed = false;
   uint64_t seed = 0;
   int width = 0;               // 0: the default size

@@ -17,6 +17,7 @@
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/font.h"
+#include "platform/frame_stats.h"
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/ui/control.h"
@@ -96,6 +97,7 @@ int write_screenshot(App& app, const std::string& path) {
 }  // namespace
 
 int run_launcher(int argc, char** argv) {
+  const double start_ms = steady_ms();
   std::vector<std::string> args(argv + 1, argv + argc);
   // The balance driver needs no window, no audio and no player files.
   SimParse sim = parse_sim_args(args);
@@ -136,7 +138,9 @@ int run_launcher(int argc, char** argv) {
     return 2;
   }
 
-  App app(app_desc(o));
+  AppDesc desc = app_desc(o);
+  desc.start_ms = start_ms;
+  App app(desc);
   if (!app.init()) return 1;
   Font::set_default_path(files::resource_path("fonts/DejaVuSans.ttf").string());
   GameOptions game_options;
@@ -166,11 +170,14 @@ int run_launcher(int argc, char** argv) {
   } else {
     app.set_screen_now([&] { return make_app_scene(o.scene, game.context()); });
   }
+  // Sized for the asked frames, or a minute at 60 fps for an open-ended run.
+  if (o.frame_stats) app.record_frame_stats(o.frames > 0 ? size_t(o.frames) : 3600);
   if (!run_scripted(app, o)) return 2;
   // Headless runs end with a line that two runs of one seed can be compared by.
   if (o.headless && o.scene.empty())
     if (auto* run = dynamic_cast<Main*>(app.screen())) std::printf("%s\n", run_summary(*run).c_str());
 
+  if (o.frame_stats) std::printf("%s\n", app.frame_stats().json_line(app.renderer().name()).c_str());
   int result = 0;
   if (!o.ui_tree.empty() && !write_ui_tree(app, o.ui_tree)) result = 1;
   if (!o.screenshot.empty() && write_screenshot(app, o.screenshot) != 0) result = 1;

@@ -22,6 +22,7 @@ constexpr float MAX_FRAME_DELTA = 0.1f;
 }  // namespace
 
 App::App(AppDesc desc) : desc_(std::move(desc)) {
+  if (desc_.start_ms <= 0) desc_.start_ms = steady_ms();
   auto services = std::make_unique<Node>("Services");
   services->set_process_mode(ProcessMode::Always);
   services_root_ = tree_.root()->add_child(std::move(services));
@@ -87,7 +88,10 @@ void App::update_view() {
 
 void App::set_vsync(bool on) {
   desc_.vsync = on;
-  if (renderer_) renderer_->set_vsync(on);
+  // Scripted runs step fixed game time as fast as the machine draws: a
+  // stored vsync setting must not hold them to the display (SDL's software
+  // renderer would sleep out each refresh interval).
+  if (renderer_ && !desc_.fixed_step) renderer_->set_vsync(on);
 }
 
 bool App::capture_frame(Image& out) { return renderer_ && renderer_->draws() && renderer_->read_pixels(out); }
@@ -185,6 +189,11 @@ void App::pump_events() {
   }
 }
 
+void App::record_frame_stats(size_t frames) {
+  recording_stats_ = true;
+  frame_stats_.reserve(frames);
+}
+
 void App::deliver_scripted() {
   // Moved out first: a handler may queue more for the next frame.
   std::vector<InputEvent> now;
@@ -198,6 +207,7 @@ void App::deliver_scripted() {
 bool App::step() {
   if (quitting_) return false;
   uint64_t now = SDL_GetPerformanceCounter();
+  const double tick_ms = 1000.0 / double(SDL_GetPerformanceFrequency());
   double real = double(now - last_ticks_) / double(SDL_GetPerformanceFrequency());
   last_ticks_ = now;
   bool fixed = desc_.flags.headless || desc_.fixed_step;
@@ -211,14 +221,26 @@ bool App::step() {
   if (mixer_) mixer_->update(std::min(real, 0.25));
   apply_screen_switch();
 
+  FrameTimes times;
+  uint64_t mark = SDL_GetPerformanceCounter();
+  times.update_ms = double(mark - now) * tick_ms;
   if (renderer_ && renderer_->draws()) {
     Canvas& canvas = renderer_->begin_frame(clear_color_);
     tree_.draw(canvas);
+    uint64_t drawn = SDL_GetPerformanceCounter();
+    times.draw_ms = double(drawn - mark) * tick_ms;
     renderer_->end_frame();
+    mark = SDL_GetPerformanceCounter();
+    times.present_ms = double(mark - drawn) * tick_ms;
     if (!drawn_a_frame_) {
       drawn_a_frame_ = true;
       web::first_frame_drawn();
     }
+  }
+  times.frame_ms = double(mark - now) * tick_ms;
+  if (recording_stats_) {
+    if (frame_stats_.frames() == 0) frame_stats_.set_first_frame_ms(steady_ms() - desc_.start_ms);
+    frame_stats_.add(times);
   }
 
   ++fps_frames_;

@@ -12,6 +12,7 @@
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
+#include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
 #include "platform/node.h"
@@ -46,7 +47,10 @@ struct AppDesc {
   // Headless and scripted runs advance by this fixed step so a seeded run
   // replays exactly, however fast the machine draws.
   float headless_step = 1.0f / 60.0f;
-  bool fixed_step = false;  // also with a window (scripted frames, screenshots)
+  // steady_ms() when the process started (first thing in main); 0 counts
+  // from the App's construction. Start-up is measured from here.
+  double start_ms = 0;
+  bool fixed_step = false;  // also with a window (scripted frames, screenshots); never waits for vsync
 };
 
 using ScreenFactory = std::function<std::unique_ptr<Node>()>;
@@ -112,6 +116,10 @@ class App {
   bool focused() const { return focused_; }
   // Copies the last drawn frame; false when headless.
   bool capture_frame(Image& out);
+  // Records every drawn frame's timings from now on; `frames` sizes the
+  // buffers so recording does not allocate.
+  void record_frame_stats(size_t frames);
+  const FrameStats& frame_stats() const { return frame_stats_; }
 
   // --- scripted input --------------------------------------------------------
   // Delivered with the next frame's events, after the platform's own, exactly
@@ -168,6 +176,8 @@ class App {
   double fps_window_ = 0.0;
   std::vector<InputEvent> events_;
   std::vector<InputEvent> scripted_;
+  bool recording_stats_ = false;
+  FrameStats frame_stats_;
 };
 
 }  // namespace umbra

@@ -49,11 +49,38 @@ std::span<const Color> modulated_into(std::vector<Color>& out, std::span<const C
   return out;
 }
 
+// Triangles of a convex ring of n vertices as a strip that zigzags from the
+// topmost vertex down to the bottom, so each triangle spans a thin band of
+// rows. A fan from one vertex covers the same pixels, but its long slivers
+// have bounding boxes many times their area, and a software rasteriser walks
+// every pixel of those boxes. `emit` takes three ring indices.
+template <class Emit>
+void zigzag_triangles(uint32_t n, uint32_t top, Emit&& emit) {
+  auto next = [n](uint32_t i) { return i + 1 == n ? 0 : i + 1; };
+  auto prev = [n](uint32_t i) { return i == 0 ? n - 1 : i - 1; };
+  uint32_t left = next(top), right = prev(top);
+  emit(top, left, right);
+  bool step_left = true;
+  for (uint32_t made = 1; made + 2 < n; ++made) {
+    if (step_left) {
+      uint32_t l = next(left);
+      emit(left, l, right);
+      left = l;
+    } else {
+      uint32_t r = prev(right);
+      emit(right, left, r);
+      right = r;
+    }
+    step_left = !step_left;
+  }
+}
+
 }  // namespace
 
 BatchCanvas::BatchCanvas(BatchCanvasDesc desc) : desc_(desc) { unit_circles_.resize(MAX_SEGMENTS + 1); }
 
 void BatchCanvas::begin_frame() {
+  culled_ = 0;
   vcount_ = 0;
   icount_ = 0;
   batches_.clear();
@@ -79,6 +106,27 @@ const std::vector<Vec2>& BatchCanvas::unit_circle(int segments) {
     for (int i = 0; i < segments; ++i) table[i] = Vec2::from_angle(TAU * float(i) / float(segments));
   }
   return table;
+}
+
+// --- culling ------------------------------------------------------------------
+
+bool BatchCanvas::outside_view(Vec2 lo, Vec2 hi) {
+  Rect2 view = viewport_;
+  if (has_clip()) view = view.size.x > 0 ? view.intersection(target_clip()) : target_clip();
+  if (!(view.size.x > 0) || !(view.size.y > 0)) return false;
+  const bool out = hi.x < view.position.x || hi.y < view.position.y || lo.x > view.end().x || lo.y > view.end().y;
+  culled_ += out;
+  return out;
+}
+
+bool BatchCanvas::outside_view(std::span<const Vec2> points, float margin) {
+  if (points.empty() || (viewport_.size.x <= 0 && !has_clip())) return false;
+  Vec2 lo = points[0], hi = points[0];
+  for (Vec2 p : points) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  return outside_view(lo - Vec2{margin, margin}, hi + Vec2{margin, margin});
 }
 
 // --- batching -----------------------------------------------------------------
@@ -119,7 +167,10 @@ bool BatchCanvas::triangulate(std::span<const Vec2> p, bool ccw) {
     if ((b - a).cross(c - b) * sign < -1e-6f) convex = false;
   }
   if (convex) {
-    for (uint32_t i = 1; i + 1 < n; ++i) push_triangle(0, i, i + 1);
+    uint32_t top = 0;
+    for (uint32_t i = 1; i < n; ++i)
+      if (p[i].y < p[top].y) top = i;
+    zigzag_triangles(uint32_t(n), top, [&](uint32_t a, uint32_t b, uint32_t c) { push_triangle(a, b, c); });
     return true;
   }
   // Ear clipping: cut off a convex corner with no other vertex inside it
@@ -190,6 +241,7 @@ void BatchCanvas::fill_target(std::span<const Vec2> in_points, std::span<const C
   }
   const size_t n = points_.size();
   if (n < 3) return;
+  if (outside_view(points_, desc_.feather)) return;
   const float area = signed_area(points_);
   if (std::fabs(area) < 1e-6f) return;
   const bool ccw = area > 0;
@@ -227,6 +279,8 @@ void BatchCanvas::fill_target(std::span<const Vec2> in_points, std::span<const C
 
 void BatchCanvas::fill_circle_target(Vec2 c, float r, Color color, int segments) {
   if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
+  const Vec2 reach{r + desc_.feather, r + desc_.feather};
+  if (outside_view(c - reach, c + reach)) return;
   const uint32_t n = uint32_t(segments > 0 ? std::clamp(segments, 3, MAX_SEGMENTS) : circle_segments(r));
   const Vec2* dirs = unit_circle(int(n)).data();
   const uint32_t base = begin_shape(nullptr);
@@ -239,11 +293,13 @@ void BatchCanvas::fill_circle_target(Vec2 c, float r, Color color, int segments)
     v[n + i] = Vertex{c + dirs[i] * ro, outer, {}};
   }
   uint32_t* out = reserve_indices((n - 2) * 3 + n * 6);
-  for (uint32_t i = 1; i + 1 < n; ++i) {
-    *out++ = base;
-    *out++ = base + i;
-    *out++ = base + i + 1;
-  }
+  // The ring starts at angle 0 and turns clockwise on screen, so the topmost
+  // vertex (angle -pi/2) sits three quarters of the way round.
+  zigzag_triangles(n, (3 * n) / 4, [&](uint32_t a, uint32_t b, uint32_t c) {
+    *out++ = base + a;
+    *out++ = base + b;
+    *out++ = base + c;
+  });
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t j = i + 1 == n ? 0 : i + 1;
     *out++ = base + i;
@@ -287,6 +343,8 @@ void BatchCanvas::stroke_target(std::span<const Vec2> in_points, std::span<const
   const size_t n = points_.size();
   if (n < 2) return;
   if (closed && n < 3) closed = false;
+  // Miters reach at most the limit in half-widths past a point.
+  if (outside_view(points_, ho * std::max(desc_.miter_limit, 1.0f) + f)) return;
 
   auto normal_of = [](Vec2 d) { return Vec2{-d.y, d.x}; };
   auto add = [&](Vec2 p, Vec2 plus, Vec2 minus, Color c) {
@@ -475,6 +533,7 @@ void BatchCanvas::rect_outline(Rect2 r, Color color, float width) {
 // --- textures ------------------------------------------------------------------------
 
 void BatchCanvas::quad_target(const Texture* texture, const Vec2 p[4], const Vec2 uv[4], const Color c[4]) {
+  if (outside_view(std::span<const Vec2>(p, 4), 0.0f)) return;
   begin_shape(texture);
   for (int i = 0; i < 4; ++i) push_vertex(p[i], c[i], uv[i]);
   push_triangle(0, 1, 2);
@@ -610,8 +669,11 @@ void BatchCanvas::emit_text_pass(Vec2 position, std::string_view str, const Text
     Vec2 origin = t.xform({x, top + line * line_h + font.ascent(size)});
     if (snap) origin = {std::round(origin.x), std::round(origin.y)};
     float pen = 0;
+    char32_t prev = 0;
     for (size_t i = 0; i < text_line.size();) {
       char32_t cp = next_codepoint(text_line, i);
+      pen += font.kerning(prev, cp, size);
+      prev = cp;
       const AtlasGlyph* g = font.glyph(cp, bucket, outline_px);
       if (g && !g->atlas.empty()) {
         // Looked up per glyph: rasterising a new glyph may grow the atlas.
@@ -620,12 +682,18 @@ void BatchCanvas::emit_text_pass(Vec2 position, std::string_view str, const Text
         Vec2 hi = lo + Vec2{float(g->atlas.w), float(g->atlas.h)} * k;
         Vec2 a{float(g->atlas.x) * inv_atlas.x, float(g->atlas.y) * inv_atlas.y};
         Vec2 b{float(g->atlas.x + g->atlas.w) * inv_atlas.x, float(g->atlas.y + g->atlas.h) * inv_atlas.y};
+        const Vec2 corners[4] = {origin + t.basis_xform(lo), origin + t.basis_xform({hi.x, lo.y}),
+                                 origin + t.basis_xform(hi), origin + t.basis_xform({lo.x, hi.y})};
+        if (outside_view(corners, 0.0f)) {
+          pen += font.char_advance(cp, size);
+          continue;
+        }
         const uint32_t base = begin_shape(texture);
         Vertex* v = reserve_vertices(4);
-        v[0] = Vertex{origin + t.basis_xform(lo), color, a};
-        v[1] = Vertex{origin + t.basis_xform({hi.x, lo.y}), color, {b.x, a.y}};
-        v[2] = Vertex{origin + t.basis_xform(hi), color, b};
-        v[3] = Vertex{origin + t.basis_xform({lo.x, hi.y}), color, {a.x, b.y}};
+        v[0] = Vertex{corners[0], color, a};
+        v[1] = Vertex{corners[1], color, {b.x, a.y}};
+        v[2] = Vertex{corners[2], color, b};
+        v[3] = Vertex{corners[3], color, {a.x, b.y}};
         uint32_t* out = reserve_indices(6);
         out[0] = base;
         out[1] = base + 1;

@@ -42,6 +42,12 @@ class BatchCanvas final : public Canvas {
 
   // Drops the previous frame's geometry (keeping capacity) and resets state.
   void begin_frame();
+  // The target area that shows (window pixels). Shapes wholly outside it,
+  // or outside the current clip, are dropped before they are tessellated.
+  // A zero size (the default) culls nothing.
+  void set_viewport(Rect2 target) { viewport_ = target; }
+  // Shapes dropped by culling since begin_frame (for tests and benchmarks).
+  size_t culled() const { return culled_; }
 
   std::span<const Vertex> vertices() const { return {vertices_.data(), vcount_}; }
   std::span<const uint32_t> indices() const { return {indices_.data(), icount_}; }
@@ -98,6 +104,9 @@ class BatchCanvas final : public Canvas {
     out[2] = shape_base_ + c;
   }
   void end_shape();
+  // True when a shape covering target-space `lo`..`hi` can't show.
+  bool outside_view(Vec2 lo, Vec2 hi);
+  bool outside_view(std::span<const Vec2> points, float margin);
 
   // Target-space work shared by the primitives. `colors` is one per point or
   // a single colour when its size is 1; colours are already modulated.
@@ -111,6 +120,8 @@ class BatchCanvas final : public Canvas {
   const std::vector<Vec2>& unit_circle(int segments);
 
   BatchCanvasDesc desc_;
+  Rect2 viewport_;
+  size_t culled_ = 0;
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<Batch> batches_;

@@ -113,6 +113,14 @@ std::unique_ptr<Font> Font::load(const std::string& path) {
     if (c >= 32 && TTF_GlyphMetrics32(f, c, &minx, &maxx, &miny, &maxy, &adv) == 0)
       font->ascii_advance_[c] = float(adv) / METRICS_PX;
   }
+  // Kerning pairs are read without hinting at the metrics size like the
+  // advances, so kerned text measures the same at every size.
+  font->ascii_kerning_.assign(128 * 128, 0.0f);
+  if (TTF_GetFontKerning(f)) {
+    for (char32_t a = 32; a < 127; ++a)
+      for (char32_t b = 32; b < 127; ++b)
+        font->ascii_kerning_[a * 128 + b] = float(TTF_GetFontKerningSizeGlyphs32(f, a, b)) / METRICS_PX;
+  }
   font->atlas_ = Texture::from_image(Image(ATLAS_START, ATLAS_START), TextureDesc{.keep_image = true});
   return font;
 }
@@ -140,32 +148,65 @@ float Font::advance_unit(char32_t cp) const {
   return a;
 }
 
-float Font::line_width(std::string_view line, float size) const {
-  float w = 0;
-  for (size_t i = 0; i < line.size();) {
-    char32_t cp = next_codepoint(line, i);
-    if (cp == '\n') break;
-    w += advance_unit(cp);
-  }
-  return w * size;
+float Font::kerning_unit(char32_t prev, char32_t next) const {
+  if (!metrics_font_ || prev == 0 || next == 0) return 0;
+  if (prev < 128 && next < 128) return ascii_kerning_[prev * 128 + next];
+  uint64_t key = (uint64_t(prev) << 32) | uint64_t(next);
+  auto it = kerning_cache_.find(key);
+  if (it != kerning_cache_.end()) return it->second;
+  float k = TTF_GetFontKerning(metrics_font_)
+                ? float(TTF_GetFontKerningSizeGlyphs32(metrics_font_, prev, next)) / METRICS_PX
+                : 0.0f;
+  kerning_cache_.emplace(key, k);
+  return k;
 }
+
+float Font::run_unit(std::string_view run) const {
+  float w = 0;
+  char32_t prev = 0;
+  for (size_t i = 0; i < run.size();) {
+    char32_t cp = next_codepoint(run, i);
+    if (cp == '\n') break;
+    w += kerning_unit(prev, cp) + advance_unit(cp);
+    prev = cp;
+  }
+  return w;
+}
+
+float Font::line_width(std::string_view line, float size) const { return run_unit(line) * size; }
 
 Vec2 Font::measure(std::string_view text, float size) const {
   float widest = 0, current = 0;
   int lines = 1;
+  char32_t prev = 0;
   for (size_t i = 0; i < text.size();) {
     char32_t cp = next_codepoint(text, i);
     if (cp == '\n') {
       widest = std::max(widest, current);
       current = 0;
+      prev = 0;
       ++lines;
       continue;
     }
-    current += advance_unit(cp);
+    current += kerning_unit(prev, cp) + advance_unit(cp);
+    prev = cp;
   }
   widest = std::max(widest, current);
   return {widest * size, float(lines) * line_height(size)};
 }
+
+namespace {
+char32_t first_codepoint(std::string_view s) {
+  size_t i = 0;
+  return s.empty() ? 0 : next_codepoint(s, i);
+}
+char32_t last_codepoint(std::string_view s) {
+  if (s.empty()) return 0;
+  size_t start = s.size() - 1;
+  while (start > 0 && (uint8_t(s[start]) & 0xC0) == 0x80) --start;
+  return next_codepoint(s, start);
+}
+}  // namespace
 
 std::vector<std::string> Font::wrap(std::string_view text, float size, float max_width) const {
   std::vector<std::string> out;
@@ -189,10 +230,13 @@ std::vector<std::string> Font::wrap(std::string_view text, float size, float max
       pos = we;
       any_word = true;
       float word_w = line_width(word, size);
-      if (!line.empty() && line_w + space + word_w <= max_width) {
+      // Joining kerns the space against both of its neighbours, as drawing will.
+      float join = line.empty() ? 0.0f
+                                : (kerning_unit(last_codepoint(line), ' ') + kerning_unit(' ', first_codepoint(word))) * size;
+      if (!line.empty() && line_w + join + space + word_w <= max_width) {
         line += ' ';
         line += word;
-        line_w += space + word_w;
+        line_w += join + space + word_w;
         continue;
       }
       if (!line.empty()) {
@@ -211,11 +255,14 @@ std::vector<std::string> Font::wrap(std::string_view text, float size, float max
       while (i < word.size()) {
         size_t piece_start = i;
         float piece_w = 0;
+        char32_t prev = 0;
         while (i < word.size()) {
           size_t next = i;
-          float a = advance_unit(next_codepoint(word, next)) * size;
+          char32_t cp = next_codepoint(word, next);
+          float a = (kerning_unit(prev, cp) + advance_unit(cp)) * size;
           if (i > piece_start && piece_w + a > max_width) break;
           piece_w += a;
+          prev = cp;
           i = next;
         }
         std::string_view piece = word.substr(piece_start, i - piece_start);

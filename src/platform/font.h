@@ -58,6 +58,10 @@ class Font {
   float ascent(float size) const { return ascent_ * size; }
   float descent(float size) const { return descent_ * size; }
   float char_advance(char32_t codepoint, float size) const { return advance_unit(codepoint) * size; }
+  // The font's kerning between two neighbours (negative pulls `next` closer
+  // to `prev`); 0 when either is 0 or the font has no pair for them. Text is
+  // laid out as pen += kerning(prev, c) + advance(c), measured and drawn alike.
+  float kerning(char32_t prev, char32_t next, float size) const { return kerning_unit(prev, next) * size; }
 
   // Word wrap: breaks at spaces and newlines; a word wider than max_width is
   // broken between characters. No line is wider than max_width unless it is
@@ -76,6 +80,9 @@ class Font {
  private:
   Font() = default;
   float advance_unit(char32_t cp) const;
+  float kerning_unit(char32_t prev, char32_t next) const;
+  // Width of a run of text in ems, kerning included; stops at a newline.
+  float run_unit(std::string_view utf8) const;
   TTF_Font* bucket_font(int bucket) const;
   bool place(int w, int h, PixelRect& out) const;
 
@@ -86,6 +93,9 @@ class Font {
   float line_skip_ = 1.17f;
   std::array<float, 128> ascii_advance_{};
   mutable std::unordered_map<char32_t, float> advance_cache_;
+  // Kerning of printable ASCII pairs, read once at load; others on first use.
+  std::vector<float> ascii_kerning_;
+  mutable std::unordered_map<uint64_t, float> kerning_cache_;
 
   mutable std::unordered_map<int, TTF_Font*> bucket_fonts_;
   mutable std::unordered_map<uint64_t, AtlasGlyph> glyphs_;

@@ -298,6 +298,36 @@ void Image::unpremultiply() {
   }
 }
 
+Image Image::hue_shifted(float target_hue, float saturation, float brightness) const {
+  Image out = *this;
+  uint8_t* p = out.data();
+  for (size_t i = 0; i + 3 < out.byte_size(); i += 4) {
+    if (p[i + 3] == 0) continue;
+    float r = p[i] / 255.0f, g = p[i + 1] / 255.0f, b = p[i + 2] / 255.0f;
+    float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    float s = mx > 0.0f ? (mx - mn) / mx : 0.0f;
+    Color c = Color::from_hsv(target_hue, std::min(1.0f, s * saturation), std::min(1.0f, mx * brightness));
+    p[i] = uint8_t(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255.0f));
+    p[i + 1] = uint8_t(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255.0f));
+    p[i + 2] = uint8_t(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255.0f));
+  }
+  return out;
+}
+
+Image Image::silhouette(Color c) const {
+  Image out = *this;
+  uint8_t* p = out.data();
+  auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  const uint8_t r = byte(c.r), g = byte(c.g), b = byte(c.b);
+  for (size_t i = 0; i + 3 < out.byte_size(); i += 4) {
+    p[i] = r;
+    p[i + 1] = g;
+    p[i + 2] = b;
+    p[i + 3] = byte(c.a * float(p[i + 3]) / 255.0f);
+  }
+  return out;
+}
+
 Image make_radial_gradient(int size, Color inner, Color outer, float inner_stop, float falloff) {
   return make_radial_gradient(size, RadialGradientDesc{inner, outer, inner_stop, falloff});
 }

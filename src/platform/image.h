@@ -71,6 +71,14 @@ class Image {
   // A transparent border of `border` texels on every side.
   Image padded(int border) const;
   Image resized(int width, int height, ResizeFilter filter = ResizeFilter::Lanczos) const;
+  // The colour-shift effect: every texel takes the hue `target_hue` (0..1)
+  // and keeps its own lightness and shading, its saturation times
+  // `saturation` and its value times `brightness` (each at most 1). Alpha is
+  // kept, and texels without colour (white glints, greys) stay as they are.
+  Image hue_shifted(float target_hue, float saturation = 1.0f, float brightness = 1.0f) const;
+  // Every texel in colour `c` (its alpha times the texel's): the image's
+  // shape as a flat silhouette.
+  Image silhouette(Color c) const;
   // Straight to premultiplied alpha and back (in place).
   void premultiply();
   void unpremultiply();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/canvas.h"
 #include "platform/math.h"
@@ -28,6 +29,8 @@ class Renderer {
   virtual void set_vsync(bool on) = 0;
   // False for the null renderer.
   virtual bool draws() const = 0;
+  // The backend's name as SDL gives it ("software", "opengl"), "none" when nothing draws.
+  virtual std::string name() const = 0;
 };
 
 // A renderer that draws nothing and owns no GPU resources.

@@ -15,6 +15,7 @@ class NullRenderer final : public Renderer {
   bool read_pixels(Image&) override { return false; }
   void set_vsync(bool) override {}
   bool draws() const override { return false; }
+  std::string name() const override { return "none"; }
 
  private:
   Vec2 size_;

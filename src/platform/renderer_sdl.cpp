@@ -7,6 +7,7 @@
 #include "platform/batch_canvas.h"
 #include "platform/image.h"
 #include "platform/log.h"
+#include "platform/renderer_soft.h"
 #include "platform/texture.h"
 
 namespace umbra {
@@ -33,6 +34,7 @@ class SdlRenderer final : public Renderer {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     size_ = {float(w), float(h)};
+    canvas_.set_viewport(Rect2{{0, 0}, size_});
     return canvas_;
   }
 
@@ -69,6 +71,11 @@ class SdlRenderer final : public Renderer {
 
   void set_vsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
   bool draws() const override { return true; }
+  std::string name() const override {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";
+    return info.name;
+  }
 
  private:
   struct GpuTexture {
@@ -170,14 +177,16 @@ class SdlRenderer final : public Renderer {
 std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool software) {
   if (!window) return nullptr;
   const Uint32 vsync_flag = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  // SDL_RENDER_DRIVER=software asks for the same thing from outside.
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (driver && SDL_strcasecmp(driver, "software") == 0) software = true;
   SDL_Renderer* r = nullptr;
   if (!software) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync_flag);
-  // Left alone, SDL backs a software renderer's window surface with a GL
-  // texture, loading the GL driver after all (and with it the allocations
-  // that driver leaves behind when SDL unloads it). Asked for software, we
-  // want the plain framebuffer. SDL reads this when the surface is first made.
-  if (!r && software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (r) return std::make_unique<SdlRenderer>(r);
+  // Without a GPU (or asked for software), our own rasteriser draws; SDL's
+  // software renderer is the last resort for window surfaces it can't use.
+  if (auto soft = make_soft_renderer(window, vsync)) return soft;
+  r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!r) {
     log_line("Renderer: can't create a renderer: %s", SDL_GetError());
     return nullptr;

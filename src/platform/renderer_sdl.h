@@ -13,9 +13,11 @@
 
 namespace umbra {
 
-// Accelerated with a fallback to software; `software` forces the software
-// renderer (what the offscreen video driver needs for screenshots). Null,
-// after one log line, when no renderer can be made.
+// Accelerated with a fallback to our software renderer (renderer_soft.h);
+// `software`, or SDL_RENDER_DRIVER=software, asks for software drawing
+// (what the offscreen video driver needs for screenshots). SDL's own
+// software renderer is the last resort. Null, after one log line, when no
+// renderer can be made.
 std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool software);
 
 }  // namespace umbra

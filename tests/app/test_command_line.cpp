@@ -8,7 +8,7 @@ using namespace umbra;
 
 TEST(CommandLine, ReadsEveryOption) {
   auto r = parse_command_line({"--headless", "--frames", "600", "--seed", "7", "--size", "720x1280", "--mobile",
-                               "--portrait", "--scene", "engine", "--screenshot", "shot.png"});
+                               "--portrait", "--scene", "engine", "--screenshot", "shot.png", "--frame-stats"});
   ASSERT_EQ(r.error, "");
   const CommandLine& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -21,6 +21,7 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_TRUE(o.portrait);
   EXPECT_EQ(o.scene, "engine");
   EXPECT_EQ(o.screenshot, "shot.png");
+  EXPECT_TRUE(o.frame_stats);
 }
 
 TEST(CommandLine, RejectsBadValues) {

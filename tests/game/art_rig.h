@@ -1,5 +1,6 @@
 // An Art service that finds no files anywhere, so every drawing takes its
-// built-in fallback; shared by the drawing tests and the drawing benchmark.
+// built-in fallback, and one that reads the sprites the build drew; shared by
+// the drawing tests and the drawing benchmark.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "game/art/art.h"
+#include "platform/files.h"
 
 namespace umbra::testing {
 
@@ -26,6 +28,15 @@ inline std::unique_ptr<Art> no_art(bool headless = false) {
   d.developer = false;
   d.headless = headless;
   d.files = std::make_unique<NoFiles>();
+  return std::make_unique<Art>(std::move(d));
+}
+
+// The prepared sprites the build wrote into its resources, read as a
+// packaged game reads them.
+inline std::unique_ptr<Art> generated_art() {
+  ArtDesc d;
+  d.resource_root = files::resource_path(".").string();
+  d.developer = false;
   return std::make_unique<Art>(std::move(d));
 }
 

@@ -21,6 +21,7 @@
 #include "platform/recording_canvas.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_container.h"
+#include "platform/ui/simple_controls.h"
 #include "platform/ui/tab_container.h"
 
 using namespace umbra;
@@ -193,10 +194,11 @@ TEST(CodexScreen, ThoughtDetailForKindsAndBosses) {
   std::snprintf(line, sizeof line, "From wave %d\nHP %d   Speed %d   Damage %d", stray.min_wave, int(stray.hp),
                 int(stray.speed), int(stray.damage));
   EXPECT_TRUE(has_text(pane, line));
-  ASSERT_TRUE(stray.lore.empty());
-  const Label* lore = label_with(pane, "(Lore not written yet.)");
+  ASSERT_FALSE(stray.lore.empty());
+  const Label* lore = label_with(pane, std::string(stray.lore));
   ASSERT_NE(lore, nullptr);
-  EXPECT_TRUE(same(lore->font_color(), ui::MUTED));
+  EXPECT_TRUE(same(lore->font_color(), ui::ACCENT));
+  EXPECT_EQ(label_with(pane, "(Lore not written yet.)"), nullptr);
   EXPECT_NE(find<HSeparator>(pane), nullptr);
 
   const data::EnemyDef& boss = *data::enemy("the_blackout");
@@ -205,6 +207,64 @@ TEST(CodexScreen, ThoughtDetailForKindsAndBosses) {
                 int(boss.speed), int(boss.damage));
   EXPECT_TRUE(has_text(pane, line));
   EXPECT_FALSE(has_text_containing(pane, "From wave"));
+}
+
+// With the game's own sprites every weapon and item entry shows its icon,
+// thoughts with a picture show it, and the rest keep their drawn shape.
+TEST(CodexScreen, EntriesShowTheGeneratedIcons) {
+  Codex c;
+  auto art = umbra::testing::generated_art();
+  c.ctx.art = art.get();
+  c.profile.discover("weapons", "gaze_bolt");
+  c.profile.discover("items", "tear_ducts");
+  c.profile.discover("enemies", "stray_thought");
+  c.profile.discover("enemies", "earworm");
+  CodexScreen& s = c.open();
+  c.frame();
+  auto picture_of = [](const Node* root) -> const ImageRect* {
+    std::vector<const Node*> stack{root};
+    while (!stack.empty()) {
+      const Node* n = stack.back();
+      stack.pop_back();
+      if (auto* img = dynamic_cast<const ImageRect*>(n)) return img;
+      for (size_t k = 0; k < n->child_count(); ++k) stack.push_back(n->child(k));
+    }
+    return nullptr;
+  };
+  struct Case {
+    int tab;
+    std::string_view id;
+    const char* sprite;  // null: drawn
+  };
+  for (Case k : {Case{0, "gaze_bolt", "icons/weapon_gaze_bolt"}, Case{0, "outburst", "icons/weapon_outburst"},
+                 Case{1, "tear_ducts", "icons/item_tear_ducts"}, Case{2, "stray_thought", "enemies/stray_thought"},
+                 Case{2, "earworm", nullptr}}) {
+    const auto& tab = s.entry_tabs[static_cast<size_t>(k.tab)];
+    size_t index = 0;
+    std::vector<std::string_view> ids;
+    if (k.tab == 0) ids.assign(data::weapon_ids().begin(), data::weapon_ids().end());
+    if (k.tab == 1) ids.assign(data::item_ids().begin(), data::item_ids().end());
+    if (k.tab == 2)
+      for (const data::EnemyDef& e : data::ENEMIES) ids.push_back(e.id);
+    while (index < ids.size() && ids[index] != k.id) ++index;
+    ASSERT_LT(index, tab.entries.size()) << k.id;
+    const ImageRect* img = picture_of(tab.entries[index]);
+    if (k.sprite) {
+      ASSERT_NE(img, nullptr) << k.id;
+      EXPECT_EQ(img->texture().get(), art->tex(k.sprite)) << k.id;
+    } else {
+      EXPECT_EQ(img, nullptr) << k.id;
+      EXPECT_NE(find<Control>(tab.entries[index], "ThoughtPicture"), nullptr) << k.id;
+    }
+    // The detail pane shows the same picture, larger.
+    s.show_detail(k.tab, k.id);
+    c.frame();
+    const ImageRect* big = picture_of(tab.detail);
+    if (k.sprite) {
+      ASSERT_NE(big, nullptr) << k.id;
+      EXPECT_EQ(big->texture().get(), art->tex(k.sprite)) << k.id;
+    }
+  }
 }
 
 TEST(CodexScreen, UndiscoveredThoughtIsADarkSilhouetteWithAHint) {

@@ -61,10 +61,27 @@ TEST(DataThoughts, RegularKindsInTableOrderWithTheirColumns) {
     EXPECT_EQ(e.shape, r.shape);
     EXPECT_FALSE(e.boss);
     EXPECT_FALSE(e.desc.empty());
-    EXPECT_TRUE(e.lore.empty());
     EXPECT_FALSE(e.has_gem);
   }
   EXPECT_EQ(enemy("no_such_thought"), nullptr);
+}
+
+// The Collection tells every thought's and boss's story in two to four
+// sentences of its own.
+TEST(DataThoughts, EveryKindAndBossHasShortLore) {
+  for (const EnemyDef& e : ENEMIES) {
+    std::string_view lore = e.lore;
+    ASSERT_FALSE(lore.empty()) << e.id;
+    int sentences = 0;
+    for (size_t i = 0; i < lore.size(); ++i) {
+      bool end = lore[i] == '.' || lore[i] == '?' || lore[i] == '!';
+      if (end && (i + 1 == lore.size() || lore[i + 1] == ' ')) ++sentences;
+    }
+    EXPECT_GE(sentences, 2) << e.id;
+    EXPECT_LE(sentences, 4) << e.id;
+    EXPECT_TRUE(lore.back() == '.' || lore.back() == '?' || lore.back() == '!') << e.id;
+    EXPECT_NE(lore, e.desc) << e.id;
+  }
 }
 
 TEST(DataThoughts, SelectedColoursAndTexts) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "economy_fixture.h"
@@ -160,12 +161,22 @@ TEST(Pickup, WithArtEachGemIsTheShardSpriteTintedByItsKind) {
   float h = top.points[2].y - top.points[0].y;
   EXPECT_NEAR(h, 0.8f * 22.0f * 1.3f, 1e-3f);
 
-  Pickup* tinted = lay(s, {500, 500}, 1, "stray_thought");
-  tinted->sprite = art.get();
+  // A kind's memories are drawn through its colour effect: a recoloured copy
+  // of the (pink) art in the kind's hue, not the art under a darkening tint.
+  TextureRef pink = Texture::from_image(Image(16, 32, Pickup::DEFAULT_GEM));
+  Pickup* shifted = lay(s, {500, 500}, 1, "stray_thought");
+  shifted->sprite = pink.get();
   RecordingCanvas c2;
-  tinted->draw(c2);
+  shifted->draw(c2);
   ASSERT_EQ(c2.calls().size(), 1u);
-  EXPECT_NE(c2.calls()[0].color, Color::white()) << "a kind's memories are shifted toward its hue";
+  const DrawCall& gem = c2.calls()[0];
+  EXPECT_EQ(gem.color, Color::white());
+  ASSERT_NE(gem.texture, nullptr);
+  EXPECT_NE(gem.texture, pink.get());
+  EXPECT_EQ(gem.texture, shifted->material->apply(pink.get()));
+  Color texel = gem.texture->image()->get_pixel(8, 8);
+  EXPECT_NEAR(std::max({texel.r, texel.g, texel.b}), 1.0f, 1.0f / 255.0f) << "as bright as the art";
+  EXPECT_GT(texel.b, texel.r) << "stray thoughts are blue-grey, so are their memories";
 }
 
 TEST(Pickup, WaveEndPaysTheFloorIntoThePurse) {

@@ -124,6 +124,72 @@ TEST(BatchCanvas, ConcavePolygonTrianglesCoverExactlyItsArea) {
   }
 }
 
+// A software rasteriser walks every pixel of each triangle's bounding box,
+// so the body of a big convex fill must be cut into thin bands, not the long
+// slivers of a fan (which would cost several times the shape's own area).
+TEST(BatchCanvas, ConvexBodiesAreCutIntoThinBandsThatCoverThemExactly) {
+  auto body_bounds_area = [](const BatchCanvas& c) {
+    float sum = 0;
+    for (const Batch& b : c.batches())
+      for (uint32_t k = 0; k < b.index_count; k += 3) {
+        const Vertex* v[3] = {&vtx(c, b, c.indices()[b.first_index + k]), &vtx(c, b, c.indices()[b.first_index + k + 1]),
+                              &vtx(c, b, c.indices()[b.first_index + k + 2])};
+        if (v[0]->color.a < 0.99f || v[1]->color.a < 0.99f || v[2]->color.a < 0.99f) continue;
+        Vec2 lo = v[0]->position, hi = v[0]->position;
+        for (const Vertex* p : v) {
+          lo = {std::min(lo.x, p->position.x), std::min(lo.y, p->position.y)};
+          hi = {std::max(hi.x, p->position.x), std::max(hi.y, p->position.y)};
+        }
+        sum += (hi.x - lo.x) * (hi.y - lo.y);
+      }
+    return sum;
+  };
+  std::vector<Vec2> oval;  // a wide panel-like outline drawn as a polygon
+  for (int i = 0; i < 64; ++i) oval.push_back(Vec2{600, 300} + Vec2::from_angle(0.3f + i * TAU / 64) * Vec2{500, 200});
+  for (bool as_circle : {true, false}) {
+    BatchCanvas c;
+    float area = 0;
+    if (as_circle) {
+      c.circle({400, 400}, 420, Color::white());
+      area = PI * 420 * 420;
+    } else {
+      c.polygon(oval, Color::white());
+      area = polygon_area(oval);
+    }
+    expect_indices_in_range(c);
+    EXPECT_NEAR(opaque_area(c), area, area * 0.01f) << (as_circle ? "circle" : "oval");
+    EXPECT_LT(body_bounds_area(c), 2.6f * area) << (as_circle ? "circle" : "oval");
+  }
+}
+
+TEST(BatchCanvas, ShapesOutsideTheViewOrClipAreNotSubmitted) {
+  BatchCanvas c;
+  c.set_viewport({{0, 0}, {320, 200}});
+  const Vec2 poly[3] = {{400, 10}, {500, 10}, {450, 90}};
+  const Vec2 path[3] = {{-90, -50}, {-20, -40}, {-10, -30}};
+  c.circle({-30, 100}, 20, Color::white());
+  c.polygon(poly, Color::white());
+  c.polyline(path, Color::white(), 4.0f);
+  c.rect({{10, 250}, {50, 20}}, Color::white());
+  EXPECT_EQ(c.vertices().size(), 0u);
+  EXPECT_EQ(c.culled(), 4u);
+  // Reaching into the view by its feather or half its width is enough to draw.
+  c.circle({-20.5f, 100}, 20, Color::white());
+  const Vec2 edge_line[2] = {{-1.5f, 20}, {-1.5f, 80}};
+  c.polyline(edge_line, Color::white(), 4.0f);
+  EXPECT_EQ(c.culled(), 4u);
+  EXPECT_GT(c.vertices().size(), 0u);
+  // A clip narrows what shows.
+  const size_t before = c.vertices().size();
+  c.push_clip({{0, 0}, {100, 100}});
+  c.circle({200, 150}, 10, Color::white());
+  c.pop_clip();
+  EXPECT_EQ(c.vertices().size(), before);
+  EXPECT_EQ(c.culled(), 5u);
+  c.begin_frame();
+  EXPECT_EQ(c.culled(), 0u);
+}
+
 TEST(BatchCanvas, DegeneratePolygonsDrawNothing) {
   const std::vector<std::vector<Vec2>> bad = {
       {},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/batch_canvas.h"
+#include "platform/canvas.h"
 #include "platform/font_path.h"
 #include "platform/log.h"
 
@@ -120,6 +122,60 @@ TEST_F(FontTest, GlyphsLandInTheAtlasOncePerBucketAndOutline) {
   const Image* atlas = font_->atlas()->image();
   ASSERT_NE(atlas, nullptr);
   EXPECT_FALSE(Image(atlas->cropped(a->atlas)).used_rect().empty());
+}
+
+// Kerned pairs sit closer than their advances, and the canvas lays glyphs out
+// exactly as the font measures them, so centred and right-aligned text, wrap
+// and widget sizes agree with what is drawn.
+TEST_F(FontTest, KerningPairsTightenTextAndMeasureAsDrawn) {
+  const float size = 64;
+  struct Pair {
+    const char* text;
+    bool kerned;
+  };
+  for (Pair p : {Pair{"AV", true}, Pair{"To", true}, Pair{"LT", true}, Pair{"ab", false}}) {
+    float loose = font_->char_advance(p.text[0], size) + font_->char_advance(p.text[1], size);
+    float kerned = font_->measure(p.text, size).x;
+    if (p.kerned) {
+      EXPECT_LT(kerned, loose - 0.02f * size) << p.text;
+    } else {
+      EXPECT_FLOAT_EQ(kerned, loose) << p.text;
+    }
+    EXPECT_FLOAT_EQ(font_->line_width(p.text, size), kerned) << p.text;
+  }
+  EXPECT_FLOAT_EQ(font_->kerning('A', 'V', size), font_->measure("AV", size).x - font_->char_advance('A', size) -
+                                                      font_->char_advance('V', size));
+  EXPECT_EQ(font_->kerning(0, 'V', size), 0.0f);
+  // Across a line break there is no pair.
+  EXPECT_FLOAT_EQ(font_->measure("A\nV", size).x, std::max(font_->char_advance('A', size), font_->char_advance('V', size)));
+
+  // Drawn: in "AVA" (two kerned pairs) the second A starts exactly the
+  // measured width of the whole text less its own advance after the first
+  // (both have the same glyph offset).
+  BatchCanvas canvas;
+  canvas.text({0, 0}, "AVA", TextStyle{.size = size, .font = font_});
+  auto v = canvas.vertices();
+  ASSERT_EQ(v.size(), 12u);
+  EXPECT_NEAR(v[8].position.x - v[0].position.x, font_->line_width("AVA", size) - font_->char_advance('A', size), 1e-3f);
+  EXPECT_LT(font_->kerning('V', 'A', size), 0.0f);
+  EXPECT_NEAR(v[4].position.x - v[0].position.x,
+              font_->line_width("A", size) + font_->kerning('A', 'V', size) +
+                  (font_->glyph('V', Font::bucket_for(size), 0)->offset.x - font_->glyph('A', Font::bucket_for(size), 0)->offset.x) *
+                      size / float(Font::bucket_for(size)),
+              1e-3f);
+}
+
+TEST_F(FontTest, WrapKeepsEveryKernedLineWithinTheWidth) {
+  const std::string text = "To Vault AVAVA Tomorrow We Try Lovely Yarns";
+  for (float width : {60.0f, 110.0f, 170.0f, 260.0f}) {
+    for (const std::string& line : font_->wrap(text, 20, width)) {
+      if (line.size() > 1) {
+        EXPECT_LE(font_->line_width(line, 20), width + 1e-3f) << line;
+      }
+    }
+  }
+  // A line exactly as wide as its kerned text still fits on one line.
+  EXPECT_EQ(font_->wrap("To Yarn", 20, font_->line_width("To Yarn", 20)).size(), 1u);
 }
 
 TEST(FontLoad, MissingFileGivesNullAndOneLogLine) {

@@ -164,6 +164,39 @@ TEST_F(ImageFiles, BadFilesLogOneLineAndGiveEmpty) {
   }
 }
 
+// The colour-shift effect: a texel takes the target hue and keeps its value,
+// its saturation scaled; alpha, whites and greys stay as they were.
+TEST(Image, HueShiftKeepsLightnessAlphaAndGreys) {
+  Image img(4, 1);
+  img.set_pixel(0, 0, Color{1.0f, 0.45f, 0.8f, 1.0f});   // pink
+  img.set_pixel(1, 0, Color{0.5f, 0.225f, 0.4f, 0.5f});  // darker pink, half clear
+  img.set_pixel(2, 0, Color{1.0f, 1.0f, 1.0f, 1.0f});    // a white glint
+  img.set_pixel(3, 0, Color{0.4f, 0.4f, 0.4f, 1.0f});    // grey
+  Image green = img.hue_shifted(1.0f / 3.0f);
+  Color a = green.get_pixel(0, 0), b = green.get_pixel(1, 0);
+  EXPECT_NEAR(a.g, 1.0f, 1.0f / 255.0f);
+  EXPECT_NEAR(a.r, a.b, 1.0f / 255.0f) << "pure green hue";
+  EXPECT_NEAR(a.r, 0.45f, 1.5f / 255.0f) << "saturation kept";
+  EXPECT_NEAR(b.g, 0.5f, 1.0f / 255.0f) << "a darker texel stays as dark";
+  EXPECT_EQ(green.alpha_at(1, 0), img.alpha_at(1, 0));
+  EXPECT_EQ(green.get_pixel(2, 0), img.get_pixel(2, 0));
+  EXPECT_EQ(green.get_pixel(3, 0), img.get_pixel(3, 0));
+  // Saturation and brightness scale the texel's own, capped at 1.
+  Color pale = img.hue_shifted(1.0f / 3.0f, 0.0f, 0.5f).get_pixel(0, 0);
+  EXPECT_NEAR(pale.r, 0.5f, 1.0f / 255.0f);
+  EXPECT_NEAR(pale.g, 0.5f, 1.0f / 255.0f);
+  EXPECT_NEAR(img.hue_shifted(0.0f, 9.0f, 9.0f).get_pixel(1, 0).g, 0.0f, 1.0f / 255.0f);
+}
+
+TEST(Image, SilhouetteIsTheShapeInOneColour) {
+  Image img(2, 1);
+  img.set_pixel(0, 0, Color{0.2f, 0.5f, 0.9f, 0.6f});
+  Image white = img.silhouette(Color{1, 1, 1, 0.5f});
+  EXPECT_EQ(white.get_pixel(0, 0).with_alpha(1), Color::white());
+  EXPECT_NEAR(white.get_pixel(0, 0).a, 0.3f, 1.0f / 255.0f);
+  EXPECT_EQ(white.alpha_at(1, 0), 0);
+}
+
 TEST(ImageSvg, RasterisesAtTheRequestedSize) {
   const std::string svg =
       "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 10 10'>"

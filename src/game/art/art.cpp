@@ -287,6 +287,13 @@ const std::vector<float>& Art::column_profile(std::string_view id, int samples) 
   return it->second.back().second;
 }
 
+const Texture* Art::white_silhouette(const Texture* texture) {
+  if (!texture) return nullptr;
+  if (auto it = silhouettes_.find(texture->id()); it != silhouettes_.end()) return it->second.get();
+  TextureRef white = texture->image() ? Texture::from_image(texture->image()->silhouette(Color::white())) : nullptr;
+  return silhouettes_.emplace(texture->id(), std::move(white)).first->second.get();
+}
+
 void Art::draw_fitted(Canvas& canvas, const Texture* texture, Vec2 center, float size, Color tint,
                       bool mirrored) {
   if (!texture || texture->width() <= 0 || texture->height() <= 0) return;

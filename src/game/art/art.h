@@ -107,6 +107,11 @@ class Art {
   static void draw_fitted(Canvas& canvas, const Texture* texture, Vec2 center, float size,
                           Color tint = Color::white(), bool mirrored = false);
 
+  // The texture's shape in flat white (its alpha kept), made once per texture
+  // and kept with the Art; null when the texture has no pixels to read. The
+  // backend clamps tints at 1, so flashes lay this over the art instead.
+  const Texture* white_silhouette(const Texture* texture);
+
   bool headless() const { return headless_; }
   bool live() const { return live_; }
   const SpriteSizes& sprite_sizes() const { return sizes_; }
@@ -133,6 +138,7 @@ class Art {
   SpriteSizes sizes_;
   std::unordered_map<std::string, TextureRef, StringHash, std::equal_to<>> textures_;
   std::vector<BandEntry> bands_;
+  std::unordered_map<uint64_t, TextureRef> silhouettes_;  // by texture id, never reused
   // By id, then by sample count; list nodes keep returned profiles in place.
   std::unordered_map<std::string, std::list<std::pair<int, std::vector<float>>>, StringHash,
                      std::equal_to<>>

@@ -109,6 +109,7 @@ void PlayerPainter::look_up(Art& art) {
   art_.orb = art.tex("oggle/items/defense_mechanism");
   for (int k = 0; k < 3; ++k) {
     art_.tips[k] = art.tex(TIP_IDS[k]);
+    art_.tip_glows[k] = art.white_silhouette(art_.tips[k]);
     art_.tip_measure[k] = measure_tip(art, TIP_IDS[k]);
   }
   for (size_t w = 0; w < data::WEAPONS.size(); ++w) {
@@ -248,6 +249,15 @@ void PlayerPainter::draw_tentacle(Canvas& canvas, const Player& p, int i, const 
                            StripDesc{.d0 = len - TIP_BLEND, .d1 = len - TIP_BLEND + w, .quads = TEX_TIP_SEGS,
                                      .height0 = h, .height1 = h, .center = tip.stem_center, .u0 = tip.u0,
                                      .u1 = 1.0f, .color = Color{1 + g, 1 + g, 1 + g, 1}, .fade = TIP_BLEND});
+      // Tints clamp at 1 in the backend, so the over-bright share of the glow
+      // is laid on as the tip's white silhouette.
+      const Texture* glow = art_.tip_glows[static_cast<size_t>(tip_slot(i))];
+      if (g > 0.0f && glow) {
+        mesh_.build_and_draw(canvas, glow, curve,
+                             StripDesc{.d0 = len - TIP_BLEND, .d1 = len - TIP_BLEND + w, .quads = TEX_TIP_SEGS,
+                                       .height0 = h, .height1 = h, .center = tip.stem_center, .u0 = tip.u0,
+                                       .u1 = 1.0f, .color = Color{1, 1, 1, 0.5f * g}, .fade = TIP_BLEND});
+      }
     }
     return;
   }

@@ -80,6 +80,7 @@ class PlayerPainter {
     const Texture* beam = nullptr;
     const Texture* orb = nullptr;
     std::array<const Texture*, 3> tips{};  // pad, antimemetic, memetic
+    std::array<const Texture*, 3> tip_glows{};  // their white silhouettes
     std::array<TipMeasure, 3> tip_measure{};
     std::array<const Texture*, data::WEAPON_COUNT> icons{};
     Vec2 strip_band{1.0f, 0.5f};

@@ -181,7 +181,7 @@ struct EnemyDef {
   std::string_view behavior = "chase";
   int pack = 1;         // thoughts created per spawn
   std::string_view desc{};
-  std::string_view lore{};  // empty for every kind: the codex shows its placeholder
+  std::string_view lore{};  // the Collection's story of the kind; empty shows its placeholder
   bool has_gem = false;   // tints dropped memories with `gem` instead of `color`
   Color gem{};
   // Bosses only.

@@ -75,6 +75,15 @@ const HueShiftMaterial* hue_material_for(std::string_view kind) {
   return &it->second;
 }
 
+const Texture* HueShiftMaterial::apply(const Texture* art) const {
+  if (!art || !art->image()) return art;
+  for (const auto& [id, tex] : shifted_)
+    if (id == art->id()) return tex.get();
+  TextureRef tex = Texture::from_image(art->image()->hue_shifted(target_hue, saturation, brightness));
+  shifted_.emplace_back(art->id(), tex);
+  return tex.get();
+}
+
 Pickup::Pickup() : Node("Pickup") {}
 
 void Pickup::set_tier(const data::CurrencyTier& tier, std::string_view kind) {
@@ -119,10 +128,10 @@ void Pickup::update(float delta) {
   }
 }
 
-void Pickup::draw_gem(Canvas& canvas, Vec2 at, float size, float tilt, Color color, Color tint) const {
+void Pickup::draw_gem(Canvas& canvas, const Texture* art, Vec2 at, float size, float tilt, Color color) const {
   canvas.push_transform(Transform2D::make(at, tilt));
-  if (sprite) {
-    Art::draw_fitted(canvas, sprite, {}, size, tint);
+  if (art) {
+    Art::draw_fitted(canvas, art, {}, size);
     canvas.pop_transform();
     return;
   }
@@ -141,21 +150,21 @@ void Pickup::draw(Canvas& canvas) {
   Color c = gem_color;
   if (material) c = Color::from_hsv(material->target_hue, std::min(1.0f, to_hsv(gem_color).s * material->saturation),
                                      material->brightness);
-  // The art is pink; the kind's shift tints it toward the kind's hue.
-  Color tint = material ? c : Color::white();
+  // The art is pink; the kind's effect turns it to the kind's hue.
+  const Texture* art = material ? material->apply(sprite) : sprite;
   if (shape == "twin") {
-    draw_gem(canvas, bob + Vec2{-0.2f * s, 0.05f * s}, 0.8f * s, -0.3f, c, tint);
-    draw_gem(canvas, bob + Vec2{0.22f * s, -0.05f * s}, 0.8f * s, 0.25f, c, tint);
+    draw_gem(canvas, art, bob + Vec2{-0.2f * s, 0.05f * s}, 0.8f * s, -0.3f, c);
+    draw_gem(canvas, art, bob + Vec2{0.22f * s, -0.05f * s}, 0.8f * s, 0.25f, c);
   } else if (shape == "cluster") {
-    draw_gem(canvas, bob + Vec2{-0.3f * s, 0.12f * s}, 0.62f * s, -0.45f, c, tint);
-    draw_gem(canvas, bob + Vec2{0.3f * s, 0.12f * s}, 0.62f * s, 0.45f, c, tint);
-    draw_gem(canvas, bob + Vec2{0.0f, -0.08f * s}, 0.8f * s, 0.0f, c, tint);
+    draw_gem(canvas, art, bob + Vec2{-0.3f * s, 0.12f * s}, 0.62f * s, -0.45f, c);
+    draw_gem(canvas, art, bob + Vec2{0.3f * s, 0.12f * s}, 0.62f * s, 0.45f, c);
+    draw_gem(canvas, art, bob + Vec2{0.0f, -0.08f * s}, 0.8f * s, 0.0f, c);
   } else if (shape == "crystal") {
-    draw_gem(canvas, bob + Vec2{-0.36f * s, 0.25f * s}, 0.45f * s, -0.5f, c, tint);
-    draw_gem(canvas, bob + Vec2{0.36f * s, 0.25f * s}, 0.45f * s, 0.5f, c, tint);
-    draw_gem(canvas, bob + Vec2{0.0f, -0.05f * s}, s, 0.0f, c, tint);
+    draw_gem(canvas, art, bob + Vec2{-0.36f * s, 0.25f * s}, 0.45f * s, -0.5f, c);
+    draw_gem(canvas, art, bob + Vec2{0.36f * s, 0.25f * s}, 0.45f * s, 0.5f, c);
+    draw_gem(canvas, art, bob + Vec2{0.0f, -0.05f * s}, s, 0.0f, c);
   } else {
-    draw_gem(canvas, bob, s, 0.0f, c, tint);
+    draw_gem(canvas, art, bob, s, 0.0f, c);
   }
   if (colorblind) {
     int n = pips(value);

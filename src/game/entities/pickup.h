@@ -10,25 +10,36 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/node.h"
+#include "platform/texture.h"
 
 namespace umbra {
 
 class Main;
 class Player;
-class Texture;
 
 namespace data {
 struct CurrencyTier;
 }
 
 // The recolouring of one thought kind's memories: the parameters of the
-// colour-shift effect, resolved on the CPU while no effect program ships.
+// colour-shift effect, which gives the memory art the kind's hue and keeps
+// its shading. The renderer has no effect programs, so the shift is made on
+// the CPU once per art texture and kept with the material.
 struct HueShiftMaterial {
   float target_hue = 0.0f;  // 0..1
   float saturation = 1.0f;
   float brightness = 1.0f;
+
+  // `art` seen through the effect; the art itself when it has no pixels to read.
+  const Texture* apply(const Texture* art) const;
+
+ private:
+  // By the art texture's id (never reused), so an Art made again gets fresh copies.
+  mutable std::vector<std::pair<uint64_t, TextureRef>> shifted_;
 };
 // The material of a thought kind, made on first use and then shared; nullptr
 // for an empty or unknown kind.
@@ -68,7 +79,7 @@ class Pickup : public Node {
   void draw(Canvas& canvas) override;
 
  private:
-  void draw_gem(Canvas& canvas, Vec2 at, float size, float tilt, Color color, Color tint) const;
+  void draw_gem(Canvas& canvas, const Texture* art, Vec2 at, float size, float tilt, Color color) const;
 };
 
 }  // namespace umbra

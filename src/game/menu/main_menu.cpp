@@ -15,6 +15,7 @@
 #include "game/ui/ui.h"
 #include "platform/camera.h"
 #include "platform/input.h"
+#include "platform/picture.h"
 #include "platform/tween.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/ui_layer.h"
@@ -38,7 +39,8 @@ const float HOVER_PITCH = std::pow(2.0f, 3.0f / 12.0f);
 // A full-screen darkening that grows linearly from clear at (0.5, 0.55) of the
 // screen to VIGNETTE_EDGE at the distance of (1.05, 1.05), in fractions of
 // width and height (so elliptical on wide screens). A grid of coloured
-// vertices carries the gradient; rebuilt only when the size changes.
+// vertices carries the gradient; it is painted once into a picture of the
+// screen's pixel size, again only when the size changes.
 class Vignette final : public Node {
  public:
   static constexpr int GX = 32, GY = 20;
@@ -47,7 +49,15 @@ class Vignette final : public Node {
     if (!tree()) return;
     Vec2 size = tree()->view_size();
     if (size != built_for_) build(size);
-    canvas.mesh(nullptr, vertices_, indices_);
+    const float scale = canvas.transform().uniform_scale();
+    const int w = int(std::lround(size.x * scale)), h = int(std::lround(size.y * scale));
+    const float key[] = {size.x, size.y, scale};
+    const Texture* picture = picture_.get(key, w, h, [&](Canvas& c) {
+      c.push_transform(Transform2D::make({}, 0.0f, Vec2{float(w) / size.x, float(h) / size.y}));
+      c.mesh(nullptr, vertices_, indices_);
+      c.pop_transform();
+    });
+    if (picture) canvas.texture_rect(picture, Rect2{{0, 0}, size});
   }
   static float strength(Vec2 fraction) {
     constexpr Vec2 centre{0.5f, 0.55f};
@@ -74,6 +84,7 @@ class Vignette final : public Node {
   Vec2 built_for_{-1, -1};
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;
+  Picture picture_;
 };
 
 }  // namespace
@@ -89,7 +100,8 @@ std::span<const OrbPlace> orb_layout(bool mobile_or_web, bool saved_run) {
   return saved_run ? std::span<const OrbPlace>(LAYOUT_FULL) : std::span<const OrbPlace>(LAYOUT_NO_CONTINUE);
 }
 
-MainMenu::MainMenu(GameContext& context) : Node("MainMenu"), context_(context) {
+MainMenu::MainMenu(GameContext& context)
+    : Node("MainMenu"), context_(context), halo_picture_(std::make_unique<Picture>()) {
   if (context_.has_seed) rng_.set_seed(context_.seed);
   else rng_.randomize();
   if (Music* music = context_.music)
@@ -428,6 +440,27 @@ void MainMenu::on_pointer_changed(bool pointer) {
 
 // --- background ------------------------------------------------------------------------
 
+// The stacked discs around Oggle, painted once into a picture at the
+// screen's pixel scale and drawn as one quad wherever Oggle floats.
+void MainMenu::draw_halo(Canvas& canvas, Vec2 centre) {
+  const float scale = canvas.transform().uniform_scale();
+  const int half = int(std::ceil(HALO_RADII[0] * scale)) + 2;
+  const float key[] = {scale};
+  const Texture* picture = halo_picture_->get(key, 2 * half, 2 * half, [&](Canvas& c) {
+    c.push_transform(Transform2D::make(Vec2{float(half), float(half)}, 0.0f, Vec2{scale, scale}));
+    for (float r : HALO_RADII) c.circle({}, r, HALO);
+    c.pop_transform();
+  });
+  if (!picture) return;
+  // On whole pixels, so each texel lands on one pixel (a soft glow does not
+  // mind half a pixel).
+  const Vec2 at = canvas.transform().xform(centre);
+  const Vec2 corner{std::round(at.x) - float(half), std::round(at.y) - float(half)};
+  canvas.push_absolute_transform(Transform2D{});
+  canvas.texture_rect(picture, Rect2{corner, Vec2{float(2 * half), float(2 * half)}});
+  canvas.pop_transform();
+}
+
 void MainMenu::draw(Canvas& canvas) {
   if (context_.headless) return;
   Vec2 size = visible_size();
@@ -435,8 +468,7 @@ void MainMenu::draw(Canvas& canvas) {
   const Texture* floor = context_.art && !context_.art->headless() ? context_.art->tex("arena/floor_tile") : nullptr;
   if (floor) canvas.texture_rect(floor, area, TextureDraw{.tint = FLOOR_TINT, .tile = true});
   else canvas.rect(area, FLOOR_FILL);
-  Vec2 centre = oggle ? oggle->position : Vec2{};
-  for (float r : HALO_RADII) canvas.circle(centre, r, HALO);
+  draw_halo(canvas, oggle ? oggle->position : Vec2{});
   // The hint's text is faint: a mote behind it would show through, on top of
   // the words. Its lines are right-aligned in the label's rectangle.
   Rect2 keep_clear;

@@ -5,6 +5,7 @@
 
 #include "game/art/art.h"
 #include "game/services/settings.h"
+#include "platform/picture.h"
 
 namespace umbra {
 
@@ -23,7 +24,8 @@ MemoryOrb::MemoryOrb(const MemoryOrbDesc& desc)
       radius(desc.radius),
       tau(desc.tau),
       art_(desc.art),
-      settings_(desc.settings) {
+      settings_(desc.settings),
+      soft_layers_(std::make_unique<Picture>()) {
   focus_mode = FocusMode::All;
   set_custom_minimum_size({2 * radius, 2 * radius});
   set_size({2 * radius, 2 * radius});
@@ -32,6 +34,8 @@ MemoryOrb::MemoryOrb(const MemoryOrbDesc& desc)
     orb_sprite_ = art_->tex("ui/memory_orb");
   }
 }
+
+MemoryOrb::~MemoryOrb() = default;
 
 Vec2 MemoryOrb::bob() const { return {6.0f * std::sin(0.9f * tau), 8.0f * std::sin(1.3f * tau + 1.0f)}; }
 
@@ -60,15 +64,46 @@ void MemoryOrb::update(float delta) {
   place();
 }
 
+// The halo and, for the drawn orb, its three body discs: many large
+// translucent layers that change only with the glow, the opacity and the
+// size on screen. They are painted once into a picture at the orb's pixel
+// size and drawn as one quad on whole pixels; a change of glow or dimming
+// paints it again for the few frames it lasts.
+void MemoryOrb::paint_soft_layers(Canvas& canvas, float opacity, bool body) {
+  const float r = radius;
+  const Transform2D& t = canvas.transform();
+  const float scale = t.uniform_scale();
+  const int half = int(std::ceil(1.6f * r * scale)) + 2;
+  const float key[] = {tint.r, tint.g, tint.b, r, glow, opacity, scale, body ? 1.0f : 0.0f};
+  const Texture* picture = soft_layers_->get(key, 2 * half, 2 * half, [&](Canvas& p) {
+    p.push_transform(Transform2D::make(Vec2{float(half), float(half)}, 0.0f, Vec2{scale, scale}));
+    p.push_opacity(opacity);
+    for (int k = 0; k < 5; ++k)
+      p.circle({}, r * (1.0f + 0.12f * float(k + 1)), tint.with_alpha((0.05f + 0.07f * glow) * (1.0f - 0.15f * float(k))));
+    if (body) {
+      p.circle({}, r, tint.darkened(0.75f).with_alpha(0.9f));
+      p.circle({}, 0.92f * r, tint.darkened(0.45f).with_alpha(0.55f));
+      p.circle({0.0f, 0.18f * r}, 0.7f * r, tint.darkened(0.7f).with_alpha(0.35f));
+    }
+    p.pop_opacity();
+    p.pop_transform();
+  });
+  if (!picture) return;
+  const Vec2 at = t.xform(Vec2{r, r});
+  const Vec2 corner{std::round(at.x) - float(half), std::round(at.y) - float(half)};
+  canvas.push_absolute_transform(Transform2D{});
+  canvas.texture_rect(picture, Rect2{corner, Vec2{float(2 * half), float(2 * half)}});
+  canvas.pop_transform();
+}
+
 void MemoryOrb::paint(Canvas& canvas) {
   const float r = radius;
   const Vec2 c{r, r};
   canvas.push_transform(Transform2D::make(c, 0.0f, Vec2{draw_scale(), draw_scale()}) *
                         Transform2D::translation(-c));
+  const bool drawn_body = !own_sprite_ && !orb_sprite_;
+  paint_soft_layers(canvas, draw_opacity(), drawn_body);
   canvas.push_opacity(draw_opacity());
-
-  for (int k = 0; k < 5; ++k)
-    canvas.circle(c, r * (1.0f + 0.12f * float(k + 1)), tint.with_alpha((0.05f + 0.07f * glow) * (1.0f - 0.15f * float(k))));
 
   if (own_sprite_) {
     Color lift = Color::white().lerp(OVER_BRIGHT, glow);
@@ -86,9 +121,6 @@ void MemoryOrb::paint(Canvas& canvas) {
     Art::draw_fitted(canvas, orb_sprite_, c, 2.2f * r, tint.lightened(0.2f * glow));
   } else {
     float shimmer = 0.5f + 0.5f * std::sin(2.0f * tau);
-    canvas.circle(c, r, tint.darkened(0.75f).with_alpha(0.9f));
-    canvas.circle(c, 0.92f * r, tint.darkened(0.45f).with_alpha(0.55f));
-    canvas.circle(c + Vec2{0.0f, 0.18f * r}, 0.7f * r, tint.darkened(0.7f).with_alpha(0.35f));
     for (int w = 0; w < 3; ++w) {
       float start = tau * (0.6f + 0.25f * float(w)) + 2.1f * float(w);
       canvas.arc(c, r * (0.45f + 0.13f * float(w)), start, start + 1.6f,

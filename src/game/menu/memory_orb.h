@@ -10,6 +10,7 @@
 // given outlive it. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ namespace umbra {
 
 class Art;
 class Settings;
+class Picture;
 class Texture;
 
 struct MemoryOrbDesc {
@@ -34,6 +36,7 @@ struct MemoryOrbDesc {
 class MemoryOrb : public BaseButton {
  public:
   explicit MemoryOrb(const MemoryOrbDesc& desc);
+  ~MemoryOrb() override;
 
   std::string id;
   std::string label_text;
@@ -68,8 +71,11 @@ class MemoryOrb : public BaseButton {
  private:
   void place();
   bool reduce_flashing() const;
+  void paint_soft_layers(Canvas& canvas, float opacity, bool body);
+
   Art* art_;
   const Settings* settings_;
+  std::unique_ptr<Picture> soft_layers_;
   const Texture* own_sprite_ = nullptr;  // "ui/menu_" + id: carries its own lettering
   const Texture* orb_sprite_ = nullptr;  // "ui/memory_orb"
 };

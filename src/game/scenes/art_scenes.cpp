@@ -3,12 +3,15 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/art/art.h"
 #include "game/creature/player.h"
 #include "game/data/data.h"
+#include "game/entities/pickup.h"
+#include "game/entities/projectile.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 #include "game/thoughts/enemy_draw.h"
@@ -22,7 +25,6 @@ constexpr std::string_view SCENE_NAMES[] = {"oggle", "oggle-items", "thoughts", 
 constexpr Color FLOOR{0.075f, 0.055f, 0.1f};
 constexpr Color GRID{0.13f, 0.1f, 0.17f};
 constexpr Color LABEL{0.82f, 0.78f, 0.9f};
-constexpr Color MEMORY_PINK{1.0f, 0.6f, 0.85f};
 
 DrawOptions options_from(const GameContext& ctx, bool force_colorblind) {
   DrawOptions o;
@@ -320,64 +322,77 @@ std::unique_ptr<Node> thoughts_scene(GameContext& ctx, bool colorblind) {
   return root;
 }
 
-// Memory pickups and shots of the busy arena, drawn as simple stand-ins.
+// Memory pickups and shots of the busy arena, drawn by the pickups and
+// projectiles themselves (with their art, the kinds' colour effect and the
+// weapons' own shots) but moved here, so they never touch the thoughts.
 class Clutter final : public Node {
  public:
   Clutter(GameContext& ctx, Rng& rng, const Player* creature) : Node("Clutter"), ctx_(ctx), creature_(creature) {
-    for (int k = 0; k < 400; ++k)
-      gems_.push_back({{rng.randf_range(60, 1740), rng.randf_range(60, 1140)}, rng.randf_range(0, TAU)});
+    const Texture* gem = ctx_.art && !ctx_.art->headless() ? ctx_.art->tex("pickups/memory_shard") : nullptr;
+    std::vector<std::string_view> droppers;
+    for (const data::EnemyDef& d : data::ENEMIES)
+      if (!d.boss) droppers.push_back(d.id);
+    for (int k = 0; k < 400; ++k) {
+      auto p = std::make_unique<Pickup>();
+      p->position = {rng.randf_range(60, 1740), rng.randf_range(60, 1140)};
+      // Mostly single memories, as a wave leaves them, with a few larger drops.
+      size_t tier = k % 23 == 0 ? 0 : k % 11 == 0 ? 1 : k % 5 == 0 ? 2 : 3;
+      p->set_tier(data::CURRENCY_TIERS[tier], droppers[static_cast<size_t>(rng.randi_range(0, int(droppers.size()) - 1))]);
+      p->sprite = gem;
+      p->time = rng.randf_range(0, TAU);
+      gems_.push_back(std::move(p));
+    }
     auto ids = data::weapon_ids();
     for (int k = 0; k < 300; ++k) {
       const data::WeaponDef* w = data::weapon(ids[static_cast<size_t>(k) % ids.size()]);
-      shots_.push_back({Vec2::from_angle(rng.randf_range(0, TAU)), rng.randf_range(30, 600), w});
+      if (w->kind == "beam") continue;
+      auto shot = std::make_unique<Projectile>();
+      shot->radius = static_cast<float>(w->size);
+      shot->color = w->color;
+      shot->kind = shot_kind_from_text(w->kind);
+      if (ctx_.art && !ctx_.art->headless()) shot->sprite = ctx_.art->tex("projectiles/" + std::string(w->id));
+      shot->age = rng.randf_range(0, 2);
+      shots_.push_back({Vec2::from_angle(rng.randf_range(0, TAU)), rng.randf_range(30, 600), w, std::move(shot)});
     }
   }
   void update(float delta) override {
     for (Shot& s : shots_) {
-      s.distance += static_cast<float>(s.weapon->speed > 0 ? s.weapon->speed : 400.0) * delta * 0.5f;
+      s.distance += static_cast<float>(s.weapon->speed) * delta * 0.5f;
       if (s.distance > 640.0f) s.distance = 30.0f;
+      s.shot->age += delta;
     }
-    time_ += delta;
+    for (auto& g : gems_) g->time += delta;
   }
   void draw(Canvas& canvas) override {
     if (!ctx_.art || ctx_.art->headless()) return;
     DrawOptions options = options_from(ctx_, false);
-    const Texture* gem = ctx_.art->tex("pickups/memory_shard");
-    for (const Gem& g : gems_) {
-      Vec2 at = g.at + Vec2{0, 2.0f * std::sin(3.0f * time_ + g.seed)};
-      if (gem) {
-        Art::draw_fitted(canvas, gem, at, 22.0f);
-      } else {
-        Vec2 d[4] = {at + Vec2{0, -8}, at + Vec2{6, 0}, at + Vec2{0, 8}, at + Vec2{-6, 0}};
-        canvas.polygon(d, MEMORY_PINK);
-      }
-      if (options.colorblind) draw_pips(canvas, at + Vec2{0, 13}, 1);
+    for (auto& g : gems_) {
+      g->colorblind = options.colorblind;
+      canvas.push_transform(Transform2D::make(g->position, 0.0f));
+      g->draw(canvas);
+      canvas.pop_transform();
     }
     Vec2 from = creature_ ? creature_->position : Vec2{900, 600};
-    for (const Shot& s : shots_) {
-      Vec2 at = from + s.dir * s.distance;
-      float r = std::max(3.0f, static_cast<float>(s.weapon->size));
-      canvas.circle(at, r + 1.5f, s.weapon->color.darkened(0.5f), 12);
-      canvas.circle(at, r, s.weapon->color, 12);
-      canvas.circle(at, r * 0.45f, Color{1, 1, 1, 0.8f}, 8);
+    for (Shot& s : shots_) {
+      float angle = s.dir.angle();
+      s.shot->rotation = angle;
+      canvas.push_transform(Transform2D::make(from + s.dir * s.distance, angle));
+      s.shot->draw(canvas);
+      canvas.pop_transform();
     }
   }
 
  private:
-  struct Gem {
-    Vec2 at;
-    float seed;
-  };
   struct Shot {
     Vec2 dir;
     float distance;
     const data::WeaponDef* weapon;
+    std::unique_ptr<Projectile> shot;
   };
   GameContext& ctx_;
   const Player* creature_;
-  std::vector<Gem> gems_;
+  std::vector<std::unique_ptr<Pickup>> gems_;
   std::vector<Shot> shots_;
-  float time_ = 0.0f;
 };
 
 std::unique_ptr<Node> crowd_scene(GameContext& ctx) {

@@ -1,5 +1,6 @@
 #include "game/thoughts/boss.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/creature/player.h"
@@ -180,10 +181,11 @@ void Boss::draw(Canvas& canvas) {
     options.reduce_flashing = s->v("reduce_flashing").as_bool();
     options.colorblind = s->v("colorblind").as_bool();
   }
-  draw_boss(canvas, *this, options);
+  Art* art = main->context().art;
+  draw_boss(canvas, *this, options, art ? art->white_silhouette(sprite) : nullptr);
 }
 
-void draw_boss(Canvas& canvas, const Boss& b, const DrawOptions& options) {
+void draw_boss(Canvas& canvas, const Boss& b, const DrawOptions& options, const Texture* flash_overlay) {
   float r = b.radius * std::min(b.age / GROW_IN, 1.0f);
   float fl = b.flash * (options.reduce_flashing ? 0.35f : 1.0f);
 
@@ -205,6 +207,11 @@ void draw_boss(Canvas& canvas, const Boss& b, const DrawOptions& options) {
     if (b.fallback_art) tint = tint * FALLBACK_TINT;
     canvas.push_transform(Transform2D::make({}, 0.0f, {1.0f, stretch}));
     Art::draw_fitted(canvas, b.sprite, {}, 2.8f * r, tint, b.facing.x < 0.0f);
+    // Tints clamp at 1 in the backend: the flash's over-bright share is the
+    // white silhouette laid on (a full flash, tint 2.5, is wholly white).
+    float over = std::clamp((tint.r - 1.0f) / (FLASH_TINT.r - 1.0f), 0.0f, 1.0f);
+    if (flash_overlay && over > 0.0f)
+      Art::draw_fitted(canvas, flash_overlay, {}, 2.8f * r, Color{1, 1, 1, over}, b.facing.x < 0.0f);
     canvas.pop_transform();
     return;
   }

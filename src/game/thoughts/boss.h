@@ -84,6 +84,8 @@ class Boss : public Enemy {
 
 // The boss's own look, in its local frame: the charge lane during a windup,
 // the aura, and the sprite or the turning hexagon with its eye.
-void draw_boss(Canvas& canvas, const Boss& boss, const DrawOptions& options);
+// `flash_overlay` is the sprite's white silhouette (Art::white_silhouette),
+// laid over it while the boss flashes; null draws the tint alone.
+void draw_boss(Canvas& canvas, const Boss& boss, const DrawOptions& options, const Texture* flash_overlay = nullptr);
 
 }  // namespace umbra

@@ -251,6 +251,13 @@ void draw_thought(Canvas& canvas, Art& art, const Enemy& e, const DrawOptions& o
     float stretch = 1.0f + 0.05f * std::sin(8.0f * e.age + e.wobble_seed);
     canvas.push_transform(Transform2D::make(Vec2{}, 0.0f, Vec2{1.0f, stretch}));
     Art::draw_fitted(canvas, e.sprite, Vec2{}, 2.8f * r, tint, facing.x < 0.0f);
+    // The backend clamps tints at 1, so the flash's over-bright share is laid
+    // on as a white silhouette of the sprite: tint 3 (a full flash) is white.
+    float over = std::clamp((tint.r - 1.0f) * 0.5f, 0.0f, 1.0f);
+    if (over > 0.0f) {
+      if (const Texture* white = art.white_silhouette(e.sprite))
+        Art::draw_fitted(canvas, white, Vec2{}, 2.8f * r, Color{1, 1, 1, over * tint.a}, facing.x < 0.0f);
+    }
     canvas.pop_transform();
     if (forgotten) question_mark(canvas, Vec2{0, -1.4f * r - 10.0f});
   } else {

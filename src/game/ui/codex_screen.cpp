@@ -8,11 +8,10 @@
 #include "game/data/data.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
-#include "game/thoughts/enemy.h"
-#include "game/thoughts/enemy_draw.h"
 #include "game/ui/focus_links.h"
 #include "game/ui/prompt_label.h"
 #include "game/ui/stick_scroll.h"
+#include "game/ui/thought_picture.h"
 #include "game/ui/ui.h"
 #include "platform/input_map.h"
 #include "platform/ui/label.h"
@@ -25,7 +24,6 @@ int CodexScreen::last_tab = 0;
 namespace {
 
 constexpr Vec2 PANEL_LANDSCAPE{1100, 640};
-constexpr Color SILHOUETTE{0.0f, 0.0f, 0.02f, 0.9f};
 constexpr float ENTRY_SIZE = 130;
 constexpr float ENTRY_ICON = 64;
 constexpr float DETAIL_ICON = 120;
@@ -79,57 +77,14 @@ TextureRef sprite(Art* art, const std::string& id) {
 }
 
 std::string icon_id(int tab, std::string_view id) {
-  if (tab == 0) return "icons/weapon_" + std::string(id);
-  if (tab == 1) return "icons/item_" + std::string(id);
-  return "enemies/" + std::string(id);
+  return (tab == 0 ? "icons/weapon_" : "icons/item_") + std::string(id);
 }
-
-// A thought without a sprite, drawn as in the arena (its kind's shape and eye),
-// fitted into a square; near-black when not yet discovered.
-class ThoughtPicture : public Control {
- public:
-  ThoughtPicture(Art* art, const data::EnemyDef& def, float size, bool silhouette)
-      : Control("ThoughtPicture"), art_(art), silhouette_(silhouette) {
-    set_custom_minimum_size({size, size});
-    mouse_filter = MouseFilter::Ignore;
-    thought_.kind = std::string(def.id);
-    thought_.def = &def;
-    thought_.radius = float(def.radius);
-    thought_.color = def.color;
-    thought_.shape = def.shape.empty() ? std::string_view("circle") : def.shape;
-    thought_.behavior = def.behavior;
-    thought_.is_boss = def.boss;
-    thought_.age = 1.0f;
-    thought_.facing = {0, 1};
-    if (def.behavior == "shield") thought_.shield_left = 5;
-  }
-
- protected:
-  void paint(Canvas& canvas) override {
-    if (!art_) return;
-    float side = std::min(size().x, size().y);
-    // Shapes reach a little past their radius (spikes, tails, shields).
-    float scale = side * 0.27f / std::max(thought_.radius, 1.0f);
-    Transform2D t = Transform2D::make(size() * 0.5f, 0.0f, {scale, scale});
-    canvas.push_transform(t);
-    if (silhouette_) canvas.push_modulate(SILHOUETTE);
-    draw_thought(canvas, *art_, thought_, DrawOptions{}, {});
-    if (silhouette_) canvas.pop_modulate();
-    canvas.pop_transform();
-  }
-
- private:
-  Art* art_;
-  bool silhouette_;
-  Enemy thought_;
-};
 
 // The entry's picture: its sprite when there is one, the drawn thought for
 // thoughts without one, else nothing.
 std::unique_ptr<Control> picture(Art* art, int tab, std::string_view id, float size, bool silhouette) {
+  if (tab == 2) return thought_picture(art, id, size, silhouette);
   if (TextureRef t = sprite(art, icon_id(tab, id))) return ui::icon_rect(std::move(t), size, silhouette);
-  if (tab == 2)
-    if (const data::EnemyDef* def = data::enemy(id)) return std::make_unique<ThoughtPicture>(art, *def, size, silhouette);
   return nullptr;
 }
 

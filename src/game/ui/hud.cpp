@@ -14,8 +14,10 @@
 #include "game/ui/pause_button.h"
 #include "game/ui/scaled_layer.h"
 #include "game/ui/shop_screen.h"
+#include "game/ui/thought_picture.h"
 #include "game/ui/ui.h"
 #include "platform/font.h"
+#include "platform/picture.h"
 
 namespace umbra {
 
@@ -54,6 +56,30 @@ TextureRef vignette_texture() {
   }();
   return tex;
 }
+
+// The hurt vignette, stretched over the whole screen: the stretched picture
+// is painted once at the screen's pixel size (again only on a resize), so a
+// frame draws it texel for texel instead of filtering it afresh.
+class HurtVignette final : public ImageRect {
+ public:
+  HurtVignette() : ImageRect(vignette_texture(), "HurtVignette") {}
+
+ protected:
+  void paint(Canvas& canvas) override {
+    if (!texture()) return;
+    const Rect2 r = draw_rect();
+    const float scale = canvas.transform().uniform_scale();
+    const int w = int(std::lround(r.size.x * scale)), h = int(std::lround(r.size.y * scale));
+    const float key[] = {r.size.x, r.size.y, scale, tint.r, tint.g, tint.b, tint.a};
+    const Texture* stretched = picture_.get(key, w, h, [&](Canvas& c) {
+      c.texture_rect(texture().get(), Rect2{{0, 0}, {float(w), float(h)}}, TextureDraw{.tint = tint});
+    });
+    if (stretched) canvas.texture_rect(stretched, r);
+  }
+
+ private:
+  Picture picture_;
+};
 
 StyleBox bar_box(Color fill, Color border, float alpha_fill = 1.0f) {
   return ui::box(fill.with_alpha(fill.a * alpha_fill), border, 6, 0);
@@ -269,7 +295,7 @@ void Hud::_build_ui() {
   set_bar_styles(boss_bar, {0.6f, 0.25f, 0.9f}, {0.85f, 0.5f, 1.0f}, Color{0, 0, 0, 0.6f});
   boss_bar->hide();
 
-  hurt_vignette = hud->add<ImageRect>(vignette_texture(), "HurtVignette");
+  hurt_vignette = hud->add<HurtVignette>();
   hurt_vignette->stretch = StretchMode::Scale;
   hurt_vignette->set_anchors_preset(LayoutPreset::FullRect);
   hurt_vignette->mouse_filter = MouseFilter::Ignore;
@@ -514,12 +540,14 @@ void Hud::_banner(std::string text, Color col, float hold, const std::vector<std
   while (banner_art->child_count() > 0) banner_art->remove_child(banner_art->child(banner_art->child_count() - 1));
   Art* art = main_.context().art;
   for (std::string_view kind : enemies) {
-    TextureRef t = sprite_ref(art, "enemies/" + std::string(kind));
-    if (!t) continue;
+    // Without a display there is nothing to picture (the drawn kinds need Art).
+    if (!art) break;
+    std::unique_ptr<Control> picture = thought_picture(art, kind, 48);
+    if (!picture) continue;
     auto* frame = banner_art->add<PanelContainer>("Picture");
     frame->add_style_override("panel", ui::box(BANNER_FRAME_FILL, col.with_alpha(0.8f), 12, 8));
     frame->mouse_filter = MouseFilter::Ignore;
-    frame->add_child(ui::icon_rect(t, 48));
+    frame->add_child(std::move(picture));
   }
   // A new banner replaces the old at once and starts its own fade.
   banner_age_ = 0.0f;

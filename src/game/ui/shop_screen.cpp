@@ -10,6 +10,7 @@
 #include "game/services/settings.h"
 #include "game/ui/hud.h"
 #include "game/ui/scaled_layer.h"
+#include "game/ui/thought_picture.h"
 #include "game/ui/ui.h"
 #include "platform/ui/label.h"
 #include "platform/ui/simple_controls.h"
@@ -143,8 +144,9 @@ std::unique_ptr<Control> _coming_line(Main& m, const std::vector<std::string_vie
   row->set_alignment(BoxAlign::Center);
   auto* l = add_label(row.get(), ui::label("Next wave brings something new: " + names, 17, COMING_COLOR));
   l->v_size_flags = SIZE_SHRINK_CENTER;
-  for (std::string_view k : kinds)
-    if (TextureRef t = sprite_ref(m.context().art, "enemies/" + std::string(k))) row->add_child(ui::icon_rect(t, 40));
+  if (Art* art = m.context().art)
+    for (std::string_view k : kinds)
+      if (std::unique_ptr<Control> picture = thought_picture(art, k, 40)) row->add_child(std::move(picture));
   return row;
 }
 

@@ -1,0 +1,76 @@
+// A CPU rasteriser for the batching canvas's output, for machines where
+// frames are drawn without a GPU. It fills the canvas's triangles into a
+// 32-bit framebuffer (0xAARRGGBB words, the layout of the usual window
+// surfaces) with per-vertex colours, bilinear texture sampling and straight
+// alpha blending, sampling each pixel at its centre with the top-left rule,
+// so triangles that share an edge never paint a pixel twice or leave a gap.
+//
+// It walks only the pixels inside each triangle, row by row, and its cost
+// per triangle is a few dozen operations: the many small shapes of a busy
+// arena and the large soft ones of a menu both stay cheap. SDL's own software
+// renderer allocates, clears and blits a scratch surface the size of every
+// blended triangle's bounding box, which is what made such frames slow.
+//
+// Textures are copied in premultiplied form on first use and kept until
+// their Texture dies (keyed by id and version, as a GPU renderer keeps its
+// copies). No SDL in here: tests drive it directly. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/batch_canvas.h"
+
+namespace umbra {
+
+class Image;
+class Texture;
+
+class SoftRaster {
+ public:
+  // Sizes the framebuffer (its content is undefined until the next clear).
+  void resize(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  void clear(Color c);
+  // Starts a picture instead of a frame: transparent, and shapes keep their
+  // coverage in the alpha channel (kept premultiplied, in floats, until
+  // to_image(); pixels() then holds nothing of it).
+  void clear_transparent();
+  // Draws the batches in order; a batch whose texture has no pixels is skipped.
+  void draw(std::span<const Vertex> vertices, std::span<const uint32_t> indices, std::span<const Batch> batches);
+  // Rows of width() words, 0xAARRGGBB; the alpha byte is 0xFF unless transparent.
+  const uint32_t* pixels() const { return pixels_.data(); }
+  // The framebuffer as a straight-alpha RGBA8 image (opaque unless transparent).
+  Image to_image() const;
+  // Forgets the copies of textures that have died.
+  void sweep();
+
+ private:
+  struct TextureCopy {
+    std::weak_ptr<const Texture> owner;
+    uint64_t version = 0;
+    int width = 0, height = 0;
+    std::vector<uint32_t> texels;  // premultiplied, 0xAARRGGBB
+  };
+  struct ClipBox {
+    int x0, y0, x1, y1;  // half-open pixel range
+  };
+
+  const TextureCopy* texture_copy(const Texture* t);
+  void fill_triangle(const Vertex& a, const Vertex& b, const Vertex& c, ClipBox clip);
+  void over_picture(int x, int y, float r, float g, float b, float a);
+  void texture_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const TextureCopy& tex, ClipBox clip);
+
+  int width_ = 0;
+  int height_ = 0;
+  bool transparent_ = false;
+  std::vector<uint32_t> pixels_;
+  std::vector<float> picture_;  // premultiplied RGBA while transparent
+  std::unordered_map<uint64_t, TextureCopy> textures_;
+};
+
+}  // namespace umbra
