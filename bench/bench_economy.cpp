@@ -1,5 +1,6 @@
 // Speed of the fight and the economy: a whole immortal run through the
-// balance driver, and the busiest frame a run can reach.
+// balance driver, a designer's 20-run mortal sweep, and the busiest frame a
+// run can reach.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -47,6 +48,25 @@ void BM_ImmortalRun(benchmark::State& state) {
   state.counters["peak_MB"] = peak_megabytes();
 }
 BENCHMARK(BM_ImmortalRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A designer's balance sweep: 20 mortal runs at one level (the target is well
+// under 10 s), with the runs won as a counter.
+void BM_MortalSweep(benchmark::State& state) {
+  SimOptions o;
+  o.runs = 20;
+  o.seed = 11;
+  o.level = int(state.range(0));
+  std::string text;
+  for (auto _ : state) {
+    std::ostringstream out;
+    run_sim(o, out);
+    text = out.str();
+    benchmark::DoNotOptimize(text);
+  }
+  auto at = text.rfind("\"won\":");
+  state.counters["won"] = at == std::string::npos ? -1.0 : std::stod(text.substr(at + 6));
+}
+BENCHMARK(BM_MortalSweep)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 struct BusyArena {
   SceneTree tree;

@@ -67,8 +67,17 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
       }
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) break;
+      // An empty name would read as "no screenshot asked for".
+      if (o.screenshot.empty()) {
+        r.error = "--screenshot needs a file name";
+        break;
+      }
     } else if (a == "--scene") {
       if (!value(o.scene)) break;
+      if (o.scene.empty()) {
+        r.error = "unknown scene '' (--scene needs a scene name)";
+        break;
+      }
     } else if (a == "--press") {
       if (!value(v)) break;
       std::vector<ScriptedPress> more = parse_press_list(v, r.error);
@@ -76,6 +85,10 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
       o.presses.insert(o.presses.end(), more.begin(), more.end());
     } else if (a == "--ui-tree") {
       if (!value(o.ui_tree)) break;
+      if (o.ui_tree.empty()) {
+        r.error = "--ui-tree needs a file name";
+        break;
+      }
     } else {
       r.error = "unknown option " + a;
       break;

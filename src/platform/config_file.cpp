@@ -241,12 +241,13 @@ const ConfigFile::Section* ConfigFile::find_section(std::string_view name) const
   return nullptr;
 }
 
-bool ConfigFile::load(const files::Path& path) {
+bool ConfigFile::load(const files::Path& path, uint64_t max_bytes) {
   sections_.clear();
-  if (!files::exists(path)) return false;
-  std::optional<std::string> text = files::read_text(path);
+  files::ReadError error = files::ReadError::None;
+  std::optional<std::string> text = files::read_text(path, max_bytes, &error);
   if (!text) {
-    log_line("Config: %s is unreadable", path.c_str());
+    if (error != files::ReadError::Missing)
+      log_line("Config: %s is unreadable (%s)", path.c_str(), files::read_error_text(error, max_bytes).c_str());
     return false;
   }
   parse(*text, path.string());
@@ -258,7 +259,8 @@ void ConfigFile::parse(std::string_view text, std::string_view source) {
   // A byte-order mark from an editor is not part of the first line.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Section* current = nullptr;
-  int line_no = 0;
+  long line_no = 0;
+  long damaged_lines = 0;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -268,8 +270,10 @@ void ConfigFile::parse(std::string_view text, std::string_view source) {
     ++line_no;
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
 
+    // A random file must not bury the log under one line per line.
     auto damaged = [&](const char* why) {
-      log_line("Config: %.*s line %d is damaged (%s); skipped", int(source.size()), source.data(), line_no, why);
+      if (++damaged_lines <= CONFIG_DAMAGED_LINES_LOGGED)
+        log_line("Config: %.*s line %ld is damaged (%s); skipped", int(source.size()), source.data(), line_no, why);
     };
 
     if (line.front() == '[') {
@@ -313,6 +317,9 @@ void ConfigFile::parse(std::string_view text, std::string_view source) {
       current->entries.push_back(Entry{std::string(key), std::move(*value)});
     }
   }
+  if (damaged_lines > CONFIG_DAMAGED_LINES_LOGGED)
+    log_line("Config: %.*s has %ld more damaged lines; skipped", int(source.size()), source.data(),
+             damaged_lines - CONFIG_DAMAGED_LINES_LOGGED);
 }
 
 std::string ConfigFile::to_string() const {

@@ -10,8 +10,9 @@
 //   keys={"move_up": 87, "recall": 81}  record of integers, key order kept
 //
 // Sections and keys keep insertion order. Blank lines and lines starting with
-// ';' or '#' are comments. A damaged line is skipped with one log line and the
-// rest of the file still reads; nothing here throws. Text is stored as UTF-8;
+// ';' or '#' are comments. A damaged line is skipped with one log line (after
+// the first few, one summary line counts the rest) and the rest of the file
+// still reads; nothing here throws. Text is stored as UTF-8;
 // bytes that are not valid UTF-8 are written as U+FFFD. save() rewrites the whole
 // file through files::atomic_write. A ConfigFile is plain data: one thread at
 // a time.
@@ -89,11 +90,17 @@ class ConfigValue {
   std::variant<bool, int64_t, double, std::string, IntRecord> v_;
 };
 
+// The largest file ConfigFile::load takes unless told otherwise.
+inline constexpr uint64_t CONFIG_FILE_LIMIT = uint64_t(1) << 20;
+// Damaged lines logged one by one before the rest are only counted.
+inline constexpr int CONFIG_DAMAGED_LINES_LOGGED = 10;
+
 class ConfigFile {
  public:
   // Replaces the contents with the file's. Missing: false, silently.
-  // Unreadable: false plus a log line. Damaged lines are skipped one by one.
-  bool load(const files::Path& path);
+  // Unreadable or larger than `max_bytes`: false plus a log line saying why.
+  // Damaged lines are skipped one by one.
+  bool load(const files::Path& path, uint64_t max_bytes = CONFIG_FILE_LIMIT);
   // The same for text already in memory; `source` names it in log lines.
   void parse(std::string_view text, std::string_view source = "config");
   bool save(const files::Path& path) const;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cctype>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -56,6 +58,44 @@ Path executable_dir() {
 bool take_fault(WriteFault stage) {
   WriteFault expected = stage;
   return g_write_fault.compare_exchange_strong(expected, WriteFault::None);
+}
+
+// atomic_write's temporary files: ".<name>.tmp-<pid>-<counter>".
+constexpr std::string_view TEMP_PREFIX = ".";
+constexpr std::string_view TEMP_INFIX = ".tmp-";
+
+// The process that wrote a temporary file of atomic_write's naming, or
+// nullopt for any other name.
+std::optional<pid_t> temp_file_writer(std::string_view name) {
+  if (name.substr(0, TEMP_PREFIX.size()) != TEMP_PREFIX) return std::nullopt;
+  size_t infix = name.rfind(TEMP_INFIX);
+  if (infix == std::string_view::npos || infix <= TEMP_PREFIX.size()) return std::nullopt;
+  std::string_view tail = name.substr(infix + TEMP_INFIX.size());  // "<pid>-<counter>"
+  size_t dash = tail.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == tail.size()) return std::nullopt;
+  auto digits = [](std::string_view s) {
+    return !s.empty() && s.size() <= 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::string_view pid = tail.substr(0, dash);
+  if (!digits(pid) || !digits(tail.substr(dash + 1))) return std::nullopt;
+  long value = std::strtol(std::string(pid).c_str(), nullptr, 10);
+  if (value <= 0 || value > std::numeric_limits<pid_t>::max()) return std::nullopt;
+  return pid_t(value);
+}
+
+// Where writing to `path` must land: the end of its chain of symbolic links
+// (relative links count from the link's folder), or `path` itself when it is
+// no link or the chain loops.
+Path link_target(const Path& path) {
+  Path p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) return p;
+    Path target = fs::read_symlink(p, ec);
+    if (ec) return p;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  return path;
 }
 
 std::string lower(std::string_view s) {
@@ -182,7 +222,8 @@ std::optional<Path> system_music_dir() {
   Path home = home_dir();
   std::string config = env_or_empty("XDG_CONFIG_HOME");
   Path config_dir = (!config.empty() && config.front() == '/') ? Path(config) : home / ".config";
-  if (auto text = read_text(config_dir / "user-dirs.dirs")) {
+  // A few hundred bytes normally; anything huge is not the desktop's file.
+  if (auto text = read_text(config_dir / "user-dirs.dirs", uint64_t(64) << 10)) {
     std::optional<Path> found;
     size_t pos = 0;
     while (pos <= text->size()) {
@@ -272,51 +313,109 @@ std::vector<Path> list_dirs(const Path& folder) { return list_entries(folder, tr
 
 namespace {
 
+ReadError open_error(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return ReadError::Missing;
+    case EACCES:
+    case EPERM: return ReadError::Permission;
+    case ENXIO:
+    case ELOOP: return ReadError::NotAFile;
+    case ENOMEM: return ReadError::NoMemory;
+    default: return ReadError::Io;
+  }
+}
+
+std::string size_text(uint64_t bytes) {
+  constexpr uint64_t KB = 1024, MB = KB * 1024, GB = MB * 1024;
+  if (bytes >= GB && bytes % GB == 0) return std::to_string(bytes / GB) + " GB";
+  if (bytes >= MB && bytes % MB == 0) return std::to_string(bytes / MB) + " MB";
+  if (bytes >= KB && bytes % KB == 0) return std::to_string(bytes / KB) + " KB";
+  return std::to_string(bytes) + " bytes";
+}
+
 template <class Container>
-std::optional<Container> read_whole(const Path& path) {
+std::optional<Container> read_whole(const Path& path, uint64_t max_bytes, ReadError* error) {
+  auto fail = [error](ReadError why) -> std::optional<Container> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  if (error) *error = ReadError::None;
   // Non-blocking open so a pipe or device under a store's name cannot hang
   // the caller; only regular files are read.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return fail(open_error(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  if (::fstat(fd, &st) != 0) return fail(ReadError::Io);
+  if (!S_ISREG(st.st_mode)) return fail(ReadError::NotAFile);
+  // The size is checked before anything is allocated: a sparse 100 GB file
+  // must cost nothing.
+  if (st.st_size < 0 || uint64_t(st.st_size) > max_bytes) return fail(ReadError::TooLarge);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   Container out;
-  out.resize(size_t(st.st_size));
-  size_t got = 0;
-  for (;;) {
-    if (got == out.size()) out.resize(out.size() + 4096);  // the file may have grown
-    ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + got, out.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
+  try {
+    out.resize(size_t(st.st_size));
+    size_t got = 0;
+    for (;;) {
+      if (got == out.size()) {
+        // The file may have grown since fstat; never past the limit.
+        if (out.size() > max_bytes) return fail(ReadError::TooLarge);
+        out.resize(size_t(std::min<uint64_t>(uint64_t(out.size()) + 4096, max_bytes + 1)));
+      }
+      ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + got, out.size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail(errno == EACCES || errno == EPERM ? ReadError::Permission : ReadError::Io);
+      }
+      if (n == 0) break;
+      got += size_t(n);
     }
-    if (n == 0) break;
-    got += size_t(n);
+    if (got > max_bytes) return fail(ReadError::TooLarge);
+    out.resize(got);
+  } catch (const std::bad_alloc&) {
+    return fail(ReadError::NoMemory);
+  } catch (const std::length_error&) {
+    return fail(ReadError::NoMemory);
   }
-  ::close(fd);
-  out.resize(got);
   return out;
 }
 
 }  // namespace
 
-std::optional<std::string> read_text(const Path& path) { return read_whole<std::string>(path); }
+std::string read_error_text(ReadError error, uint64_t max_bytes) {
+  switch (error) {
+    case ReadError::None: return "no error";
+    case ReadError::Missing: return "missing";
+    case ReadError::Permission: return "permission denied";
+    case ReadError::TooLarge:
+      return max_bytes > 0 ? "larger than the " + size_text(max_bytes) + " limit" : std::string("too large");
+    case ReadError::NotAFile: return "not a regular file";
+    case ReadError::Io: return "read error";
+    case ReadError::NoMemory: return "out of memory";
+  }
+  return "unknown error";
+}
 
-std::optional<std::vector<uint8_t>> read_bytes(const Path& path) {
-  return read_whole<std::vector<uint8_t>>(path);
+std::optional<std::string> read_text(const Path& path, uint64_t max_bytes, ReadError* error) {
+  return read_whole<std::string>(path, max_bytes, error);
+}
+
+std::optional<std::vector<uint8_t>> read_bytes(const Path& path, uint64_t max_bytes, ReadError* error) {
+  return read_whole<std::vector<uint8_t>>(path, max_bytes, error);
 }
 
 // ------------------------------------------------------------------ changes
 
-bool atomic_write(const Path& path, std::span<const uint8_t> bytes) {
+bool atomic_write(const Path& link_or_file, std::span<const uint8_t> bytes) {
+  // A player who linked a store elsewhere (a synced folder) keeps the link.
+  const Path path = link_target(link_or_file);
   Path folder = path.parent_path();
-  std::string temp_name = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(g_temp_counter.fetch_add(1));
+  std::string temp_name = std::string(TEMP_PREFIX) + path.filename().string() + std::string(TEMP_INFIX) +
+                          std::to_string(::getpid()) + "-" + std::to_string(g_temp_counter.fetch_add(1));
   Path temp = folder / temp_name;
 
   auto fail = [&](const char* what, int err, int fd) {
@@ -361,6 +460,41 @@ bool atomic_write(const Path& path, std::span<const uint8_t> bytes) {
 
 bool atomic_write(const Path& path, std::string_view text) {
   return atomic_write(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+int remove_stale_temp_files(const Path& folder) {
+  int removed = 0;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return 0;
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::optional<pid_t> writer = temp_file_writer(it->path().filename().string());
+    if (!writer || *writer == ::getpid()) continue;
+    // A writer that still runs (another copy of the game) keeps its file.
+    if (::kill(*writer, 0) == 0 || errno == EPERM) continue;
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  if (removed > 0) log_line("Files: removed %d unfinished temporary file(s) from %s", removed, folder.c_str());
+  return removed;
+}
+
+std::optional<Path> keep_aside(const Path& link_or_file, std::string_view stamp) {
+  // Through a link the target is moved, so the link stays and the next write
+  // lands beside the kept file.
+  const Path path = link_target(link_or_file);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  std::string base = path.string() + ".unreadable-" + std::string(stamp);
+  std::string aside = base;
+  for (int n = 2; ::lstat(aside.c_str(), &st) == 0; ++n) {
+    if (n >= 1000) return std::nullopt;
+    aside = base + "-" + std::to_string(n);
+  }
+  if (!rename_file(path, aside)) return std::nullopt;
+  return Path(aside);
 }
 
 bool make_dirs(const Path& folder) {

@@ -69,9 +69,23 @@ std::vector<Path> list_dirs(const Path& folder);
 
 // --- whole-file reads --------------------------------------------------------
 
-// nullopt when missing or unreadable (no log: callers know what a missing file means).
-std::optional<std::string> read_text(const Path& path);
-std::optional<std::vector<uint8_t>> read_bytes(const Path& path);
+// Why a whole-file read gave nothing.
+enum class ReadError : uint8_t { None, Missing, Permission, TooLarge, NotAFile, Io, NoMemory };
+// A few words for a log line: "permission denied", "larger than 4 MB", ...
+// (the limit is named when the error is TooLarge).
+std::string read_error_text(ReadError error, uint64_t max_bytes = 0);
+
+// The largest file a whole-file read takes unless told otherwise.
+inline constexpr uint64_t DEFAULT_READ_LIMIT = uint64_t(1) << 30;
+
+// nullopt when missing, unreadable, not a regular file, or larger than
+// `max_bytes` (checked before anything is allocated, so a huge or sparse file
+// costs nothing); `error` says which. No log: callers know what a missing file
+// means. Never throws, also not when memory runs out.
+std::optional<std::string> read_text(const Path& path, uint64_t max_bytes = DEFAULT_READ_LIMIT,
+                                     ReadError* error = nullptr);
+std::optional<std::vector<uint8_t>> read_bytes(const Path& path, uint64_t max_bytes = DEFAULT_READ_LIMIT,
+                                               ReadError* error = nullptr);
 
 // --- changes ----------------------------------------------------------------
 
@@ -79,8 +93,22 @@ std::optional<std::vector<uint8_t>> read_bytes(const Path& path);
 // syncs the folder. On any failure the temporary file is removed, the old file
 // is untouched, one line is logged and the result is false. A missing folder
 // is created first, so the per-user directory appears with the first write.
+// When `path` is a symbolic link the link stays and its target is replaced
+// (the temporary file then lives beside the target).
 bool atomic_write(const Path& path, std::span<const uint8_t> bytes);
 bool atomic_write(const Path& path, std::string_view text);
+
+// Removes the temporary files that atomic_write left in `folder` when its
+// process was killed mid-write: only names of atomic_write's own form whose
+// process no longer runs. Returns how many went.
+int remove_stale_temp_files(const Path& folder);
+
+// Moves a file the game cannot read out of the way, so the next write does
+// not destroy what the player had: renamed to "<name>.unreadable-<stamp>"
+// (with "-2", "-3", ... when taken). Through a symbolic link the link's target
+// is moved and the link stays. The new path, or nullopt when the file is
+// missing or could not be moved (then it must not be overwritten either).
+std::optional<Path> keep_aside(const Path& path, std::string_view stamp);
 
 // Creates a folder and its missing parents; true when it exists afterwards.
 bool make_dirs(const Path& folder);

@@ -35,12 +35,44 @@ struct JsonStyle {
   static JsonStyle spaces(int width) { return {Indented, ' ', width}; }
 };
 
-// Text forms. parse_json logs nothing; dump_json replaces invalid UTF-8
-// rather than failing.
-std::optional<ordered_json> parse_json(std::string_view text);
+// Documents nested deeper than this (arrays and objects inside each other)
+// are refused before they are parsed: parsing, copying and writing a value all
+// recurse, and 100,000 nested brackets in a damaged file must not overflow the
+// stack. The game's own files stay below ten levels.
+inline constexpr int JSON_MAX_DEPTH = 64;
+// The largest JSON file read_json_file takes unless told otherwise.
+inline constexpr uint64_t JSON_FILE_LIMIT = uint64_t(16) << 20;
+
+// Why a JSON text or file gave no value.
+enum class JsonError : uint8_t { None, Missing, Unreadable, Syntax, TooDeep };
+
+// Whether no array or object in `text` lies deeper than `max_depth`; brackets
+// inside strings do not count. One pass, no recursion; says nothing about
+// whether the rest of the text is valid JSON.
+bool json_depth_within(std::string_view text, int max_depth = JSON_MAX_DEPTH);
+
+// Text forms. parse_json logs nothing and refuses texts nested deeper than
+// JSON_MAX_DEPTH (`error`, when given, says TooDeep or Syntax); dump_json
+// replaces invalid UTF-8 rather than failing.
+std::optional<ordered_json> parse_json(std::string_view text, JsonError* error = nullptr);
 std::string dump_json(const ordered_json& value, const JsonStyle& style = {});
 
-std::optional<ordered_json> read_json_file(const files::Path& path);
+// A JSON file read without logging, for stores that word their own line.
+struct JsonFileRead {
+  std::optional<ordered_json> value;
+  JsonError error = JsonError::None;
+  files::ReadError read_error = files::ReadError::None;  // when error is Unreadable
+  // A few words for a log line: "permission denied", "larger than the 4 MB
+  // limit", "not valid JSON", "nested deeper than 64 levels".
+  std::string why() const;
+  uint64_t max_bytes = 0;
+};
+// At most `max_bytes` are read; a larger file is refused unread.
+JsonFileRead load_json_file(const files::Path& path, uint64_t max_bytes = JSON_FILE_LIMIT);
+
+// The same with one log line naming the file and the reason when a file that
+// exists gives nothing.
+std::optional<ordered_json> read_json_file(const files::Path& path, uint64_t max_bytes = JSON_FILE_LIMIT);
 // Indented with tabs by default; a trailing newline ends the file.
 bool write_json_file(const files::Path& path, const ordered_json& value, const JsonStyle& style = {});
 
@@ -73,12 +105,18 @@ T json_as(const ordered_json& v, T fallback) {
     if (v.is_number_float()) {
       double d = v.get<double>();
       if (!std::isfinite(d) || d != std::trunc(d)) return fallback;
-      if (d < double(std::numeric_limits<T>::min()) || d > double(std::numeric_limits<T>::max())) return fallback;
+      // The top is 2^bits exactly as a double: max itself may round up to it.
+      constexpr double top = 2.0 * double(std::numeric_limits<T>::max() / 2 + 1);
+      if (d < double(std::numeric_limits<T>::min()) || d >= top) return fallback;
       return T(d);
     }
     return fallback;
   } else if constexpr (std::is_floating_point_v<T>) {
-    return v.is_number() ? v.get<T>() : fallback;
+    // A number too large for T (1e300 as a float) is no value of T.
+    if (!v.is_number()) return fallback;
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<T>::max())) return fallback;
+    return T(d);
   } else if constexpr (std::is_same_v<T, std::string>) {
     return v.is_string() ? v.get<std::string>() : fallback;
   } else {

@@ -20,12 +20,15 @@ uint8_t channel(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0
 
 class SdlRenderer final : public Renderer {
  public:
-  SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+  // `surface`, when given, is the renderer's target and is freed with it.
+  explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface = nullptr)
+      : renderer_(renderer), surface_(surface) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   }
   ~SdlRenderer() override {
     for (auto& [id, entry] : textures_) SDL_DestroyTexture(entry.gpu);
     SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
   }
 
   Canvas& begin_frame(Color clear) override {
@@ -164,6 +167,7 @@ class SdlRenderer final : public Renderer {
   }
 
   SDL_Renderer* renderer_;
+  SDL_Surface* surface_;
   BatchCanvas canvas_;
   Color clear_ = Color::black();
   Vec2 size_;
@@ -173,6 +177,22 @@ class SdlRenderer final : public Renderer {
 };
 
 }  // namespace
+
+std::unique_ptr<Renderer> make_surface_renderer(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    log_line("Renderer: can't make a %dx%d picture: %s", width, height, SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+  if (!r) {
+    log_line("Renderer: can't draw into a picture: %s", SDL_GetError());
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return std::make_unique<SdlRenderer>(r, surface);
+}
 
 std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool software) {
   if (!window) return nullptr;

@@ -20,4 +20,8 @@ namespace umbra {
 // renderer can be made.
 std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool software);
 
+// The software renderer drawing into a width x height picture of its own: no
+// window and no video driver needed. Null, after one log line, on failure.
+std::unique_ptr<Renderer> make_surface_renderer(int width, int height);
+
 }  // namespace umbra

@@ -37,6 +37,11 @@ TEST(CommandLine, RejectsBadValues) {
       {{"--size", "1280"}, "WIDTHxHEIGHT"},
       {{"--size", "10x10"}, "WIDTHxHEIGHT"},
       {{"--bogus"}, "unknown option --bogus"},
+      // An empty value is a mistake, not the option left out.
+      {{"--scene", ""}, "unknown scene ''"},
+      {{"--screenshot", ""}, "needs a file name"},
+      {{"--ui-tree", ""}, "needs a file name"},
+      {{"--headless", "--scene", "", "--frames", "5"}, "unknown scene ''"},
   };
   for (const Case& c : cases) {
     auto r = parse_command_line(c.args);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/art/art.h"
+#include "game/temp_dir.h"
 #include "platform/log.h"
 
 using namespace umbra;
@@ -355,7 +355,8 @@ TEST(Art, ColumnProfileOfAGeneratedWedge) {
 }
 
 TEST(Art, RealFilesOnDiskRoundTrip) {
-  auto root = std::filesystem::temp_directory_path() / ("art_test_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  umbra::testing::TempDir temp;
+  const std::filesystem::path& root = temp.root();
   std::filesystem::create_directories(root / "assets/game_sprites/icons");
   ASSERT_TRUE(opaque(24, 12).save_png((root / "assets/game_sprites/icons/lock.png").string()));
   ArtDesc desc;
@@ -368,5 +369,4 @@ TEST(Art, RealFilesOnDiskRoundTrip) {
   EXPECT_EQ(t->width(), 24);
   EXPECT_EQ(t->height(), 12);
   EXPECT_EQ(art.tex("icons/missing"), nullptr);
-  std::filesystem::remove_all(root);
 }

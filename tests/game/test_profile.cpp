@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "game/services/settings.h"
@@ -211,7 +213,8 @@ TEST(Profile, UnreadableProfileIsKeptAsideBeforeTheFirstWrite) {
   f.dir.write(f.file(), damaged);
   LogCapture log;
   Profile p(f.desc());
-  EXPECT_TRUE(log.any_contains("is unreadable; starting fresh."));
+  // The line says why the file could not be read.
+  EXPECT_TRUE(log.any_contains("is unreadable (not valid JSON); starting fresh.")) << log.lines.at(0);
   EXPECT_EQ(p.data, p.fresh_profile());
   EXPECT_EQ(TempDir::read(f.file()), damaged);  // loading leaves it in place
   p.unlock_weapon("tear_lance");
@@ -226,6 +229,94 @@ TEST(Profile, UnreadableProfileIsKeptAsideBeforeTheFirstWrite) {
   for (auto& e : std::filesystem::directory_iterator(f.dir.data()))
     kept += e.path().filename().string().starts_with("profile.json.unreadable") ? 1 : 0;
   EXPECT_EQ(kept, 1);
+}
+
+TEST(Profile, UnreadableLinesSayWhy) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  };
+  std::string deep(100000, '[');
+  const Case cases[] = {
+      {"syntax", "{\"max_level\": ", "(not valid JSON)"},
+      {"nesting", "{\"extra\": " + deep, "(nested deeper than 64 levels)"},
+      {"size", "{\"extra\": \"" + std::string(PROFILE_FILE_LIMIT, 'x') + "\"}", "(larger than the 4 MB limit)"},
+      {"shape", "[1, 2, 3]", "(not a JSON object)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.dir.write(f.file(), c.bytes);
+    LogCapture log;
+    Profile p(f.desc());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(std::string("profile.json is unreadable ") + c.why + "; starting fresh."),
+              std::string::npos)
+        << log.lines[0];
+    EXPECT_EQ(p.data, p.fresh_profile());
+  }
+}
+
+TEST(Profile, TotalsAtTheirLimitSaturateInsteadOfWrapping) {
+  Fixture f;
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  f.dir.write(f.file(), R"({"records": {"runs": 9223372036854775807, "kills": 9223372036854775807,
+      "memories": 9223372036854775806, "play_time": 1e15,
+      "levels": {"0": {"runs": 9223372036854775807, "wins": 9223372036854775807, "best_wave": 3}}}})");
+  LogCapture log;
+  Profile p(f.desc());
+  EXPECT_TRUE(log.lines.empty());
+  p.record_run(run(0, "won", 20, 50));
+  const Json& r = p.data["records"];
+  EXPECT_EQ(r["runs"].get<int64_t>(), MAX);
+  EXPECT_EQ(r["kills"].get<int64_t>(), MAX);
+  EXPECT_EQ(r["memories"].get<int64_t>(), MAX);
+  EXPECT_EQ(r["wins"].get<int64_t>(), 1);
+  EXPECT_TRUE(std::isfinite(r["play_time"].get<double>()));
+  EXPECT_EQ(r["levels"]["0"]["runs"].get<int64_t>(), MAX);
+  // What is shown in the codex and run setup is clamped, never negative.
+  LevelRecord lr = p.level_record(0);
+  EXPECT_EQ(lr.runs, std::numeric_limits<int>::max());
+  EXPECT_EQ(lr.best_wave, 20);
+  // And the file that was written reads back as it is.
+  EXPECT_EQ(Profile(f.desc()).data["records"], r);
+}
+
+TEST(Profile, ImplausibleTotalsStartFreshWithOneLine) {
+  Fixture f;
+  f.dir.write(f.file(), R"({"records": {"runs": 1e308, "kills": -4, "wins": 2, "play_time": 1e300},
+      "max_level": 1e308, "last_level": 2})");
+  LogCapture log;
+  Profile p(f.desc());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("has damaged values (records.runs, records.kills, records.play_time, max_level)"),
+            std::string::npos)
+      << log.lines[0];
+  EXPECT_EQ(p.data["records"]["runs"], 0);
+  EXPECT_EQ(p.data["records"]["wins"], 2);
+  EXPECT_EQ(p.max_level(), 0);
+  EXPECT_EQ(p.data["last_level"], 2);
+}
+
+TEST(Profile, AnUnreadableSavedRunIsKeptAsideNotDeleted) {
+  Fixture f;
+  Profile p(f.desc());
+  const std::string damaged = std::string(100000, '[');
+  f.dir.write(f.run_file(), damaged);
+  LogCapture log;
+  EXPECT_TRUE(p.has_saved_run());
+  EXPECT_EQ(p.load_run(), Json::object());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("run_save.json is unreadable (nested deeper than 64 levels)"), std::string::npos)
+      << log.lines[0];
+  EXPECT_TRUE(p.keep_saved_run_aside());
+  EXPECT_FALSE(p.has_saved_run());
+  auto aside = f.dir.data() / "run_save.json.unreadable-20260304-050607";
+  EXPECT_EQ(TempDir::read(aside), damaged);
+  p.clear_saved_run();  // what a new run does: the kept file stays
+  EXPECT_TRUE(std::filesystem::exists(aside));
+  EXPECT_TRUE(p.keep_saved_run_aside());  // nothing left to keep: fine
 }
 
 TEST(Profile, FuzzedFilesNeverCrashAndEndInDefaultsWithALogLine) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "game/data/data.h"
@@ -36,6 +37,10 @@ TEST(Rewards, PoolCarriesTheFractionFromKillToKillAtTheWaveOneRate) {
   // An elite False Memory (table value 3, x5) at rate 1.
   double p2 = 0.0;
   EXPECT_EQ(draw_from_pool(p2, data::thought_value(*data::enemy("false_memory"), true), 1.0), 15);
+  // A rate a hand-edited run could reach gives the most an int holds, not undefined behaviour.
+  double big = 0.0;
+  EXPECT_EQ(draw_from_pool(big, 2'000'000'000, 1e290), std::numeric_limits<int>::max());
+  EXPECT_EQ(draw_from_pool(big, 1, 0.5), 0);
 }
 
 TEST(Rewards, ABrokenRateNeverPoisonsThePool) {

@@ -181,38 +181,27 @@ TEST(RunRecord, KeysInOrder) {
             R"("boss":false,"bosses":0,"time":400.25,"weapons":["barbed_lash","outburst"],"items":["ink_sac:1"]})");
 }
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 
 #include "economy_fixture.h"
 #include "game/services/profile.h"
+#include "game/temp_dir.h"
 
 using umbra::test::Screen;
 
 namespace {
 
-// A fresh per-user folder for each profile, removed afterwards.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    static int counter = 0;
-    path = std::filesystem::temp_directory_path() /
-           ("umbrakin_run_state_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++counter));
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
+// A fresh per-user folder for each profile, removed at the end of the program.
 ProfileDesc memory_profile() {
-  static std::vector<std::unique_ptr<TempDir>> dirs;
-  dirs.push_back(std::make_unique<TempDir>());
+  static std::vector<std::unique_ptr<umbra::testing::TempDir>> dirs;
+  dirs.push_back(std::make_unique<umbra::testing::TempDir>());
   ProfileDesc d;
-  d.data_dir = dirs.back()->path.string();
+  d.data_dir = dirs.back()->data_str();
   d.now_text = [] { return std::string("2026-01-02 03:04:05"); };
   return d;
 }
@@ -328,6 +317,58 @@ TEST(SavedRun, AnUnreadableSaveStartsANewRun) {
   EXPECT_EQ(s.main->wave, 1);
   EXPECT_EQ(s.main->level, 0);
   EXPECT_EQ(s.main->player->weapons.size(), 1u);
+}
+
+TEST(SavedRun, AContinueThatCannotReadTheSaveKeepsItAsideAndSaysSo) {
+  Profile profile(memory_profile());
+  const std::string damaged = std::string(100000, '[') + "{\"wave\": 7";
+  {
+    std::filesystem::create_directories(std::filesystem::path(profile.run_path()).parent_path());
+    std::ofstream(profile.run_path(), std::ios::binary) << damaged;
+  }
+  profile.pending_run = Json{{"continue", true}};
+  Screen s(true, &profile);
+  s.frame();
+  EXPECT_EQ(s.main->state, Main::State::WAVE);
+  EXPECT_EQ(s.main->wave, 1);
+  EXPECT_NE(s.main->last_banner.text.find("saved run could not be read"), std::string::npos)
+      << s.main->last_banner.text;
+  // The new run cleared nothing of the player's: the file waits beside the profile.
+  EXPECT_FALSE(profile.has_saved_run());
+  std::ifstream kept(profile.run_path() + ".unreadable-20260102-030405", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+}
+
+TEST(SavedRun, CountsAtTheirLimitLeaveRoomAndEveryTallySaturates) {
+  constexpr int MAX = std::numeric_limits<int>::max();
+  Profile profile(memory_profile());
+  profile.save_run(Json{{"wave", 3},          {"shards", MAX},     {"run_kills", MAX},
+                        {"run_memories", MAX}, {"run_elites", MAX}, {"run_bosses", MAX},
+                        {"locks", MAX},        {"reroll_cost", MAX}, {"run_time", 1e308}});
+  profile.pending_run = Json{{"continue", true}};
+  Screen s(true, &profile);
+  s.frame();
+  Main& m = *s.main;
+  ASSERT_EQ(m.state, Main::State::SHOP);
+  for (int count : {m.shards, m.run_kills, m.run_memories, m.run_elites, m.run_bosses, m.locks, m.reroll_cost}) {
+    EXPECT_GT(count, 0);
+    EXPECT_LE(count, MAX / 2) << "restored counts leave room";
+  }
+  EXPECT_TRUE(std::isfinite(m.run_time));
+
+  m.shards = MAX - 1;
+  m.run_memories = MAX;
+  m.collect_shards(50);
+  EXPECT_EQ(m.shards, MAX);
+  EXPECT_EQ(m.run_memories, MAX);
+  m.run_kills = MAX;
+  m.on_enemy_killed({100, 100}, 1, nullptr);
+  EXPECT_EQ(m.run_kills, MAX);
+  m.reroll_cost = MAX;
+  m.shards = MAX;
+  m._reroll();
+  EXPECT_EQ(m.reroll_cost, MAX);
+  EXPECT_GE(m.shards, 0);
 }
 
 TEST(RunRecords, AWinAtTheHighestLevelOpensTheNextOnce) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
 #include <random>
 
 #include "game/fake_host.h"
@@ -353,6 +357,103 @@ TEST(Settings, PromptsFollowTheDeviceInUse) {
   EXPECT_EQ(s.move_prompt(), "Left stick / Y D-pad left D-pad down D-pad right");
 }
 
+TEST(Settings, StoredNumbersAreClampedToTheirRangeAndNonFiniteOnesFallBack) {
+  struct Case {
+    const char* key;
+    const char* stored;
+    double want;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"master_volume", "1000", 100, true},
+      {"master_volume", "nan", 100, true},
+      {"master_volume", "-nan", 100, true},
+      {"music_volume", "inf", 80, true},
+      {"music_volume", "-inf", 80, true},
+      {"sfx_volume", "1e308", 100, true},
+      {"sfx_volume", "-5", 0, true},
+      {"sfx_volume", "9223372036854775807", 100, true},
+      {"music_volume", "55.5", 55.5, false},
+      {"music_volume", "0", 0, false},
+      {"screen_shake", "250.5", 100, true},
+      {"joystick_size", "10", 60, true},
+      {"ui_scale", "-1e300", 80, true},
+      {"max_fps", "99999999", 1000, true},
+      {"max_fps", "144", 144, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+    Fixture f;
+    f.dir.write(f.cfg(), std::string("[settings]\n") + c.key + "=" + c.stored + "\n");
+    LogCapture log;
+    Settings s(f.desc());
+    EXPECT_DOUBLE_EQ(s.v(c.key).as_real(-1), c.want);
+    EXPECT_EQ(log.lines.size(), c.logged ? 1u : 0u);
+    if (c.logged && !log.lines.empty()) {
+      EXPECT_NE(log.lines[0].find(c.key), std::string::npos) << log.lines[0];
+    }
+    // The buses only ever get finite levels at or below full scale.
+    for (const char* bus : {"Master", "Music", "SFX"}) {
+      EXPECT_TRUE(std::isfinite(f.db(bus))) << bus;
+      EXPECT_LE(f.db(bus), 0.0f) << bus;
+    }
+  }
+}
+
+TEST(Settings, NewValuesAreClampedLikeStoredOnes) {
+  Fixture f;
+  Settings s(f.desc());
+  LogCapture log;
+  s.set_value("master_volume", 1000);
+  EXPECT_EQ(s.v("master_volume").as_int(), 100);
+  s.set_value("music_volume", std::nan(""));
+  EXPECT_EQ(s.v("music_volume").as_int(), 80);
+  s.set_value("sfx_volume", 35.0);
+  EXPECT_DOUBLE_EQ(s.v("sfx_volume").as_real(), 35.0);
+  EXPECT_EQ(log.lines.size(), 2u);
+  ConfigFile cfg;
+  ASSERT_TRUE(cfg.load(f.cfg()));
+  EXPECT_EQ(cfg.get_value("settings", "master_volume", 0), ConfigValue(100));
+  EXPECT_EQ(cfg.get_value("settings", "music_volume", 0), ConfigValue(80));
+}
+
+TEST(Settings, AnUnreadableFileIsKeptAsideAtTheFirstSave) {
+  Fixture f;
+  // Far larger than any settings file: refused unread, not read whole.
+  std::filesystem::create_directories(f.dir.data());
+  { std::ofstream(f.cfg()) << "[settings]\nmute=true\n"; }
+  std::filesystem::resize_file(f.cfg(), uint64_t(20) << 30);
+  LogCapture log;
+  Settings s(f.desc());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("settings.cfg is unreadable (larger than the 256 KB limit); using the defaults."),
+            std::string::npos)
+      << log.lines[0];
+  EXPECT_FALSE(s.v("mute").as_bool());
+  EXPECT_EQ(std::filesystem::file_size(f.cfg()), uint64_t(20) << 30) << "nothing is written before a change";
+  s.set_value("mute", true);
+  std::filesystem::path aside;
+  for (auto& e : std::filesystem::directory_iterator(f.dir.data()))
+    if (e.path().filename().string().starts_with("settings.cfg.unreadable-")) aside = e.path();
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(std::filesystem::file_size(aside), uint64_t(20) << 30);
+  EXPECT_TRUE(Settings(f.desc()).v("mute").as_bool());
+}
+
+TEST(Settings, StartRemovesTemporaryFilesLeftByAKilledWrite) {
+  Fixture f;
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  auto stale = f.dir.data() / (".profile.json.tmp-" + std::to_string(dead) + "-4");
+  f.dir.write(stale, std::string(1000, 'x'));
+  f.dir.write(f.dir.data() / "profile.json", "{}");
+  Settings s(f.desc());
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(f.dir.data() / "profile.json"));
+}
+
 TEST(Settings, FuzzedSettingsFileEndsInDefaults) {
   std::mt19937 rng(1234);
   Fixture ref;
@@ -377,14 +478,20 @@ TEST(Settings, FuzzedSettingsFileEndsInDefaults) {
     for (std::string_view key : setting_keys()) {
       const SettingValue& got = s.v(key);
       SettingValue want = defaults.v(key);
-      if (want.is_number()) EXPECT_TRUE(got.is_number()) << key;
-      else EXPECT_EQ(got.kind(), want.kind()) << key;
+      if (want.is_number()) {
+        EXPECT_TRUE(got.is_number()) << key;
+      } else {
+        EXPECT_EQ(got.kind(), want.kind()) << key;
+      }
     }
     EXPECT_EQ(s.v("keys").as_record().size(), ACTIONS.size());
     if (round % 3 == 0) {
       // Random bytes hold no valid entry, so everything is at its default.
-      for (std::string_view key : setting_keys())
-        if (key != "keys" && key != "pads" && key != "debug") EXPECT_EQ(s.v(key), defaults.v(key)) << key;
+      for (std::string_view key : setting_keys()) {
+        if (key != "keys" && key != "pads" && key != "debug") {
+          EXPECT_EQ(s.v(key), defaults.v(key)) << key;
+        }
+      }
       EXPECT_FALSE(log.lines.empty());
     }
   }

@@ -357,26 +357,20 @@ TEST(Shop, DrivenModeAlwaysBudgetsAndNeverTouchesTheProfile) {
 }
 
 #include <filesystem>
-#include <random>
 
 #include "economy_fixture.h"
 #include "game/services/profile.h"
+#include "game/temp_dir.h"
 
 using umbra::test::Screen;
 
 namespace {
 
 struct ProfileDir {
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("umbrakin_shop_" + std::to_string(std::random_device{}()));
-  ProfileDir() { std::filesystem::create_directories(path); }
-  ~ProfileDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
+  umbra::testing::TempDir temp;
   ProfileDesc desc() const {
     ProfileDesc d;
-    d.data_dir = path.string();
+    d.data_dir = temp.data_str();
     d.now_text = [] { return std::string("2026-01-01 00:00:00"); };
     return d;
   }

@@ -11,6 +11,7 @@
 #include "platform/audio/sound.h"
 #include "platform/audio/spsc_ring.h"
 #include "platform/audio_bus.h"
+#include "platform/temp_folder.h"
 #include "vbr_mp3.h"
 
 namespace umbra {
@@ -20,10 +21,10 @@ namespace fs = std::filesystem;
 
 constexpr float PI = 3.14159265358979f;
 
+// One fresh folder for the whole test program, removed when it ends.
 fs::path temp_dir() {
-  fs::path d = fs::temp_directory_path() / ("umbrakin_audio_" + std::to_string(::getpid()));
-  fs::create_directories(d);
-  return d;
+  static const umbra::testing::ScopedTempFolder folder("umbrakin-audio");
+  return folder.path();
 }
 
 std::shared_ptr<SoundData> make_sound(int frames, int rate, int channels, float (*fn)(int, int, int)) {

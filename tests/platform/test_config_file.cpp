@@ -191,3 +191,43 @@ TEST_F(ConfigFileTest, JsonBridgeKeepsTypesAndRefusesWhatHasNoConfigForm) {
 }
 
 }  // namespace
+
+TEST_F(ConfigFileTest, ARandomFileLogsTheFirstDamagedLinesThenOneSummary) {
+  // Random bytes: almost every line is damaged.
+  std::string text;
+  uint32_t x = 12345;
+  for (int line = 0; line < 77000; ++line) {
+    for (int i = 0; i < 8; ++i) {
+      x = x * 1664525u + 1013904223u;
+      char c = char(33 + (x >> 24) % 90);
+      text += c == '=' || c == '[' || c == ';' || c == '#' ? 'x' : c;
+    }
+    text += '\n';
+  }
+  auto path = root / "settings.cfg";
+  ASSERT_TRUE(files::atomic_write(path, text));
+  ConfigFile cfg;
+  ASSERT_TRUE(cfg.load(path));
+  ASSERT_EQ(log.size(), size_t(CONFIG_DAMAGED_LINES_LOGGED) + 1);
+  EXPECT_NE(log.back().find("has 76990 more damaged lines"), std::string::npos) << log.back();
+}
+
+TEST_F(ConfigFileTest, OversizeFilesAreRefusedUnreadAndDeepValuesAreDamagedLines) {
+  auto big = root / "big.cfg";
+  ASSERT_TRUE(files::atomic_write(big, "[settings]\nlanguage=\"" + std::string(5000, 'x') + "\"\n"));
+  ConfigFile cfg;
+  EXPECT_FALSE(cfg.load(big, 4096));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("big.cfg is unreadable (larger than the 4 KB limit)"), std::string::npos) << log[0];
+  EXPECT_TRUE(cfg.load(big));  // the default limit takes it
+
+  log.clear();
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
+  for (int i = 0; i < 100000; ++i) deep += "}";
+  cfg.parse("[settings]\nkeys=" + deep + "\nmute=true\n", "settings.cfg");
+  EXPECT_FALSE(cfg.has_section_key("settings", "keys"));
+  EXPECT_EQ(cfg.get_value("settings", "mute", false), ConfigValue(true));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("line 2 is damaged (bad value)"), std::string::npos) << log[0];
+}

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -254,3 +257,149 @@ TEST_F(FilesTest, OpenUrlPassesOneArgumentWithoutAShellAndRefusesOtherSchemes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of `size` bytes that takes no room on disk.
+void make_sparse(const Path& path, uint64_t size) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
+  ::close(fd);
+}
+
+}  // namespace
+
+TEST_F(FilesTest, ReadsRefuseFilesAboveTheLimitWithoutReadingThemAndSayWhy) {
+  Path sparse = root / "profile.json";
+  make_sparse(sparse, uint64_t(100) << 30);  // what `truncate -s 100G` leaves
+  files::ReadError why = files::ReadError::None;
+  EXPECT_EQ(files::read_text(sparse, uint64_t(4) << 20, &why), std::nullopt);
+  EXPECT_EQ(why, files::ReadError::TooLarge);
+  EXPECT_EQ(files::read_error_text(why, uint64_t(4) << 20), "larger than the 4 MB limit");
+  // The default limit refuses it too, rather than asking for 100 GB.
+  EXPECT_EQ(files::read_bytes(sparse, files::DEFAULT_READ_LIMIT, &why), std::nullopt);
+  EXPECT_EQ(why, files::ReadError::TooLarge);
+
+  Path exact = root / "exact.cfg";
+  ASSERT_TRUE(files::atomic_write(exact, std::string(1000, 'x')));
+  EXPECT_EQ(files::read_text(exact, 1000, &why)->size(), 1000u);
+  EXPECT_EQ(why, files::ReadError::None);
+  EXPECT_EQ(files::read_text(exact, 999, &why), std::nullopt);
+  EXPECT_EQ(why, files::ReadError::TooLarge);
+
+  EXPECT_EQ(files::read_text(root / "absent", 10, &why), std::nullopt);
+  EXPECT_EQ(why, files::ReadError::Missing);
+  EXPECT_EQ(files::read_text(root, 10, &why), std::nullopt);
+  EXPECT_EQ(why, files::ReadError::NotAFile);
+  ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0644), 0);
+  EXPECT_EQ(files::read_text(root / "pipe", 10, &why), std::nullopt);
+  EXPECT_EQ(why, files::ReadError::NotAFile);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(FilesTest, ReadsSayWhenPermissionIsDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Path locked = root / "profile.json";
+  ASSERT_TRUE(files::atomic_write(locked, std::string_view("{}")));
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  files::ReadError why = files::ReadError::None;
+  EXPECT_EQ(files::read_text(locked, 100, &why), std::nullopt);
+  EXPECT_EQ(why, files::ReadError::Permission);
+  EXPECT_EQ(files::read_error_text(why), "permission denied");
+}
+
+TEST_F(FilesTest, AtomicWriteThroughASymbolicLinkReplacesTheTargetAndKeepsTheLink) {
+  fs::create_directories(root / "synced");
+  Path target = root / "synced" / "real.json";
+  ASSERT_TRUE(files::atomic_write(target, std::string_view("old")));
+  fs::create_directories(root / "data");
+  Path link = root / "data" / "profile.json";
+  fs::create_symlink("../synced/real.json", link);  // relative, as a player would make it
+
+  ASSERT_TRUE(files::atomic_write(link, std::string_view("new")));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), Path("../synced/real.json"));
+  EXPECT_EQ(files::read_text(target), "new");
+  // No temporary file is left on either side.
+  EXPECT_EQ(names_in(root / "synced"), std::vector<std::string>{"real.json"});
+  EXPECT_EQ(names_in(root / "data"), std::vector<std::string>{"profile.json"});
+
+  // A chain of links and a dangling link both land on the last name.
+  Path second = root / "data" / "second.json";
+  fs::create_symlink(link, second);
+  ASSERT_TRUE(files::atomic_write(second, std::string_view("third")));
+  EXPECT_TRUE(fs::is_symlink(second));
+  EXPECT_EQ(files::read_text(target), "third");
+  Path dangling = root / "data" / "run_save.json";
+  fs::create_symlink(root / "synced" / "later.json", dangling);
+  ASSERT_TRUE(files::atomic_write(dangling, std::string_view("made")));
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(files::read_text(root / "synced" / "later.json"), "made");
+
+  // A loop cannot be followed; the write replaces the link itself.
+  Path loop = root / "data" / "loop";
+  fs::create_symlink("loop", loop);
+  ASSERT_TRUE(files::atomic_write(loop, std::string_view("broken")));
+  EXPECT_FALSE(fs::is_symlink(loop));
+  EXPECT_EQ(files::read_text(loop), "broken");
+}
+
+TEST_F(FilesTest, StaleTemporaryFilesOfDeadWritersAreRemovedAndNothingElse) {
+  // A child that has ended gives a process id that no longer runs.
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+
+  std::string d = std::to_string(dead);
+  std::string self = std::to_string(::getpid());
+  const std::vector<std::string> stale = {".profile.json.tmp-" + d + "-0", ".settings.cfg.tmp-" + d + "-17"};
+  const std::vector<std::string> kept = {
+      ".profile.json.tmp-" + self + "-3",      // this process may be writing it
+      ".profile.json.tmp-1-0",                 // pid 1 always runs
+      "profile.json", ".profile.json.tmp-x-1", ".profile.json.tmp-" + d, "notes.tmp-" + d + "-1",
+      "profile.json.unreadable-20260101-000000",
+  };
+  for (const auto& n : stale) ASSERT_TRUE(files::atomic_write(root / n, std::string_view("half")));
+  for (const auto& n : kept) ASSERT_TRUE(files::atomic_write(root / n, std::string_view("keep")));
+  log.clear();
+
+  EXPECT_EQ(files::remove_stale_temp_files(root), 2);
+  std::vector<std::string> left = names_in(root);
+  std::vector<std::string> want = kept;
+  std::sort(want.begin(), want.end());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, want);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("removed 2"), std::string::npos) << log[0];
+  EXPECT_EQ(files::remove_stale_temp_files(root / "absent"), 0);
+}
+
+TEST_F(FilesTest, KeepAsideRenamesWithAFreshNameAndNeverOverwrites) {
+  Path file = root / "settings.cfg";
+  ASSERT_TRUE(files::atomic_write(file, std::string_view("first")));
+  auto a = files::keep_aside(file, "20260102-030405");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->filename(), "settings.cfg.unreadable-20260102-030405");
+  ASSERT_TRUE(files::atomic_write(file, std::string_view("second")));
+  auto b = files::keep_aside(file, "20260102-030405");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->filename(), "settings.cfg.unreadable-20260102-030405-2");
+  EXPECT_EQ(files::read_text(*a), "first");
+  EXPECT_EQ(files::read_text(*b), "second");
+  EXPECT_FALSE(files::exists(file));
+  EXPECT_EQ(files::keep_aside(file, "x"), std::nullopt);
+
+  // Through a link the target moves beside itself and the link stays for the next write.
+  fs::create_directories(root / "synced");
+  ASSERT_TRUE(files::atomic_write(root / "synced" / "real.cfg", std::string_view("linked")));
+  fs::create_symlink(root / "synced" / "real.cfg", file);
+  auto c = files::keep_aside(file, "s");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(*c, root / "synced" / "real.cfg.unreadable-s");
+  EXPECT_EQ(files::read_text(*c), "linked");
+  EXPECT_TRUE(fs::is_symlink(file));
+  ASSERT_TRUE(files::atomic_write(file, std::string_view("fresh")));
+  EXPECT_EQ(files::read_text(root / "synced" / "real.cfg"), "fresh");
+}

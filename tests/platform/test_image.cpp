@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/temp_folder.h"
 
 namespace umbra {
 namespace {
@@ -129,12 +130,8 @@ TEST(Image, RadialGradientRunsFromInnerToOuter) {
 
 class ImageFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("umbra_image_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  umbra::testing::ScopedTempFolder folder_{"umbrakin-image"};
+  const std::filesystem::path& dir_ = folder_.path();
 };
 
 TEST_F(ImageFiles, PngSavesAndLoadsBackExactly) {

@@ -94,3 +94,82 @@ TEST_F(JsonFileTest, TypedGettersCheckTypesAndNeverThrow) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string nested(int depth, const char* open = "[", const char* close = "]") {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
+}  // namespace
+
+TEST_F(JsonFileTest, DeepNestingIsRefusedBeforeAnythingRecurses) {
+  // 100,000 levels overflow the stack of anything that recurses over them.
+  JsonError why = JsonError::None;
+  EXPECT_EQ(parse_json(nested(100000), &why), std::nullopt);
+  EXPECT_EQ(why, JsonError::TooDeep);
+  EXPECT_EQ(parse_json("{\"a\":" + nested(100000) + "}"), std::nullopt);
+  std::string objects;
+  for (int i = 0; i < 100000; ++i) objects += "{\"k\":";
+  EXPECT_EQ(parse_json(objects, &why), std::nullopt);  // unfinished, still refused by depth first
+  EXPECT_EQ(why, JsonError::TooDeep);
+
+  // Up to the limit is fine; brackets inside strings are text, not nesting.
+  EXPECT_TRUE(parse_json(nested(JSON_MAX_DEPTH)));
+  EXPECT_EQ(parse_json(nested(JSON_MAX_DEPTH + 1)), std::nullopt);
+  auto text = parse_json("{\"title\": \"" + std::string(1000, '[') + "\\\"[[\"}", &why);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(why, JsonError::None);
+  EXPECT_EQ((*text)["title"].get<std::string>().size(), 1003u);
+  EXPECT_EQ(parse_json("{\"a\": 1", &why), std::nullopt);
+  EXPECT_EQ(why, JsonError::Syntax);
+}
+
+TEST_F(JsonFileTest, FileReadsSayWhyAndStayWithinTheirLimit) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint64_t limit;
+    JsonError error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"deep", nested(100000), JSON_FILE_LIMIT, JsonError::TooDeep, "nested deeper than 64 levels"},
+      {"syntax", "{\"a\": [1, 2", JSON_FILE_LIMIT, JsonError::Syntax, "not valid JSON"},
+      {"large", "{\"a\": \"" + std::string(5000, 'x') + "\"}", 4096, JsonError::Unreadable,
+       "larger than the 4 KB limit"},
+      {"fine", "{\"a\": [[1]]}", 4096, JsonError::None, "no error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto path = root / (std::string(c.name) + ".json");
+    ASSERT_TRUE(files::atomic_write(path, c.bytes));
+    JsonFileRead read = load_json_file(path, c.limit);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.why(), c.why);
+    EXPECT_EQ(read.value.has_value(), c.error == JsonError::None);
+    log.clear();
+    EXPECT_EQ(read_json_file(path, c.limit).has_value(), c.error == JsonError::None);
+    if (c.error != JsonError::None) {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_NE(log[0].find(c.why), std::string::npos) << log[0];
+    }
+  }
+  EXPECT_EQ(load_json_file(root / "absent.json").error, JsonError::Missing);
+}
+
+TEST_F(JsonFileTest, GettersRefuseNumbersTheirTypeCannotHold) {
+  // 2^63 as a real is one past int64's top, though the top rounds to it.
+  EXPECT_EQ(json_as<int64_t>(ordered_json(9223372036854775808.0), 5), 5);
+  EXPECT_EQ(json_as<int32_t>(ordered_json(2147483648.0), 5), 5);
+  EXPECT_EQ(json_as<int32_t>(ordered_json(2147483647.0), 5), 2147483647);
+  EXPECT_EQ(json_as<uint8_t>(ordered_json(256.0), 5), 5);
+  EXPECT_EQ(json_as<uint8_t>(ordered_json(255.0), 5), 255);
+  ordered_json big = 1e300;
+  EXPECT_EQ(json_as<float>(big, 2.0f), 2.0f);
+  EXPECT_EQ(json_as<double>(big, 2.0), 1e300);
+  EXPECT_EQ(json_as<float>(ordered_json(0.5), 2.0f), 0.5f);
+}

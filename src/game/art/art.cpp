@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
+#include "platform/files.h"
+#include "platform/json_file.h"
 #include "platform/log.h"
+#include "platform/saturating.h"
 
 namespace umbra {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The sizes file is a few hundred bytes; sprites are drawn far below this.
+constexpr uint64_t SIZES_FILE_LIMIT = uint64_t(1) << 20;
+constexpr int MAX_SPRITE_SIZE = 4096;
 
 class DiskArtFiles final : public ArtFiles {
  public:
@@ -39,11 +43,8 @@ class DiskArtFiles final : public ArtFiles {
     return Image::load_svg(full(path).string(), width, height);
   }
   std::optional<std::string> read_text(const std::string& path) override {
-    std::ifstream in(full(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    // Only small data files are read this way; anything larger is not ours.
+    return files::read_text(full(path), SIZES_FILE_LIMIT);
   }
 
  private:
@@ -83,7 +84,8 @@ bool SpriteSizes::is_no_trim(std::string_view id) const {
 
 SpriteSizes SpriteSizes::parse(std::string_view json_text) {
   SpriteSizes out;
-  nlohmann::json doc = nlohmann::json::parse(json_text, nullptr, /*allow_exceptions=*/false);
+  std::optional<ordered_json> parsed = parse_json(json_text);
+  const ordered_json doc = parsed ? std::move(*parsed) : ordered_json();
   if (!doc.is_object()) {
     log_line("Art: %s is not a JSON object; using default sprite sizes.", std::string(SIZES_FILE).c_str());
     return out;
@@ -91,13 +93,13 @@ SpriteSizes SpriteSizes::parse(std::string_view json_text) {
   // Each key is read on its own so one bad entry does not cost the others.
   if (auto it = doc.find("sizes"); it != doc.end() && it->is_object()) {
     for (auto& [key, value] : it->items()) {
-      if (value.is_number()) out.sizes[key] = std::max(1, static_cast<int>(value.get<double>()));
+      if (value.is_number()) out.sizes[key] = clamp_to<int>(value.get<double>(), 1, MAX_SPRITE_SIZE, out.default_size);
     }
   }
   if (auto it = doc.find("default"); it != doc.end() && it->is_number())
-    out.default_size = std::max(1, static_cast<int>(it->get<double>()));
-  if (auto it = doc.find("pad"); it != doc.end() && it->is_number())
-    out.pad = std::max(0.0f, static_cast<float>(it->get<double>()));
+    out.default_size = clamp_to<int>(it->get<double>(), 1, MAX_SPRITE_SIZE, out.default_size);
+  if (auto it = doc.find("pad"); it != doc.end() && it->is_number() && std::isfinite(it->get<double>()))
+    out.pad = static_cast<float>(std::clamp(it->get<double>(), 0.0, 1.0));
   if (auto it = doc.find("no_trim"); it != doc.end() && it->is_array()) {
     for (auto& v : *it)
       if (v.is_string()) out.no_trim.push_back(v.get<std::string>());

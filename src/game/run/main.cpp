@@ -20,6 +20,7 @@
 #include "platform/input.h"
 #include "platform/input_map.h"
 #include "platform/log.h"
+#include "platform/saturating.h"
 
 namespace umbra {
 
@@ -40,6 +41,9 @@ constexpr float ELITE_KILL_SHAKE = 5.0f;
 constexpr float BOSS_KILL_SHAKE = 16.0f;
 constexpr float FRAGMENT_SPREAD = 0.6f;  // share of the parent's radius
 constexpr float FRAGMENT_PUSH = 320.0f;
+// Shown when Continue found a saved run it could not read.
+constexpr std::string_view UNREADABLE_SAVE_TEXT = "Your saved run could not be read. A new run begins.";
+constexpr Color UNREADABLE_SAVE_COLOR{1.0f, 0.55f, 0.45f};
 
 }  // namespace
 
@@ -172,6 +176,7 @@ void Main::begin_from_profile() {
   if (wpn != record.end() && wpn->is_string()) record_weapon = wpn->get<std::string>();
   auto cont = record.find("continue");
   bool wants_continue = cont != record.end() && cont->is_boolean() && cont->get<bool>();
+  bool unreadable_save = false;
   if (wants_continue && context_.profile && context_.profile->has_saved_run()) {
     Json saved = context_.profile->load_run();
     // The run resumes in its shop; nothing else happens here.
@@ -179,6 +184,9 @@ void Main::begin_from_profile() {
       if (playtest) playtest->start(true);
       return;
     }
+    // The player's file is kept aside, so clearing the saved run below loses nothing.
+    context_.profile->keep_saved_run_aside();
+    unreadable_save = true;
   }
   // Without a readable saved run a continue starts fresh from this same
   // record, which holds no weapon or level.
@@ -189,6 +197,7 @@ void Main::begin_from_profile() {
   else if (context_.profile) context_.profile->clear_saved_run();
   if (playtest) playtest->start(false);
   _start_wave();
+  if (unreadable_save) show_banner(std::string(UNREADABLE_SAVE_TEXT), UNREADABLE_SAVE_COLOR, 5.0f);
   if (context_.settings && context_.settings->v("show_tips").as_bool(true)) show_how_to();
 }
 
@@ -537,8 +546,9 @@ void Main::_on_player_died() {
 // --- entity services ---------------------------------------------------------------------
 
 void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
-  ++wave_kills;
-  ++run_kills;
+  // Tallies saturate: a hand-edited saved run may start them at the limit.
+  sat_add_to(wave_kills, 1);
+  sat_add_to(run_kills, 1);
   if (playtest) playtest->killed(enemy);
   if (!enemy) {
     _drop_kill_memories(pos, value, nullptr);
@@ -547,12 +557,12 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
   wave_killed.add(enemy->kind, 1);
   if (autostart && context_.profile) context_.profile->discover("enemies", enemy->kind);
   if (enemy->elite) {
-    ++run_elites;
+    sat_add_to(run_elites, 1);
     add_shake(ELITE_KILL_SHAKE);
   }
   if (enemy->is_boss) {
     boss_down = true;
-    ++run_bosses;
+    sat_add_to(run_bosses, 1);
     darkness->clear();
     add_shake(BOSS_KILL_SHAKE);
     if (!boss_kind.empty() && boss.get() == enemy) _boss_defeated(*enemy);
@@ -583,9 +593,9 @@ void Main::spawn_text(Vec2 pos, std::string_view text, Color color, int size) {
 }
 
 void Main::collect_shards(int amount) {
-  shards += amount;
-  wave_income += amount;
-  run_memories += amount;
+  sat_add_to(shards, amount);
+  sat_add_to(wave_income, amount);
+  sat_add_to(run_memories, amount);
 }
 
 void Main::spawn_fragments(Enemy& parent) {

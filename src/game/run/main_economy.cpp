@@ -16,6 +16,7 @@
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
+#include "platform/saturating.h"
 
 namespace umbra {
 
@@ -30,7 +31,7 @@ class MainShopHost final : public ShopHost {
  public:
   explicit MainShopHost(Main& m) : m_(m) {}
   int shards() const override { return m_.shards; }
-  void spend_shards(int amount) override { m_.shards -= amount; }
+  void spend_shards(int amount) override { m_.shards = sat_sub(m_.shards, amount); }
   int weapons_held() const override { return int(m_.player->weapons.size()); }
   bool give_weapon(std::string_view id) override { return m_._give_weapon(id); }
   void apply_item(std::string_view key) override { m_.player->apply_item(key); }

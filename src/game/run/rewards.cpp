@@ -1,6 +1,9 @@
 #include "game/run/rewards.h"
 
 #include <cmath>
+#include <limits>
+
+#include "platform/saturating.h"
 
 namespace umbra {
 
@@ -13,7 +16,7 @@ int draw_from_pool(double& pool, int value, double rate) {
   }
   double whole = std::floor(pool);
   pool -= whole;
-  return static_cast<int>(whole);
+  return clamp_to<int>(whole, 0, std::numeric_limits<int>::max(), 0);
 }
 
 int MemorySplit::pickups() const {

@@ -13,6 +13,11 @@ namespace {
 
 // The highest wave a shop can follow; a later one would skip the victory.
 constexpr int LAST_SHOP_WAVE = 19;
+// Restored tallies stop well below the int limit, so the run that continues
+// has room to count (and every tally saturates besides).
+constexpr int MAX_RESTORED_COUNT = 1'000'000'000;
+// Seconds; also keeps the float the run counts in finite.
+constexpr double MAX_RESTORED_TIME = 1.0e9;
 
 // Counts what a damaged record lacked, so the restore logs it once.
 struct Reader {
@@ -155,14 +160,18 @@ RestoredRun run_state_from_json(const RunJson& d) {
     }
   }
   s.wave = rd.integer("wave", 1, 1, LAST_SHOP_WAVE);
-  s.shards = rd.integer("shards", 0, 0);
-  s.reroll_cost = rd.integer("reroll_cost", 1 + s.wave, 1);
-  s.run_kills = rd.integer("run_kills", 0, 0);
-  s.run_memories = rd.integer("run_memories", 0, 0);
-  s.run_elites = rd.integer("run_elites", 0, 0);
-  s.run_bosses = rd.integer("run_bosses", 0, 0);
-  s.locks = rd.integer("locks", 0, 0);
+  s.shards = rd.integer("shards", 0, 0, MAX_RESTORED_COUNT);
+  s.reroll_cost = rd.integer("reroll_cost", 1 + s.wave, 1, MAX_RESTORED_COUNT);
+  s.run_kills = rd.integer("run_kills", 0, 0, MAX_RESTORED_COUNT);
+  s.run_memories = rd.integer("run_memories", 0, 0, MAX_RESTORED_COUNT);
+  s.run_elites = rd.integer("run_elites", 0, 0, MAX_RESTORED_COUNT);
+  s.run_bosses = rd.integer("run_bosses", 0, 0, MAX_RESTORED_COUNT);
+  s.locks = rd.integer("locks", 0, 0, MAX_RESTORED_COUNT);
   s.run_time = rd.real("run_time", 0.0);
+  if (s.run_time > MAX_RESTORED_TIME) {
+    ++rd.damaged;
+    s.run_time = MAX_RESTORED_TIME;
+  }
   s.unlocks = rd.weapon_ids("unlocks");
   if (const RunJson* l = rd.list("offers")) {
     for (const auto& e : *l) {

@@ -7,6 +7,7 @@
 
 #include "game/data/data.h"
 #include "platform/rng.h"
+#include "platform/saturating.h"
 
 namespace umbra {
 
@@ -210,7 +211,7 @@ void Shop::_reroll(ShopHost& host) {
   }
   host.play_sfx("shop_reroll");
   host.spend_shards(reroll_cost);
-  reroll_cost += 1;
+  sat_add_to(reroll_cost, 1);
   _roll_offers(host);
   _refocus = "reroll";
   host.rebuild_shop_screen();

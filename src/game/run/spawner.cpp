@@ -17,6 +17,7 @@
 #include "game/ui/scaled_layer.h"
 #include "game/thoughts/boss.h"
 #include "game/thoughts/enemy.h"
+#include "platform/saturating.h"
 
 namespace umbra {
 
@@ -223,7 +224,7 @@ void Main::_boss_time_up() {
 
 void Main::_boss_defeated(Enemy& e) {
   boss_end_timer = BOSS_OUTRO;
-  if (e.kind == "the_blackout") ++locks;
+  if (e.kind == "the_blackout") sat_add_to(locks, 1);
   pending_spawns.clear();
   for (const auto& c : enemies_layer->children()) {
     Enemy& other = as_enemy(c);

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/json_file.h"
 #include "platform/log.h"
+#include "platform/saturating.h"
 
 namespace umbra {
 namespace {
@@ -22,13 +23,21 @@ int64_t to_count(const Json& v) {
     if (v.is_number_unsigned()) return int64_t(std::min<uint64_t>(v.get<uint64_t>(), INT64_MAX));
     return v.get<int64_t>();
   }
-  if (v.is_number_float()) {
-    double d = v.get<double>();
-    if (!std::isfinite(d)) return 0;
-    d = std::clamp(d, -9.0e18, 9.0e18);
-    return int64_t(d);
-  }
+  if (v.is_number_float()) return clamp_to<int64_t>(v.get<double>());
   return 0;
+}
+
+// Summed seconds stay finite: an infinite total would be written as null.
+constexpr double MAX_PLAY_TIME = 1.0e15;
+
+// A stored total the game could have written: a number, not negative, not
+// beyond what it can add to (1e308 seconds or counts past 2^63 are damage).
+bool plausible_total(const Json& v) {
+  if (v.is_number_unsigned()) return v.get<uint64_t>() <= uint64_t(INT64_MAX);
+  if (v.is_number_integer()) return v.get<int64_t>() >= 0;
+  if (!v.is_number_float()) return false;
+  double d = v.get<double>();
+  return std::isfinite(d) && d >= 0.0 && d <= MAX_PLAY_TIME;
 }
 
 int64_t count_of(const Json& obj, std::string_view key) {
@@ -83,6 +92,8 @@ std::string local_date_time_text() {
   return buf;
 }
 
+std::string local_file_stamp() { return file_stamp(local_date_time_text()); }
+
 Profile::Profile(const ProfileDesc& desc)
     : data_dir_(desc.data_dir),
       starting_weapons_(desc.starting_weapons),
@@ -129,13 +140,17 @@ Json Profile::fresh_profile() const {
   return p;
 }
 
+std::string Profile::stamp() const { return file_stamp(now_text_()); }
+
 void Profile::load() {
   std::string file = path();
-  if (file.empty() || !files::exists(file)) return;
-  std::optional<std::string> text = files::read_text(file);
-  std::optional<Json> parsed = text ? parse_json(*text) : std::nullopt;
+  if (file.empty()) return;
+  JsonFileRead read = load_json_file(file, PROFILE_FILE_LIMIT);
+  if (read.error == JsonError::Missing) return;
+  std::optional<Json>& parsed = read.value;
   if (!parsed || !parsed->is_object()) {
-    log_warning("Profile: %s is unreadable; starting fresh.", file.c_str());
+    std::string why = parsed ? std::string("not a JSON object") : read.why();
+    log_warning("Profile: %s is unreadable (%s); starting fresh.", file.c_str(), why.c_str());
     unreadable_on_disk_ = true;
     return;
   }
@@ -150,7 +165,7 @@ void Profile::load() {
       Json& records = data["records"];
       for (auto& [k, v] : value.items()) {
         bool count = std::find(std::begin(COUNTS), std::end(COUNTS), k) != std::end(COUNTS);
-        if ((count || k == "play_time") && !v.is_number()) { bad.push_back("records." + k); continue; }
+        if ((count || k == "play_time") && !plausible_total(v)) { bad.push_back("records." + k); continue; }
         if (k == "levels" && !v.is_object()) { bad.push_back("records.levels"); continue; }
         if (k == "levels") {
           Json levels = Json::object();
@@ -183,7 +198,7 @@ void Profile::load() {
       if (history.size() != value.size()) bad.push_back(key);
       data[key] = std::move(history);
     } else if (key == "version" || key == "max_level" || key == "last_level") {
-      if (!value.is_number()) { bad.push_back(key); continue; }
+      if (!plausible_total(value)) { bad.push_back(key); continue; }
       data[key] = value;
     } else if (key == "last_weapon") {
       if (!value.is_string()) { bad.push_back(key); continue; }
@@ -195,7 +210,7 @@ void Profile::load() {
   if (!bad.empty()) {
     std::string list;
     for (const std::string& b : bad) list += (list.empty() ? "" : ", ") + b;
-    log_warning("Profile: %s has values of the wrong type (%s); those start fresh.", file.c_str(), list.c_str());
+    log_warning("Profile: %s has damaged values (%s); those start fresh.", file.c_str(), list.c_str());
   }
 }
 
@@ -205,14 +220,12 @@ void Profile::keep_unreadable_aside() {
     unreadable_on_disk_ = false;
     return;
   }
-  std::string base = file + ".unreadable-" + file_stamp(now_text_());
-  std::string aside = base;
-  for (int n = 2; files::exists(aside) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
-  if (files::exists(aside) || !files::rename_file(file, aside)) {
+  std::optional<files::Path> aside = files::keep_aside(file, stamp());
+  if (!aside) {
     log_warning("Profile: could not keep the unreadable %s aside; not overwriting it.", file.c_str());
     return;
   }
-  log_line("Profile: kept the unreadable profile as %s.", aside.c_str());
+  log_line("Profile: kept the unreadable profile as %s.", aside->c_str());
   unreadable_on_disk_ = false;
 }
 
@@ -228,7 +241,7 @@ void Profile::save() {
 }
 
 bool Profile::is_weapon_unlocked(std::string_view weapon) const {
-  return contains_text(data.value("unlocked_weapons", Json::array()), weapon);
+  return contains_text(json_array(data, "unlocked_weapons"), weapon);
 }
 
 bool Profile::unlock_weapon(std::string_view weapon) {
@@ -240,7 +253,7 @@ bool Profile::unlock_weapon(std::string_view weapon) {
 }
 
 int Profile::max_level() const {
-  return int(std::clamp<int64_t>(count_of(data, "max_level"), INT32_MIN, INT32_MAX));
+  return int(std::clamp<int64_t>(count_of(data, "max_level"), 0, level_count_ - 1));
 }
 
 void Profile::discover(std::string_view category, std::string_view id) {
@@ -280,27 +293,30 @@ bool Profile::record_run(Json run) {
   history.insert(history.begin(), run);
   while (history.size() > size_t(HISTORY_LIMIT)) history.erase(history.end() - 1);
 
-  bool won = run.value("result", Json()) == "won";
+  const Json* result = json_find(run, "result");
+  bool won = result && *result == "won";
   int64_t wave = count_of(run, "wave");
   if (!data["records"].is_object()) data["records"] = fresh_records();
   Json& r = data["records"];
-  r["runs"] = count_of(r, "runs") + 1;
-  r["wins"] = count_of(r, "wins") + (won ? 1 : 0);
+  // Totals a hand-edited file left at their limit stay there.
+  r["runs"] = sat_add<int64_t>(count_of(r, "runs"), 1);
+  r["wins"] = sat_add<int64_t>(count_of(r, "wins"), won ? 1 : 0);
   r["best_wave"] = std::max(count_of(r, "best_wave"), wave);
-  r["kills"] = count_of(r, "kills") + count_of(run, "kills");
-  r["memories"] = count_of(r, "memories") + count_of(run, "memories");
-  r["elites"] = count_of(r, "elites") + count_of(run, "elites");
-  int64_t bosses = run.contains("bosses") ? count_of(run, "bosses") : (run.value("boss", Json()) == true ? 1 : 0);
-  r["bosses"] = count_of(r, "bosses") + bosses;
-  r["play_time"] = real_of(r, "play_time") + real_of(run, "time");
+  r["kills"] = sat_add(count_of(r, "kills"), count_of(run, "kills"));
+  r["memories"] = sat_add(count_of(r, "memories"), count_of(run, "memories"));
+  r["elites"] = sat_add(count_of(r, "elites"), count_of(run, "elites"));
+  const Json* boss = json_find(run, "boss");
+  int64_t bosses = run.contains("bosses") ? count_of(run, "bosses") : (boss && *boss == true ? 1 : 0);
+  r["bosses"] = sat_add(count_of(r, "bosses"), bosses);
+  r["play_time"] = std::min(real_of(r, "play_time") + real_of(run, "time"), MAX_PLAY_TIME);
 
   int64_t level = count_of(run, "level");
   std::string level_key = std::to_string(level);
   if (!r["levels"].is_object()) r["levels"] = Json::object();
-  Json entry = r["levels"].value(level_key, Json::object());
-  if (!entry.is_object()) entry = Json::object();
-  entry["runs"] = count_of(entry, "runs") + 1;
-  entry["wins"] = count_of(entry, "wins") + (won ? 1 : 0);
+  const Json* stored = json_find(r["levels"], level_key);
+  Json entry = stored && stored->is_object() ? *stored : Json::object();
+  entry["runs"] = sat_add<int64_t>(count_of(entry, "runs"), 1);
+  entry["wins"] = sat_add<int64_t>(count_of(entry, "wins"), won ? 1 : 0);
   entry["best_wave"] = std::max(count_of(entry, "best_wave"), wave);
   r["levels"][level_key] = std::move(entry);
 
@@ -350,14 +366,27 @@ void Profile::save_run(const Json& run_state) {
 
 Json Profile::load_run() const {
   std::string file = run_path();
-  if (file.empty() || !files::exists(file)) return Json::object();
-  std::optional<std::string> text = files::read_text(file);
-  std::optional<Json> parsed = text ? parse_json(*text) : std::nullopt;
-  if (!parsed || !parsed->is_object()) {
-    log_warning("Profile: %s is unreadable; there is no run to continue.", file.c_str());
+  if (file.empty()) return Json::object();
+  JsonFileRead read = load_json_file(file, RUN_FILE_LIMIT);
+  if (read.error == JsonError::Missing) return Json::object();
+  if (!read.value || !read.value->is_object()) {
+    std::string why = read.value ? std::string("not a JSON object") : read.why();
+    log_warning("Profile: %s is unreadable (%s); there is no run to continue.", file.c_str(), why.c_str());
     return Json::object();
   }
-  return *parsed;
+  return std::move(*read.value);
+}
+
+bool Profile::keep_saved_run_aside() {
+  std::string file = run_path();
+  if (file.empty() || !files::exists(file)) return true;
+  std::optional<files::Path> aside = files::keep_aside(file, stamp());
+  if (!aside) {
+    log_warning("Profile: could not keep the unreadable %s aside.", file.c_str());
+    return false;
+  }
+  log_line("Profile: kept the unreadable saved run as %s.", aside->c_str());
+  return true;
 }
 
 void Profile::clear_saved_run() {

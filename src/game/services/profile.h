@@ -10,6 +10,7 @@
 // written synchronously in the calling operation.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ using Json = nlohmann::ordered_json;
 inline constexpr std::string_view PROFILE_PATH = "profile.json";
 inline constexpr std::string_view RUN_PATH = "run_save.json";
 inline constexpr int HISTORY_LIMIT = 100;
+// Larger files are not the game's: they are refused unread (and kept aside).
+// A full history of 100 long runs is well under 1 MB.
+inline constexpr uint64_t PROFILE_FILE_LIMIT = uint64_t(4) << 20;
+inline constexpr uint64_t RUN_FILE_LIMIT = uint64_t(256) << 10;
 
 struct ProfileDesc {
   std::string data_dir;  // per-user data directory; "" keeps everything in memory
@@ -70,6 +75,10 @@ class Profile {
   // The saved run, or an empty object when there is none or it is unreadable.
   Json load_run() const;
   void clear_saved_run();
+  // A saved run that could not be restored is moved aside rather than
+  // deleted, so the player's file survives the new run's clearing; true when
+  // it was moved (or there was none).
+  bool keep_saved_run_aside();
 
   // The fresh forms.
   Json fresh_profile() const;
@@ -81,6 +90,7 @@ class Profile {
  private:
   void load();
   void keep_unreadable_aside();
+  std::string stamp() const;
 
   std::string data_dir_;
   std::vector<std::string> starting_weapons_;
@@ -96,5 +106,7 @@ void carry_over_old_saves(const std::string& data_dir);
 
 // "YYYY-MM-DD hh:mm:ss" of the local time now.
 std::string local_date_time_text();
+// "YYYYMMDD-hhmmss" of the local time now, for the names of files kept aside.
+std::string local_file_stamp();
 
 }  // namespace umbra

@@ -1,6 +1,7 @@
 #include "game/services/settings.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "game/services/profile.h"
@@ -20,13 +21,16 @@ struct DefaultEntry {
   bool b = false;
   int i = 0;
   std::string_view text = {};
+  // The range of a number setting; stored values outside it are clamped.
+  int lo = 0;
+  int hi = 0;
 };
 
 // Every setting with its default, in the order the file lists them.
 constexpr DefaultEntry DEFAULTS[] = {
-    {.key = "master_volume", .kind = ValueKind::Int, .i = 100},
-    {.key = "music_volume", .kind = ValueKind::Int, .i = 80},
-    {.key = "sfx_volume", .kind = ValueKind::Int, .i = 100},
+    {.key = "master_volume", .kind = ValueKind::Int, .i = 100, .lo = 0, .hi = 100},
+    {.key = "music_volume", .kind = ValueKind::Int, .i = 80, .lo = 0, .hi = 100},
+    {.key = "sfx_volume", .kind = ValueKind::Int, .i = 100, .lo = 0, .hi = 100},
     {.key = "mute", .kind = ValueKind::Bool, .b = false},
     {.key = "mute_unfocused", .kind = ValueKind::Bool, .b = true},
     {.key = "now_playing", .kind = ValueKind::Bool, .b = true},
@@ -34,21 +38,21 @@ constexpr DefaultEntry DEFAULTS[] = {
     {.key = "orientation", .kind = ValueKind::Text, .text = "landscape"},
     {.key = "window_mode", .kind = ValueKind::Text, .text = "windowed"},
     {.key = "vsync", .kind = ValueKind::Bool, .b = true},
-    {.key = "max_fps", .kind = ValueKind::Int, .i = 0},
+    {.key = "max_fps", .kind = ValueKind::Int, .i = 0, .lo = 0, .hi = 1000},
     {.key = "show_fps", .kind = ValueKind::Bool, .b = false},
-    {.key = "screen_shake", .kind = ValueKind::Int, .i = 70},
+    {.key = "screen_shake", .kind = ValueKind::Int, .i = 70, .lo = 0, .hi = 100},
     {.key = "damage_numbers", .kind = ValueKind::Bool, .b = true},
     {.key = "show_tips", .kind = ValueKind::Bool, .b = true},
     {.key = "aim_mode", .kind = ValueKind::Text, .text = "auto"},
     {.key = "joystick_side", .kind = ValueKind::Text, .text = "left"},
-    {.key = "joystick_size", .kind = ValueKind::Int, .i = 100},
+    {.key = "joystick_size", .kind = ValueKind::Int, .i = 100, .lo = 60, .hi = 150},
     {.key = "haptics", .kind = ValueKind::Bool, .b = true},
     {.key = "pause_unfocused", .kind = ValueKind::Bool, .b = true},
     {.key = "keys", .kind = ValueKind::Record},
     {.key = "pads", .kind = ValueKind::Record},
     {.key = "affordable_offers", .kind = ValueKind::Bool, .b = true},
     {.key = "reduce_flashing", .kind = ValueKind::Bool, .b = false},
-    {.key = "ui_scale", .kind = ValueKind::Int, .i = 100},
+    {.key = "ui_scale", .kind = ValueKind::Int, .i = 100, .lo = 80, .hi = 150},
     {.key = "colorblind", .kind = ValueKind::Bool, .b = false},
     {.key = "debug", .kind = ValueKind::Debug},
 };
@@ -93,6 +97,24 @@ std::string shorten_key_name(std::string name) {
   if (name == "PageUp") return "PgUp";
   if (name == "PageDown") return "PgDn";
   return name;
+}
+
+// A number setting within its range: a non-finite one falls back to the
+// default and an out-of-range one is clamped, each with a log line (`source`
+// says where the value came from). A real in range stays a real (55.5 %).
+SettingValue within_range(const DefaultEntry& d, const SettingValue& value, const char* source) {
+  double x = value.as_real(double(d.i));
+  std::string key(d.key);
+  if (!std::isfinite(x)) {
+    log_warning("Settings: %s %s is not a finite number; using the default %d.", source, key.c_str(), d.i);
+    return SettingValue(d.i);
+  }
+  if (x < double(d.lo) || x > double(d.hi)) {
+    int clamped = x < double(d.lo) ? d.lo : d.hi;
+    log_warning("Settings: %s %s %g is outside %d to %d; using %d.", source, key.c_str(), x, d.lo, d.hi, clamped);
+    return SettingValue(clamped);
+  }
+  return value;
 }
 
 // Whether `value` may be stored under a key whose default is `d`.
@@ -146,6 +168,9 @@ Settings::Settings(const SettingsDesc& desc)
     if (buses_->bus_index("Music") < 0) buses_->add_bus("Music", "Master");
     if (buses_->bus_index("SFX") < 0) buses_->add_bus("SFX", "Master");
   }
+  // Settings starts first: temporary files a killed write left behind go
+  // before any store reads or writes.
+  if (!data_dir_.empty()) files::remove_stale_temp_files(data_dir_);
   if (desc.carry_over && !data_dir_.empty()) carry_over_old_saves(data_dir_);
   values_.reserve(std::size(DEFAULTS));
   for (const DefaultEntry& d : DEFAULTS) values_.emplace_back(std::string(d.key), default_of(d.key));
@@ -191,8 +216,17 @@ SettingValue Settings::default_of(std::string_view key) const {
 void Settings::load() {
   std::string file = path();
   if (file.empty()) return;
+  files::ReadError error = files::ReadError::None;
+  std::optional<std::string> text = files::read_text(file, SETTINGS_FILE_LIMIT, &error);
+  if (!text) {
+    if (error == files::ReadError::Missing) return;
+    log_warning("Settings: %s is unreadable (%s); using the defaults.", file.c_str(),
+                files::read_error_text(error, SETTINGS_FILE_LIMIT).c_str());
+    unreadable_on_disk_ = true;
+    return;
+  }
   ConfigFile cfg;
-  if (!cfg.load(file)) return;
+  cfg.parse(*text, file);
   if (!cfg.has_section(SECTION)) {
     log_warning("Settings: %s holds no settings; using the defaults.", file.c_str());
     return;
@@ -214,8 +248,8 @@ void Settings::load() {
         break;
       }
       case ValueKind::Int:
-        if (stored->is_int()) *current = SettingValue(clamp_to_int(stored->as_int()));
-        else if (stored->is_real()) *current = SettingValue(stored->as_real());
+        if (stored->is_int()) *current = within_range(d, SettingValue(clamp_to_int(stored->as_int())), "stored");
+        else if (stored->is_real()) *current = within_range(d, SettingValue(stored->as_real()), "stored");
         break;
       case ValueKind::Bool:
         if (stored->is_bool()) *current = SettingValue(stored->as_bool());
@@ -231,6 +265,16 @@ void Settings::load() {
 void Settings::save() {
   std::string file = path();
   if (file.empty()) return;
+  if (unreadable_on_disk_) {
+    // The player's file is moved aside, never overwritten.
+    std::optional<files::Path> aside = files::keep_aside(file, local_file_stamp());
+    if (!aside && files::exists(file)) {
+      log_warning("Settings: could not keep the unreadable %s aside; not overwriting it.", file.c_str());
+      return;
+    }
+    if (aside) log_line("Settings: kept the unreadable settings as %s.", aside->c_str());
+    unreadable_on_disk_ = false;
+  }
   ConfigFile cfg;
   for (const auto& [key, value] : values_) {
     if (key == "debug") continue;
@@ -251,7 +295,7 @@ void Settings::set_value(std::string_view key, SettingValue value) {
     log_warning("Settings: a value of the wrong type for '%.*s' was refused", int(key.size()), key.data());
     return;
   }
-  *s = std::move(value);
+  *s = d->kind == ValueKind::Int ? within_range(*d, value, "new") : std::move(value);
   apply(key);
   save();
   changed.emit(std::string(key));

@@ -12,6 +12,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,6 +47,8 @@ struct SettingsDesc {
 };
 
 inline constexpr std::string_view SETTINGS_PATH = "settings.cfg";
+// The real file is about 1 KB; a larger one is not the game's and is refused unread.
+inline constexpr uint64_t SETTINGS_FILE_LIMIT = uint64_t(256) << 10;
 inline constexpr std::string_view HISTORY_PATH = "/portfolio/games/umbrakin/history/";
 
 // Keys reset together by each options tab's button for restoring defaults.
@@ -74,6 +77,7 @@ class Settings {
   std::vector<std::pair<std::string, SettingValue>> values_;
   MenuKeys menu_keys_;
   bool focused_ = true;
+  bool unreadable_on_disk_ = false;  // kept aside before the first save
 
  public:
   explicit Settings(const SettingsDesc& desc);

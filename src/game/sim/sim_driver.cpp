@@ -1,15 +1,20 @@
 #include "game/sim/sim_driver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "game/creature/player.h"
-#include "game/entities/pickup.h"
 #include "game/run/main.h"
+#include "game/sim/autopilot.h"
+#include "game/sim/controls.h"
+#include "game/sim/observe.h"
+#include "game/sim/sim_chart.h"
 #include "game/thoughts/enemy.h"
 #include "platform/json_file.h"
 #include "platform/log.h"
@@ -22,16 +27,10 @@ namespace {
 
 using SimJson = nlohmann::ordered_json;
 
-// The autopilot's feel: how far thoughts are feared, how near walls are.
-constexpr float FEAR_RADIUS = 260.0f;
-constexpr float WALL_MARGIN = 170.0f;
-constexpr float FEAR_WEIGHT = 1.6f;
-constexpr float GREED_WEIGHT = 0.9f;
-constexpr float WALL_WEIGHT = 2.2f;
 // A wave that has not ended after this much game time is stuck.
 constexpr double WAVE_TIME_CAP = 600.0;
-constexpr int MAX_SHOP_ACTIONS = 24;
-constexpr int MAX_REROLLS = 2;
+// Presses in one shop before the driver gives up on the player and starts the wave.
+constexpr int MAX_SHOP_ACTIONS = 40;
 
 bool parse_int(std::string_view text, long long lo, long long hi, long long& out) {
   long long v = 0;
@@ -49,83 +48,30 @@ bool parse_seed(std::string_view text, uint64_t& out) {
   return true;
 }
 
+// "3" or "0,1,2": each a level, none twice.
+bool parse_levels(std::string_view text, std::vector<int>& out) {
+  out.clear();
+  while (true) {
+    size_t comma = text.find(',');
+    long long n = 0;
+    if (!parse_int(text.substr(0, comma), 0, 5, n)) return false;
+    if (std::find(out.begin(), out.end(), int(n)) != out.end()) return false;
+    out.push_back(int(n));
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
+  }
+}
+
 // Rounded to a number of decimals, so the printed figures stay short.
 double rounded(double v, int decimals) {
   double scale = std::pow(10.0, decimals);
   return std::round(v * scale) / scale;
 }
 
-// Away from nearby thoughts, toward the nearest memory, off the walls.
-Vec2 autopilot(const Main& m) {
-  const Player& p = *m.player;
-  Vec2 pos = p.position;
-  Vec2 fear;
-  if (SceneTree* tree = m.tree()) {
-    for (Node* n : tree->group("enemies")) {
-      const Enemy* e = static_cast<const Enemy*>(n);
-      if (e->dead) continue;
-      Vec2 d = pos - e->position;
-      float dist = d.length();
-      float reach = FEAR_RADIUS + e->radius;
-      if (dist >= reach) continue;
-      Vec2 dir = dist > 0.001f ? d / dist : Vec2{1, 0};
-      fear += dir * (1.0f - dist / reach);
-    }
-  }
-  Vec2 greed;
-  float best = 1e30f;
-  for (const auto& c : m.pickups_layer->children()) {
-    const auto* pk = dynamic_cast<const Pickup*>(c.get());
-    if (!pk || pk->collected) continue;
-    float d2 = pos.distance_squared_to(pk->position);
-    if (d2 < best) {
-      best = d2;
-      greed = (pk->position - pos).normalized();
-    }
-  }
-  Vec2 wall;
-  const Rect2& a = Main::ARENA;
-  if (pos.x < a.position.x + WALL_MARGIN) wall.x += 1.0f - (pos.x - a.position.x) / WALL_MARGIN;
-  if (pos.x > a.end().x - WALL_MARGIN) wall.x -= 1.0f - (a.end().x - pos.x) / WALL_MARGIN;
-  if (pos.y < a.position.y + WALL_MARGIN) wall.y += 1.0f - (pos.y - a.position.y) / WALL_MARGIN;
-  if (pos.y > a.end().y - WALL_MARGIN) wall.y -= 1.0f - (a.end().y - pos.y) / WALL_MARGIN;
-
-  Vec2 v = fear * FEAR_WEIGHT + greed * GREED_WEIGHT + wall * WALL_WEIGHT;
-  if (v.length_squared() < 0.01f) v = (a.center() - pos) / 600.0f;
-  return v.limit_length(1.0f);
-}
-
-// Weapons while tentacles are free, then the dearest item the purse can pay;
-// a reroll or two when nothing fits and the purse is well filled.
-void shop(Main& m) {
-  int rerolls = 0;
-  for (int step = 0; step < MAX_SHOP_ACTIONS; ++step) {
-    int pick = -1;
-    bool free = !m._weapons_full();
-    for (int pass = 0; pass < 2 && pick < 0; ++pass) {
-      bool want_weapon = pass == 0;
-      if (want_weapon && !free) continue;
-      int best_cost = -1;
-      for (size_t i = 0; i < m.shop_offers.size(); ++i) {
-        const Offer& o = m.shop_offers[i];
-        if (o.sold || o.cost > m.shards || (o.kind == "weapon") != want_weapon) continue;
-        if (o.cost > best_cost) {
-          best_cost = o.cost;
-          pick = int(i);
-        }
-      }
-    }
-    if (pick >= 0) {
-      m._buy(pick);
-      continue;
-    }
-    if (rerolls < MAX_REROLLS && m.shards >= 4 * m.reroll_cost) {
-      ++rerolls;
-      m._reroll();
-      continue;
-    }
-    break;
-  }
+// The boss's health share left now (0 when none is alive).
+double boss_health(const Main& m) {
+  const Enemy* b = m.boss.get();
+  return b && !b->dead && b->max_hp > 0.0f ? double(b->hp / b->max_hp) : 0.0;
 }
 
 SimJson id_list(const Main& m) {
@@ -137,10 +83,85 @@ SimJson id_list(const Main& m) {
 struct Totals {
   int won = 0, died = 0, stuck = 0, waves = 0, kills = 0, earned = 0, spent = 0, sim_deaths = 0;
   double time = 0.0;
+  Tally<int> causes;  // what dealt the killing blows
 };
 
-// One run on a fresh screen; appends its wave lines.
-void play_run(const SimOptions& o, int run, SimJson& lines, Totals& totals, std::ostream& out) {
+// Names what dealt the last damage: the tally entry that grew since the last look.
+class HurtWatch {
+ public:
+  void reset() {
+    seen_.clear();
+    total_ = 0.0;
+  }
+  // After a frame: notes the source of any new damage.
+  void look(const Main& m) {
+    if (m.wave_damage == total_) return;
+    total_ = m.wave_damage;
+    size_t i = 0;
+    for (const auto& [source, amount] : m.wave_hurt_by) {
+      if (i >= seen_.size()) seen_.push_back(0.0);
+      if (amount > seen_[i]) last_ = source;
+      seen_[i] = amount;
+      ++i;
+    }
+    hurt_this_frame_ = true;
+  }
+  void new_frame() { hurt_this_frame_ = false; }
+  bool hurt_this_frame() const { return hurt_this_frame_; }
+  const std::string& last() const { return last_; }
+
+ private:
+  std::vector<double> seen_;
+  double total_ = 0.0;
+  std::string last_;
+  bool hurt_this_frame_ = false;
+};
+
+// What the driver measured of one wave, beside the screen's own figures.
+struct WaveTally {
+  double time = 0.0;
+  int crowd_peak = 0;
+  int banked = 0;
+  int spent = 0;
+  int sim_deaths = 0;
+  const char* ended = "";
+  std::string died_of;
+};
+
+// One wave's JSON line: the keys scripts have always read first, in their order, then the newer ones.
+SimJson wave_line(const Main& m, int run, int level, const WaveTally& w) {
+  SimJson line = SimJson::object();
+  line["run"] = run;
+  line["wave"] = m.wave;
+  line["time"] = rounded(w.time, 3);
+  line["kills"] = m.wave_kills;
+  line["damage_taken"] = rounded(m.wave_damage, 2);
+  line["earned"] = m.wave_income;
+  line["banked"] = w.banked;
+  line["spent"] = w.spent;
+  line["weapons"] = id_list(m);
+  line["items"] = m.player->items;
+  line["sim_deaths"] = w.sim_deaths;
+  line["level"] = level;
+  line["crowd_peak"] = w.crowd_peak;
+  const bool dead = m.state == Main::State::DEAD;
+  if (!m.boss_kind.empty()) line["boss_left"] = rounded(dead ? boss_health(m) : m.boss_left, 3);
+  line["ended"] = w.ended;
+  if (dead) line["died_of"] = w.died_of;
+  SimJson hurt_by = SimJson::object();
+  for (const auto& [source, amount] : m.wave_hurt_by) hurt_by[source] = rounded(amount, 1);
+  line["hurt_by"] = std::move(hurt_by);
+  return line;
+}
+
+struct RunOutcome {
+  std::string result;  // "won", "died", "stuck", or "" when stopped at the asked wave
+  std::string died_of;
+};
+
+// One run on a fresh screen; writes its wave lines.
+RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, std::vector<SimJson>& lines,
+                    Totals& totals, std::ostream& out) {
   SceneTree tree;
   Rng general(o.seed * 0x9e3779b97f4a7c15ULL + uint64_t(run));
   GameContext ctx;
@@ -151,42 +172,62 @@ void play_run(const SimOptions& o, int run, SimJson& lines, Totals& totals, std:
   auto owned = std::make_unique<Main>(ctx, MainOptions{.autostart = false});
   Main& m = *tree.root()->add_child(std::move(owned));
   m.use_joystick = false;
-  m.set_level(o.level);
+  m.set_level(level);
   m.player->sim_immortal = o.immortal;
+  MainControls controls(m);
+  Sight sight;
+  ShopSight shop_sight;
+  HurtWatch hurt;
+  RunOutcome outcome;
 
   bool stuck = false;
+  // The run begins as the title screen hands it over; every later wave is the player's press.
+  m._start_wave();
   while (!stuck) {
-    m._start_wave();
     int deaths_before = m.player->sim_deaths;
     double wave_time = 0.0;
+    int crowd_peak = m.thought_count();
+    hurt.reset();
     while (m.state == Main::State::WAVE) {
-      m.player->touch_vector = autopilot(m);
+      if (player.wants_look(o.frame_delta)) {
+        look(m, sight);
+        controls.wave_controls(player.fight(sight));
+      }
+      hurt.new_frame();
       tree.process(o.frame_delta);
+      hurt.look(m);
+      crowd_peak = std::max(crowd_peak, m.thought_count());
       wave_time += o.frame_delta;
       if (wave_time > WAVE_TIME_CAP) {
         stuck = true;
         break;
       }
     }
+    if (m.state == Main::State::DEAD) {
+      // No damage in the last frame: the boss's clock ran out.
+      outcome.died_of = hurt.hurt_this_frame() || m.boss_kind.empty() ? hurt.last()
+                                                                      : m.boss_kind + " (time ran out)";
+    }
     int banked = m.shards;
     int spent = 0;
     bool go_on = m.state == Main::State::SHOP && m.wave < o.to_wave && !stuck;
     if (m.state == Main::State::SHOP) {
-      shop(m);
+      for (int step = 0; step < MAX_SHOP_ACTIONS; ++step) {
+        look_at_shop(m, shop_sight);
+        ShopAction a = player.shop(shop_sight);
+        if (a.press == ShopPress::StartWave) break;
+        controls.shop_action(a);
+      }
+      if (m.lock_picking) controls.shop_action({ShopPress::LockPick, -1});
       spent = banked - m.shards;
     }
-    SimJson line = SimJson::object();
-    line["run"] = run;
-    line["wave"] = m.wave;
-    line["time"] = rounded(wave_time, 3);
-    line["kills"] = m.wave_kills;
-    line["damage_taken"] = rounded(m.wave_damage, 2);
-    line["earned"] = m.wave_income;
-    line["banked"] = banked;
-    line["spent"] = spent;
-    line["weapons"] = id_list(m);
-    line["items"] = m.player->items;
-    line["sim_deaths"] = m.player->sim_deaths - deaths_before;
+    const char* ended = stuck                              ? "stuck"
+                        : m.state == Main::State::WON  ? "won"
+                        : m.state == Main::State::DEAD ? "died"
+                        : go_on                        ? "shop"
+                                                       : "stopped";
+    SimJson line = wave_line(m, run, level, {wave_time, crowd_peak, banked, spent,
+                                             m.player->sim_deaths - deaths_before, ended, outcome.died_of});
     out << line.dump() << '\n';
     lines.push_back(std::move(line));
 
@@ -197,15 +238,44 @@ void play_run(const SimOptions& o, int run, SimJson& lines, Totals& totals, std:
     totals.sim_deaths += m.player->sim_deaths - deaths_before;
     totals.time += wave_time;
     if (!go_on) break;
+    controls.shop_action({ShopPress::StartWave, -1});
   }
   if (stuck) {
     ++totals.stuck;
+    outcome.result = "stuck";
     log_warning("Sim: run %d did not end wave %d within %.0f s of game time", run, m.wave, WAVE_TIME_CAP);
   } else if (m.state == Main::State::WON) {
     ++totals.won;
+    outcome.result = "won";
   } else if (m.state == Main::State::DEAD) {
     ++totals.died;
+    outcome.result = "died";
+    totals.causes.add(outcome.died_of, 1);
   }
+  return outcome;
+}
+
+SimJson summary_line(const SimOptions& o, int level, const Totals& totals) {
+  SimJson summary = SimJson::object();
+  summary["summary"] = true;
+  summary["runs"] = o.runs;
+  summary["level"] = level;
+  summary["seed"] = o.seed;
+  summary["immortal"] = o.immortal;
+  summary["to_wave"] = o.to_wave;
+  summary["won"] = totals.won;
+  summary["died"] = totals.died;
+  summary["stuck"] = totals.stuck;
+  summary["waves"] = totals.waves;
+  summary["kills"] = totals.kills;
+  summary["earned"] = totals.earned;
+  summary["spent"] = totals.spent;
+  summary["sim_deaths"] = totals.sim_deaths;
+  summary["time"] = rounded(totals.time, 3);
+  SimJson causes = SimJson::object();
+  for (const auto& [source, count] : totals.causes) causes[source] = count;
+  summary["died_of"] = std::move(causes);
+  return summary;
 }
 
 }  // namespace
@@ -238,8 +308,9 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
       if (!value(v) || !parse_int(v, 1, 100000, n)) return fail("--runs needs a count of at least 1");
       o.runs = int(n);
     } else if (a == "--level") {
-      if (!value(v) || !parse_int(v, 0, 5, n)) return fail("--level needs a level from 0 to 5");
-      o.level = int(n);
+      if (!value(v) || !parse_levels(v, o.levels)) return fail("--level needs levels from 0 to 5, as 2 or 0,1,2");
+      o.level = o.levels.front();
+      if (o.levels.size() == 1) o.levels.clear();
     } else if (a == "--seed") {
       if (!value(v) || !parse_seed(v, o.seed)) return fail("--seed needs a whole number");
     } else if (a == "--to-wave") {
@@ -248,6 +319,9 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
     } else if (a == "--report") {
       if (!value(v) || v.empty()) return fail("--report needs a file name");
       o.report = std::string(v);
+    } else if (a == "--chart") {
+      if (!value(v) || v.empty()) return fail("--chart needs a file name");
+      o.chart = std::string(v);
     } else {
       return fail("unknown argument for --sim: " + a);
     }
@@ -258,46 +332,72 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
 std::string sim_help() {
   return "  --sim                 play headless balance runs with an autopilot and print JSON lines\n"
          "    --runs N            how many runs (1)\n"
-         "    --level L           difficulty level 0-5 (0)\n"
+         "    --level L           difficulty level 0-5 (0); a list such as 0,1,2 sweeps them\n"
          "    --seed S            seed of the first run; run k uses S + k - 1 (1)\n"
          "    --immortal          the creature cannot die; deaths are counted instead\n"
          "    --to-wave W         stop each run after wave W (20)\n"
-         "    --report FILE       also write the figures to a JSON file\n";
+         "    --report FILE       also write the figures to a JSON file\n"
+         "    --chart FILE.png    also draw the sweep: win rates, where runs end, per-wave\n"
+         "                        economy and crowd, and what kills\n";
+}
+
+std::vector<int> sim_levels(const SimOptions& o) {
+  if (!o.levels.empty()) return o.levels;
+  return {o.level};
+}
+
+void play_wave_frames(SceneTree& tree, Main& m, SimPlayer& player, int frames, float delta) {
+  MainControls controls(m);
+  Sight sight;
+  for (int i = 0; i < frames && m.state == Main::State::WAVE; ++i) {
+    if (player.wants_look(delta)) {
+      look(m, sight);
+      controls.wave_controls(player.fight(sight));
+    }
+    tree.process(delta);
+  }
+}
+
+std::string play_sim_run(const SimOptions& o, int level, int run, SimPlayer& player) {
+  std::ostringstream out;
+  std::vector<SimJson> lines;
+  Totals totals;
+  play_run(o, level, run, player, lines, totals, out);
+  return out.str();
 }
 
 int run_sim(const SimOptions& o, std::ostream& out) {
-  SimJson lines = SimJson::array();
-  Totals totals;
-  for (int run = 1; run <= o.runs; ++run) play_run(o, run, lines, totals, out);
+  std::vector<SimJson> lines;
+  std::vector<SimJson> summaries;
+  bool stuck = false;
+  for (int level : sim_levels(o)) {
+    Totals totals;
+    for (int run = 1; run <= o.runs; ++run) {
+      Autopilot pilot;
+      play_run(o, level, run, pilot, lines, totals, out);
+    }
+    SimJson summary = summary_line(o, level, totals);
+    out << summary.dump() << '\n';
+    summaries.push_back(std::move(summary));
+    stuck = stuck || totals.stuck > 0;
+  }
 
-  SimJson summary = SimJson::object();
-  summary["summary"] = true;
-  summary["runs"] = o.runs;
-  summary["level"] = o.level;
-  summary["seed"] = o.seed;
-  summary["immortal"] = o.immortal;
-  summary["to_wave"] = o.to_wave;
-  summary["won"] = totals.won;
-  summary["died"] = totals.died;
-  summary["stuck"] = totals.stuck;
-  summary["waves"] = totals.waves;
-  summary["kills"] = totals.kills;
-  summary["earned"] = totals.earned;
-  summary["spent"] = totals.spent;
-  summary["sim_deaths"] = totals.sim_deaths;
-  summary["time"] = rounded(totals.time, 3);
-  out << summary.dump() << '\n';
-
+  int code = stuck ? 2 : 0;
   if (!o.report.empty()) {
     SimJson report = SimJson::object();
-    report["waves"] = std::move(lines);
-    report["summary"] = std::move(summary);
+    report["waves"] = lines;
+    // One level keeps the report's single summary; a sweep lists one per level.
+    if (summaries.size() == 1) report["summary"] = summaries.front();
+    else report["summaries"] = summaries;
     if (!write_json_file(o.report, report, JsonStyle::tabs())) {
       log_warning("Sim: could not write the report %s", o.report.c_str());
-      return 1;
+      code = 1;
     }
   }
-  return totals.stuck > 0 ? 2 : 0;
+  if (!o.chart.empty()) {
+    if (!write_sim_chart(chart_figures(lines, summaries), o.chart)) code = 1;
+  }
+  return code;
 }
 
 }  // namespace umbra

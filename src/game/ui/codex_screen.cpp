@@ -16,6 +16,7 @@
 #include "platform/input_map.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_container.h"
+#include "platform/saturating.h"
 
 namespace umbra {
 
@@ -61,7 +62,8 @@ int num(const Json& obj, std::string_view key) {
   if (!obj.is_object()) return 0;
   auto it = obj.find(key);
   if (it == obj.end() || !it->is_number()) return 0;
-  return int(std::lround(it->get<double>()));
+  // A hand-edited total may be beyond int; it shows as the largest.
+  return clamp_to<int>(std::round(it->get<double>()));
 }
 
 std::string text_of(const Json& obj, std::string_view key) {
@@ -117,7 +119,7 @@ ScrollContainer* scroll_area(Control* parent, const Input* input, std::string na
 }  // namespace
 
 std::string codex_time_text(double seconds) {
-  long s = std::max(0L, long(std::floor(seconds)));
+  long s = clamp_to<long>(std::floor(seconds), 0L, 999'999'999'999L, 0L);
   char b[48];
   if (s >= 3600)
     std::snprintf(b, sizeof b, "%ldh %02ldm", s / 3600, (s % 3600) / 60);

@@ -13,6 +13,7 @@
 #include "platform/ui/option_button.h"
 #include "platform/ui/range_controls.h"
 #include "platform/ui/scroll_container.h"
+#include "platform/saturating.h"
 
 namespace umbra {
 
@@ -185,7 +186,7 @@ void DebugPanel::set_purse(int value) {
 }
 
 void DebugPanel::give_lock() {
-  main_.locks += 1;
+  sat_add_to(main_.locks, 1);
   shop_changed();
 }
 

@@ -1,0 +1,90 @@
+// Fuzzes the config-file reader with whole files: a damaged line is skipped,
+// nothing throws, the log stays short, and whatever was read writes out and
+// reads back exactly. Then the settings store starts on the same bytes and
+// every number setting must be finite and inside its range.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "game/services/settings.h"
+#include "platform/config_file.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace umbra;
+
+void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "broken promise: %s\n", what);
+  std::abort();
+}
+
+const fs::path& work_dir() {
+  static const fs::path dir = [] {
+    std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+    std::string pattern = base + "/umbrakin-fuzz-XXXXXX";
+    require(mkdtemp(pattern.data()) != nullptr, "a work folder");
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(work_dir(), ec);
+    });
+    return fs::path(pattern);
+  }();
+  return dir;
+}
+
+int g_lines = 0;
+
+struct Range {
+  const char* key;
+  double lo, hi;
+};
+constexpr Range RANGES[] = {{"master_volume", 0, 100}, {"music_volume", 0, 100}, {"sfx_volume", 0, 100},
+                            {"max_fps", 0, 1000},      {"screen_shake", 0, 100}, {"joystick_size", 60, 150},
+                            {"ui_scale", 80, 150}};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  set_log_sink([](bool, const std::string&) { ++g_lines; });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  g_lines = 0;
+  ConfigFile cfg;
+  cfg.parse(bytes, "settings.cfg");
+  require(g_lines <= CONFIG_DAMAGED_LINES_LOGGED + 1, "a few damaged lines, then one summary");
+
+  // What was read is written and read back exactly.
+  std::string text = cfg.to_string();
+  ConfigFile back;
+  g_lines = 0;
+  back.parse(text, "written");
+  require(g_lines == 0, "a written file has no damaged line");
+  require(back.to_string() == text, "a written file reads back exactly");
+
+  // The settings store on the same bytes.
+  fs::remove_all(work_dir());
+  fs::create_directories(work_dir());
+  require(files::atomic_write(work_dir() / SETTINGS_PATH, bytes), "writing the input");
+  SettingsDesc d;
+  d.data_dir = work_dir().string();
+  d.carry_over = false;
+  Settings s(d);
+  for (const Range& r : RANGES) {
+    double v = s.v(r.key).as_real(-1.0);
+    require(std::isfinite(v) && v >= r.lo && v <= r.hi, "number settings stay in range");
+  }
+  return 0;
+}
