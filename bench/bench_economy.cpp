@@ -89,7 +89,7 @@ struct BusyArena {
       p.add_weapon(id);
     p.active = true;
     for (int i = 0; i < Main::MAX_ENEMIES; ++i) {
-      Enemy* e = main->_spawn_enemy("stray_thought", random_spot());
+      Enemy* e = main->spawn_enemy("stray_thought", random_spot());
       e->hp = e->max_hp = 1e9f;
     }
     // Memories across the floor, beyond the pickup range.

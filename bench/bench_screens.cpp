@@ -55,7 +55,7 @@ int layouts(const Hud& h) { return h.hud_layout_passes(); }
 void BM_HudSteadyFrame(benchmark::State& state) {
   Run r;
   r.m->wave = 4;
-  r.m->_start_wave();
+  r.m->start_wave();
   r.m->wave_time_left = 30.0f;
   for (int i = 0; i < 3; ++i) r.tree.process(1.0f / 60.0f);
   r.tree.draw(r.canvas, {1280, 720});
@@ -76,7 +76,7 @@ BENCHMARK(BM_HudSteadyFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_HudRefreshWithChangingPurse(benchmark::State& state) {
   Run r;
-  r.m->_start_wave();
+  r.m->start_wave();
   r.tree.process(1.0f / 60.0f);
   Hud& h = *r.m->hud_ui;
   for (auto _ : state) {
@@ -90,9 +90,9 @@ BENCHMARK(BM_HudRefreshWithChangingPurse)->Unit(benchmark::kMicrosecond);
 void BM_ShopBuildFromScratch(benchmark::State& state) {
   Run r;
   r.m->wave = 4;
-  r.m->_start_wave();
+  r.m->start_wave();
   r.m->shards = 200;
-  r.m->_end_wave();
+  r.m->end_wave();
   r.tree.process(1.0f / 60.0f);
   Hud& h = *r.m->hud_ui;
   for (auto _ : state) {

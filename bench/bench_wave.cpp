@@ -26,12 +26,12 @@ struct CrowdedWave {
     ctx.seed = 11;
     m = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
     m->wave = wave - 1;
-    m->_start_wave();
+    m->start_wave();
     m->player->debug_invincible = true;  // contact is still tested every frame
     Rng place{5};
     while (m->thought_count() < Main::MAX_ENEMIES) {
       Vec2 p{place.randf_range(30, 1770), place.randf_range(30, 1170)};
-      m->_spawn_enemy(m->_pick_enemy_kind(), p);
+      m->spawn_enemy(m->spawner.pick_kind(), p);
     }
   }
   void keep_going() {

@@ -207,6 +207,15 @@ Path resource_root() {
 
 Path resource_path(std::string_view relative) { return resource_root() / Path(relative); }
 
+Path developer_root() {
+  std::string env = env_or_empty("UMBRAKIN_RESOURCES");
+  if (!env.empty()) return Path(env);
+#ifdef UMBRAKIN_SOURCE_DIR
+  if (is_dir(Path(UMBRAKIN_SOURCE_DIR))) return Path(UMBRAKIN_SOURCE_DIR);
+#endif
+  return resource_root();
+}
+
 Path user_data_dir() {
   std::string xdg = env_or_empty("XDG_DATA_HOME");
   // The XDG rules ignore relative paths here.

@@ -31,6 +31,11 @@ using Path = std::filesystem::path;
 // files packed with the page, at /resources.
 Path resource_root();
 Path resource_path(std::string_view relative);
+// Where a developer build writes files for its developers to keep (reports):
+// $UMBRAKIN_RESOURCES when set, else the source folder the build was made
+// from while it is on disk (a build folder is thrown away), else the
+// resource root.
+Path developer_root();
 
 // $XDG_DATA_HOME/umbrakin, else ~/.local/share/umbrakin. Not created here.
 Path user_data_dir();

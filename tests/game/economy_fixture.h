@@ -43,7 +43,7 @@ struct Screen {
 
   // A thought that stays where it is put (it neither chases nor drifts).
   Enemy* thought(Vec2 pos, float hp = 1000.0f, std::string_view kind = "stray_thought") {
-    Enemy* e = main->_spawn_enemy(kind, pos);
+    Enemy* e = main->spawn_enemy(kind, pos);
     e->speed = 0.0f;
     e->hp = e->max_hp = hp;
     e->knockback_resist = 0.0f;

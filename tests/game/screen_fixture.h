@@ -58,9 +58,9 @@ struct ScreenRun {
   // Plays to the shop after wave `survived` with `purse` memories at the draw.
   void shop_after(int survived, int purse) {
     m->wave = survived - 1;
-    m->_start_wave();
+    m->start_wave();
     m->shards = purse;
-    m->_end_wave();
+    m->end_wave();
     frame();
   }
   // A pad button press as the device watch sees it (the player picks up a pad).

@@ -45,8 +45,8 @@ TEST(Recall, CallsEveryMemoryHomeAndUnmasksEveryDisguise) {
   ready(s);
   s.main->drop_memories({100, 100}, 7);
   s.main->drop_memories({1700, 1100}, 3);
-  Enemy* mimic = s.main->_spawn_enemy("false_memory", {1500, 200});
-  Enemy* mimic2 = s.main->_spawn_enemy("false_memory", {200, 1000});
+  Enemy* mimic = s.main->spawn_enemy("false_memory", {1500, 200});
+  Enemy* mimic2 = s.main->spawn_enemy("false_memory", {200, 1000});
   ASSERT_TRUE(mimic->disguised);
   ASSERT_TRUE(mimic2->disguised);
   ASSERT_FALSE(mimic->is_in_group("enemies"));
@@ -171,7 +171,7 @@ TEST(Abilities, TheRecallAndForgetPressesReachTheCreatureOnlyDuringAWave) {
   EXPECT_TRUE(press("forget"));
   EXPECT_FLOAT_EQ(m->player->forget_cd, 10.0f);
 
-  m->_end_wave();
+  m->end_wave();
   m->player->recall_cd = 0.0f;
   m->player->active = true;  // only the state keeps the press out now
   press("recall");

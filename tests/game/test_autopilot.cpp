@@ -30,8 +30,8 @@ class StandStill final : public SimPlayer {
 struct Arena : RunFixture {
   Arena() : RunFixture(21) {
     m->use_joystick = false;
-    m->_start_wave();
-    m->spawn_timer = 1e9f;
+    m->start_wave();
+    m->spawner.timer = 1e9f;
     m->wave_time_left = 1e6f;  // the case lasts as long as it needs
   }
   double hurt_by(std::string_view source) const { return m->wave_hurt_by.get(source); }
@@ -39,7 +39,7 @@ struct Arena : RunFixture {
 
 // A Hindsight that aims at once and can't be shot down.
 Enemy* sniper_at(Arena& a, Vec2 pos) {
-  Enemy* e = a.m->_spawn_enemy("hindsight", pos);
+  Enemy* e = a.m->spawn_enemy("hindsight", pos);
   e->hp = e->max_hp = 1e9f;
   e->cooldown = 0.0f;
   return e;
@@ -91,7 +91,7 @@ TEST(AutopilotDodges, LeavesTheSwoopLaneBeforeTheBlackoutCrossesIt) {
     for (int i = 0; i < int(12.0f / FRAME); ++i) {
       play_wave_frames(a.tree, *a.m, pilot, 1, FRAME);
       ASSERT_TRUE(b) << "the boss stays for the whole case";
-      bool charging = b->phase == "charge";
+      bool charging = b->phase == Phase::Charge;
       if (charging && !was_charging) ++swoops;
       was_charging = charging;
     }
@@ -249,7 +249,7 @@ TEST(AutopilotDodges, ShakesOffALeechWithForgetCoolingDown) {
   // Whether a Guilt latched on at the start has been shaken off within six seconds.
   auto shakes_off = [](SimPlayer& player) {
     Arena a;
-    Enemy* guilt = a.m->_spawn_enemy("guilt", a.m->player->position + Vec2{30, 0});
+    Enemy* guilt = a.m->spawn_enemy("guilt", a.m->player->position + Vec2{30, 0});
     guilt->hp = guilt->max_hp = 1e9f;
     NodeRef<Enemy> leech = guilt;
     a.m->player->forget_cd = 1e6f;  // only speed can shake it off
@@ -258,8 +258,8 @@ TEST(AutopilotDodges, ShakesOffALeechWithForgetCoolingDown) {
       play_wave_frames(a.tree, *a.m, player, 1, FRAME);
       EXPECT_TRUE(leech);
       if (!leech) return false;
-      latched = latched || leech->phase == "latched";
-      if (latched && leech->phase == "stunned") return true;
+      latched = latched || leech->phase == Phase::Latched;
+      if (latched && leech->phase == Phase::Stunned) return true;
     }
     EXPECT_TRUE(latched) << "the set-up latches it";
     return false;
@@ -273,7 +273,7 @@ TEST(AutopilotDodges, ShakesOffALeechWithForgetCoolingDown) {
 TEST(AutopilotDodges, GetsClearOfAPanicAttacksFuse) {
   auto blasted = [](SimPlayer& player, Vec2 offset) {
     Arena a;
-    Enemy* e = a.m->_spawn_enemy("panic_attack", a.m->player->position + offset);
+    Enemy* e = a.m->spawn_enemy("panic_attack", a.m->player->position + offset);
     e->hp = e->max_hp = 1e9f;
     a.m->player->forget_cd = 1e6f;  // no Forget: only getting away helps
     play_wave_frames(a.tree, *a.m, player, int(3.0f / FRAME), FRAME);

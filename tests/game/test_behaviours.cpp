@@ -11,9 +11,11 @@
 #include "game/entities/pickup.h"
 #include "game/entities/projectile.h"
 #include "game/thoughts/behaviours.h"
+#include "recording_world.h"
 #include "run_fixture.h"
 
 using namespace umbra;
+using umbra::testing::RecordingWorld;
 using umbra::testing::RunFixture;
 
 namespace {
@@ -23,12 +25,12 @@ namespace {
 struct Arena : RunFixture {
   explicit Arena(int wave = 12, bool headless = true) : RunFixture(7, headless) {
     m->wave = wave - 1;
-    m->_start_wave();
-    m->spawn_timer = 1e9f;
+    m->start_wave();
+    m->spawner.timer = 1e9f;
     m->player->debug_invincible = true;
     m->player->weapons.clear();  // nothing shoots unless a test fires
   }
-  Enemy* spawn(std::string_view kind, Vec2 pos, bool elite = false) { return m->_spawn_enemy(kind, pos, elite); }
+  Enemy* spawn(std::string_view kind, Vec2 pos, bool elite = false) { return m->spawn_enemy(kind, pos, elite); }
   Player& creature() { return *m->player; }
   std::vector<std::string> texts() const {
     std::vector<std::string> out;
@@ -126,7 +128,7 @@ TEST(Orbit, WindsUpThenDashesInALockedDirection) {
   Enemy* e = a.spawn("anxious_spiral", c + Vec2{-300, 0});
   e->phase_t = 0.005f;
   a.tree.process(0.01f);
-  EXPECT_EQ(e->phase, "windup");
+  EXPECT_EQ(e->phase, Phase::Windup);
   EXPECT_NEAR(e->phase_t, 0.65f, 1e-4f);
   // Backing off slowly during the windup.
   Vec2 before = e->position;
@@ -134,7 +136,7 @@ TEST(Orbit, WindsUpThenDashesInALockedDirection) {
   EXPECT_LT(e->position.x, before.x);
   EXPECT_NEAR(before.x - e->position.x, 9.0f, 1.0f);
   a.run(0.36f);
-  ASSERT_EQ(e->phase, "dash");
+  ASSERT_EQ(e->phase, Phase::Dash);
   Vec2 dir = e->dash_dir;
   EXPECT_NEAR(dir.x, 1.0f, 1e-3f);
   // The creature sidesteps; the dash does not follow it.
@@ -146,7 +148,7 @@ TEST(Orbit, WindsUpThenDashesInALockedDirection) {
   EXPECT_GT(moved.normalized().x, 0.999f);
   EXPECT_NEAR(moved.length(), e->speed * 3.2f * 0.2f, 2.0f);
   a.run(0.26f);
-  EXPECT_EQ(e->phase, "orbit");
+  EXPECT_EQ(e->phase, Phase::Orbit);
   EXPECT_GE(e->phase_t, 1.4f - 0.02f);
   EXPECT_LE(e->phase_t, 2.4f);
 }
@@ -157,7 +159,7 @@ TEST(Orbit, ItsTimersPauseWhileForgotten) {
   e->phase_t = 0.5f;
   e->forget(1.0f);
   a.run(0.8f);
-  EXPECT_EQ(e->phase, "orbit");
+  EXPECT_EQ(e->phase, Phase::Orbit);
   EXPECT_FLOAT_EQ(e->phase_t, 0.5f);
 }
 
@@ -270,13 +272,13 @@ TEST(Mimic, RevealedStandsStillThenLungesThenChases) {
   Vec2 start = e->position;
   a.tree.process(0.01f);
   ASSERT_FALSE(e->disguised);
-  EXPECT_EQ(e->phase, "tell");
+  EXPECT_EQ(e->phase, Phase::Tell);
   a.run(0.6f);
   EXPECT_EQ(e->position, start);  // it waits out its warning
   a.run(0.06f);
-  EXPECT_EQ(e->phase, "lunge");
+  EXPECT_EQ(e->phase, Phase::Lunge);
   a.run(0.36f);
-  EXPECT_EQ(e->phase, "");
+  EXPECT_EQ(e->phase, Phase::None);
   Vec2 moved = e->position - start;
   EXPECT_NEAR(moved.length(), 168.0f, 6.0f);
   EXPECT_GT(moved.normalized().dot(-dir), 0.999f);
@@ -372,7 +374,7 @@ TEST(Sniper, TracksThenLocksAndTheBeamHitsOnlyOnTheLine) {
     Enemy* e = a.spawn("hindsight", c + Vec2{-550, 0});
     e->cooldown = 0.0f;
     a.tree.process(0.01f);
-    ASSERT_EQ(e->phase, "aim");
+    ASSERT_EQ(e->phase, Phase::Aim);
     EXPECT_TRUE(e->danger_line().active);
     EXPECT_FLOAT_EQ(e->danger_line().length, 1100.0f);
     // Tracking: the aim follows the creature up the screen.
@@ -388,7 +390,7 @@ TEST(Sniper, TracksThenLocksAndTheBeamHitsOnlyOnTheLine) {
     a.run(0.2f);
     EXPECT_EQ(e->aim_dir, locked);
     a.run(0.11f);
-    EXPECT_EQ(e->phase, "");
+    EXPECT_EQ(e->phase, Phase::None);
     EXPECT_FALSE(e->danger_line().active);
     EXPECT_GT(e->beam_t, 0.0f);
     if (sidestep) {
@@ -407,9 +409,9 @@ TEST(Sniper, ForgetCancelsTheAimAndAnEliteBeamSaysSo) {
   Enemy* e = a.spawn("hindsight", p.position + Vec2{-400, 0});
   e->cooldown = 0.0f;
   a.tree.process(0.01f);
-  ASSERT_EQ(e->phase, "aim");
+  ASSERT_EQ(e->phase, Phase::Aim);
   e->forget(0.5f);
-  EXPECT_EQ(e->phase, "");
+  EXPECT_EQ(e->phase, Phase::None);
   EXPECT_FALSE(e->danger_line().active);
 
   Enemy* elite = a.spawn("hindsight", p.position + Vec2{0, -400}, true);
@@ -433,13 +435,13 @@ TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
   // through checked references and the blast's damage is read beforehand.
   NodeRef<Enemy> e_ref(e), weak_ref(weak);
   const float blast = e->damage;
-  a.m->boss_kind = "the_blackout";
+  a.m->bosses.kind = "the_blackout";
   Enemy* boss = a.m->spawn_boss("the_blackout");
   boss->position = c + Vec2{100, 0};
   near->speed = far->speed = weak->speed = boss->speed = 0.0f;
   float near_hp = near->hp, far_hp = far->hp, boss_hp = boss->hp;
   a.tree.process(0.01f);
-  ASSERT_EQ(e->phase, "fuse");
+  ASSERT_EQ(e->phase, Phase::Fuse);
   EXPECT_FLOAT_EQ(heard.pitch("ui_denied"), 1.4f);
   Vec2 lit = e->position;
   a.run(0.7f);
@@ -481,9 +483,9 @@ TEST(Burst, BlastHurtsACreatureThatCanBeHurtAndForgetDousesTheFuse) {
 
   Enemy* f = a.spawn("panic_attack", p.position + Vec2{0, 60});
   a.tree.process(0.01f);
-  ASSERT_EQ(f->phase, "fuse");
+  ASSERT_EQ(f->phase, Phase::Fuse);
   f->forget(0.3f);
-  EXPECT_EQ(f->phase, "");
+  EXPECT_EQ(f->phase, Phase::None);
   a.run(0.5f);
   EXPECT_FALSE(f->dead);
 }
@@ -496,31 +498,31 @@ TEST(Leech, LatchesDrainsThroughInvulnerabilityAndIsShakenOffByRunning) {
   p.iframes = 100.0f;
   Enemy* e = a.spawn("guilt", p.position + Vec2{0, 30});
   a.tree.process(0.01f);
-  ASSERT_EQ(e->phase, "latched");
+  ASSERT_EQ(e->phase, Phase::Latched);
   float grip = e->radius + p.hit_radius - 6.0f;
   EXPECT_NEAR(e->latch_offset.length(), grip, 1e-3f);
   float hp = p.hp;
   a.run(1.0f);  // standing still: no shaking off
-  EXPECT_EQ(e->phase, "latched");
+  EXPECT_EQ(e->phase, Phase::Latched);
   EXPECT_NEAR(hp - p.hp, 0.6f * e->damage * 1.0f, 0.02f);
   EXPECT_NEAR(e->position.distance_to(p.position), grip, 1e-3f);
 
   // Running at full speed: gone after 1.1 s of it.
   float t = 0.0f;
-  while (e->phase == "latched" && t < 3.0f) {
+  while (e->phase == Phase::Latched && t < 3.0f) {
     p.velocity = {280, 0};
     a.tree.process(0.01f);
     t += 0.01f;
   }
-  EXPECT_EQ(e->phase, "stunned");
+  EXPECT_EQ(e->phase, Phase::Stunned);
   EXPECT_NEAR(t, 1.1f, 0.03f);
   // Flung at 700 along its grip, already eased for the frame it let go in.
   EXPECT_NEAR(e->knockback.length(), 700.0f * (1.0f - 10.0f * 0.01f), 1.0f);
   EXPECT_GT(e->knockback.y, 0.0f);
   a.run(1.2f);
-  EXPECT_EQ(e->phase, "stunned");
+  EXPECT_EQ(e->phase, Phase::Stunned);
   a.run(0.15f);
-  EXPECT_EQ(e->phase, "");
+  EXPECT_EQ(e->phase, Phase::None);
 }
 
 TEST(Leech, RunningInBurstsTakesLongerAndForgetLetsGo) {
@@ -529,9 +531,9 @@ TEST(Leech, RunningInBurstsTakesLongerAndForgetLetsGo) {
   p.position = {300, 600};
   Enemy* e = a.spawn("guilt", p.position + Vec2{30, 0});
   a.tree.process(0.01f);
-  ASSERT_EQ(e->phase, "latched");
+  ASSERT_EQ(e->phase, Phase::Latched);
   float t = 0.0f;
-  while (e->phase == "latched" && t < 6.0f) {
+  while (e->phase == Phase::Latched && t < 6.0f) {
     bool running = std::fmod(t, 1.0f) < 0.5f;
     p.velocity = running ? Vec2{280, 0} : Vec2{};
     a.tree.process(0.01f);
@@ -539,20 +541,20 @@ TEST(Leech, RunningInBurstsTakesLongerAndForgetLetsGo) {
   }
   // 0.5 s on, 0.5 s off loses 0.25 s each pause: free a good while later than 1.1 s.
   EXPECT_GT(t, 1.8f);
-  EXPECT_EQ(e->phase, "stunned");
+  EXPECT_EQ(e->phase, Phase::Stunned);
 
   Enemy* g = a.spawn("guilt", p.position + Vec2{0, -30});
   p.velocity = {};
   a.tree.process(0.01f);
-  ASSERT_EQ(g->phase, "latched");
+  ASSERT_EQ(g->phase, Phase::Latched);
   g->forget(1.0f);
-  EXPECT_EQ(g->phase, "stunned");
+  EXPECT_EQ(g->phase, Phase::Stunned);
   EXPECT_NEAR(g->knockback.length(), 700.0f, 1e-2f);
 }
 
 Pickup* lay_gem(Main& m, Vec2 at, int value) {
   auto* g = m.pickups_layer->add<Pickup>();
-  g->main = &m;
+  g->world = &m;
   g->player = m.player;
   g->position = at;
   g->value = value;
@@ -580,12 +582,12 @@ TEST(Thief, TakesTheNearestGemThenFleesAndKeepsItsLoot) {
   EXPECT_FLOAT_EQ(heard.pitch("pickup"), 0.7f);
   // Its search pause still runs, so it flees at once despite the other gem.
   a.tree.process(0.01f);
-  EXPECT_EQ(e->phase, "flee");
+  EXPECT_EQ(e->phase, Phase::Flee);
   Vec2 from = e->position;
   a.run(1.0f);
   EXPECT_GT(e->position.distance_to(a.creature().position), from.distance_to(a.creature().position));
   a.run(3.05f);
-  EXPECT_EQ(e->phase, "");
+  EXPECT_EQ(e->phase, Phase::None);
   EXPECT_EQ(e->stolen_gems, 0);
   EXPECT_EQ(e->stolen, 3);
   EXPECT_EQ(a.m->shards, 0);  // nothing stolen was paid in
@@ -617,59 +619,83 @@ TEST(Thief, WithLongFramesItCarriesUpToFourBeforeFleeing) {
   for (int i = 0; i < 5; ++i) lay_gem(*a.m, e->position + Vec2{float(i), 0}, 1);
   for (int i = 0; i < 4; ++i) a.tree.process(0.31f);
   EXPECT_EQ(e->stolen, 4);
-  EXPECT_EQ(e->phase, "flee");
+  EXPECT_EQ(e->phase, Phase::Flee);
 }
 
+// The tests below drive one thought against a recording world host: no run.
+
 TEST(Fog, AsksForAPatchWhereItIsAtItsPace) {
-  Arena a;
-  auto fogs = [&] {
-    std::vector<Vec2> at;
-    for (auto& n : a.m->hazards_layer->children())
-      if (dynamic_cast<FogPatch*>(n.get())) at.push_back(n->position);
-    return at;
-  };
-  Enemy* e = a.spawn("brain_fog", a.creature().position + Vec2{600, 0});
+  RecordingWorld w;
+  Enemy* e = w.thought("brain_fog", w.player->position + Vec2{600, 0});
   e->speed = 0.0f;
   e->cooldown = 0.05f;
-  a.run(0.1f);
-  ASSERT_EQ(fogs().size(), 1u);
-  EXPECT_EQ(fogs()[0], e->position);
+  w.run(0.1f);
+  ASSERT_EQ(w.fog.size(), 1u);
+  EXPECT_EQ(w.fog[0], e->position);
   EXPECT_GE(e->cooldown, 2.4f * 0.85f - 0.06f);
   EXPECT_LE(e->cooldown, 2.4f * 1.15f);
-  a.run(1.9f);
-  EXPECT_EQ(fogs().size(), 1u);
-  a.run(1.0f);
-  EXPECT_EQ(fogs().size(), 2u);
+  w.run(1.9f);
+  EXPECT_EQ(w.fog.size(), 1u);
+  w.run(1.0f);
+  EXPECT_EQ(w.fog.size(), 2u);
 }
 
 TEST(Summoner, CallsTwoStraysAndFlashesOnlyWhenBothCame) {
   struct Case {
-    int filler;
+    int room;
     int summoned;
     bool flashed;
   };
-  // The filler and the summoner itself share the layer's 140 places.
-  const Case cases[] = {{0, 2, true}, {138, 1, false}, {139, 0, false}};
+  const Case cases[] = {{140, 2, true}, {1, 1, false}, {0, 0, false}};
   for (const Case& c : cases) {
-    Arena a;
-    Heard heard(*a.m);
-    for (int i = 0; i < c.filler; ++i) a.spawn("stray_thought", {50, 50})->speed = 0.0f;
-    Enemy* e = a.spawn("rumination", a.creature().position + Vec2{500, 0});
+    SCOPED_TRACE(c.room);
+    RecordingWorld w;
+    w.room = c.room;
+    Enemy* e = w.thought("rumination", w.player->position + Vec2{500, 0});
     e->cooldown = 0.0f;
-    int before = a.thoughts();
-    a.tree.process(0.01f);
-    EXPECT_EQ(a.thoughts() - before, c.summoned) << c.filler;
-    EXPECT_EQ(e->flash > 0.5f, c.flashed) << c.filler;
-    EXPECT_EQ(heard.count("forget"), c.flashed ? 1 : 0) << c.filler;
-    if (c.flashed) {
-      EXPECT_NEAR(heard.pitch("forget"), 1.4983f, 1e-3f);
-    }
-    for (int i = before; i < a.thoughts(); ++i) {
-      Enemy* s = a.thought(size_t(i));
+    w.tree.process(0.01f);
+    EXPECT_EQ(int(w.spawned.size()), c.summoned);
+    EXPECT_EQ(e->flash > 0.5f, c.flashed);
+    EXPECT_EQ(w.sound_count("forget"), c.flashed ? 1 : 0);
+    if (c.flashed) EXPECT_NEAR(w.sounds.back().second, 1.4983f, 1e-3f);
+    for (size_t i = 1; i < w.thoughts->child_count(); ++i) {
+      auto* s = static_cast<Enemy*>(w.thoughts->child(i));
       EXPECT_EQ(s->kind, "stray_thought");
       EXPECT_NEAR(s->position.distance_to(e->position), e->radius + 30.0f, 3.0f);
     }
   }
+}
+
+// What a thought's damage and death hand to the world: the credited damage
+// (never overkill), the kill with its value, a thief's loot and a splitter's
+// fragments.
+TEST(ThoughtReports, DamageKillLootAndFragmentsGoToTheHost) {
+  RecordingWorld w;
+  Enemy* e = w.thought("absent_mind", {300, 300});
+  e->hp = e->max_hp = 5.0f;
+  e->stolen = 7;
+  e->take_hit(2.0f, {1, 0}, "gaze_bolt");
+  e->take_hit(10.0f, {1, 0}, "gaze_bolt");
+  ASSERT_EQ(w.damage.size(), 2u);
+  EXPECT_FLOAT_EQ(w.damage[0].second, 2.0f);
+  EXPECT_FLOAT_EQ(w.damage[1].second, 3.0f) << "only what was left counts";
+  EXPECT_EQ(w.damage[1].first, "gaze_bolt");
+  ASSERT_EQ(w.kills.size(), 1u);
+  EXPECT_EQ(w.kills[0].kind, "absent_mind");
+  EXPECT_EQ(w.kills[0].value, e->value);
+  ASSERT_EQ(w.drops.size(), 1u);
+  EXPECT_EQ(w.drops[0].total, 7);
+  EXPECT_EQ(w.drops[0].kind, "absent_mind");
+  EXPECT_EQ(w.sound_count("enemy_death"), 1);
+  EXPECT_EQ(w.texts, (std::vector<std::string>{"2", "10"}));
+
+  struct Fragments : RecordingWorld {
+    int asked = 0;
+    void spawn_fragments(Enemy&) override { ++asked; }
+  } f;
+  Enemy* split = f.thought("fragmented_thought", {300, 300});
+  split->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  EXPECT_EQ(f.asked, 1);
 }
 
 TEST(Summoner, ClosesToItsRangeThenCirclesWithoutBackingAway) {

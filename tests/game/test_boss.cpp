@@ -126,7 +126,7 @@ TEST(Boss, BlackoutCyclesMothsDarknessSwoopMoths) {
       EXPECT_TRUE(a.heard_sound("forget", 0.5f));
       a.f.m->darkness->clear();
     } else {
-      EXPECT_EQ(b.phase, "windup");
+      EXPECT_EQ(b.phase, Phase::Windup);
     }
   }
 }
@@ -135,7 +135,7 @@ TEST(Boss, MothSwarmHomesFromAroundTheBoss) {
   BossArena a("the_blackout");
   Boss& b = *a.b;
   b.damage = 10.0f;
-  b._start_attack("moths");
+  b.start_attack("moths");
   auto moths = a.shots("the_blackout (moth)");
   ASSERT_EQ(moths.size(), 6u);
   for (size_t k = 0; k < moths.size(); ++k) {
@@ -155,9 +155,9 @@ TEST(Boss, MothSwarmHomesFromAroundTheBoss) {
   EXPECT_TRUE(a.heard_sound("shoot_dream_needle", 0.6f));
 
   b.hp = 0.4f * b.max_hp;
-  b._start_attack("moths");
+  b.start_attack("moths");
   EXPECT_EQ(a.shots("the_blackout (moth)").size(), 6u + 9u);
-  b._start_attack("darkness");
+  b.start_attack("darkness");
   EXPECT_FLOAT_EQ(a.f.m->darkness->duration, 8.4f);
 }
 
@@ -175,8 +175,8 @@ TEST(Boss, ShardVolleysAlternateTheirHalfStep) {
     Boss& b = *a.b;
     b.damage = 10.0f;
     if (c.enraged) b.hp = 0.4f * b.max_hp;
-    b._start_attack("shards");
-    EXPECT_EQ(b.phase, "volley");
+    b.start_attack("shards");
+    EXPECT_EQ(b.phase, Phase::Volley);
     Vec2 stand = b.position;
     size_t seen = 0;
     for (int ring = 0; ring < c.rings; ++ring) {
@@ -194,7 +194,7 @@ TEST(Boss, ShardVolleysAlternateTheirHalfStep) {
       EXPECT_FLOAT_EQ(ring_shots[0]->damage, 6.0f);
       EXPECT_NEAR(ring_shots[0]->velocity.length(), 250.0f, 1e-3f);
     }
-    EXPECT_EQ(b.phase, "chase");
+    EXPECT_EQ(b.phase, Phase::Chase);
     EXPECT_LT(b.position.distance_to(stand), 1.0f);  // it stood still throughout
     EXPECT_TRUE(a.heard_sound("shoot_ichor_spit", 0.5f));
   }
@@ -229,24 +229,24 @@ TEST(Boss, ChargeKeepsTheLineFixedAtTheWindup) {
   Boss& b = *a.b;
   b.position = {400, 600};
   a.f.m->player->position = b.position + Vec2{300, 0};
-  b._start_attack("charge");
-  ASSERT_EQ(b.phase, "windup");
+  b.start_attack("charge");
+  ASSERT_EQ(b.phase, Phase::Windup);
   EXPECT_NEAR(b.charge_dir.x, 1.0f, 1e-5f);
   Vec2 start = b.position;
   // The creature sidesteps during the warning.
   a.f.m->player->position = b.position + Vec2{0, 300};
   a.f.run(0.85f, STEP);
-  EXPECT_EQ(b.phase, "windup");
+  EXPECT_EQ(b.phase, Phase::Windup);
   EXPECT_LT(b.position.distance_to(start), 1.0f);
   EXPECT_EQ(b.facing, b.charge_dir);
   a.f.run(0.06f, STEP);
-  EXPECT_EQ(b.phase, "charge");
+  EXPECT_EQ(b.phase, Phase::Charge);
   EXPECT_GE(a.f.m->shake, 5.0f);
   // Forget does not stop a charge in progress.
   b.forget(3.0f);
   EXPECT_NEAR(b.forget_time, 0.9f, 1e-5f);
   a.f.run(0.75f, STEP);
-  EXPECT_EQ(b.phase, "chase");
+  EXPECT_EQ(b.phase, Phase::Chase);
   Vec2 moved = b.position - start;
   EXPECT_NEAR(moved.x, 532.0f, 12.0f);
   EXPECT_NEAR(moved.y, 0.0f, 2.0f);
@@ -287,7 +287,7 @@ TEST(Boss, SummonCallsStrayThoughtsAroundIt) {
     Boss& b = *a.b;
     b.position = {900, 600};
     if (enraged) b.hp = 0.4f * b.max_hp;
-    b._start_attack("summon");
+    b.start_attack("summon");
     a.f.tree.process(0.0f);
     int n = enraged ? 6 : 4;
     EXPECT_EQ(a.strays(), n);
@@ -302,12 +302,12 @@ TEST(Boss, SummonCallsStrayThoughtsAroundIt) {
       ++k;
     }
     EXPECT_TRUE(a.heard_sound("forget", std::pow(2.0f, -5.0f / 12.0f)));
-    EXPECT_EQ(b.phase, "");  // the boss keeps moving
+    EXPECT_EQ(b.phase, Phase::None);  // the boss keeps moving
   }
   // In a corner the calls are clamped into the arena.
   BossArena c("the_unforgettable");
   c.b->position = {5, 5};
-  c.b->_start_attack("summon");
+  c.b->start_attack("summon");
   for (const auto& n : c.f.m->enemies_layer->children())
     EXPECT_TRUE(Main::ARENA.has_point(n->position) || n->position.x == 0.0f || n->position.y == 0.0f);
 }
@@ -319,7 +319,7 @@ TEST(Boss, DrawsLaneAuraAndItsOwnLook) {
   b.radius = 50.0f;
   b.color = Color{0.4f, 0.2f, 0.6f};
   b.charge_dir = {0, 1};
-  b.phase = "windup";
+  b.phase = Phase::Windup;
   b.phase_time = 0.45f;  // half the warning gone
   RecordingCanvas canvas;
   draw_boss(canvas, b, {});
@@ -342,7 +342,7 @@ TEST(Boss, DrawsLaneAuraAndItsOwnLook) {
   TextureRef tex = Texture::from_image(Image(16, 16, Color::white()));
   b.sprite = tex.get();
   b.fallback_art = true;
-  b.phase = "chase";
+  b.phase = Phase::Chase;
   b.age = 0.3f;
   canvas.clear();
   draw_boss(canvas, b, {});

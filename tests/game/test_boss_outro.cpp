@@ -86,12 +86,12 @@ TEST(BossOutro, TitlePopsInHoldsAndLeaves) {
 TEST(BossOutro, DefeatClearsTheArenaWithRingsAndShowsTheOutro) {
   RunFixture f(7, /*headless=*/false);
   f.m->wave = 9;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->player->debug_invincible = true;
   f.run(2.5f);
-  auto* boss = dynamic_cast<Boss*>(f.m->boss.get());
+  auto* boss = dynamic_cast<Boss*>(f.m->bosses.boss.get());
   ASSERT_NE(boss, nullptr);  // the real boss, not a plain thought
-  boss->_start_attack("moths");
+  boss->start_attack("moths");
   int others = 0;
   for (const auto& c : f.m->enemies_layer->children())
     if (c.get() != boss && !static_cast<Enemy*>(c.get())->dead) ++others;

@@ -8,6 +8,7 @@
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
+#include "game/ui/hud.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/label.h"
 #include "platform/ui/option_button.h"
@@ -98,9 +99,9 @@ struct PanelRig {
   RunFixture f{7, false};
   DebugPanel* panel = nullptr;
   PanelRig() {
-    f.m->_start_wave();
+    f.m->start_wave();
     f.m->toggle_debug_panel();
-    panel = f.m->debug_panel.get();
+    panel = f.m->hud_ui->debug_panel.get();
   }
 };
 
@@ -109,10 +110,10 @@ TEST(DebugPanelToggle, OpensInThePauseLayerAndCloses) {
   ASSERT_NE(r.panel, nullptr);
   EXPECT_EQ(r.panel->process_mode(), ProcessMode::Always);
   r.f.m->toggle_debug_panel();
-  EXPECT_FALSE(r.f.m->debug_panel);
+  EXPECT_FALSE(r.f.m->hud_ui->debug_panel);
   r.f.tree.process(0.016f);
   r.f.m->toggle_debug_panel();
-  EXPECT_TRUE(r.f.m->debug_panel);
+  EXPECT_TRUE(r.f.m->hud_ui->debug_panel);
 }
 
 TEST(DebugPanelToggle, PickersListKindsWeaponsItemsAndTiers) {
@@ -180,10 +181,10 @@ TEST(DebugPanelActions, PurseLocksHealWeaponsItemsAndSpeed) {
   EXPECT_EQ(m.shards, 500);
 
   int rebuilt = 0;
-  m.on_shop_changed = [&] { ++rebuilt; };
-  int locks = m.locks;
+  m.shop_changed.connect([&] { ++rebuilt; });
+  int locks = m.shop.locks;
   r.panel->give_lock();
-  EXPECT_EQ(m.locks, locks + 1);
+  EXPECT_EQ(m.shop.locks, locks + 1);
   EXPECT_EQ(rebuilt, 0);  // not in the shop
 
   m.player->hp = 3.0f;
@@ -207,6 +208,14 @@ TEST(DebugPanelActions, PurseLocksHealWeaponsItemsAndSpeed) {
   EXPECT_EQ(r.panel->speed_label->text(), "Game Speed: 2.5x");
 }
 
+TEST(DebugPanelActions, GameSpeedEndsWithTheRun) {
+  PanelRig r;
+  r.panel->speed_slider->set_value(3.0f);
+  ASSERT_FLOAT_EQ(r.f.tree.time_scale, 3.0f);
+  r.f.tree.root()->remove_child(r.f.m);
+  EXPECT_FLOAT_EQ(r.f.tree.time_scale, 1.0f);
+}
+
 TEST(DebugPanelActions, PurseAndLockChangesRebuildTheShop) {
   PanelRig r;
   Main& m = *r.f.m;
@@ -214,7 +223,7 @@ TEST(DebugPanelActions, PurseAndLockChangesRebuildTheShop) {
   r.f.tree.process(0.016f);
   ASSERT_EQ(m.state, Main::State::SHOP);
   int rebuilt = 0;
-  m.on_shop_changed = [&] { ++rebuilt; };
+  m.shop_changed.connect([&] { ++rebuilt; });
   r.panel->set_purse(m.shards);  // unchanged: nothing
   EXPECT_EQ(rebuilt, 0);
   r.panel->set_purse(m.shards + 100);

@@ -19,7 +19,7 @@ TEST(EndScreen, ClockTextTruncatesToWholeSecondsAndNeverCapsMinutes) {
 TEST(EndScreen, DeathShowsTheDefeatAndHidesHudAndPauseButton) {
   ScreenRun r;
   r.m->wave = 6;
-  r.m->_start_wave();
+  r.m->start_wave();
   r.m->run_kills = 88;
   r.m->run_memories = 140;
   r.m->run_time = 754.9f;
@@ -44,11 +44,11 @@ TEST(EndScreen, DeathShowsTheDefeatAndHidesHudAndPauseButton) {
 TEST(EndScreen, VictoryWithUnlocks) {
   ScreenRun r;
   r.m->set_level(3);
-  r.m->run_unlocks = {"barbed_lash", "ichor_spit"};
+  r.m->shop.unlocks = {"barbed_lash", "ichor_spit"};
   Hud& h = r.hud();
   r.m->wave = 19;
-  r.m->_start_wave();
-  r.m->_end_wave();
+  r.m->start_wave();
+  r.m->end_wave();
   ASSERT_EQ(r.m->state, Main::State::WON);
   EXPECT_TRUE(has_text(h.overlay, "Every Memory Recovered"));
   EXPECT_TRUE(has_text(h.overlay, "Level 3  \xC2\xB7  Victory"));
@@ -65,7 +65,7 @@ TEST(EndScreen, TryAgainAsksForAFreshScreen) {
   int rebuilt = 0, title = 0;
   r.ctx.show_game = [&] { ++rebuilt; };
   r.ctx.show_title = [&] { ++title; };
-  r.m->_start_wave();
+  r.m->start_wave();
   r.m->player->debug_invincible = false;
   r.m->player->take_damage(1000.0f, "test");
   r.hud().try_again_btn->press();

@@ -17,10 +17,10 @@ namespace {
 struct Arena : RunFixture {
   explicit Arena(int wave = 1, bool headless = true) : RunFixture(7, headless) {
     m->wave = wave - 1;
-    m->_start_wave();
-    m->spawn_timer = 1e9f;  // no spawning of its own
+    m->start_wave();
+    m->spawner.timer = 1e9f;  // no spawning of its own
   }
-  Enemy* spawn(std::string_view kind, Vec2 pos, bool elite = false) { return m->_spawn_enemy(kind, pos, elite); }
+  Enemy* spawn(std::string_view kind, Vec2 pos, bool elite = false) { return m->spawn_enemy(kind, pos, elite); }
 };
 
 TEST(EnemySetup, WaveGrowthShrinkAndElite) {
@@ -62,7 +62,7 @@ TEST(EnemySetup, WaveGrowthShrinkAndElite) {
 TEST(EnemySetup, BehaviourStartingState) {
   Arena a(18);
   Enemy* orbit = a.spawn("anxious_spiral", {100, 100});
-  EXPECT_EQ(orbit->phase, "orbit");
+  EXPECT_EQ(orbit->phase, Phase::Orbit);
   EXPECT_GE(orbit->phase_t, 1.4f);
   EXPECT_LE(orbit->phase_t, 2.4f);
   Enemy* shield = a.spawn("denial", {100, 100});
@@ -78,9 +78,9 @@ TEST(EnemySetup, BehaviourStartingState) {
   EXPECT_GE(sniper->cooldown, 1.5f);
   EXPECT_LE(sniper->cooldown, 4.5f);
   EXPECT_TRUE(sniper->is_in_group("enemies"));
-  EXPECT_FALSE(a.spawn("panic_attack", {1, 1})->_deals_contact());
-  EXPECT_FALSE(a.spawn("guilt", {1, 1})->_deals_contact());
-  EXPECT_TRUE(a.spawn("earworm", {1, 1})->_deals_contact());
+  EXPECT_FALSE(a.spawn("panic_attack", {1, 1})->deals_contact());
+  EXPECT_FALSE(a.spawn("guilt", {1, 1})->deals_contact());
+  EXPECT_TRUE(a.spawn("earworm", {1, 1})->deals_contact());
 }
 
 TEST(EnemySetup, SetupDrawsFromTheGeneralSourceOnly) {
@@ -296,14 +296,14 @@ TEST(EnemyMotion, EveryKindChasesTheCreature) {
     if (e->disguised) {
       // Past the reveal's standstill and its lunge, a mimic is a plain chaser.
       e->reveal();
-      e->phase = "";
+      e->phase = Phase::None;
     }
     float d0 = start.distance_to(a.m->player->position);
     a.run(0.5f);
     float d1 = e->position.distance_to(a.m->player->position);
     EXPECT_LT(d1, d0 - 0.4f * e->speed * 0.5f) << def.id;
     // A weaver swings up to about 48 degrees off the line to the creature.
-    float heading = e->behavior == "weave" ? 0.6f : 0.9f;
+    float heading = e->behavior == Behavior::Weave ? 0.6f : 0.9f;
     EXPECT_GT(e->facing.dot((a.m->player->position - e->position).normalized()), heading) << def.id;
   }
 }
@@ -332,7 +332,7 @@ TEST(EnemyDisguise, RevealsNearTheCreatureOrOnItsOwn) {
   a.tree.process(0.01f);
   EXPECT_FALSE(near->disguised);
   EXPECT_TRUE(near->is_in_group("enemies"));
-  EXPECT_EQ(near->phase, "tell");
+  EXPECT_EQ(near->phase, Phase::Tell);
   EXPECT_FLOAT_EQ(near->flash, 1.0f);
   EXPECT_TRUE(far->disguised);
   a.run(6.0f);
@@ -345,7 +345,7 @@ TEST(EnemyDisguise, RevealsNearTheCreatureOrOnItsOwn) {
 TEST(EnemyVanish, NoKillNoCredit) {
   Arena a;
   Enemy* e = a.spawn("stray_thought", {300, 300});
-  e->_vanish();
+  e->vanish();
   EXPECT_TRUE(e->dead);
   EXPECT_EQ(a.m->run_kills, 0);
   e->take_hit(10.0f, {1, 0}, "gaze_bolt");

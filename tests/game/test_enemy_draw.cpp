@@ -148,7 +148,7 @@ TEST(EnemyDraw, SignsFollowTheThoughtsFields) {
   // Sniper aim: thin while tracking, thick once locked.
   Enemy s;
   settle(s);
-  s.phase = "aim";
+  s.phase = Phase::Aim;
   s.aim_dir = {0, -1};
   s.phase_t = 0.8f;
   RecordingCanvas tracking;
@@ -165,7 +165,7 @@ TEST(EnemyDraw, SignsFollowTheThoughtsFields) {
   // Leech tether: 0.6 of the way to the creature.
   Enemy l;
   settle(l);
-  l.phase = "latched";
+  l.phase = Phase::Latched;
   RecordingCanvas tether;
   draw_thought(tether, *art, l, {}, Vec2{50, 0});
   ASSERT_NE(tether.first(DrawKind::Line), nullptr);
@@ -174,7 +174,7 @@ TEST(EnemyDraw, SignsFollowTheThoughtsFields) {
   // Burst fuse: the blast area and a swollen body.
   Enemy b;
   settle(b);
-  b.phase = "fuse";
+  b.phase = Phase::Fuse;
   b.phase_t = 0.0f;  // fully elapsed
   RecordingCanvas fuse;
   draw_thought(fuse, *art, b, {}, {});

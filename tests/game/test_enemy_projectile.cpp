@@ -15,12 +15,12 @@ namespace {
 struct Field : RunFixture {
   Field() : RunFixture(7, true) {
     m->wave = 4;
-    m->_start_wave();
-    m->spawn_timer = 1e9f;
+    m->start_wave();
+    m->spawner.timer = 1e9f;
     m->player->weapons.clear();
   }
   Player& creature() { return *m->player; }
-  EnemyProjectile* fire(const EnemyShotDesc& d) { return fire_enemy_shot(*m, d); }
+  EnemyProjectile* fire(const EnemyShotDesc& d) { return m->fire_enemy_shot(d); }
   size_t shots() const { return m->projectiles_layer->child_count(); }
 };
 
@@ -112,7 +112,7 @@ TEST(EnemyShot, ABossDefeatTakesEveryThoughtShotWithIt) {
   Field f;
   f.m->wave = 9;
   f.creature().active = false;
-  f.m->boss_kind = "the_blackout";
+  f.m->bosses.kind = "the_blackout";
   Enemy* boss = f.m->spawn_boss("the_blackout");
   ASSERT_NE(boss, nullptr);
   f.fire(glob_from({300, 300}, {10, 0}));

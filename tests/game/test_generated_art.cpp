@@ -275,7 +275,7 @@ TEST(GeneratedArt, HudShopAndCollectionShowTheIcons) {
   testing::ScreenRun r(false, false, /*start=*/false);
   r.ctx.art = art.get();
   r.begin(false);
-  r.m->_start_wave();
+  r.m->start_wave();
   r.frame();
   Hud& h = r.hud();
   ASSERT_NE(h.recall_btn, nullptr);
@@ -284,7 +284,7 @@ TEST(GeneratedArt, HudShopAndCollectionShowTheIcons) {
   EXPECT_NE(h.recall_btn->icon(), nullptr);
 
   r.shop_after(5, 100);
-  r.m->shop_offers = {Offer{.kind = "weapon", .id = "ichor_spit", .cost = 30},
+  r.m->shop.offers = {Offer{.kind = "weapon", .id = "ichor_spit", .cost = 30},
                       Offer{.kind = "item", .id = "thick_eyelid:3", .cost = 42},
                       Offer{.kind = "item", .id = "second_iris:1", .cost = 12},
                       Offer{.kind = "weapon", .id = "outburst", .cost = 20}};

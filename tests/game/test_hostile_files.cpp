@@ -254,7 +254,7 @@ std::vector<Case> build_cases() {
       {"run_save.json", "Run: ", "symlink", linked(saved_run(500).dump()), nullptr, false, true,
        [still_linked](const Played& p) {
          EXPECT_EQ(p.main.shards, 500);
-         p.main._reroll();  // a shop change saves the run again
+         p.main.reroll();  // a shop change saves the run again
          still_linked(p.data / "run_save.json", "\"shards\":495");
        }},
   };

@@ -12,7 +12,7 @@ namespace {
 
 TEST(HowToPopup, ShownAtTheStartOfARealRunOverThePausedGame) {
   ScreenRun r(/*autostart=*/true);
-  HowToPopup* p = r.m->how_to.get();
+  HowToPopup* p = r.m->hud_ui->how_to.get();
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(r.tree.paused());
   r.frame();
@@ -28,12 +28,12 @@ TEST(HowToPopup, ShownAtTheStartOfARealRunOverThePausedGame) {
   p->got_it->press();
   EXPECT_FALSE(r.tree.paused());
   r.frame();
-  EXPECT_EQ(r.m->how_to.get(), nullptr);
+  EXPECT_EQ(r.m->hud_ui->how_to.get(), nullptr);
 }
 
 TEST(HowToPopup, PauseKeyClosesItWithoutOpeningThePauseMenu) {
   ScreenRun r(/*autostart=*/true);
-  ASSERT_NE(r.m->how_to.get(), nullptr);
+  ASSERT_NE(r.m->hud_ui->how_to.get(), nullptr);
   r.frame();
   r.sounds.clear();
   r.press_key(KEY_P);
@@ -41,15 +41,48 @@ TEST(HowToPopup, PauseKeyClosesItWithoutOpeningThePauseMenu) {
   EXPECT_FALSE(r.tree.paused());
   EXPECT_TRUE(r.sounds.empty());  // closes without a sound
   r.frame();
-  EXPECT_EQ(r.m->how_to.get(), nullptr);
+  EXPECT_EQ(r.m->hud_ui->how_to.get(), nullptr);
   // The next press is an ordinary pause.
   r.press_key(KEY_P);
   EXPECT_TRUE(r.m->pause_open());
 }
 
+// Losing focus over the popup opens the pause menu; Resume goes back to the
+// popup with the wave still waiting behind it.
+TEST(HowToPopup, ResumingAPauseOpenedOverItKeepsTheWaveWaiting) {
+  ScreenRun r(/*autostart=*/true);
+  ASSERT_NE(r.m->hud_ui->how_to.get(), nullptr);
+  r.frame();
+  r.settings.notify_focus(false);
+  ASSERT_TRUE(r.m->pause_open());
+  r.frame();
+  r.m->hud_ui->pause_menu->resume_btn->press();
+  r.frame();
+  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_TRUE(r.tree.paused());
+  float t = r.m->wave_time_left;
+  r.run(0.5f);
+  EXPECT_FLOAT_EQ(r.m->wave_time_left, t);
+  ASSERT_NE(r.m->hud_ui->how_to.get(), nullptr);
+  r.m->hud_ui->how_to->got_it->press();
+  EXPECT_FALSE(r.tree.paused());
+  r.run(0.5f);
+  EXPECT_LT(r.m->wave_time_left, t);
+}
+
+// Restart from that pause still hands the next screen a running tree.
+TEST(HowToPopup, LeavingFromAPauseOverItLeavesTheTreeRunning) {
+  ScreenRun r(/*autostart=*/true);
+  r.frame();
+  r.m->open_pause();
+  r.m->restart_run();
+  r.tree.root()->remove_child(r.m);  // the screen switch
+  EXPECT_FALSE(r.tree.paused());
+}
+
 TEST(HowToPopup, UntickingKeepsItAwayFromLaterRuns) {
   ScreenRun r(/*autostart=*/true);
-  HowToPopup* p = r.m->how_to.get();
+  HowToPopup* p = r.m->hud_ui->how_to.get();
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->show_check->is_pressed());
   p->show_check->press();
@@ -59,13 +92,13 @@ TEST(HowToPopup, UntickingKeepsItAwayFromLaterRuns) {
   r.m->queue_free();
   r.frame();
   r.begin(/*autostart=*/true);
-  EXPECT_EQ(r.m->how_to.get(), nullptr);
+  EXPECT_EQ(r.m->hud_ui->how_to.get(), nullptr);
   EXPECT_FALSE(r.tree.paused());
 }
 
 TEST(HowToPopup, RowsFollowASwitchToThePad) {
   ScreenRun r(/*autostart=*/true);
-  HowToPopup* p = r.m->how_to.get();
+  HowToPopup* p = r.m->hud_ui->how_to.get();
   ASSERT_NE(p, nullptr);
   r.frame();
   std::string keys = p->row_text("Pause");

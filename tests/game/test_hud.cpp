@@ -16,16 +16,16 @@ namespace {
 TEST(Hud, HeadlessRunsBuildNoHud) {
   umbra::testing::RunFixture f(7, /*headless=*/true);
   EXPECT_EQ(f.m->hud_ui, nullptr);
-  f.m->_start_wave();
+  f.m->start_wave();
   f.run(0.5f);  // banners, hurts and the shop all go without a HUD
   f.m->on_player_hurt(5, "test", true);
-  f.m->_end_wave();
+  f.m->end_wave();
   EXPECT_EQ(f.m->state, Main::State::SHOP);
 }
 
 TEST(Hud, CountdownStartsAtTenTurnsRedAtFiveAndStopsAtZero) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   r.frame();
   Hud& h = r.hud();
   EXPECT_EQ(h.timer_label->text(), "10");
@@ -50,7 +50,7 @@ TEST(Hud, WaveLabelShowsTheLevelOnlyAboveZero) {
     ScreenRun r;
     r.m->set_level(c.level);
     r.m->wave = 2;
-    r.m->_start_wave();
+    r.m->start_wave();
     r.frame();
     EXPECT_EQ(r.hud().wave_label->text(), c.text) << "level " << c.level;
   }
@@ -58,7 +58,7 @@ TEST(Hud, WaveLabelShowsTheLevelOnlyAboveZero) {
 
 TEST(Hud, HealthPurseAndLocks) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   Hud& h = r.hud();
   r.m->player->stats.max_hp = 20.6f;
   r.m->player->hp = 14.2f;
@@ -72,14 +72,14 @@ TEST(Hud, HealthPurseAndLocks) {
 
   struct Case { int locks; bool shown; const char* count; };
   for (const Case& c : {Case{1, true, ""}, Case{2, true, "x2"}, Case{0, false, ""}}) {
-    r.m->locks = c.locks;
+    r.m->shop.locks = c.locks;
     r.frame();
     EXPECT_EQ(h.lock_hud->visible, c.shown) << c.locks;
     EXPECT_EQ(h.lock_hud_count->text(), c.count) << c.locks;
   }
   EXPECT_EQ(h.lock_hud->tooltip_text, "Lock: in the shop, keeps one card for the next wave");
   // The icon (or its smaller "Lock" text) and the count share one centre line.
-  r.m->locks = 2;
+  r.m->shop.locks = 2;
   r.frame();
   auto* icon = static_cast<Control*>(h.lock_hud->child(0));
   auto mid = [](const Control* c) { return c->screen_rect().position.y + c->size().y * 0.5f; };
@@ -90,7 +90,7 @@ TEST(Hud, HealthPurseAndLocks) {
 
 TEST(Hud, AbilityButtonsShowPromptsOrCooldownsOnDesktop) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   Hud& h = r.hud();
   r.frame();
   EXPECT_EQ(h.recall_btn->text(), r.settings.prompt("recall"));
@@ -109,7 +109,7 @@ TEST(Hud, AbilityButtonsShowPromptsOrCooldownsOnDesktop) {
 
 TEST(Hud, AbilityButtonsOnPhonesNameTheAbilityAndAreLarger) {
   ScreenRun r(/*autostart=*/false, /*mobile=*/true);
-  r.m->_start_wave();
+  r.m->start_wave();
   Hud& h = r.hud();
   r.m->player->forget_cd = 7.25f;
   r.frame();
@@ -122,7 +122,7 @@ TEST(Hud, AbilityButtonsOnPhonesNameTheAbilityAndAreLarger) {
 
 TEST(Hud, AbilityRowSitsOppositeTheJoystick) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   Hud& h = r.hud();
   r.frame();
   // Stick on the left (default): the row at the bottom right, 176 x 92.
@@ -163,7 +163,7 @@ TEST(Hud, TopCentreColumnMovesDownInPortrait) {
   EXPECT_FLOAT_EQ(h.top_mid->position.y, 8);
   EXPECT_FLOAT_EQ(h.top_mid->size().x, 440);
   r.m->force_portrait = true;
-  r.m->on_orientation_changed(true);
+  r.settings.orientation_changed.emit(true);  // the device turns
   r.frame();
   EXPECT_FLOAT_EQ(h.top_mid->position.y, 96);
 }
@@ -171,7 +171,7 @@ TEST(Hud, TopCentreColumnMovesDownInPortrait) {
 TEST(Hud, BossNameAndBarShowOnlyWhileABossLives) {
   ScreenRun r;
   r.m->wave = 9;
-  r.m->_start_wave();
+  r.m->start_wave();
   r.frame();
   Hud& h = r.hud();
   EXPECT_FALSE(h.boss_bar->visible);
@@ -191,7 +191,7 @@ TEST(Hud, BossNameAndBarShowOnlyWhileABossLives) {
 TEST(Hud, BannerFadesInHoldsAndFadesOutInGameTime) {
   ScreenRun r;
   r.m->wave = 1;
-  r.m->_start_wave();  // wave 2: Fragmented Thought is new
+  r.m->start_wave();  // wave 2: Fragmented Thought is new
   Hud& h = r.hud();
   EXPECT_EQ(h.hint_label->text(), "New: Fragmented Thought");
   EXPECT_FLOAT_EQ(h.hint_label->opacity(), 0.0f);
@@ -213,7 +213,7 @@ TEST(Hud, BannerFadesInHoldsAndFadesOutInGameTime) {
 
 TEST(Hud, NewBannerReplacesTheTextAtOnceAndRestartsItsFade) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   Hud& h = r.hud();
   h._banner("First", Hud::LOCK_COLOR, 1.0f);
   r.run(1.0f, 0.01f);
@@ -230,7 +230,7 @@ TEST(Hud, HurtVignettePeaksByDamageAndFades) {
   for (const Case& c : {Case{1, false, 0.43f}, Case{20, false, 0.65f}, Case{20, true, 0.325f}}) {
     ScreenRun r;
     r.settings.set_value("reduce_flashing", SettingValue(c.reduce));
-    r.m->_start_wave();
+    r.m->start_wave();
     r.m->on_player_hurt(c.dmg, "test", true);
     r.hud()._update_hud();
     EXPECT_NEAR(r.hud().hurt_vignette->opacity(), c.peak, 1e-4f) << c.dmg;
@@ -239,7 +239,7 @@ TEST(Hud, HurtVignettePeaksByDamageAndFades) {
   }
   // A hurt without feedback (a drain) leaves it alone.
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   r.m->on_player_hurt(10, "drain", false);
   r.frame();
   EXPECT_FLOAT_EQ(r.hud().hurt_vignette->opacity(), 0.0f);
@@ -247,7 +247,7 @@ TEST(Hud, HurtVignettePeaksByDamageAndFades) {
 
 TEST(Hud, AnUnchangedHudNeverLaysOutAgain) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   r.m->wave_time_left = 7.5f;
   r.frame();
   r.frame();
@@ -269,7 +269,7 @@ TEST(Hud, AnUnchangedHudNeverLaysOutAgain) {
 
 TEST(PauseButton, NeverTakesFocusClicksAndOpensThePause) {
   ScreenRun r(/*autostart=*/true);
-  if (r.m->how_to) r.m->how_to->close();
+  if (r.m->hud_ui->how_to) r.m->hud_ui->how_to->close();
   r.frame();
   PauseButton* b = r.hud().pause_btn;
   EXPECT_TRUE(b->visible);
@@ -293,7 +293,7 @@ TEST(PauseButton, TextInTheShopGlyphInWaves) {
   EXPECT_TRUE(b->show_text());
   EXPECT_EQ(b->text(), "Menu");
   EXPECT_EQ(b->combined_minimum_size(), PauseButton::TEXT_SIZE);
-  r.m->_start_wave();
+  r.m->start_wave();
   EXPECT_FALSE(b->show_text());
   EXPECT_TRUE(b->text().empty());
   EXPECT_EQ(b->combined_minimum_size(), PauseButton::GLYPH_SIZE);
@@ -327,7 +327,7 @@ namespace {
 
 TEST(Hud, AbilityButtonsCallTheCreatureAndShowItsCooldown) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   r.frame();
   Hud& h = r.hud();
   ASSERT_FALSE(h.recall_btn->disabled());

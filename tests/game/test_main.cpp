@@ -10,6 +10,7 @@
 #include "game/services/settings.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
+#include "dev_run.h"
 #include "run_fixture.h"
 
 using namespace umbra;
@@ -73,7 +74,7 @@ TEST(MainSetup, CameraLimitsSmoothingAndZoom) {
 TEST(MainDriven, StartsNothing) {
   RunFixture f;
   f.run(2.0f);
-  EXPECT_EQ(f.m->state, Main::State::TITLE);
+  EXPECT_EQ(f.m->state, Main::State::NOT_STARTED);
   EXPECT_EQ(f.m->wave, 0);
   EXPECT_EQ(f.m->level, 0);
   ASSERT_EQ(f.m->player->weapons.size(), 1u);
@@ -85,12 +86,12 @@ TEST(MainDriven, StartsNothing) {
 TEST(MainDriven, LeavesServicesAlone) {
   LiveRun r(Json{{"weapon", "tunnel_vision"}, {"level", 2}});
   r.m = r.tree.root()->add<Main>(r.ctx, MainOptions{.autostart = false});
-  r.m->_start_wave();
+  r.m->start_wave();
   EXPECT_FALSE(r.settings.in_wave);
   EXPECT_EQ(r.profile.pending_run, (Json{{"weapon", "tunnel_vision"}, {"level", 2}}));
   r.m->on_focus_lost();
   EXPECT_FALSE(r.m->pause_open());
-  r.m->_spawn_enemy("stray_thought", {100, 100})->take_hit(100.0f, {1, 0}, "gaze_bolt");
+  r.m->spawn_enemy("stray_thought", {100, 100})->take_hit(100.0f, {1, 0}, "gaze_bolt");
   EXPECT_FALSE(r.profile.is_discovered("enemies", "stray_thought"));
 }
 
@@ -135,7 +136,7 @@ TEST(MainBegin, ContinueRestoresTheSavedShopElseStartsFresh) {
   RunJson saved;
   {
     RunFixture shop_run;
-    shop_run.m->_start_wave();
+    shop_run.m->start_wave();
     shop_run.m->wave = 4;
     shop_run.m->shards = 12;
     shop_run.m->set_level(2);
@@ -186,7 +187,7 @@ TEST(MainLeave, QuitFilesOnlyRunsThatCannotBeContinued) {
     r.run(10.2f);
     ASSERT_EQ(r.m->state, Main::State::SHOP);
     ASSERT_TRUE(r.profile.has_saved_run());
-    r.m->_start_wave();
+    r.m->start_wave();
     int before = r.profile.level_record(0).runs;
     r.m->quit_to_menu();  // the wave-1 shop can be continued: nothing filed
     EXPECT_EQ(r.profile.level_record(0).runs, before);
@@ -196,39 +197,39 @@ TEST(MainLeave, QuitFilesOnlyRunsThatCannotBeContinued) {
 
 TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   RunFixture f;
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_FLOAT_EQ(f.m->wave_time_left, 10.0f);
   EXPECT_NEAR(f.m->wave_memory_rate, 2.9723, 1e-4);
   EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 20.0f);
-  EXPECT_FLOAT_EQ(f.m->spawn_timer, 0.5f);
-  EXPECT_FLOAT_EQ(f.m->boss_timer, -1.0f);
-  EXPECT_TRUE(f.m->boss_kind.empty());
+  EXPECT_FLOAT_EQ(f.m->spawner.timer, 0.5f);
+  EXPECT_FLOAT_EQ(f.m->bosses.arrival_timer, -1.0f);
+  EXPECT_TRUE(f.m->bosses.kind.empty());
   EXPECT_TRUE(f.m->player->active);
   f.m->player->hp = 12.0f;
   f.m->wave_kills = 4;
   f.m->wave_hurt_by.add("x", 1.0);
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_EQ(f.m->wave, 2);
   EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 21.0f);
   EXPECT_FLOAT_EQ(f.m->player->hp, 13.0f);
   EXPECT_EQ(f.m->wave_kills, 0);
   EXPECT_TRUE(f.m->wave_hurt_by.empty());
   f.m->wave = 9;
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_FLOAT_EQ(f.m->wave_time_left, 57.0f);
-  EXPECT_EQ(f.m->boss_kind, "the_blackout");
-  EXPECT_FLOAT_EQ(f.m->boss_timer, 2.0f);
+  EXPECT_EQ(f.m->bosses.kind, "the_blackout");
+  EXPECT_FLOAT_EQ(f.m->bosses.arrival_timer, 2.0f);
   f.m->wave = 19;
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_FLOAT_EQ(f.m->wave_time_left, 60.0f);
-  EXPECT_EQ(f.m->boss_kind, "the_unforgettable");
+  EXPECT_EQ(f.m->bosses.kind, "the_unforgettable");
 }
 
 TEST(MainWave, StartPlaysItsSound) {
   RunFixture f;
   std::vector<std::string> heard;
   f.m->sfx_played.connect([&](std::string_view id, float) { heard.emplace_back(id); });
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_EQ(heard, std::vector<std::string>{"wave_start"});
 }
 
@@ -236,9 +237,9 @@ TEST(MainWave, BannersNameNewKindsAndBosses) {
   RunFixture f;
   std::vector<std::string> shown;
   f.m->banner_shown.connect([&](const Banner& b) { shown.push_back(b.text); });
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_TRUE(shown.empty());  // wave 1 is quiet
-  f.m->_start_wave();
+  f.m->start_wave();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "New: Fragmented Thought");
   EXPECT_EQ(f.m->last_banner.color, (Color{1.0f, 0.75f, 0.5f}));
@@ -246,10 +247,10 @@ TEST(MainWave, BannersNameNewKindsAndBosses) {
   ASSERT_EQ(f.m->last_banner.kinds.size(), 1u);
   EXPECT_EQ(f.m->last_banner.kinds[0], "fragmented_thought");
   f.m->wave = 18;
-  f.m->_start_wave();  // wave 19 brings nothing new
+  f.m->start_wave();  // wave 19 brings nothing new
   EXPECT_EQ(shown.size(), 1u);
   f.m->wave = 9;
-  f.m->_start_wave();
+  f.m->start_wave();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1], "The Blackout approaches...");
   EXPECT_FLOAT_EQ(f.m->last_banner.hold, 3.5f);
@@ -260,7 +261,7 @@ TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
   std::vector<int> ended;
   f.m->wave_ended.connect([&](int w) { ended.push_back(w); });
   f.m->player->debug_invincible = true;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->player->hp = 5.0f;
   f.run(9.0f);
   EXPECT_GT(f.thoughts(), 0);
@@ -270,10 +271,10 @@ TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
   EXPECT_EQ(f.m->wave, 1);
   EXPECT_EQ(ended, std::vector<int>{1});
   EXPECT_EQ(f.thoughts(), 0);
-  EXPECT_TRUE(f.m->pending_spawns.empty());
+  EXPECT_TRUE(f.m->spawner.pending.empty());
   EXPECT_FALSE(f.m->player->active);
   EXPECT_FLOAT_EQ(f.m->player->hp, 20.0f);
-  EXPECT_EQ(f.m->reroll_cost, 2);
+  EXPECT_EQ(f.m->shop.reroll_cost, 2);
   EXPECT_NEAR(f.m->run_time, 10.0f, 0.02f);
   EXPECT_GT(f.m->wave_crowd, 0.0);
   // The shop's frames count nothing.
@@ -283,7 +284,7 @@ TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
   EXPECT_EQ(f.m->wave, 1);
   EXPECT_EQ(ended.size(), 1u);
   // The next wave starts from the shop.
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_EQ(f.m->state, Main::State::WAVE);
   EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 21.0f);
   EXPECT_FLOAT_EQ(f.m->player->hp, 21.0f);
@@ -291,7 +292,7 @@ TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
 
 TEST(MainWave, DeathEndsTheLoopButLeavesTheArena) {
   RunFixture f;
-  f.m->_start_wave();
+  f.m->start_wave();
   // Unarmed, so no shot still in flight after the death thins the crowd.
   f.m->player->weapons.clear();
   f.run(2.0f);
@@ -311,12 +312,12 @@ TEST(MainWave, DeathEndsTheLoopButLeavesTheArena) {
 // Brings a boss wave to the boss's arrival.
 void reach_boss(RunFixture& f, int wave) {
   f.m->wave = wave - 1;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->player->debug_invincible = true;
   f.run(1.99f);
-  ASSERT_FALSE(f.m->boss_up());
+  ASSERT_FALSE(f.m->bosses.up());
   f.run(0.02f);
-  ASSERT_TRUE(f.m->boss_up());
+  ASSERT_TRUE(f.m->bosses.up());
 }
 
 TEST(MainBoss, ArrivesAfterTwoSecondsSizedByTheBuild) {
@@ -324,7 +325,7 @@ TEST(MainBoss, ArrivesAfterTwoSecondsSizedByTheBuild) {
     RunFixture f;
     f.m->set_level(lvl);
     reach_boss(f, 10);
-    Enemy* b = f.m->boss.get();
+    Enemy* b = f.m->bosses.boss.get();
     EXPECT_EQ(b->kind, "the_blackout");
     EXPECT_TRUE(b->is_boss);
     EXPECT_FLOAT_EQ(b->max_hp, lvl == 5 ? 280.0f : 200.0f);  // 9.41 × 17.5 = 164.7 is below
@@ -336,19 +337,19 @@ TEST(MainBoss, ArrivesAfterTwoSecondsSizedByTheBuild) {
   RunFixture strong;
   for (int i = 0; i < 5; ++i) strong.m->player->add_weapon("gaze_bolt");  // 6 × 9.41 = 56.5 dps
   reach_boss(strong, 10);
-  EXPECT_NEAR(strong.m->boss->max_hp, 6.0f * 8.0f / 0.85f * 17.5f, 0.05f);
+  EXPECT_NEAR(strong.m->bosses.boss->max_hp, 6.0f * 8.0f / 0.85f * 17.5f, 0.05f);
 }
 
 TEST(MainBoss, TimeUpExtendsOnceAtHalfHealthThenKills) {
   RunFixture f;
   reach_boss(f, 10);
-  Enemy* b = f.m->boss.get();
+  Enemy* b = f.m->bosses.boss.get();
   f.m->player->debug_invincible = false;
   f.m->player->iframes = 1e9f;  // untouchable by contact, still mortal at time-up
   b->hp = b->max_hp * 0.4f;
   f.m->wave_time_left = 0.005f;
   f.run(0.02f);
-  EXPECT_TRUE(f.m->boss_extended);
+  EXPECT_TRUE(f.m->bosses.extended);
   EXPECT_NEAR(f.m->wave_time_left, 15.0f, 0.02f);
   EXPECT_EQ(f.m->last_banner.text, "It's weakening: +15 seconds");
   EXPECT_EQ(f.m->state, Main::State::WAVE);
@@ -360,18 +361,18 @@ TEST(MainBoss, TimeUpExtendsOnceAtHalfHealthThenKills) {
 
   RunFixture g;
   reach_boss(g, 10);
-  g.m->boss->hp = g.m->boss->max_hp * 0.6f;
+  g.m->bosses.boss->hp = g.m->bosses.boss->max_hp * 0.6f;
   g.m->wave_time_left = 0.005f;
   g.run(0.02f);
   EXPECT_EQ(g.m->state, Main::State::DEAD);
-  EXPECT_FALSE(g.m->boss_extended);
+  EXPECT_FALSE(g.m->bosses.extended);
 }
 
 TEST(MainBoss, SimImmortalCountsTimeUpAndSurvives) {
   RunFixture f;
   reach_boss(f, 10);
   f.m->player->sim_immortal = true;
-  f.m->boss->hp = f.m->boss->max_hp;
+  f.m->bosses.boss->hp = f.m->bosses.boss->max_hp;
   f.m->wave_time_left = 0.005f;
   f.run(0.02f);
   EXPECT_EQ(f.m->state, Main::State::SHOP);
@@ -386,12 +387,12 @@ TEST(MainBoss, DefeatRunsTheOutroBeforeTheWaveEnds) {
   ASSERT_GT(f.thoughts(), 1);
   // The boss falls in the frame the time runs out: the outro wins.
   f.m->wave_time_left = 0.005f;
-  f.m->boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
-  EXPECT_TRUE(f.m->boss_down);
+  f.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  EXPECT_TRUE(f.m->bosses.down);
   EXPECT_EQ(f.m->run_bosses, 1);
-  EXPECT_EQ(f.m->locks, 1);
-  EXPECT_FLOAT_EQ(f.m->boss_end_timer, 2.6f);
-  EXPECT_TRUE(f.m->pending_spawns.empty());
+  EXPECT_EQ(f.m->shop.locks, 1);
+  EXPECT_FLOAT_EQ(f.m->bosses.outro_timer, 2.6f);
+  EXPECT_TRUE(f.m->spawner.pending.empty());
   f.run(0.02f);
   EXPECT_EQ(f.m->state, Main::State::WAVE);
   EXPECT_EQ(f.thoughts(), 0);  // the rest vanished, uncounted
@@ -407,8 +408,8 @@ TEST(MainBoss, DefeatRunsTheOutroBeforeTheWaveEnds) {
 TEST(MainBoss, FinalBossDefeatWinsTheRun) {
   RunFixture f;
   reach_boss(f, 20);
-  f.m->boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
-  EXPECT_EQ(f.m->locks, 0);  // only The Blackout gives a lock
+  f.m->bosses.boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
+  EXPECT_EQ(f.m->shop.locks, 0);  // only The Blackout gives a lock
   f.run(2.7f);
   EXPECT_EQ(f.m->state, Main::State::WON);
   EXPECT_FALSE(f.m->player->active);
@@ -418,10 +419,70 @@ TEST(MainBoss, SlowMotionReturnsToThePreviousScale) {
   RunFixture f(7, /*headless=*/false);
   reach_boss(f, 10);
   f.tree.time_scale = 0.5f;  // a game speed set before
-  f.m->boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  f.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
   EXPECT_FLOAT_EQ(f.tree.time_scale, 0.5f * 0.35f);
   f.run(0.85f);  // real seconds
   EXPECT_FLOAT_EQ(f.tree.time_scale, 0.5f);
+}
+
+// However a run is left during the boss's slow motion, the next screen plays
+// at the speed the run found, and that speed is not the slow one.
+TEST(MainBoss, LeavingDuringTheSlowMotionGivesTheSpeedBack) {
+  enum class Leave { Restart, Quit, TryAgain, Closed };
+  for (Leave how : {Leave::Restart, Leave::Quit, Leave::TryAgain, Leave::Closed}) {
+    SCOPED_TRACE(int(how));
+    RunFixture f(7, /*headless=*/false);
+    int switched = 0;
+    f.ctx.show_game = [&] { ++switched; };
+    f.ctx.show_title = [&] { ++switched; };
+    reach_boss(f, 10);
+    f.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+    f.run(0.1f);
+    ASSERT_FLOAT_EQ(f.tree.time_scale, 0.35f);
+    f.m->open_pause();
+    if (how == Leave::Restart) f.m->restart_run();
+    if (how == Leave::Quit) f.m->quit_to_menu();
+    if (how == Leave::TryAgain) f.m->try_again();
+    EXPECT_EQ(switched, how == Leave::Closed ? 0 : 1);
+    f.tree.root()->remove_child(f.m);  // the screen goes
+    EXPECT_FLOAT_EQ(f.tree.time_scale, 1.0f);
+    EXPECT_FALSE(f.tree.paused());
+    Main* next = f.tree.root()->add<Main>(f.ctx, MainOptions{.autostart = false});
+    next->start_wave();
+    float left = next->wave_time_left;
+    f.run(1.0f);
+    EXPECT_NEAR(next->wave_time_left, left - 1.0f, 1e-3f);
+  }
+}
+
+// The screens learn of the run only through its signals.
+TEST(MainSignals, StatesShopChangesAndBossFallsAreAnnounced) {
+  RunFixture f;
+  std::vector<Main::State> states;
+  int shop_changes = 0;
+  std::vector<std::string> fallen;
+  f.m->state_changed.connect([&](Main::State s) { states.push_back(s); });
+  f.m->shop_changed.connect([&] { ++shop_changes; });
+  f.m->boss_fell.connect([&](std::string_view name) { fallen.emplace_back(name); });
+  f.m->start_wave();
+  f.m->wave_time_left = 0.0f;
+  f.run(0.02f);
+  ASSERT_EQ(f.m->state, Main::State::SHOP);
+  EXPECT_EQ(shop_changes, 1);
+  f.m->shards = 1000;
+  f.m->reroll();
+  EXPECT_EQ(shop_changes, 2);
+  f.m->start_wave();
+  f.m->player->take_damage(1000.0f);
+  EXPECT_EQ(states, (std::vector<Main::State>{Main::State::WAVE, Main::State::SHOP, Main::State::WAVE,
+                                              Main::State::DEAD}));
+  EXPECT_TRUE(fallen.empty());
+
+  RunFixture shown(7, /*headless=*/false);
+  shown.m->boss_fell.connect([&](std::string_view name) { fallen.emplace_back(name); });
+  reach_boss(shown, 10);
+  shown.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  EXPECT_EQ(fallen, (std::vector<std::string>{"The Blackout"}));
 }
 
 TEST(MainServices, ShakeKeepsTheStrongerAndDecays) {
@@ -512,9 +573,9 @@ TEST(MainPause, FocusLossAndPauseKey) {
   press.logical_key = events[0].logical_key;
   // In the shop a press while lock picking only cancels the picking.
   r.m->state = Main::State::SHOP;
-  r.m->lock_picking = true;
+  r.m->shop.lock_picking = true;
   r.m->unhandled_input(press);
-  EXPECT_FALSE(r.m->lock_picking);
+  EXPECT_FALSE(r.m->shop.lock_picking);
   EXPECT_FALSE(r.m->pause_open());
   EXPECT_TRUE(press.handled);
   InputEvent second = press;
@@ -552,7 +613,7 @@ TEST(MainPause, FocusNoticesFromThePlatformReachTheScreen) {
   ctx.rng = &general;
   ctx.headless = true;
   Main* driven = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
-  driven->_start_wave();
+  driven->start_wave();
   settings.notify_focus(false);
   EXPECT_FALSE(driven->pause_open());
   EXPECT_FALSE(tree.paused());
@@ -641,7 +702,7 @@ TEST(MainRun, AWholeRunReachesVictoryWithinTheCap) {
   int most = 0;
   const float dt = 1.0f / 60.0f;
   for (int frame = 0; frame < 60 * 60 * 20 && f.m->state != Main::State::WON; ++frame) {
-    if (f.m->state == Main::State::SHOP || f.m->state == Main::State::TITLE) f.m->_start_wave();
+    if (f.m->state == Main::State::SHOP || f.m->state == Main::State::NOT_STARTED) f.m->start_wave();
     f.tree.process(dt);
     most = std::max(most, f.thoughts());
   }
@@ -662,7 +723,7 @@ TEST(MainRun, AWholeRunReachesVictoryWithinTheCap) {
 
 TEST(MainRun, SummaryLine) {
   RunFixture f;
-  f.m->_start_wave();
+  f.m->start_wave();
   EXPECT_EQ(run_summary(*f.m), "wave 1, state WAVE, kills 0, health 20.0/20.0");
   f.m->player->take_damage(100.0f);
   EXPECT_EQ(run_summary(*f.m), "wave 1, state DEAD, kills 0, health 0.0/20.0");
@@ -683,6 +744,41 @@ TEST(MainRun, RestartAndTryAgainHandTheRunOn) {
   r.m->try_again();
   EXPECT_EQ(rebuilt, 2);
   EXPECT_EQ(r.profile.pending_run, (Json{{"weapon", "tunnel_vision"}, {"level", 2}}));
+}
+
+// A developer run never saves, so whatever ends it, the player's normal saved
+// run is still there to continue.
+TEST(MainLeave, ADeveloperRunKeepsTheNormalSavedRun) {
+  enum class End { Restart, Quit, TryAgain, Died, Won };
+  for (End how : {End::Restart, End::Quit, End::TryAgain, End::Died, End::Won}) {
+    SCOPED_TRACE(int(how));
+    umbra::testing::DevRun r({.debug_tools = true, .on_disk = true});
+    r.profile.save_run(Json{{"wave", 4}, {"shards", 31}, {"weapons", Json::array({"gaze_bolt"})}});
+    Json saved = r.profile.load_run();
+    ASSERT_FALSE(saved.empty());
+    r.settings.set_dbg("start_wave", how == End::Won ? 20 : 3);
+    r.start();
+    ASSERT_TRUE(r.m->debug_run);
+    r.run(0.1f);
+    if (how == End::Restart) r.m->restart_run();
+    if (how == End::Quit) r.m->quit_to_menu();
+    if (how == End::TryAgain) {
+      r.m->player->take_damage(1000.0f);
+      r.m->try_again();
+    }
+    if (how == End::Died) r.m->player->take_damage(1000.0f);
+    if (how == End::Won) {
+      r.m->player->debug_invincible = true;
+      r.run(2.1f);
+      ASSERT_TRUE(r.m->bosses.up());
+      r.m->bosses.boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
+      r.run(2.8f);
+      ASSERT_EQ(r.m->state, Main::State::WON);
+    }
+    r.tree.root()->remove_child(r.m);
+    ASSERT_TRUE(r.profile.has_saved_run());
+    EXPECT_EQ(r.profile.load_run(), saved);
+  }
 }
 
 TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
@@ -707,10 +803,10 @@ TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
   };
   RunFixture f(7, /*headless=*/false);
   f.m->wave = 3;
-  f.m->_start_wave();
-  f.m->pending_spawns.push_back({Vec2{500, 500}, 0.5f, "stray_thought", false});
-  f.m->pending_spawns.push_back({Vec2{600, 500}, 0.5f, "stray_thought", true});
-  f.m->pending_spawns.push_back({Vec2{700, 500}, 0.0f, "false_memory", false});
+  f.m->start_wave();
+  f.m->spawner.pending.push_back({Vec2{500, 500}, 0.5f, "stray_thought", false});
+  f.m->spawner.pending.push_back({Vec2{600, 500}, 0.5f, "stray_thought", true});
+  f.m->spawner.pending.push_back({Vec2{700, 500}, 0.0f, "false_memory", false});
   Counting c;
   f.m->draw(c);
   EXPECT_EQ(c.rects, 2);     // surround and floor

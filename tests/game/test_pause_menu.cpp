@@ -17,12 +17,12 @@ namespace {
 PauseMenu* open(ScreenRun& r) {
   r.m->open_pause();
   r.frame();
-  return r.m->pause_menu.get();
+  return r.m->hud_ui->pause_menu.get();
 }
 
 TEST(PauseMenu, WaveAndShopTitles) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   PauseMenu* pm = open(r);
   ASSERT_NE(pm, nullptr);
   EXPECT_TRUE(r.tree.paused());
@@ -33,7 +33,7 @@ TEST(PauseMenu, WaveAndShopTitles) {
   EXPECT_FALSE(r.tree.paused());
   EXPECT_FALSE(r.m->pause_open());
   r.frame();
-  EXPECT_EQ(r.m->pause_menu.get(), nullptr);
+  EXPECT_EQ(r.m->hud_ui->pause_menu.get(), nullptr);
 
   ScreenRun s;
   s.shop_after(2, 10);
@@ -44,7 +44,7 @@ TEST(PauseMenu, WaveAndShopTitles) {
 
 TEST(PauseMenu, QuitMessageByWhereTheRunStands) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   PauseMenu* pm = open(r);
   EXPECT_EQ(pm->quit_message(), "Quit to the main menu?\nThis run hasn't reached a shop yet, so it will be lost.");
   // A profile on disk, where saved runs live.
@@ -63,7 +63,7 @@ TEST(PauseMenu, QuitMessageByWhereTheRunStands) {
 
 TEST(PauseMenu, ButtonsWrapAsAColumnOfFour) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   PauseMenu* pm = open(r);
   EXPECT_EQ(pm->resume_btn->focus_neighbor(Side::Bottom), pm->options_btn);
   EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->resume_btn);
@@ -78,7 +78,7 @@ TEST(PauseMenu, SummaryCountsItemsAndChipsByFirstPurchase) {
   ScreenRun r;
   r.m->set_level(2);
   r.m->wave = 3;
-  r.m->_start_wave();
+  r.m->start_wave();
   r.m->run_time = 3725.0f;
   r.m->run_kills = 51;
   r.m->give_weapon("barbed_lash");
@@ -102,7 +102,7 @@ TEST(PauseMenu, SummaryCountsItemsAndChipsByFirstPurchase) {
 
 TEST(PauseMenu, NoItemsYet) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   PauseMenu* pm = open(r);
   EXPECT_TRUE(has_text(pm->summary, "Items (0)"));
   EXPECT_TRUE(has_text(pm->summary, "None yet."));
@@ -110,7 +110,7 @@ TEST(PauseMenu, NoItemsYet) {
 
 TEST(PauseMenu, CancelClosesOnlyTheConfirmationPauseClosesEverything) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   PauseMenu* pm = open(r);
   pm->quit_btn->press();
   r.frame();
@@ -135,7 +135,7 @@ TEST(PauseMenu, ConfirmedRestartAsksForAFreshScreen) {
   ScreenRun r;
   int rebuilt = 0;
   r.ctx.show_game = [&] { ++rebuilt; };
-  r.m->_start_wave();
+  r.m->start_wave();
   PauseMenu* pm = open(r);
   pm->restart_btn->press();
   r.frame();
@@ -163,7 +163,7 @@ TEST(PauseMenu, ClosingInTheShopGivesFocusBack) {
 
 TEST(PauseMenu, ControlsLineFollowsTheDevice) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   PauseMenu* pm = open(r);
   EXPECT_EQ(pm->controls_text(), "Move: " + r.settings.move_prompt() + "   \xC2\xB7   Recall: " +
                                      r.settings.prompt_all("recall") + "   \xC2\xB7   Forget: " +
@@ -175,14 +175,14 @@ TEST(PauseMenu, ControlsLineFollowsTheDevice) {
   EXPECT_TRUE(has_text(pm, pm->controls_text()));
   EXPECT_NE(pm->controls_text().find(r.settings.prompt_all("pause")), std::string::npos);
   ScreenRun phone(false, /*mobile=*/true);
-  phone.m->_start_wave();
+  phone.m->start_wave();
   pm = open(phone);
   EXPECT_EQ(pm->controls_text(), "Drag to move  \xC2\xB7  Tap Recall / Forget  \xC2\xB7  Tap the eye (top-right) to pause");
 }
 
 TEST(PauseMenu, TurningThePhoneWhilePausedLaysTheMenuOutAgain) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   PauseMenu* pm = open(r);
   ASSERT_NE(find<HBoxContainer>(pm, "Content"), nullptr);  // side by side in landscape
   pm->quit_btn->press();
@@ -219,7 +219,7 @@ TEST(PauseMenu, TurningThePhoneWhilePausedLaysTheMenuOutAgain) {
 
 TEST(PauseMenu, LargerInterfaceSizeWhileOpenKeepsThePanelOnScreen) {
   ScreenRun r;
-  r.m->_start_wave();
+  r.m->start_wave();
   PauseMenu* pm = open(r);
   auto* panel = find<PanelContainer>(pm, "Panel");
   ASSERT_NE(panel, nullptr);
@@ -244,12 +244,12 @@ namespace {
 
 TEST(PauseMenu, OptionsOpenOverTheMenuAndGiveFocusBackWhenClosed) {
   umbra::testing::ScreenRun r(/*autostart=*/true);
-  r.m->_start_wave();
+  r.m->start_wave();
   r.frame();
   r.m->open_pause();
   r.frame();
-  ASSERT_TRUE(r.m->pause_menu.get());
-  PauseMenu& menu = *r.m->pause_menu.get();
+  ASSERT_TRUE(r.m->hud_ui->pause_menu.get());
+  PauseMenu& menu = *r.m->hud_ui->pause_menu.get();
   menu.options_btn->pressed.emit();
   r.frame();
   EXPECT_TRUE(menu.options_open());
@@ -260,7 +260,7 @@ TEST(PauseMenu, OptionsOpenOverTheMenuAndGiveFocusBackWhenClosed) {
   cancel.key = umbra::KEY_ESCAPE;
   r.tree.dispatch_input(cancel);
   r.frame();
-  EXPECT_TRUE(r.m->pause_menu.get());
+  EXPECT_TRUE(r.m->hud_ui->pause_menu.get());
   EXPECT_FALSE(menu.options_open());
   EXPECT_TRUE(menu.options_btn->has_focus());
 }

@@ -5,6 +5,7 @@
 
 #include "economy_fixture.h"
 #include "game/data/data.h"
+#include "game/services/settings.h"
 #include "platform/canvas.h"
 #include "platform/image.h"
 
@@ -130,16 +131,44 @@ TEST(Pickup, KindsShareOneColourMaterialAndNoKindKeepsThePink) {
   EXPECT_GE(sat, 0.55f - 1e-5f);
 }
 
-TEST(Pickup, DrawsItsGemsAndPipsForColourblindPlayers) {
+TEST(Pickup, DrawsItsGems) {
   Screen s;
   Pickup* crystal = lay(s, {500, 500}, 25);
   CountingCanvas c;
   crystal->draw(c);
   EXPECT_EQ(c.polygons, 6) << "three gems, each with its shine";
-  EXPECT_EQ(c.circles, 0);
-  crystal->colorblind = true;
-  crystal->draw(c);
-  EXPECT_EQ(c.circles, 8) << "four pips of two discs";
+  EXPECT_EQ(c.circles, 0) << "no pips without the colour-blind marks";
+}
+
+// The pips follow the setting as it changes, on memories already lying on
+// the floor too, so no memory stands out from the rest.
+TEST(Pickup, ColourblindPipsFollowTheSettingOnMemoriesAlreadyDown) {
+  SceneTree tree;
+  Rng general{3};
+  Settings settings{SettingsDesc{.carry_over = false}};
+  GameContext ctx;
+  ctx.headless = true;
+  ctx.has_seed = true;
+  ctx.seed = 42;
+  ctx.rng = &general;
+  ctx.settings = &settings;
+  Main* m = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
+  m->drop_memories({500, 500}, 25 + 1);
+  ASSERT_EQ(m->pickups_layer->child_count(), 2u);
+  auto pips_drawn = [&] {
+    int circles = 0;
+    for (const auto& c : m->pickups_layer->children()) {
+      CountingCanvas canvas;
+      c->draw(canvas);
+      circles += canvas.circles;
+    }
+    return circles;
+  };
+  EXPECT_EQ(pips_drawn(), 0);
+  settings.set_v("colorblind", true);
+  EXPECT_EQ(pips_drawn(), 2 * (4 + 1)) << "four pips and one, each of two discs";
+  settings.set_v("colorblind", false);
+  EXPECT_EQ(pips_drawn(), 0);
 }
 
 TEST(Pickup, WithArtEachGemIsTheShardSpriteTintedByItsKind) {
@@ -181,10 +210,10 @@ TEST(Pickup, WithArtEachGemIsTheShardSpriteTintedByItsKind) {
 
 TEST(Pickup, WaveEndPaysTheFloorIntoThePurse) {
   Screen s;
-  s.main->_start_wave();
+  s.main->start_wave();
   s.main->drop_memories({100, 100}, 38);
   s.main->drop_memories({1700, 1100}, 4);
-  s.main->_end_wave();
+  s.main->end_wave();
   EXPECT_EQ(s.main->wave_uncollected, 42);
   EXPECT_EQ(s.main->shards, 42);
   EXPECT_EQ(s.main->wave_income, 42);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/creature/player.h"
+#include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 #include "platform/input_map.h"
 #include "platform/node.h"
@@ -49,7 +50,7 @@ struct Rig {
   int deaths = 0;
   Rig() {
     p = tree.root()->add<Player>();
-    p->main = &host;
+    p->host = &host;
     p->headless = true;
     p->position = {900, 600};
     p->active = true;
@@ -275,6 +276,22 @@ TEST(PlayerBlink, DimsOnEvenTwentiethsWhileInvulnerable) {
   p.iframes = 0.0f;
   p.time = 0.01f;
   EXPECT_FLOAT_EQ(p.blink_opacity(), 1.0f);
+}
+
+// The blink follows "reduce_flashing" as it changes, mid-wave included.
+TEST(PlayerBlink, ReducedFlashingDimsLessFromTheMomentItIsSet) {
+  Settings settings{SettingsDesc{.carry_over = false}};
+  SceneTree tree;
+  auto made = std::make_unique<Player>();
+  made->settings = &settings;
+  Player* p = tree.root()->add_child(std::move(made));
+  p->iframes = 0.5f;
+  p->time = 0.01f;
+  EXPECT_FLOAT_EQ(p->blink_opacity(), 0.45f);
+  settings.set_v("reduce_flashing", true);
+  EXPECT_FLOAT_EQ(p->blink_opacity(), 0.75f);
+  settings.set_v("reduce_flashing", false);
+  EXPECT_FLOAT_EQ(p->blink_opacity(), 0.45f);
 }
 
 // --- movement ------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
+#include "platform/files.h"
 #include "platform/json_file.h"
 #include "run_fixture.h"
 #include "temp_dir.h"
@@ -32,7 +33,7 @@ struct LogRig {
   }
   // The director's own wave start, then the log's.
   void begin_wave() {
-    f.m->_start_wave();
+    f.m->start_wave();
     log->wave_started();
   }
 };
@@ -106,8 +107,8 @@ TEST(PlaytestWave, FramesCrowdHealthAndKills) {
   r.begin_wave();
   ASSERT_TRUE(r.log->wave_open());
 
-  r.f.m->_spawn_enemy("stray_thought", {300, 300});
-  r.f.m->_spawn_enemy("stray_thought", {400, 300});
+  r.f.m->spawn_enemy("stray_thought", {300, 300});
+  r.f.m->spawn_enemy("stray_thought", {400, 300});
   r.log->frame(0.016f);
   r.log->frame(0.040f);  // slow
   r.log->frame(0.060f);  // slow and very slow
@@ -200,12 +201,12 @@ TEST(PlaytestShop, RollsPurchasesAndRerolls) {
   r.log->start(false);
   r.begin_wave();
   m.shards = 40;
-  m.shop_offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}, Offer{.kind = "item", .id = "thick_eyelid", .cost = 10}};
+  m.shop.offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}, Offer{.kind = "item", .id = "thick_eyelid", .cost = 10}};
   r.log->wave_ended();
   r.log->offers_rolled();
-  r.log->bought(m.shop_offers[1]);
+  r.log->bought(m.shop.offers[1]);
   r.log->rerolled(2);
-  m.shop_offers = {Offer{.kind = "weapon", .id = "gaze_bolt", .cost = 20}};
+  m.shop.offers = {Offer{.kind = "weapon", .id = "gaze_bolt", .cost = 20}};
   r.log->offers_rolled();
   r.begin_wave();  // a wave that ends without a shop roll
   r.log->finish("quit to menu");
@@ -228,7 +229,7 @@ TEST(PlaytestShop, RollsPurchasesAndRerolls) {
 
 TEST(PlaytestShop, NothingBoughtShowsNothing) {
   LogRig r;
-  r.f.m->shop_offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}};
+  r.f.m->shop.offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}};
   r.log->start(false);
   r.begin_wave();
   r.log->offers_rolled();
@@ -315,7 +316,7 @@ TEST(PlaytestReport, DebugRunAndUnwritableFolder) {
   Playtest log(*f.m, PlaytestDesc{.dir = (tmp.root() / "blocked").string(), .clock = [] { return std::string("2026-03-01 14:05:09"); }});
   f.m->debug_run = true;
   log.start(false);
-  f.m->_start_wave();
+  f.m->start_wave();
   log.wave_started();
   log.finish("quit to menu");
   EXPECT_TRUE(log.finished());
@@ -350,6 +351,16 @@ TEST(PlaytestInRun, DeveloperRunIsFollowedAndWrittenOnQuit) {
   EXPECT_EQ(r.m->playtest->run_json()["result"], "quit to menu");
 }
 
+TEST(PlaytestInRun, ReportsGoToTheProjectsPlaytestsFolder) {
+  DevRun r(true);
+  r.start();
+  ASSERT_TRUE(r.m->playtest);
+  EXPECT_EQ(std::filesystem::path(r.m->playtest->report_dir()), r.tmp.root() / "playtests/");
+  unsetenv("UMBRAKIN_RESOURCES");
+  Playtest unset(*r.m);
+  EXPECT_EQ(std::filesystem::path(unset.report_dir()), files::developer_root() / "playtests/");
+}
+
 TEST(PlaytestInRun, ClosingTheWindowFinishesTheReport) {
   DevRun r(true);
   Signal<> closing;
@@ -369,15 +380,15 @@ TEST(PlaytestInRun, ShopHooksFollowTheDirector) {
   r.run(0.1f);
   ASSERT_EQ(m.state, Main::State::SHOP);
   m.shards = 500;
-  m._reroll();
-  m._buy(0);
+  m.reroll();
+  m.buy(0);
   ordered_json shop = m.playtest->open_wave_json()["shop"];
   EXPECT_EQ(shop["offers"].size(), 2u);
   EXPECT_EQ(shop["rerolls"], 1);
   ASSERT_EQ(shop["bought"].size(), 1u);
-  EXPECT_EQ(shop["bought"][0], Playtest::offer_text(m.shop_offers[0]));
-  EXPECT_EQ(shop["spent"], m.shop_offers[0].cost + shop["reroll_spent"].get<int>());
-  m._buy(0);  // already sold: no second purchase
+  EXPECT_EQ(shop["bought"][0], Playtest::offer_text(m.shop.offers[0]));
+  EXPECT_EQ(shop["spent"], m.shop.offers[0].cost + shop["reroll_spent"].get<int>());
+  m.buy(0);  // already sold: no second purchase
   EXPECT_EQ(m.playtest->open_wave_json()["shop"]["bought"].size(), 1u);
 }
 

@@ -94,9 +94,9 @@ int floor_value(Screen& s) {
 
 TEST(KillRewards, WaveOneKillsDropTwoThenThreeAndThePoolCarriesIntoTheNextWave) {
   Screen s;
-  s.main->_start_wave();
+  s.main->start_wave();
   ASSERT_NEAR(s.main->wave_memory_rate, 2.9723, 5e-5);
-  s.main->pending_spawns.clear();
+  s.main->spawner.pending.clear();
   Enemy* a = s.thought({300, 300}, 1.0f);
   a->take_hit(5.0f, {}, "gaze_bolt");
   EXPECT_EQ(floor_value(s), 2);
@@ -107,9 +107,9 @@ TEST(KillRewards, WaveOneKillsDropTwoThenThreeAndThePoolCarriesIntoTheNextWave) 
   EXPECT_EQ(s.main->wave_kills, 2);
   EXPECT_EQ(s.main->wave_killed.get("stray_thought"), 2);
 
-  s.main->_end_wave();
+  s.main->end_wave();
   double pool = s.main->memory_pool;
-  s.main->_start_wave();
+  s.main->start_wave();
   EXPECT_EQ(s.main->memory_pool, pool) << "the fraction is not reset by a wave";
 }
 

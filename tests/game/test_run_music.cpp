@@ -40,20 +40,20 @@ TEST(RunMusic, EachTransitionAsksForItsContext) {
   EXPECT_EQ(run.music().context, "wave");
   EXPECT_EQ(run.shelf.playing(), "Fight");
 
-  m._end_wave();
+  m.end_wave();
   run.shelf.frame();
   EXPECT_EQ(run.music().context, "shop");
   EXPECT_EQ(run.shelf.playing(), "Store");
 
   m.wave = 9;
-  m._start_wave();
+  m.start_wave();
   run.shelf.frame();
-  ASSERT_EQ(m.boss_kind, "the_blackout");
+  ASSERT_EQ(m.bosses.kind, "the_blackout");
   EXPECT_EQ(run.music().context, "boss");
   EXPECT_EQ(run.music().boss, "the_blackout");
   EXPECT_EQ(run.shelf.playing(), "Dark");
 
-  m._on_player_died();
+  m.player->die();
   run.shelf.frame();
   EXPECT_EQ(run.music().context, "defeat");
   EXPECT_EQ(run.shelf.playing(), "Lose");
@@ -63,7 +63,7 @@ TEST(RunMusic, TheLastWaveEndsInVictory) {
   MusicRun run;
   Main& m = *run.r.m;
   m.wave = Main::FINAL_WAVE;
-  m._end_wave();
+  m.end_wave();
   run.shelf.frame();
   EXPECT_EQ(m.state, Main::State::WON);
   EXPECT_EQ(run.music().context, "victory");
@@ -89,8 +89,8 @@ TEST(RunMusic, ADrivenScreenAsksForNothing) {
   ScreenRun r{false, false, false};
   r.ctx.music = shelf.music.get();
   r.begin(false);
-  r.m->_start_wave();
-  r.m->_end_wave();
+  r.m->start_wave();
+  r.m->end_wave();
   shelf.frame();
   EXPECT_EQ(shelf.music->context, "");
   EXPECT_EQ(shelf.music->current, nullptr);
@@ -108,10 +108,10 @@ TEST(RunMusic, TheTitleScreenAsksForMenuMusic) {
 }
 
 PauseMenu* open_menu(ScreenRun& r) {
-  r.m->_start_wave();
+  r.m->start_wave();
   r.m->open_pause();
   r.frame();
-  return r.m->pause_menu.get();
+  return r.m->hud_ui->pause_menu.get();
 }
 
 TEST(RunMusic, ThePauseMenuShowsTheSongAndSkips) {

@@ -209,8 +209,8 @@ ProfileDesc memory_profile() {
 // Plays waves by their start and end alone (no fighting) up to the shop after `survived`.
 void reach_shop(Screen& s, int survived) {
   while (s.main->wave < survived) {
-    s.main->_start_wave();
-    s.main->_end_wave();
+    s.main->start_wave();
+    s.main->end_wave();
   }
 }
 
@@ -235,18 +235,18 @@ TEST(SavedRun, EveryShopChangeIsSavedAndContinueRestoresTheVeryShop) {
     reach_shop(s, 7);
     ASSERT_EQ(s.main->state, Main::State::SHOP);
     expect_saved_is_current(profile, *s.main, "the shop's opening");
-    ASSERT_GE(s.main->shop_offers.size(), 2u);
-    s.main->_buy(0);
-    ASSERT_TRUE(s.main->shop_offers[0].sold);
+    ASSERT_GE(s.main->shop.offers.size(), 2u);
+    s.main->buy(0);
+    ASSERT_TRUE(s.main->shop.offers[0].sold);
     expect_saved_is_current(profile, *s.main, "a purchase");
-    s.main->_reroll();
+    s.main->reroll();
     expect_saved_is_current(profile, *s.main, "a reroll");
-    s.main->locks = 1;
-    s.main->_toggle_lock_pick();
-    s.main->_lock_card(1);
-    ASSERT_TRUE(s.main->shop_offers[1].locked);
+    s.main->shop.locks = 1;
+    s.main->toggle_lock_pick();
+    s.main->lock_card(1);
+    ASSERT_TRUE(s.main->shop.offers[1].locked);
     expect_saved_is_current(profile, *s.main, "a lock");
-    EXPECT_EQ(s.main->reroll_cost, 9);
+    EXPECT_EQ(s.main->shop.reroll_cost, 9);
     saved = s.main->run_state_record();
     max_hp = s.main->player->max_hp();
     s.main->quit_to_menu();
@@ -260,16 +260,16 @@ TEST(SavedRun, EveryShopChangeIsSavedAndContinueRestoresTheVeryShop) {
   Main& m = *back.main;
   EXPECT_EQ(m.state, Main::State::SHOP);
   EXPECT_EQ(m.run_state_record(), saved);
-  EXPECT_EQ(m.shop_offers, saved.offers);
+  EXPECT_EQ(m.shop.offers, saved.offers);
   EXPECT_FLOAT_EQ(m.player->max_hp(), max_hp) << "20 + 6 waves of growth + the item";
   EXPECT_FLOAT_EQ(m.player->hp, max_hp);
   EXPECT_FALSE(m.player->active);
-  EXPECT_EQ(m.shop_note, "");
-  EXPECT_FALSE(m.lock_picking);
-  EXPECT_TRUE(m.pending_spawns.empty());
+  EXPECT_EQ(m.shop.note, "");
+  EXPECT_FALSE(m.shop.lock_picking);
+  EXPECT_TRUE(m.spawner.pending.empty());
 
   // The next wave is the eighth; dying in it files the run and ends the save.
-  m._start_wave();
+  m.start_wave();
   EXPECT_EQ(m.wave, 8);
   m.player->take_damage(1000.0f, "stray_thought");
   EXPECT_EQ(m.state, Main::State::DEAD);
@@ -302,9 +302,9 @@ TEST(SavedRun, ADamagedSaveRestoresWhatItCanAndDrawsMissingOffers) {
   EXPECT_EQ(m.player->weapons[1].id, "outburst");
   EXPECT_EQ(m.player->weapons[1].tentacle, 5);
   EXPECT_EQ(m.player->items, (std::vector<std::string>{"ink_sac"}));
-  EXPECT_EQ(m.reroll_cost, 2);
-  EXPECT_FALSE(m.shop_offers.empty()) << "a new draw replaces the missing offers";
-  for (const auto& o : m.shop_offers) EXPECT_LE(o.cost, 120);
+  EXPECT_EQ(m.shop.reroll_cost, 2);
+  EXPECT_FALSE(m.shop.offers.empty()) << "a new draw replaces the missing offers";
+  for (const auto& o : m.shop.offers) EXPECT_LE(o.cost, 120);
 }
 
 TEST(SavedRun, AnUnreadableSaveStartsANewRun) {
@@ -350,7 +350,7 @@ TEST(SavedRun, CountsAtTheirLimitLeaveRoomAndEveryTallySaturates) {
   s.frame();
   Main& m = *s.main;
   ASSERT_EQ(m.state, Main::State::SHOP);
-  for (int count : {m.shards, m.run_kills, m.run_memories, m.run_elites, m.run_bosses, m.locks, m.reroll_cost}) {
+  for (int count : {m.shards, m.run_kills, m.run_memories, m.run_elites, m.run_bosses, m.shop.locks, m.shop.reroll_cost}) {
     EXPECT_GT(count, 0);
     EXPECT_LE(count, MAX / 2) << "restored counts leave room";
   }
@@ -364,10 +364,10 @@ TEST(SavedRun, CountsAtTheirLimitLeaveRoomAndEveryTallySaturates) {
   m.run_kills = MAX;
   m.on_enemy_killed({100, 100}, 1, nullptr);
   EXPECT_EQ(m.run_kills, MAX);
-  m.reroll_cost = MAX;
+  m.shop.reroll_cost = MAX;
   m.shards = MAX;
-  m._reroll();
-  EXPECT_EQ(m.reroll_cost, MAX);
+  m.reroll();
+  EXPECT_EQ(m.shop.reroll_cost, MAX);
   EXPECT_GE(m.shards, 0);
 }
 
@@ -379,8 +379,8 @@ TEST(RunRecords, AWinAtTheHighestLevelOpensTheNextOnce) {
     Screen s(true, &profile);
     s.frame();
     s.main->wave = 19;
-    s.main->_start_wave();
-    s.main->_end_wave();
+    s.main->start_wave();
+    s.main->end_wave();
     EXPECT_EQ(s.main->state, Main::State::WON);
     EXPECT_FALSE(profile.has_saved_run());
     return s.main->new_level_unlocked;
@@ -409,7 +409,7 @@ TEST(RunRecords, GivingUpFilesAbandonedRunsOnlyWhenTheyCannotBeContinued) {
     Screen s(true, &profile);
     s.frame();
     reach_shop(s, 3);
-    s.main->_start_wave();
+    s.main->start_wave();
     s.main->quit_to_menu();  // in wave 4 after the wave-3 shop
   }
   EXPECT_EQ(profile.data["history"].size(), 1u);
@@ -432,10 +432,10 @@ TEST(RunRecords, DrivenScreensAndDeveloperRunsLeaveTheProfileAlone) {
     Screen s(false, &profile);
     s.main->shards = 500;
     reach_shop(s, 2);
-    s.main->_buy(0);
-    s.main->_reroll();
+    s.main->buy(0);
+    s.main->reroll();
     s.main->player->take_damage(1000.0f, "stray_thought");
-    s.main->_start_wave();
+    s.main->start_wave();
     s.main->player->take_damage(1000.0f, "stray_thought");
   }
   EXPECT_FALSE(profile.has_saved_run());

@@ -185,7 +185,7 @@ TEST(Shop, RerollPricesGrowWithinAShopAndResetAtTheNext) {
   std::vector<int> paid;
   for (int k = 0; k < 3; ++k) {
     int before = run.purse;
-    shop._reroll(run);
+    shop.reroll(run);
     paid.push_back(before - run.purse);
   }
   EXPECT_EQ(paid, (std::vector<int>{2, 3, 4}));
@@ -195,7 +195,7 @@ TEST(Shop, RerollPricesGrowWithinAShopAndResetAtTheNext) {
   paid.clear();
   for (int k = 0; k < 2; ++k) {
     int before = run.purse;
-    shop._reroll(run);
+    shop.reroll(run);
     paid.push_back(before - run.purse);
   }
   EXPECT_EQ(paid, (std::vector<int>{11, 12}));
@@ -204,7 +204,7 @@ TEST(Shop, RerollPricesGrowWithinAShopAndResetAtTheNext) {
 
   run.purse = 11;
   int sounds = static_cast<int>(run.sounds.size());
-  shop._reroll(run);
+  shop.reroll(run);
   EXPECT_EQ(run.purse, 11);
   EXPECT_EQ(run.sounds.back(), "ui_denied");
   EXPECT_EQ(static_cast<int>(run.sounds.size()), sounds + 1);
@@ -217,40 +217,40 @@ TEST(Shop, LockedCardSurvivesRerollsAndStandsUnlockedInTheNextShop) {
   Shop shop;
   shop.locks = 1;
   shop.open_after_wave(run, 10);
-  ASSERT_EQ(shop.shop_offers.size(), 4u);
+  ASSERT_EQ(shop.offers.size(), 4u);
   // A held lock lifts the budget even with the setting on.
-  EXPECT_FALSE(shop._afford_only(run));
+  EXPECT_FALSE(shop.afford_only(run));
 
-  shop._toggle_lock_pick(run);
+  shop.toggle_lock_pick(run);
   EXPECT_TRUE(shop.lock_picking);
-  EXPECT_EQ(shop._refocus, "0");
-  Offer chosen = shop.shop_offers[1];
+  EXPECT_EQ(shop.refocus, ShopFocus::on_card(0));
+  Offer chosen = shop.offers[1];
   shop.press_card(run, 1);
   EXPECT_EQ(shop.locks, 0);
   EXPECT_FALSE(shop.lock_picking);
-  EXPECT_TRUE(shop.shop_offers[1].locked);
+  EXPECT_TRUE(shop.offers[1].locked);
   EXPECT_EQ(run.purse, 500) << "locking is free";
   EXPECT_EQ(run.saves, 1);
-  EXPECT_TRUE(shop._afford_only(run)) << "with the lock used the purse limits the draw again";
+  EXPECT_TRUE(shop.afford_only(run)) << "with the lock used the purse limits the draw again";
 
   for (int k = 0; k < 4; ++k) {
-    shop._reroll(run);
-    ASSERT_GE(shop.shop_offers.size(), 2u);
-    EXPECT_EQ(shop.shop_offers[1].id, chosen.id);
-    EXPECT_EQ(shop.shop_offers[1].cost, chosen.cost);
-    EXPECT_TRUE(shop.shop_offers[1].locked);
+    shop.reroll(run);
+    ASSERT_GE(shop.offers.size(), 2u);
+    EXPECT_EQ(shop.offers[1].id, chosen.id);
+    EXPECT_EQ(shop.offers[1].cost, chosen.cost);
+    EXPECT_TRUE(shop.offers[1].locked);
   }
-  shop.shop_note = "something";
+  shop.note = "something";
   shop.open_after_wave(run, 11);
-  ASSERT_GE(shop.shop_offers.size(), 2u);
-  EXPECT_EQ(shop.shop_offers[1].id, chosen.id);
-  EXPECT_EQ(shop.shop_offers[1].cost, chosen.cost) << "keeps the price it had when locked";
-  EXPECT_FALSE(shop.shop_offers[1].locked);
-  EXPECT_EQ(shop.shop_note, "Your locked card is still here.");
+  ASSERT_GE(shop.offers.size(), 2u);
+  EXPECT_EQ(shop.offers[1].id, chosen.id);
+  EXPECT_EQ(shop.offers[1].cost, chosen.cost) << "keeps the price it had when locked";
+  EXPECT_FALSE(shop.offers[1].locked);
+  EXPECT_EQ(shop.note, "Your locked card is still here.");
 
   // The lock is used up: the next shop's draw leaves it behind.
   shop.open_after_wave(run, 12);
-  EXPECT_EQ(shop.shop_note, "");
+  EXPECT_EQ(shop.note, "");
 }
 
 TEST(Shop, LockPickingRefusalsAndCancel) {
@@ -258,23 +258,23 @@ TEST(Shop, LockPickingRefusalsAndCancel) {
   run.purse = 100;
   Shop shop;
   shop.open_after_wave(run, 2);
-  shop._toggle_lock_pick(run);
+  shop.toggle_lock_pick(run);
   EXPECT_FALSE(shop.lock_picking);
   EXPECT_EQ(run.sounds.back(), "ui_denied");
 
   shop.locks = 1;
-  shop._toggle_lock_pick(run);
+  shop.toggle_lock_pick(run);
   EXPECT_TRUE(shop.lock_picking);
-  shop._toggle_lock_pick(run);
+  shop.toggle_lock_pick(run);
   EXPECT_FALSE(shop.lock_picking);
-  EXPECT_EQ(shop._refocus, "lock");
+  EXPECT_EQ(shop.refocus, ShopFocus{ShopFocus::Target::Lock});
   EXPECT_EQ(shop.locks, 1);
 
-  ASSERT_FALSE(shop.shop_offers.empty());
-  shop._buy(run, 0);
-  ASSERT_TRUE(shop.shop_offers[0].sold);
-  shop._lock_card(run, 0);
-  EXPECT_FALSE(shop.shop_offers[0].locked) << "a sold card cannot be locked";
+  ASSERT_FALSE(shop.offers.empty());
+  shop.buy(run, 0);
+  ASSERT_TRUE(shop.offers[0].sold);
+  shop.lock_card(run, 0);
+  EXPECT_FALSE(shop.offers[0].locked) << "a sold card cannot be locked";
   EXPECT_EQ(shop.locks, 1);
   EXPECT_EQ(run.sounds.back(), "ui_denied");
 }
@@ -286,34 +286,34 @@ TEST(Shop, BuyingPaysMarksSoldSavesAndNotesANewStartingWeapon) {
   run.unlocked_before = {"gaze_bolt", "barbed_lash"};
   Shop shop;
   shop.wave = 3;
-  shop.shop_offers = {{"weapon", "dream_needle", 32, false, false},
+  shop.offers = {{"weapon", "dream_needle", 32, false, false},
                       {"item", "glass_eye:3", 45, false, false},
                       {"weapon", "gaze_bolt", 25, false, false}};
-  shop._buy(run, 0);
+  shop.buy(run, 0);
   EXPECT_EQ(run.purse, 168);
-  EXPECT_TRUE(shop.shop_offers[0].sold);
+  EXPECT_TRUE(shop.offers[0].sold);
   EXPECT_EQ(run.weapons.back(), "dream_needle");
-  EXPECT_EQ(shop.run_unlocks, (std::vector<std::string>{"dream_needle"}));
-  EXPECT_EQ(shop.shop_note, "Dream Needle unlocked as a starting weapon.");
-  EXPECT_EQ(shop._refocus, "0");
+  EXPECT_EQ(shop.unlocks, (std::vector<std::string>{"dream_needle"}));
+  EXPECT_EQ(shop.note, "Dream Needle unlocked as a starting weapon.");
+  EXPECT_EQ(shop.refocus, ShopFocus::on_card(0));
   EXPECT_EQ(run.sounds.back(), "shop_buy");
   EXPECT_EQ(run.saves, 1);
   EXPECT_EQ(run.rebuilds, 1);
 
-  shop._buy(run, 0);  // sold already
+  shop.buy(run, 0);  // sold already
   EXPECT_EQ(run.purse, 168);
   EXPECT_EQ(run.sounds.back(), "ui_denied");
   EXPECT_EQ(run.saves, 1);
 
-  shop._buy(run, 1);
+  shop.buy(run, 1);
   EXPECT_EQ(run.items, (std::vector<std::string>{"glass_eye:3"}));
   ASSERT_FALSE(run.discovered.empty());
   EXPECT_EQ(run.discovered.back(), (std::pair<std::string, std::string>{"items", "glass_eye"}));
 
   // A weapon already unlocked leaves the note alone.
-  shop._buy(run, 2);
-  EXPECT_EQ(shop.run_unlocks.size(), 1u);
-  EXPECT_EQ(shop.shop_note, "Dream Needle unlocked as a starting weapon.");
+  shop.buy(run, 2);
+  EXPECT_EQ(shop.unlocks.size(), 1u);
+  EXPECT_EQ(shop.note, "Dream Needle unlocked as a starting weapon.");
   EXPECT_EQ(run.saves, 3);
 }
 
@@ -322,9 +322,9 @@ TEST(Shop, BuyingAWeaponWithEveryTentacleTakenIsRefused) {
   run.purse = 200;
   run.weapons.assign(6, "gaze_bolt");
   Shop shop;
-  shop.shop_offers = {{"weapon", "outburst", 30, false, false}};
-  shop._buy(run, 0);
-  EXPECT_FALSE(shop.shop_offers[0].sold);
+  shop.offers = {{"weapon", "outburst", 30, false, false}};
+  shop.buy(run, 0);
+  EXPECT_FALSE(shop.offers[0].sold);
   EXPECT_EQ(run.purse, 200);
   EXPECT_EQ(run.sounds.back(), "ui_denied");
   EXPECT_EQ(run.saves, 0);
@@ -336,24 +336,24 @@ TEST(Shop, DrivenModeAlwaysBudgetsAndNeverTouchesTheProfile) {
   run.affordable = false;
   run.purse = 0;
   Shop shop;
-  EXPECT_TRUE(shop._afford_only(run));
+  EXPECT_TRUE(shop.afford_only(run));
   shop.open_after_wave(run, 1);
-  EXPECT_TRUE(shop.shop_offers.empty());
+  EXPECT_TRUE(shop.offers.empty());
 
   run.purse = 100;
-  shop.shop_offers = {{"weapon", "outburst", 30, false, false}, {"item", "ink_sac", 15, false, false}};
-  shop._buy(run, 0);
-  shop._buy(run, 1);
+  shop.offers = {{"weapon", "outburst", 30, false, false}, {"item", "ink_sac", 15, false, false}};
+  shop.buy(run, 0);
+  shop.buy(run, 1);
   EXPECT_TRUE(run.unlocked_before.empty());
   EXPECT_TRUE(run.discovered.empty());
-  EXPECT_TRUE(shop.run_unlocks.empty());
+  EXPECT_TRUE(shop.unlocks.empty());
 
   FakeRun player;
   player.affordable = false;
   player.purse = 0;
   Shop open;
   open.open_after_wave(player, 1);
-  EXPECT_EQ(open.shop_offers.size(), 4u) << "the setting off draws regardless of the purse";
+  EXPECT_EQ(open.offers.size(), 4u) << "the setting off draws regardless of the purse";
 }
 
 #include <filesystem>
@@ -385,46 +385,46 @@ TEST(ShopInRun, ANewStartingWeaponIsUnlockedNotedAndSurvivesAContinue) {
   {
     Screen s(true, &profile);
     s.frame();
-    s.main->_start_wave();  // wave 2, so the shop after it prices with wave 2
-    s.main->_end_wave();
+    s.main->start_wave();  // wave 2, so the shop after it prices with wave 2
+    s.main->end_wave();
     ASSERT_EQ(s.main->state, Main::State::SHOP);
     s.main->shards = 200;
-    s.main->shop_offers = {{"weapon", "outburst", 31, false, false}, {"item", "ink_sac:1", 9, false, false}};
-    s.main->_buy(0);
-    EXPECT_EQ(s.main->shop_note, "Outburst unlocked as a starting weapon.");
-    EXPECT_EQ(s.main->run_unlocks, (std::vector<std::string>{"outburst"}));
+    s.main->shop.offers = {{"weapon", "outburst", 31, false, false}, {"item", "ink_sac:1", 9, false, false}};
+    s.main->buy(0);
+    EXPECT_EQ(s.main->shop.note, "Outburst unlocked as a starting weapon.");
+    EXPECT_EQ(s.main->shop.unlocks, (std::vector<std::string>{"outburst"}));
     EXPECT_TRUE(profile.is_weapon_unlocked("outburst"));
     EXPECT_TRUE(profile.is_discovered("weapons", "outburst"));
-    s.main->_buy(1);
+    s.main->buy(1);
     EXPECT_TRUE(profile.is_discovered("items", "ink_sac"));
     EXPECT_EQ(s.sound_count("shop_buy"), 2);
     EXPECT_EQ(s.main->shards, 200 - 31 - 9);
     // While lock picking the reroll is refused outright.
-    s.main->locks = 1;
-    s.main->_toggle_lock_pick();
+    s.main->shop.locks = 1;
+    s.main->toggle_lock_pick();
     int before = s.main->shards;
-    s.main->_reroll();
+    s.main->reroll();
     EXPECT_EQ(s.main->shards, before);
   }
   profile.pending_run = Json{{"continue", true}};
   Screen back(true, &profile);
   back.frame();
-  EXPECT_EQ(back.main->run_unlocks, (std::vector<std::string>{"outburst"}));
-  EXPECT_EQ(back.main->shop_note, "") << "notes are not saved";
-  EXPECT_FALSE(back.main->lock_picking);
+  EXPECT_EQ(back.main->shop.unlocks, (std::vector<std::string>{"outburst"}));
+  EXPECT_EQ(back.main->shop.note, "") << "notes are not saved";
+  EXPECT_FALSE(back.main->shop.lock_picking);
 }
 
 TEST(ShopInRun, TheShopOpensAfterEachWaveWithItsRerollPriceAndAGuaranteedWeapon) {
   Screen s;
   s.main->shards = 10000;  // driven mode: the purse is the budget
   for (int w = 1; w <= 4; ++w) {
-    s.main->_start_wave();
-    s.main->_end_wave();
+    s.main->start_wave();
+    s.main->end_wave();
     ASSERT_EQ(s.main->state, Main::State::SHOP);
-    EXPECT_EQ(s.main->reroll_cost, 1 + w);
-    ASSERT_EQ(s.main->shop_offers.size(), 4u);
+    EXPECT_EQ(s.main->shop.reroll_cost, 1 + w);
+    ASSERT_EQ(s.main->shop.offers.size(), 4u);
     bool weapon = false;
-    for (const auto& o : s.main->shop_offers) weapon = weapon || o.kind == "weapon";
+    for (const auto& o : s.main->shop.offers) weapon = weapon || o.kind == "weapon";
     EXPECT_TRUE(weapon) << "one weapon held: a weapon card is guaranteed";
     EXPECT_EQ(s.sound_count("wave_end"), w);
   }

@@ -12,7 +12,7 @@ namespace {
 
 // A shop after wave 5 with four known cards: two weapons, two items.
 void set_cards(Main& m) {
-  m.shop_offers = {
+  m.shop.offers = {
       Offer{.kind = "weapon", .id = "ichor_spit", .cost = 30},
       Offer{.kind = "item", .id = "thick_eyelid:3", .cost = 42},
       Offer{.kind = "item", .id = "second_iris:1", .cost = 12},
@@ -40,7 +40,7 @@ TEST_F(Shop, HidesTheHudAndShowsHeadNoteAndCards) {
   EXPECT_TRUE(has_text(h().overlay, "Memories: 40"));
   EXPECT_EQ(h()._card_buttons.size(), 4u);
   EXPECT_EQ(card(0)->text(), "Buy  30");
-  EXPECT_EQ(h().reroll_btn->text(), "Reroll (" + std::to_string(r.m->reroll_cost) + ")");
+  EXPECT_EQ(h().reroll_btn->text(), "Reroll (" + std::to_string(r.m->shop.reroll_cost) + ")");
   EXPECT_EQ(h().start_btn->text(), "Start Wave 6");
   EXPECT_EQ(h().lock_btn, nullptr);  // no lock held
   EXPECT_TRUE(has_text(h().overlay, "Greater Thick Eyelid"));
@@ -64,9 +64,9 @@ TEST_F(Shop, CardButtonStates) {
 }
 
 TEST_F(Shop, LockPickingLocksAnyUnsoldCardWhateverThePurse) {
-  r.m->locks = 2;
-  r.m->shop_offers[2].sold = true;
-  r.m->_toggle_lock_pick();
+  r.m->shop.locks = 2;
+  r.m->shop.offers[2].sold = true;
+  r.m->toggle_lock_pick();
   r.frame();
   ASSERT_NE(h().lock_btn, nullptr);
   EXPECT_TRUE(h().lock_btn->is_pressed());
@@ -80,12 +80,12 @@ TEST_F(Shop, LockPickingLocksAnyUnsoldCardWhateverThePurse) {
   EXPECT_TRUE(h().start_btn->disabled());
   card(1)->press();
   r.frame();
-  EXPECT_TRUE(r.m->shop_offers[1].locked);
-  EXPECT_FALSE(r.m->lock_picking);
+  EXPECT_TRUE(r.m->shop.offers[1].locked);
+  EXPECT_FALSE(r.m->shop.lock_picking);
   EXPECT_EQ(card(1)->text(), "Buy  42");
   EXPECT_EQ(h().lock_btn->tooltip_text, "Lock: keep one card for the next wave");
   EXPECT_EQ(h().lock_btn->text(), "Lock");  // one lock left, no icon art: the word stands in
-  r.m->_toggle_lock_pick();
+  r.m->toggle_lock_pick();
   r.frame();
   EXPECT_EQ(card(1)->text(), "Locked");
   EXPECT_TRUE(card(1)->disabled());
@@ -104,8 +104,8 @@ TEST_F(Shop, FullTentaclesBlockWeaponCards) {
 TEST_F(Shop, NothingAffordableSaysSoWithOrWithoutReroll) {
   struct Case { int purse; const char* text; };
   for (const Case& c : {Case{0, "Nothing you can afford yet.\nSave up for the next wave."},
-                        Case{r.m->reroll_cost, "Nothing you can afford yet.\nSave up for the next wave, or reroll."}}) {
-    r.m->shop_offers.clear();
+                        Case{r.m->shop.reroll_cost, "Nothing you can afford yet.\nSave up for the next wave, or reroll."}}) {
+    r.m->shop.offers.clear();
     r.m->shards = c.purse;
     h()._show_shop();
     r.frame();
@@ -131,23 +131,23 @@ TEST_F(Shop, NavigationLinksCardsAndBottomRow) {
   EXPECT_EQ(start->focus_neighbor(Side::Top), card(2));
   EXPECT_EQ(reroll->focus_neighbor(Side::Top), card(2));
   // Lock picking sends the cards down to the first bottom control.
-  r.m->locks = 1;
-  r.m->_toggle_lock_pick();
+  r.m->shop.locks = 1;
+  r.m->toggle_lock_pick();
   r.frame();
   EXPECT_EQ(card(0)->focus_neighbor(Side::Bottom), h().lock_btn);
 }
 
 TEST_F(Shop, RefocusFollowsTheShopRequest) {
   r.m->shards = 100;
-  r.m->_reroll();
+  r.m->reroll();
   r.frame();
   EXPECT_TRUE(h().reroll_btn->has_focus());
-  EXPECT_TRUE(r.m->_refocus.empty());
-  r.m->locks = 1;
-  r.m->_toggle_lock_pick();  // picking starts on the first card that can be locked
+  EXPECT_EQ(r.m->shop.refocus, ShopFocus{});
+  r.m->shop.locks = 1;
+  r.m->toggle_lock_pick();  // picking starts on the first card that can be locked
   r.frame();
   EXPECT_TRUE(card(0)->has_focus());
-  r.m->_toggle_lock_pick();
+  r.m->toggle_lock_pick();
   r.frame();
   EXPECT_TRUE(h().lock_btn->has_focus());
 }
@@ -174,7 +174,7 @@ TEST_F(Shop, PortraitPutsCardsInTwoColumnsAndTheCheckBoxOnItsOwnLine) {
   EXPECT_NE(parts.afford_check->parent(), parts.start_btn->parent());
   EXPECT_EQ(parts.afford_check->parent(), parts.root.get());
   // One card stays a row even in portrait.
-  r.m->shop_offers.resize(1);
+  r.m->shop.offers.resize(1);
   ShopScreenParts one = build_shop_screen(*r.m);
   EXPECT_EQ(dynamic_cast<GridContainer*>(one.cards), nullptr);
 }
@@ -182,7 +182,7 @@ TEST_F(Shop, PortraitPutsCardsInTwoColumnsAndTheCheckBoxOnItsOwnLine) {
 TEST_F(Shop, OrientationChangeRebuildsTheShop) {
   Control* before = h().overlay;
   r.m->force_portrait = true;
-  r.m->on_orientation_changed(true);
+  r.settings.orientation_changed.emit(true);  // the device turns
   EXPECT_NE(h().overlay, before);
   EXPECT_EQ(h().afford_check->parent()->name(), "Shop");
 }
@@ -191,7 +191,7 @@ TEST_F(Shop, ComingLineNamesTheNextWavesNewKinds) {
   // The shop after wave 5 announces wave 6's newcomers.
   std::vector<std::string_view> kinds = data::new_enemies_at(6);
   ASSERT_FALSE(kinds.empty());
-  std::string expected = "Next wave brings something new: " + r.m->_new_enemy_names(6);
+  std::string expected = "Next wave brings something new: " + new_thought_names(6);
   EXPECT_TRUE(has_text(h().overlay, expected));
   EXPECT_EQ(_coming_line(*r.m, {}), nullptr);
 }
@@ -219,10 +219,10 @@ TEST_F(Shop, StartWaveClearsTheOverlayAndShowsTheHud) {
 
 TEST(ShopRealRun, WeaponsNotYetStartingWeaponsAreMarkedNew) {
   ScreenRun r(/*autostart=*/true);
-  if (r.m->how_to) r.m->how_to->close();
+  if (r.m->hud_ui->how_to) r.m->hud_ui->how_to->close();
   r.frame();
   r.shop_after(2, 100);
-  r.m->shop_offers = {Offer{.kind = "weapon", .id = "ichor_spit", .cost = 10},
+  r.m->shop.offers = {Offer{.kind = "weapon", .id = "ichor_spit", .cost = 10},
                       Offer{.kind = "weapon", .id = "barbed_lash", .cost = 10}};
   r.hud()._show_shop();
   ASSERT_FALSE(r.profile.is_weapon_unlocked("ichor_spit"));

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/data/data.h"
+#include "game/run/spawner.h"
+#include "platform/rng.h"
 #include "run_fixture.h"
 
 using namespace umbra;
@@ -28,8 +30,8 @@ Timeline watch_wave(RunFixture& f, float step) {
     f.tree.process(step);
     t += step;
     // A marker is announced when the pending list grows.
-    if (f.m->pending_spawns.size() > pending) tl.events.push_back(t);
-    pending = f.m->pending_spawns.size();
+    if (f.m->spawner.pending.size() > pending) tl.events.push_back(t);
+    pending = f.m->spawner.pending.size();
     int now = f.m->wave_spawned.get("stray_thought");
     for (; spawned < now; ++spawned) {
       tl.arrivals.push_back(t);
@@ -42,7 +44,7 @@ Timeline watch_wave(RunFixture& f, float step) {
 TEST(Spawning, WaveOneTimeline) {
   RunFixture f;
   f.m->player->debug_invincible = true;
-  f.m->_start_wave();
+  f.m->start_wave();
   const float step = 0.01f;
   Timeline tl = watch_wave(f, step);
   ASSERT_GE(tl.events.size(), 2u);
@@ -61,40 +63,40 @@ TEST(Spawning, WaveOneTimeline) {
 TEST(Spawning, OnlyStrayThoughtsInWaveOne) {
   RunFixture f;
   f.m->player->debug_invincible = true;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.run(10.5f);
   EXPECT_EQ(f.m->wave_spawned.size(), 1u);
   EXPECT_GT(f.m->wave_spawned.get("stray_thought"), 0);
 }
 
 void fill_far(RunFixture& f, int n) {
-  for (int i = 0; i < n; ++i) f.m->_spawn_enemy("stray_thought", {40.0f + float(i % 20), 40.0f});
+  for (int i = 0; i < n; ++i) f.m->spawn_enemy("stray_thought", {40.0f + float(i % 20), 40.0f});
 }
 
 TEST(Spawning, CapCountsPendingSpawns) {
   RunFixture f;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->player->active = false;  // the crowd stays put
   fill_far(f, 139);
-  f.m->spawn_timer = 0.0f;
-  f.m->_update_spawning(0.0f);
-  EXPECT_EQ(f.m->pending_spawns.size(), 1u);  // 139 + 0 < 140
-  f.m->spawn_timer = 0.0f;
-  f.m->_update_spawning(0.0f);
-  EXPECT_EQ(f.m->pending_spawns.size(), 1u);  // 139 + 1 reaches the cap
+  f.m->spawner.timer = 0.0f;
+  f.m->spawner.update(0.0f);
+  EXPECT_EQ(f.m->spawner.pending.size(), 1u);  // 139 + 0 < 140
+  f.m->spawner.timer = 0.0f;
+  f.m->spawner.update(0.0f);
+  EXPECT_EQ(f.m->spawner.pending.size(), 1u);  // 139 + 1 reaches the cap
   // The skipped event is not made up once room appears.
-  f.m->pending_spawns.clear();
-  f.m->_update_spawning(0.01f);
-  EXPECT_TRUE(f.m->pending_spawns.empty());
+  f.m->spawner.pending.clear();
+  f.m->spawner.update(0.01f);
+  EXPECT_TRUE(f.m->spawner.pending.empty());
 }
 
 TEST(Spawning, PackAtTheCapOvershootsAndSharesElite) {
   RunFixture f;
-  f.m->_start_wave();
+  f.m->start_wave();
   f.m->player->active = false;
   fill_far(f, 139);
-  f.m->pending_spawns.push_back({Vec2{900, 200}, 0.01f, "nightmare", true});
-  f.m->_update_spawning(0.02f);
+  f.m->spawner.pending.push_back({Vec2{900, 200}, 0.01f, "nightmare", true});
+  f.m->spawner.update(0.02f);
   ASSERT_EQ(f.thoughts(), 141);
   Enemy* a = f.thought(139);
   Enemy* b = f.thought(140);
@@ -110,12 +112,12 @@ TEST(Spawning, PackAtTheCapOvershootsAndSharesElite) {
 std::vector<PendingSpawn> draw_events(RunFixture& f, int events) {
   std::vector<PendingSpawn> out;
   for (int i = 0; i < events; ++i) {
-    f.m->spawn_timer = 0.0f;
+    f.m->spawner.timer = 0.0f;
     f.m->wave_time_left = 30.0f;
     size_t before = f.m->enemies_layer->child_count();
-    f.m->_update_spawning(0.0f);
-    for (auto& p : f.m->pending_spawns) out.push_back(p);
-    f.m->pending_spawns.clear();
+    f.m->spawner.update(0.0f);
+    for (auto& p : f.m->spawner.pending) out.push_back(p);
+    f.m->spawner.pending.clear();
     // Unmarked arrivals (False Memories) come at once; record and remove them.
     while (f.m->enemies_layer->child_count() > before) {
       Enemy* e = f.thought(before);
@@ -142,9 +144,9 @@ TEST(Spawning, DisguiseLimitTurnsFalseMemoriesIntoStrays) {
 
   RunFixture f;
   f.m->wave = 12;
-  f.m->_spawn_enemy("false_memory", {100, 100});
-  f.m->_spawn_enemy("false_memory", {200, 100});
-  ASSERT_EQ(f.m->_disguised_count(), 2);
+  f.m->spawn_enemy("false_memory", {100, 100});
+  f.m->spawn_enemy("false_memory", {200, 100});
+  ASSERT_EQ(f.m->disguised_count(), 2);
   auto limited = draw_events(f, 600);
   int strays = 0;
   for (auto& p : limited) {
@@ -161,8 +163,8 @@ TEST(Spawning, DisguiseLimitTurnsFalseMemoriesIntoStrays) {
 TEST(Spawning, FalseMemoryArrivesInTheFrameItIsAnnounced) {
   RunFixture f;
   f.m->wave = 12;
-  f.m->pending_spawns.push_back({Vec2{500, 500}, 0.0f, "false_memory", false});
-  f.m->_update_spawning(0.0f);
+  f.m->spawner.pending.push_back({Vec2{500, 500}, 0.0f, "false_memory", false});
+  f.m->spawner.update(0.0f);
   ASSERT_EQ(f.thoughts(), 1);
   EXPECT_TRUE(f.thought(0)->disguised);
   EXPECT_FALSE(f.thought(0)->is_in_group("enemies"));
@@ -173,7 +175,7 @@ TEST(Spawning, PlacesKeepAwayFromTheCreature) {
   f.m->player->position = {900, 600};
   Rect2 area = Main::ARENA.grow(-60.0f);
   for (int i = 0; i < 2000; ++i) {
-    Vec2 p = f.m->_random_spawn_pos();
+    Vec2 p = f.m->spawner.random_position();
     ASSERT_GT(p.distance_to(f.m->player->position), 280.0f);
     ASSERT_TRUE(p.x >= area.position.x && p.x <= area.end().x && p.y >= area.position.y && p.y <= area.end().y);
   }
@@ -187,7 +189,7 @@ TEST(Spawning, PlaceIsTheFirstFarDraw) {
   int skipped_total = 0;
   for (int n = 0; n < 300; ++n) {
     Rng replay = f.m->rng;
-    Vec2 got = f.m->_random_spawn_pos();
+    Vec2 got = f.m->spawner.random_position();
     Vec2 expected;
     int skipped = 0;
     for (int i = 0; i < 12; ++i) {
@@ -215,7 +217,7 @@ TEST(Spawning, ElitesFollowLevelAndWave) {
     for (auto& p : draws) elites += p.elite ? 1 : 0;
     if (c.any) {
       double share = double(elites) / double(draws.size());
-      EXPECT_NEAR(share, f.m->elite_chance(c.wave), 0.02) << "level " << c.level;
+      EXPECT_NEAR(share, data::elite_chance(c.wave, f.m->mods), 0.02) << "level " << c.level;
       EXPECT_GT(elites, 0);
     } else {
       EXPECT_EQ(elites, 0) << "level " << c.level << " wave " << c.wave;
@@ -228,7 +230,7 @@ TEST(Spawning, KindDrawFollowsWeights) {
   f.m->wave = 2;  // Stray 10 × 0.7, Fragmented 3 × 0.35
   int stray = 0, fragmented = 0, other = 0;
   for (int i = 0; i < 8000; ++i) {
-    std::string_view k = f.m->_pick_enemy_kind();
+    std::string_view k = f.m->spawner.pick_kind();
     if (k == "stray_thought") ++stray;
     else if (k == "fragmented_thought") ++fragmented;
     else ++other;
@@ -237,11 +239,11 @@ TEST(Spawning, KindDrawFollowsWeights) {
   EXPECT_NEAR(double(stray) / 8000.0, 7.0 / 8.05, 0.015);
   EXPECT_GT(fragmented, 0);
   f.m->wave = 1;
-  for (int i = 0; i < 200; ++i) EXPECT_EQ(f.m->_pick_enemy_kind(), "stray_thought");
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(f.m->spawner.pick_kind(), "stray_thought");
   // Bosses are never drawn.
   f.m->wave = 20;
   for (int i = 0; i < 4000; ++i) {
-    std::string_view k = f.m->_pick_enemy_kind();
+    std::string_view k = f.m->spawner.pick_kind();
     ASSERT_NE(k, "the_blackout");
     ASSERT_NE(k, "the_unforgettable");
   }
@@ -249,49 +251,92 @@ TEST(Spawning, KindDrawFollowsWeights) {
 
 TEST(Spawning, NewKindNames) {
   RunFixture f;
-  EXPECT_EQ(f.m->_new_enemy_names(2), "Fragmented Thought");
-  EXPECT_EQ(f.m->_new_enemy_names(1), "Stray Thought");
-  EXPECT_EQ(f.m->_new_enemy_names(19), "");
-  EXPECT_EQ(f.m->_new_enemy_names(10), "Anxious Spiral");
+  EXPECT_EQ(new_thought_names(2), "Fragmented Thought");
+  EXPECT_EQ(new_thought_names(1), "Stray Thought");
+  EXPECT_EQ(new_thought_names(19), "");
+  EXPECT_EQ(new_thought_names(10), "Anxious Spiral");
 }
 
 TEST(Spawning, CreationCountsAndPlacesWithoutClamping) {
   RunFixture f;
   f.m->wave = 5;
-  Enemy* e = f.m->_spawn_enemy("repressed_memory", {-10, 50}, true);
+  Enemy* e = f.m->spawn_enemy("repressed_memory", {-10, 50}, true);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->position, (Vec2{-10, 50}));
   EXPECT_TRUE(e->elite);
   EXPECT_EQ(e->arena, Main::ARENA);
   EXPECT_EQ(f.m->wave_spawned.get("repressed_memory"), 1);
-  EXPECT_EQ(f.m->_spawn_enemy("no_such_kind", {0, 0}), nullptr);
+  EXPECT_EQ(f.m->spawn_enemy("no_such_kind", {0, 0}), nullptr);
 }
 
 TEST(Spawning, NothingDuringTheBossOutro) {
   RunFixture f;
-  f.m->_start_wave();
-  f.m->boss_end_timer = 2.0f;
-  f.m->spawn_timer = 0.0f;
-  f.m->pending_spawns.push_back({Vec2{500, 500}, 0.1f, "stray_thought", false});
-  f.m->_update_spawning(0.5f);
-  EXPECT_EQ(f.m->pending_spawns.size(), 1u);
-  EXPECT_FLOAT_EQ(f.m->pending_spawns[0].t, 0.1f);
+  f.m->start_wave();
+  f.m->bosses.outro_timer = 2.0f;
+  f.m->spawner.timer = 0.0f;
+  f.m->spawner.pending.push_back({Vec2{500, 500}, 0.1f, "stray_thought", false});
+  f.m->spawner.update(0.5f);
+  EXPECT_EQ(f.m->spawner.pending.size(), 1u);
+  EXPECT_FLOAT_EQ(f.m->spawner.pending[0].t, 0.1f);
   EXPECT_EQ(f.thoughts(), 0);
 }
 
 TEST(Spawning, BossUpKeepsSpawningPastTheStopAtAQuarterPace) {
   RunFixture f;
   f.m->wave = 9;
-  f.m->_start_wave();  // wave 10
+  f.m->start_wave();  // wave 10
   f.m->player->debug_invincible = true;
   f.run(2.05f);
-  ASSERT_TRUE(f.m->boss_up());
+  ASSERT_TRUE(f.m->bosses.up());
   f.m->wave_time_left = 1.0f;  // past the usual stop
-  f.m->spawn_timer = 0.0f;
-  size_t before = f.m->pending_spawns.size();
-  f.m->_update_spawning(0.0f);
-  EXPECT_EQ(f.m->pending_spawns.size(), before + 1);
-  EXPECT_NEAR(f.m->spawn_timer, f.m->spawn_interval(10) * 4.0, 1e-4);
+  f.m->spawner.timer = 0.0f;
+  size_t before = f.m->spawner.pending.size();
+  f.m->spawner.update(0.0f);
+  EXPECT_EQ(f.m->spawner.pending.size(), before + 1);
+  EXPECT_NEAR(f.m->spawner.timer, data::spawn_interval(10, f.m->mods) * 4.0, 1e-4);
+}
+
+// The spawner alone, against a host that only records what it is asked for.
+struct CountingHost : SpawnerHost {
+  data::LevelMods mods = data::level(0);
+  SpawnPace pace{.wave = 12, .mods = &mods, .wave_time_left = 30.0f};
+  int room = 140;
+  std::vector<std::string> arrived;
+  Enemy* spawn_enemy(std::string_view kind, Vec2, bool) override {
+    arrived.emplace_back(kind);
+    --room;
+    return nullptr;
+  }
+  int crowd_room() const override { return room; }
+  int disguised_count() const override { return 0; }
+  Vec2 creature_position() const override { return {900, 600}; }
+  SpawnPace spawn_pace() const override { return pace; }
+};
+
+TEST(SpawnerAlone, AnnouncesAfterTheFirstDelayAndStopsAtTheCrowdsRoom) {
+  CountingHost host;
+  Rng rng(3);
+  Spawner spawner(host, rng, {0, 0, 1800, 1200});
+  spawner.start_wave();
+  spawner.update(Spawner::FIRST_DELAY - 0.05f);
+  EXPECT_TRUE(spawner.pending.empty());
+  spawner.update(0.1f);
+  ASSERT_FALSE(spawner.pending.empty());
+  for (const PendingSpawn& s : spawner.pending) EXPECT_GT(s.pos.distance_to({900, 600}), Spawner::MIN_DISTANCE);
+  size_t announced = spawner.pending.size();
+  spawner.update(Spawner::WARNING);
+  EXPECT_GE(host.arrived.size(), announced) << "packs bring more than one";
+  EXPECT_TRUE(spawner.pending.empty());
+
+  host.room = 0;
+  spawner.timer = 0.0f;
+  spawner.update(0.01f);
+  EXPECT_TRUE(spawner.pending.empty()) << "a full crowd announces nothing";
+  host.room = 140;
+  host.pace.boss_outro = true;
+  spawner.timer = 0.0f;
+  spawner.update(0.01f);
+  EXPECT_TRUE(spawner.pending.empty()) << "nothing comes after a boss fell";
 }
 
 }  // namespace

@@ -25,11 +25,13 @@ struct SceneRig {
   Profile profile{ProfileDesc{.data_dir = dir.data_str()}};
   GameContext ctx;
   SceneTree tree;
+  Rng game_rng;  // the game's general generator
   Node* scene = nullptr;
-  explicit SceneRig(std::string_view name) {
+  explicit SceneRig(std::string_view name, uint64_t game_seed = 1) : game_rng(game_seed) {
     tree.set_view_size({1280, 720});
     ctx.settings = &settings;
     ctx.profile = &profile;
+    ctx.rng = &game_rng;
     auto s = make_ui_scene(name, ctx);
     if (s) scene = tree.root()->add_child(std::move(s));
   }
@@ -56,14 +58,41 @@ TEST(UiScenes, EveryNameRunsWithoutTouchingTheProfile) {
   EXPECT_EQ(make_ui_scene("no-such-scene", none), nullptr);
 }
 
+// Without --seed the game's general generator is random; each scene is
+// seeded on its own, so its pictures are the same every time.
+TEST(UiScenes, EachSceneIsTheSamePictureWhateverTheGamesGenerator) {
+  auto picture = [](std::string_view name, uint64_t game_seed) {
+    SceneRig rig(name, game_seed);
+    rig.frames(40);
+    RecordingCanvas canvas;
+    rig.tree.draw(canvas, {1280, 720});
+    std::vector<float> out;
+    for (const DrawCall& call : canvas.calls()) {
+      out.push_back(float(call.kind));
+      for (Vec2 p : call.points) {
+        out.push_back(p.x);
+        out.push_back(p.y);
+      }
+      out.push_back(call.radius);
+    }
+    return out;
+  };
+  for (std::string_view name : ui_scene_names()) {
+    SCOPED_TRACE(name);
+    std::vector<float> first = picture(name, 1);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(picture(name, 987654321), first);
+  }
+}
+
 TEST(UiScenes, ShopShowsFourCardsOneLockedOneSoldOneOutOfReach) {
   SceneRig rig("shop");
   rig.frames(2);
   Main& m = *rig.main();
   ASSERT_EQ(m.state, Main::State::SHOP);
-  ASSERT_EQ(m.shop_offers.size(), 4u);
+  ASSERT_EQ(m.shop.offers.size(), 4u);
   int locked = 0, sold = 0, short_of = 0;
-  for (const Offer& o : m.shop_offers) {
+  for (const Offer& o : m.shop.offers) {
     locked += o.locked;
     sold += o.sold;
     short_of += !o.sold && o.cost > m.shards;
@@ -76,7 +105,7 @@ TEST(UiScenes, ShopShowsFourCardsOneLockedOneSoldOneOutOfReach) {
 
 TEST(UiScenes, SameSceneSameOffers) {
   SceneRig a("shop"), b("shop");
-  EXPECT_EQ(a.main()->shop_offers, b.main()->shop_offers);
+  EXPECT_EQ(a.main()->shop.offers, b.main()->shop.offers);
 }
 
 TEST(UiScenes, EndAndPauseScenes) {
@@ -89,10 +118,10 @@ TEST(UiScenes, EndAndPauseScenes) {
   EXPECT_EQ(died.main()->state, Main::State::DEAD);
   SceneRig pause("pause");
   pause.frames(2);
-  EXPECT_NE(pause.main()->pause_menu.get(), nullptr);
+  EXPECT_NE(pause.main()->hud_ui->pause_menu.get(), nullptr);
   SceneRig howto("howto");
   howto.frames(2);
-  EXPECT_NE(howto.main()->how_to.get(), nullptr);
+  EXPECT_NE(howto.main()->hud_ui->how_to.get(), nullptr);
 }
 
 int shots_from(const Main& m, std::string_view source) {
@@ -109,13 +138,13 @@ TEST(UiScenes, BossScenesCatchTheirBossMidAttack) {
   Main& b = *blackout.main();
   ASSERT_EQ(b.state, Main::State::WAVE);
   EXPECT_EQ(b.wave, 10);
-  auto* boss = dynamic_cast<Boss*>(b.boss.get());
+  auto* boss = dynamic_cast<Boss*>(b.bosses.boss.get());
   ASSERT_NE(boss, nullptr);
   EXPECT_EQ(boss->kind, "the_blackout");
   EXPECT_TRUE(b.darkness->active());
   EXPECT_EQ(shots_from(b, "the_blackout (moth)"), Boss::MOTHS);
   // A second in, the swoop's warning lane is showing.
-  EXPECT_EQ(boss->phase, "windup");
+  EXPECT_EQ(boss->phase, Phase::Windup);
   // Near enough to the creature to stand in the clear circle, and on screen.
   EXPECT_LT((boss->position - b.player->position).length(), b.darkness->clear_radius());
 
@@ -124,8 +153,8 @@ TEST(UiScenes, BossScenesCatchTheirBossMidAttack) {
   Main& u = *unforgettable.main();
   ASSERT_EQ(u.state, Main::State::WAVE);
   EXPECT_EQ(u.wave, 20);
-  ASSERT_NE(u.boss.get(), nullptr);
-  EXPECT_EQ(u.boss->kind, "the_unforgettable");
+  ASSERT_NE(u.bosses.boss.get(), nullptr);
+  EXPECT_EQ(u.bosses.boss->kind, "the_unforgettable");
   EXPECT_FALSE(u.darkness->active());
   EXPECT_EQ(shots_from(u, "the_unforgettable (shard)"), 2 * Boss::RING_SHOTS);
 }

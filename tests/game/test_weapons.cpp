@@ -4,7 +4,11 @@
 
 #include "economy_fixture.h"
 #include "game/creature/weapons.h"
+#include "game/creature/player_draw.h"
 #include "game/data/data.h"
+#include "platform/recording_canvas.h"
+
+#include "game/art_rig.h"
 
 using namespace umbra;
 using umbra::test::Screen;
@@ -188,11 +192,33 @@ TEST(Weapons, BeamBurnsItsTargetAndSoundsOnlyWhenItSwitches) {
   EXPECT_EQ(s.player().weapons[0].beam_target.get(), nullptr) << "dark at once without a target";
 }
 
+// A lit beam goes out when the creature dies; nothing updates it after that.
+TEST(Weapons, ADeadCreaturesBeamGoesOut) {
+  Screen s;
+  s.arm({"tunnel_vision"});
+  s.thought(CENTRE + Vec2{150, 0});
+  s.run(0.5f, 0.01f);
+  ASSERT_GT(s.player().weapons[0].beam_t, 0.0f);
+  auto art = umbra::testing::no_art();
+  auto beam_lines = [&] {
+    RecordingCanvas canvas;
+    PlayerPainter painter;
+    painter.draw(canvas, *art, s.player(), {});
+    return canvas.count(DrawKind::Line);
+  };
+  size_t lit = beam_lines();
+  s.player().take_damage(1e6f, "test");
+  ASSERT_EQ(s.main->state, Main::State::DEAD);
+  s.run(0.5f, 0.01f);
+  EXPECT_EQ(s.player().weapons[0].beam_t, 0.0f);
+  EXPECT_EQ(beam_lines(), lit - 2) << "the beam's glow and core are gone";
+}
+
 TEST(Weapons, SeventhWeaponIsRefusedAndTentaclesFollowTheOrder) {
   Screen s;
   s.arm({});
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(s.main->_give_weapon("gaze_bolt"));
-  EXPECT_FALSE(s.main->_give_weapon("outburst"));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(s.main->give_weapon("gaze_bolt"));
+  EXPECT_FALSE(s.main->give_weapon("outburst"));
   ASSERT_EQ(s.player().weapons.size(), 6u);
   std::vector<int> tentacles;
   for (auto& w : s.player().weapons) tentacles.push_back(w.tentacle);

@@ -232,6 +232,17 @@ TEST_F(FilesTest, ResourceRootHonoursOverrideElseFindsTheBuildCopy) {
   EXPECT_EQ(files::resource_path("audio/sfx"), root / "audio" / "sfx");
 }
 
+// Reports a developer build writes must outlive the build folder.
+TEST_F(FilesTest, DeveloperRootIsTheSourceFolderElseTheOverride) {
+  unset_env("UMBRAKIN_RESOURCES");
+  Path dev = files::developer_root();
+  EXPECT_TRUE(files::exists(dev / "CMakeLists.txt")) << dev;
+  EXPECT_TRUE(files::exists(dev / "src" / "platform" / "files.h")) << dev;
+  EXPECT_NE(fs::weakly_canonical(dev), fs::weakly_canonical(files::resource_root()));
+  set_env("UMBRAKIN_RESOURCES", root.string());
+  EXPECT_EQ(files::developer_root(), root);
+}
+
 // The opener gets the address as one argument, shell characters untouched.
 TEST_F(FilesTest, OpenUrlPassesOneArgumentWithoutAShellAndRefusesOtherSchemes) {
   Path out = root / "opened.txt";

@@ -42,7 +42,7 @@ void eat_shots(Player& p, int n) {
       Vec2 at = orb_position(p, k, n);
       if (at.distance_to(shot->position) >= ORB_RADIUS + shot->radius) continue;
       shot->queue_free();
-      if (p.main) p.main->spawn_ring(at, ORB_EAT_RING, COL_SPEED_TRAIL);
+      if (p.host) p.host->spawn_ring(at, ORB_EAT_RING, COL_SPEED_TRAIL);
       break;
     }
   }
@@ -79,9 +79,9 @@ bool use_recall(Player& p) {
   if (!p.active || p.recall_cd > 0.0f) return false;
   p.recall_cd = RECALL_COOLDOWN;
   p.recall_glow = GLOW_DURATION;
-  if (p.main) {
-    p.main->on_ability_used("recall");
-    p.main->play_sfx("recall", 1.0f);
+  if (p.host) {
+    p.host->on_ability_used("recall");
+    p.host->play_sfx("recall", 1.0f);
   }
   if (p.pickups_layer) {
     for (const auto& child : p.pickups_layer->children())
@@ -95,7 +95,7 @@ bool use_recall(Player& p) {
     }
   }
   p.pulses.push_back({.t = 0.0f, .dur = RECALL_PULSE_TIME, .radius = RECALL_REACH, .color = COL_MEMETIC});
-  if (p.main) p.main->spawn_ability_glow(p.position, RECALL_REACH, COL_MEMETIC, false);
+  if (p.host) p.host->spawn_ability_glow(p.position, RECALL_REACH, COL_MEMETIC, false);
   return true;
 }
 
@@ -103,15 +103,15 @@ bool use_forget(Player& p) {
   if (!p.active || p.forget_cd > 0.0f) return false;
   p.forget_cd = FORGET_COOLDOWN;
   p.forget_glow = GLOW_DURATION;
-  if (p.main) {
-    p.main->on_ability_used("forget");
-    p.main->play_sfx("forget", 1.0f);
+  if (p.host) {
+    p.host->on_ability_used("forget");
+    p.host->play_sfx("forget", 1.0f);
   }
   // Centre to centre: a big thought's edge inside the reach is not enough.
   for (Enemy* e : live_thoughts(p.tree()))
     if (e->position.distance_to(p.position) < FORGET_RADIUS) e->forget(FORGET_DURATION);
   p.pulses.push_back({.t = 0.0f, .dur = FORGET_PULSE_TIME, .radius = FORGET_RADIUS, .color = COL_ANTIMEMETIC});
-  if (p.main) p.main->spawn_ability_glow(p.position, FORGET_RADIUS, COL_ANTIMEMETIC, true);
+  if (p.host) p.host->spawn_ability_glow(p.position, FORGET_RADIUS, COL_ANTIMEMETIC, true);
   return true;
 }
 

@@ -65,7 +65,21 @@ Player::Player() : Node("Player") {
   _orb_gaps.reserve(64);
 }
 
-void Player::ready() { hp = max_hp(); }
+void Player::ready() {
+  hp = max_hp();
+  read_looks();
+  if (settings)
+    settings->changed.connect(*this, [this](const std::string& key) {
+      if (key == "reduce_flashing" || key == "colorblind") read_looks();
+    });
+}
+
+void Player::read_looks() {
+  looks_ = {};
+  if (settings)
+    looks_ = {.reduce_flashing = settings->v("reduce_flashing").as_bool(),
+              .colorblind = settings->v("colorblind").as_bool()};
+}
 
 // --- numbers -----------------------------------------------------------------
 
@@ -91,11 +105,11 @@ void Player::take_damage(float amount, std::string_view source) {
   hp -= d;
   iframes = IFRAME_TIME;
   hurt_flash = 1.0f;
-  if (main) {
-    main->on_player_hurt(d, source, true);
+  if (host) {
+    host->on_player_hurt(d, source, true);
     char text[24];
     std::snprintf(text, sizeof text, "-%d", int(std::lround(d)));
-    main->spawn_text(position + Vec2{0, -56}, text, Color{1.0f, 0.25f, 0.3f}, 30);
+    host->spawn_text(position + Vec2{0, -56}, text, Color{1.0f, 0.25f, 0.3f}, 30);
   }
   if (hp <= 0.0f && sim_immortal) {
     count_sim_death(source);
@@ -105,13 +119,13 @@ void Player::take_damage(float amount, std::string_view source) {
     die();
     return;
   }
-  if (main) main->play_sfx("player_hurt", 1.0f);
+  if (host) host->play_sfx("player_hurt", 1.0f);
 }
 
 void Player::drain(float amount, std::string_view source) {
   if (!active || debug_invincible || amount <= 0.0f) return;
   hp -= amount;
-  if (main) main->on_player_hurt(amount, source, false);
+  if (host) host->on_player_hurt(amount, source, false);
   if (hp > 0.0f) return;
   if (sim_immortal) {
     count_sim_death(source);
@@ -123,7 +137,12 @@ void Player::drain(float amount, std::string_view source) {
 void Player::die() {
   hp = 0.0f;
   active = false;
-  if (main) main->play_sfx("player_death", 1.0f);
+  // A dead creature's weapons stop updating, so a lit beam would stay drawn.
+  for (WeaponSlot& slot : weapons) {
+    slot.beam_t = 0.0f;
+    slot.beam_target.reset();
+  }
+  if (host) host->play_sfx("player_death", 1.0f);
   died.emit();
 }
 
@@ -241,13 +260,11 @@ Vec2 Player::movement_input() const {
   return combine_movement(keys, stick, touch_vector);
 }
 
-bool Player::reduce_flashing() const { return settings && settings->v("reduce_flashing").as_bool(); }
-
 float Player::blink_opacity() const {
   if (iframes <= 0.0f) return 1.0f;
   bool dim = (int(std::floor(time * 20.0f)) % 2) == 0;
   if (!dim) return 1.0f;
-  return reduce_flashing() ? 0.75f : 0.45f;
+  return looks_.reduce_flashing ? 0.75f : 0.45f;
 }
 
 void Player::update(float delta) {
@@ -378,9 +395,7 @@ void Player::draw(Canvas& canvas) {
   if (headless || !art || art->headless()) return;
   // The node's transform carries rotation and scale, so the painter draws in body units.
   if (!painter_) painter_ = std::make_unique<PlayerPainter>();
-  DrawOptions options{.reduce_flashing = reduce_flashing(),
-                      .colorblind = settings && settings->v("colorblind").as_bool()};
-  painter_->draw(canvas, *art, *this, options);
+  painter_->draw(canvas, *art, *this, looks_);
 }
 
 }  // namespace umbra

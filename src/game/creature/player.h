@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/art/art.h"
 #include "platform/node.h"
 #include "platform/signal.h"
 
@@ -114,8 +115,8 @@ class Player : public Node {
   ~Player() override;
 
   // --- wiring (all optional; tests leave them out) ---------------------------
-  PlayerHost* main = nullptr;
-  const Settings* settings = nullptr;  // "reduce_flashing"
+  PlayerHost* host = nullptr;  // the run or the title screen it plays in
+  Settings* settings = nullptr;        // the looks settings, followed as they change
   const InputMap* actions = nullptr;   // the movement actions
   const Input* input = nullptr;        // the first pad's left stick
   bool headless = false;               // no speed trail, no redraws
@@ -147,6 +148,8 @@ class Player : public Node {
   void set_size_scale(float s) { size_scale_goal = s; }
   void take_damage(float amount, std::string_view source = {});
   void drain(float amount, std::string_view source = {});
+  // The end: health to 0, inactive, beams out, the death sound, then `died`.
+  void die();
   float estimated_dps() const;
   // False, changing nothing, when every weapon tentacle is taken or the id is no weapon.
   bool add_weapon(std::string_view id);
@@ -247,9 +250,9 @@ class Player : public Node {
   void update_turning(float delta);
   void update_speed_trail(float delta);
   void update_tentacles(float delta);
-  void die();
   void count_sim_death(std::string_view source);
-  bool reduce_flashing() const;
+  void read_looks();
+  DrawOptions looks_;  // the looks settings, read at ready and on each change
   std::unique_ptr<PlayerPainter> painter_;
 };
 

@@ -31,7 +31,7 @@ void fire(Player& p, const WeaponSlot& slot, Vec2 from, Vec2 at, float reach) {
     if (u == Vec2{}) u = Vec2{1, 0};
   }
   float damage = static_cast<float>(def.damage) * p.stats.damage_mult;
-  if (p.main) p.main->play_sfx(def.sfx, 1.0f);
+  if (p.host) p.host->play_sfx(def.sfx, 1.0f);
   hold_look(p, at);
   float travel = lobbed(def.kind) ? std::min((at - from).length(), reach) : MANUAL_FIRE_REACH * reach;
   for (int k = 0; k < def.count; ++k) {
@@ -47,7 +47,7 @@ void fire(Player& p, const WeaponSlot& slot, Vec2 from, Vec2 at, float reach) {
     shot.sprite_id = weapon_sprite_id(def.id);
     shot.kind = def.kind;
     shot.chain = def.chain;
-    if (p.main) p.main->spawn_projectile(shot);
+    if (p.host) p.host->spawn_projectile(shot);
   }
 }
 
@@ -66,7 +66,7 @@ void update_beam(Player& p, WeaponSlot& slot, Enemy* target, float delta) {
   // The sound marks a change of target, not every tick.
   if (slot.beam_sfx_target.get() != target) {
     slot.beam_sfx_target = NodeRef<Enemy>(target);
-    if (p.main) p.main->play_sfx(slot.def->sfx, BEAM_SFX_PITCH);
+    if (p.host) p.host->play_sfx(slot.def->sfx, BEAM_SFX_PITCH);
   }
 }
 

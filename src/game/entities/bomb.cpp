@@ -5,8 +5,8 @@
 
 #include "game/art/art.h"
 #include "game/entities/area_reach.h"
-#include "game/run/main.h"
 #include "game/thoughts/enemy.h"
+#include "game/world/world_host.h"
 
 namespace umbra {
 
@@ -37,9 +37,9 @@ void Bomb::blast() {
     if (away.length() >= BOMB_RADIUS + e->radius) continue;
     e->take_hit(damage, away.normalized(), source);
   }
-  if (main) {
-    main->add_shake(BLAST_SHAKE);
-    main->play_sfx("enemy_death", 0.8f);
+  if (world) {
+    world->add_shake(BLAST_SHAKE);
+    world->play_sfx("enemy_death", 0.8f);
   }
 }
 

@@ -13,8 +13,8 @@
 
 namespace umbra {
 
-class Main;
 class Texture;
+class WorldHost;
 
 class Bomb : public Node {
  public:
@@ -25,7 +25,7 @@ class Bomb : public Node {
 
   Bomb();
 
-  Main* main = nullptr;
+  WorldHost* world = nullptr;  // null outside a run
   float damage = 10.0f;
   std::string source = "outburst";
   float t = 0.0f;

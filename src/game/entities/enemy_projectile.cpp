@@ -5,7 +5,6 @@
 
 #include "game/art/art.h"
 #include "game/creature/player.h"
-#include "game/run/main.h"
 
 namespace umbra {
 
@@ -97,12 +96,12 @@ void EnemyProjectile::draw(Canvas& canvas) {
   canvas.pop_transform();
 }
 
-EnemyProjectile* fire_enemy_shot(Main& main, const EnemyShotDesc& desc) {
-  if (!main.projectiles_layer) return nullptr;
+std::unique_ptr<EnemyProjectile> make_enemy_shot(const EnemyShotDesc& desc, Player* creature, Rect2 play_area,
+                                                 Art* art) {
   auto shot = std::make_unique<EnemyProjectile>();
-  shot->setup(desc, main.player, Main::ARENA);
-  if (Art* art = main.context().art) shot->sprite = art->tex(shot->sprite_id);
-  return static_cast<EnemyProjectile*>(main.projectiles_layer->add_child(std::move(shot)));
+  shot->setup(desc, creature, play_area);
+  if (art) shot->sprite = art->tex(shot->sprite_id);
+  return shot;
 }
 
 }  // namespace umbra

@@ -3,13 +3,14 @@
 // homing time lasts), hurts the creature once on touching it and is gone,
 // also when the creature is invulnerable and the hit does nothing.
 //
-// Lifetime: made by the thought that fires it through fire_enemy_shot, owned
-// by the director's "Projectiles" layer (shared with the creature's shots),
+// Lifetime: made by the thought that fires it through its world host, owned
+// by the run's "Projectiles" layer (shared with the creature's shots),
 // removed (queue_free) on a hit, after LIFE seconds, beyond the arena's grown
 // edge, or when the director clears the arena. The creature outlives every
 // shot. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@
 
 namespace umbra {
 
-class Main;
+class Art;
 class Player;
 class Texture;
 
@@ -61,8 +62,9 @@ class EnemyProjectile : public EnemyShot {
   void draw(Canvas& canvas) override;
 };
 
-// Makes the shot, finds its sprite and puts it into the director's
-// projectiles layer. Null when the director has no layer yet.
-EnemyProjectile* fire_enemy_shot(Main& main, const EnemyShotDesc& desc);
+// Makes the shot and finds its sprite (none without art); the world host
+// puts it into its projectiles layer (WorldHost::fire_enemy_shot).
+std::unique_ptr<EnemyProjectile> make_enemy_shot(const EnemyShotDesc& desc, Player* creature, Rect2 play_area,
+                                                 Art* art);
 
 }  // namespace umbra

@@ -9,7 +9,7 @@
 #include "game/art/art.h"
 #include "game/creature/player.h"
 #include "game/data/data.h"
-#include "game/run/main.h"
+#include "game/world/world_host.h"
 
 namespace umbra {
 
@@ -119,9 +119,9 @@ void Pickup::update(float delta) {
     position += velocity * delta;
     if (d < COLLECT_DISTANCE) {
       collected = true;
-      if (main) {
-        main->collect_shards(value);
-        main->play_sfx("pickup", sound_pitch(value));
+      if (world) {
+        world->collect_shards(value);
+        world->play_sfx("pickup", sound_pitch(value));
       }
       queue_free();
     }
@@ -166,7 +166,8 @@ void Pickup::draw(Canvas& canvas) {
   } else {
     draw_gem(canvas, art, bob, s, 0.0f, c);
   }
-  if (colorblind) {
+  // Read at draw time, so a change of the setting marks the memories already lying there.
+  if (world && world->draw_options().colorblind) {
     int n = pips(value);
     float y = bob.y + 13.0f * draw_scale;
     float x0 = -(n - 1) * 3.0f;

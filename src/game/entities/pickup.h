@@ -2,7 +2,7 @@
 // lying where a thought fell until the creature comes within its pickup range
 // or uses Recall, then flying home and paying into the purse on arrival.
 //
-// Lifetime: created by the run director's drop_memories, owned by its
+// Lifetime: created by the run's drop_memories, owned by its
 // "Pickups" layer, removed (queue_free) when collected or when the wave's end
 // sweeps the floor. The director and the creature outlive every pickup. The
 // per-kind colour materials are shared, immutable and live for the process.
@@ -18,8 +18,8 @@
 
 namespace umbra {
 
-class Main;
 class Player;
+class WorldHost;
 
 namespace data {
 struct CurrencyTier;
@@ -55,7 +55,7 @@ class Pickup : public Node {
 
   Pickup();
 
-  Main* main = nullptr;
+  WorldHost* world = nullptr;  // where collected memories are paid; null outside a run
   Player* player = nullptr;
   int value = 1;
   std::string_view shape = "shard";  // "shard", "twin", "cluster", "crystal"
@@ -66,7 +66,6 @@ class Pickup : public Node {
   bool recalled = false;
   Vec2 velocity;
   float time = 0.0f;  // bob clock
-  bool colorblind = false;  // draws the pips of the denomination
   bool collected = false;   // paid once; removal follows at the frame's end
 
   // Sets the denomination and, for a thought kind of the table, its colour.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/creature/player.h"
 #include "game/art/art.h"
+#include "game/creature/player.h"
 #include "game/data/data.h"
-#include "game/run/main.h"
 #include "game/thoughts/enemy.h"
+#include "game/world/world_host.h"
 
 namespace umbra {
 
@@ -43,10 +43,10 @@ ShotKind shot_kind_from_text(std::string_view kind) {
 
 Projectile::Projectile() : Node("Projectile") {}
 
-void Projectile::setup(const ShotDesc& d, Main* director) {
+void Projectile::setup(const ShotDesc& d, WorldHost* host) {
   kind = shot_kind_from_text(d.kind);
   chain = d.chain;
-  main = director;
+  world = host;
   position = d.from;
   velocity = d.velocity;
   damage = d.damage;
@@ -100,7 +100,7 @@ void Projectile::update(float delta) {
   age += delta;
 
   if (kind == ShotKind::Boomerang) {
-    if (age > BOOMERANG_LIFE || !main) {
+    if (age > BOOMERANG_LIFE || !world) {
       finish();
       return;
     }
@@ -110,7 +110,7 @@ void Projectile::update(float delta) {
       hits.clear();
     }
     if (returning) {
-      Player* p = main->player;
+      Player* p = world->creature();
       if (!p) {
         finish();
         return;
@@ -132,11 +132,11 @@ void Projectile::update(float delta) {
   if (kind == ShotKind::Vortex || kind == ShotKind::Bomb) {
     // Lobbed: it passes over thoughts and acts only where it lands.
     if (travelled >= max_dist) {
-      if (main) {
+      if (world) {
         if (kind == ShotKind::Vortex)
-          main->spawn_vortex(position, damage, source);
+          world->spawn_vortex(position, damage, source);
         else
-          main->spawn_bomb(position, damage, source);
+          world->spawn_bomb(position, damage, source);
       }
       finish();
     }

@@ -18,9 +18,9 @@
 
 namespace umbra {
 
-class Main;
 class Enemy;
 class Texture;
+class WorldHost;
 
 enum class ShotKind : uint8_t { Shot, Boomerang, Chain, Vortex, Bomb };
 ShotKind shot_kind_from_text(std::string_view kind);  // Shot for anything unknown
@@ -58,11 +58,11 @@ class Projectile : public Node {
   ShotKind kind = ShotKind::Shot;
   std::string source;
   int chain = 0;
-  Main* main = nullptr;
+  WorldHost* world = nullptr;  // null outside a run
   bool returning = false;
   float age = 0.0f;
 
-  void setup(const ShotDesc& desc, Main* director);
+  void setup(const ShotDesc& desc, WorldHost* host);
   bool was_hit(const Enemy* e) const;
 
   void enter_tree() override;

@@ -138,7 +138,7 @@ void MainMenu::ready() {
   camera_->make_current();
 
   oggle = add<Player>();
-  oggle->main = this;
+  oggle->host = this;
   oggle->art = context_.art;
   oggle->settings = context_.settings;
   oggle->headless = context_.headless;

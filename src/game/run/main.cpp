@@ -13,10 +13,7 @@
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
-#include "game/ui/how_to_popup.h"
 #include "game/ui/hud.h"
-#include "game/ui/pause_menu.h"
-#include "game/ui/scaled_layer.h"
 #include "platform/input.h"
 #include "platform/input_map.h"
 #include "platform/log.h"
@@ -49,7 +46,7 @@ constexpr Color UNREADABLE_SAVE_COLOR{1.0f, 0.55f, 0.45f};
 
 const char* state_name(Main::State s) {
   switch (s) {
-    case Main::State::TITLE: return "TITLE";
+    case Main::State::NOT_STARTED: return "NOT_STARTED";
     case Main::State::WAVE: return "WAVE";
     case Main::State::SHOP: return "SHOP";
     case Main::State::DEAD: return "DEAD";
@@ -75,7 +72,7 @@ Main::Main(GameContext& context, MainOptions options)
     own_general_.randomize();
   }
   mods = data::level(0);
-  pending_spawns.reserve(MAX_ENEMIES + 8);
+  spawner.pending.reserve(MAX_ENEMIES + 8);
   if (Sfx* sfx = context_.sfx)
     sfx_played.connect(*this, [sfx](std::string_view id, float pitch) { sfx->play(id, pitch); });
 
@@ -86,7 +83,7 @@ Main::Main(GameContext& context, MainOptions options)
   projectiles_layer = add<Node>("Projectiles");
 
   player = add<Player>();
-  player->main = this;
+  player->host = this;
   player->arena = ARENA;
   player->position = ARENA.center();
   player->headless = context_.headless;
@@ -94,7 +91,7 @@ Main::Main(GameContext& context, MainOptions options)
   player->settings = context_.settings;
   player->art = context_.art;
   player->actions = context_.settings ? &context_.settings->actions() : nullptr;
-  player->died.connect(*this, [this] { _on_player_died(); });
+  player->died.connect(*this, [this] { on_player_died(); });
   player->pickups_layer = pickups_layer;
   player->thoughts_layer = enemies_layer;
   player->shots_layer = projectiles_layer;
@@ -118,7 +115,6 @@ Main::Main(GameContext& context, MainOptions options)
 
   if (!context_.headless) {
     hud_ui = add<Hud>(*this);
-    on_shop_changed = [this] { hud_ui->_show_shop(); };
   }
 }
 
@@ -129,7 +125,11 @@ Rng& Main::general_rng() const {
 }
 
 void Main::ready() {
-  if (tree()) start_ms_ = tree()->time_since_start() * 1000.0;
+  if (tree()) {
+    start_ms_ = tree()->time_since_start() * 1000.0;
+    entry_time_scale_ = tree()->time_scale;
+    entry_paused_ = tree()->paused();
+  }
   if (context_.set_clear_color) context_.set_clear_color(CLEAR_COLOR);
   if (Settings* st = context_.settings) {
     st->changed.connect(*this, [this](const std::string& key) { on_setting_changed(key); });
@@ -143,6 +143,7 @@ void Main::ready() {
       if (playtest && (state == State::WAVE || state == State::SHOP)) playtest->finish("closed the game");
     });
   apply_control_layout();
+  read_looks();
   apply_orientation(portrait());
   if (autostart) {
     begin_from_profile();
@@ -155,6 +156,13 @@ void Main::ready() {
 
 void Main::exit_tree() {
   if (context_.settings) context_.settings->in_wave = false;
+  // However the run is left (mid slow motion, with the debug speed changed,
+  // from a pause over the how-to popup), the next screen finds the tree as
+  // this one found it.
+  if (tree()) {
+    tree()->time_scale = entry_time_scale_;
+    tree()->set_paused(entry_paused_);
+  }
 }
 
 void Main::begin_from_profile() {
@@ -180,7 +188,7 @@ void Main::begin_from_profile() {
   if (wants_continue && context_.profile && context_.profile->has_saved_run()) {
     Json saved = context_.profile->load_run();
     // The run resumes in its shop; nothing else happens here.
-    if (!saved.empty() && _load_run(saved)) {
+    if (!saved.empty() && load_run(saved)) {
       if (playtest) playtest->start(true);
       return;
     }
@@ -193,27 +201,28 @@ void Main::begin_from_profile() {
   set_level(record_level);
   start_weapon = data::weapon(record_weapon) ? record_weapon : std::string(data::STARTING_WEAPONS[0]);
   give_weapon(start_weapon);
-  if (context_.settings && context_.settings->debug_on()) _apply_debug_start();
+  if (context_.settings && context_.settings->debug_on()) apply_debug_start();
   else if (context_.profile) context_.profile->clear_saved_run();
   if (playtest) playtest->start(false);
-  _start_wave();
+  start_wave();
   if (unreadable_save) show_banner(std::string(UNREADABLE_SAVE_TEXT), UNREADABLE_SAVE_COLOR, 5.0f);
   if (context_.settings && context_.settings->v("show_tips").as_bool(true)) show_how_to();
 }
 
 void Main::show_how_to() {
-  if (!hud_ui || how_to) return;
-  hud_ui->_update_hud();
+  // Without a HUD nothing would show it, and the game must not wait for it.
+  if (!hud_ui || how_to_open_) return;
+  how_to_open_ = true;
   if (context_.settings) context_.settings->block_held_nav();
   if (tree()) tree()->set_paused(true);
-  auto popup = std::make_unique<HowToPopup>(context_.settings);
-  popup->closed.connect(*this, [this] {
-    if (!paused_by_menu && tree()) tree()->set_paused(false);
-  });
-  how_to = static_cast<HowToPopup*>(hud_ui->pause_layer->root()->add_child(std::move(popup)));
+  how_to_shown.emit();
 }
 
-void Main::give_weapon(std::string_view id) { _give_weapon(id); }
+void Main::how_to_closed() {
+  if (!how_to_open_) return;
+  how_to_open_ = false;
+  if (!paused_by_menu && tree()) tree()->set_paused(false);
+}
 
 bool Main::portrait() const { return force_portrait || (context_.settings && context_.settings->portrait()); }
 
@@ -226,6 +235,16 @@ void Main::apply_control_layout() {
 
 void Main::on_setting_changed(const std::string& key) {
   if (key == "joystick_side" || key == "joystick_size") apply_control_layout();
+  if (key == "colorblind" || key == "reduce_flashing" || key == "screen_shake" || key == "damage_numbers") read_looks();
+}
+
+void Main::read_looks() {
+  Settings* st = context_.settings;
+  draw_options_ = {};
+  if (st)
+    draw_options_ = {.reduce_flashing = st->v("reduce_flashing").as_bool(), .colorblind = st->v("colorblind").as_bool()};
+  screen_shake_ = st ? float(st->v("screen_shake").as_real(70.0)) : 70.0f;
+  damage_numbers_ = !st || st->v("damage_numbers").as_bool(true);
 }
 
 void Main::set_level(int n) {
@@ -255,10 +274,6 @@ void Main::apply_orientation(bool portrait) {
 
 void Main::on_orientation_changed(bool portrait) {
   apply_orientation(portrait);
-  if (hud_ui) {
-    hud_ui->_apply_orientation_layout();
-    if (state == State::SHOP && hud_ui->overlay) hud_ui->_show_shop();
-  }
   if (state == State::WAVE && autostart && !(tree() && tree()->paused())) open_pause();
 }
 
@@ -273,47 +288,32 @@ void Main::open_pause() {
   if (paused_by_menu) return;
   if (state != State::WAVE && state != State::SHOP) return;
   paused_by_menu = true;
+  // The how-to popup may already hold the game paused; Resume gives that back.
+  paused_before_menu_ = tree() && tree()->paused();
   if (tree()) tree()->set_paused(true);
   joystick->reset();
   duck_music(true);
   if (context_.settings) context_.settings->block_held_nav();
-  if (hud_ui) {
-    hud_ui->_update_hud();  // the paused frame shows the run as it stands
-    Control* owner = hud_ui->hud_layer->root()->focus_owner();
-    focus_before_pause_ = owner;
-    pause_menu = static_cast<PauseMenu*>(hud_ui->pause_layer->root()->add_child(std::make_unique<PauseMenu>(*this)));
-  }
+  pause_changed.emit(true);
 }
 
 void Main::close_pause() {
   if (!paused_by_menu) return;
   paused_by_menu = false;
-  if (PauseMenu* pm = pause_menu.get()) {
-    pm->hide();
-    pm->queue_free();
-  }
-  pause_menu.reset();
-  if (tree()) tree()->set_paused(false);
+  if (tree()) tree()->set_paused(paused_before_menu_);
+  paused_before_menu_ = false;
   duck_music(false);
-  if (state == State::SHOP && hud_ui && tree()) {
-    tree()->call_deferred(*this, [this] {
-      Control* back = focus_before_pause_.get();
-      focus_before_pause_.reset();
-      if (back && back->can_take_focus() && !back->is_queued_for_deletion()) back->grab_focus();
-      else if (!hud_ui->_card_buttons.empty()) hud_ui->_card_buttons.front()->grab_focus();
-    });
-  } else {
-    focus_before_pause_.reset();
-  }
+  pause_changed.emit(false);
 }
 
 void Main::restart_run() {
   if (state == State::WAVE || state == State::SHOP) {
-    _record_run("abandoned");
+    record_run("abandoned");
     if (playtest) playtest->finish("restarted");
   }
   if (autostart && context_.profile) {
-    context_.profile->clear_saved_run();
+    // A developer run never saved, so the save there belongs to a normal run.
+    if (!debug_run) context_.profile->clear_saved_run();
     context_.profile->pending_run = Json{{"weapon", start_weapon}, {"level", level}};
   }
   close_pause();
@@ -324,7 +324,7 @@ void Main::quit_to_menu() {
   // A run that can be continued from its last shop is not filed; one that
   // never reached a shop is abandoned.
   bool saved = context_.profile && context_.profile->has_saved_run();
-  if (!saved && (state == State::WAVE || state == State::SHOP)) _record_run("abandoned");
+  if (!saved && (state == State::WAVE || state == State::SHOP)) record_run("abandoned");
   if (playtest && (state == State::WAVE || state == State::SHOP)) playtest->finish("quit to menu");
   close_pause();
   if (context_.show_title) context_.show_title();
@@ -336,16 +336,6 @@ void Main::try_again() {
 }
 
 // --- the frame ------------------------------------------------------------------------
-
-float Main::setting_screen_shake() const {
-  return context_.settings ? float(context_.settings->v("screen_shake").as_real(70.0)) : 70.0f;
-}
-bool Main::setting_reduce_flashing() const {
-  return context_.settings && context_.settings->v("reduce_flashing").as_bool();
-}
-bool Main::setting_damage_numbers() const {
-  return !context_.settings || context_.settings->v("damage_numbers").as_bool(true);
-}
 
 void Main::update_aim() {
   Settings* st = context_.settings;
@@ -388,7 +378,7 @@ void Main::update(float delta) {
     slowmo_left_ -= delta / scale;
     if (slowmo_left_ <= 0.0f) {
       slowmo_left_ = -1.0f;
-      tree()->time_scale = _pre_slowmo;
+      tree()->time_scale = pre_slowmo_;
     }
   }
 
@@ -397,24 +387,20 @@ void Main::update(float delta) {
   wave_crowd += double(thought_count()) * delta;
   wave_time_left = std::max(wave_time_left - delta, 0.0f);
   if (playtest) playtest->frame(delta);
-  _update_spawning(delta);
-  _update_boss(delta);
-  if (_boss_alive()) boss_fight_time += delta;
+  spawner.update(delta);
+  bosses.update(delta);
 
-  if (boss_end_timer >= 0.0f) {
+  if (bosses.outro_running()) {
+    // The outro runs in real seconds, through its own slow motion.
     float scale = tree() ? tree()->time_scale : 1.0f;
-    boss_end_timer -= delta / std::max(scale, 0.01f);
-    if (boss_end_timer <= 0.0f) {
-      boss_end_timer = -1.0f;
-      _end_wave();
-    }
-  } else if (boss_down && !boss_kind.empty() && !_boss_alive()) {
-    _end_wave();
+    if (bosses.outro_done(delta / std::max(scale, 0.01f))) end_wave();
+  } else if (bosses.down && !bosses.kind.empty() && !bosses.alive()) {
+    end_wave();
   } else if (wave_time_left <= 0.0f) {
-    if (_boss_alive() && !boss_kind.empty())
-      _boss_time_up();
-    else if (boss_timer <= 0.0f)
-      _end_wave();
+    if (bosses.alive() && !bosses.kind.empty())
+      boss_time_up();
+    else if (bosses.arrival_timer <= 0.0f)
+      end_wave();
   }
 }
 
@@ -432,7 +418,7 @@ void Main::reset_wave_stats() {
   boss_left = 0.0;
 }
 
-void Main::_start_wave() {
+void Main::start_wave() {
   ++wave;
   wave_time_left = float(data::wave_time_limit(wave));
   wave_memory_rate = data::memory_rate(wave, int(player->weapons.size()), mods);
@@ -440,31 +426,27 @@ void Main::_start_wave() {
     player->stats.max_hp += float(data::HP_PER_WAVE);
     player->hp += float(data::HP_PER_WAVE);
   }
-  boss_extended = false;
-  boss_down = false;
-  boss_fight_time = 0.0f;
-  boss_kind = std::string(data::boss_for_wave(wave));
+  bosses.start_wave(wave);
   darkness->clear();
   reset_wave_stats();
   player->set_size_scale(1.0f + float(data::OGGLE_GROWTH_PER_WAVE) * float(wave - 1));
-  spawn_timer = FIRST_SPAWN_DELAY;
-  boss_timer = boss_kind.empty() ? -1.0f : BOSS_DELAY;
+  spawner.start_wave();
   state = State::WAVE;
-  if (hud_ui) hud_ui->on_wave_started();
+  state_changed.emit(state);
   if (context_.settings) context_.settings->in_wave = autostart;
   player->active = true;
   joystick->enabled = true;
   if (playtest) playtest->wave_started();
 
   play_sfx("wave_start");
-  play_music(boss_kind.empty() ? "wave" : "boss", boss_kind);
-  if (!boss_kind.empty()) {
-    const data::EnemyDef* def = data::enemy(boss_kind);
-    std::string name = def ? std::string(def->name) : boss_kind;
+  play_music(bosses.kind.empty() ? "wave" : "boss", bosses.kind);
+  if (!bosses.kind.empty()) {
+    const data::EnemyDef* def = data::enemy(bosses.kind);
+    std::string name = def ? std::string(def->name) : bosses.kind;
     show_banner(name + " approaches...", Color{0.85f, 0.5f, 1.0f}, 3.5f);
   } else if (wave >= 2) {
     // Wave 1 stays quiet although Stray Thought is new in it.
-    std::string names = _new_enemy_names(wave);
+    std::string names = new_thought_names(wave);
     if (!names.empty()) {
       std::vector<std::string_view> kinds = data::new_enemies_at(wave);
       show_banner("New: " + names, Color{1.0f, 0.75f, 0.5f}, 2.5f, std::move(kinds));
@@ -482,7 +464,6 @@ void Main::duck_music(bool on) {
 
 void Main::show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds) {
   last_banner = Banner{std::move(text), color, hold, std::move(kinds)};
-  if (hud_ui) hud_ui->_banner(last_banner.text, color, hold, last_banner.kinds);
   banner_shown.emit(last_banner);
 }
 
@@ -490,24 +471,24 @@ void Main::clear_arena_for_wave_end() {
   // Every child of the thoughts layer is a thought; removal waits for the
   // frame's end, so walking the layer here is safe.
   for (auto& c : enemies_layer->children()) {
-    static_cast<Enemy*>(c.get())->_vanish();
+    static_cast<Enemy*>(c.get())->vanish();
     c->queue_free();
   }
   for (auto& c : projectiles_layer->children()) c->queue_free();
   for (auto& c : hazards_layer->children()) c->queue_free();
 }
 
-void Main::_end_wave() {
+void Main::end_wave() {
   if (context_.settings) context_.settings->in_wave = false;
-  pending_spawns.clear();
-  boss_end_timer = -1.0f;
-  if (tree() && tree()->time_scale < _pre_slowmo) tree()->time_scale = _pre_slowmo;
-  boss_left = _boss_alive() ? double(boss->hp / std::max(boss->max_hp, 0.0001f)) : 0.0;
+  spawner.clear();
+  bosses.outro_timer = -1.0f;
+  if (tree() && tree()->time_scale < pre_slowmo_) tree()->time_scale = pre_slowmo_;
+  boss_left = bosses.alive() ? double(bosses.boss->hp / std::max(bosses.boss->max_hp, 0.0001f)) : 0.0;
   clear_arena_for_wave_end();
   darkness->clear();
   // No memory is lost at a wave's end: what lies on the floor is paid in.
-  _collect_floor();
-  boss.reset();
+  collect_floor();
+  bosses.boss.reset();
   player->active = false;
   player->heal_full();
   joystick->enabled = false;
@@ -518,16 +499,16 @@ void Main::_end_wave() {
     state = State::WON;
     play_sfx("victory");
     play_music("victory");
-    new_level_unlocked = _record_run("won");
+    new_level_unlocked = record_run("won");
     if (playtest) playtest->finish("won");
-    if (hud_ui) hud_ui->_show_end(true, new_level_unlocked);
+    state_changed.emit(state);
   } else {
-    _open_shop();
+    open_shop();
   }
   wave_ended.emit(wave);
 }
 
-void Main::_on_player_died() {
+void Main::on_player_died() {
   state = State::DEAD;
   joystick->enabled = false;
   joystick->reset();
@@ -538,9 +519,9 @@ void Main::_on_player_died() {
   }
   add_shake(DEATH_SHAKE);
   play_music("defeat");
-  _record_run("died");
+  record_run("died");
   if (playtest) playtest->finish("died");
-  if (hud_ui) hud_ui->_show_end(false, false);
+  state_changed.emit(state);
 }
 
 // --- entity services ---------------------------------------------------------------------
@@ -551,7 +532,7 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
   sat_add_to(run_kills, 1);
   if (playtest) playtest->killed(enemy);
   if (!enemy) {
-    _drop_kill_memories(pos, value, nullptr);
+    drop_kill_memories(pos, value, nullptr);
     return;
   }
   wave_killed.add(enemy->kind, 1);
@@ -561,15 +542,15 @@ void Main::on_enemy_killed(Vec2 pos, int value, Enemy* enemy) {
     add_shake(ELITE_KILL_SHAKE);
   }
   if (enemy->is_boss) {
-    boss_down = true;
+    bosses.down = true;
     sat_add_to(run_bosses, 1);
     darkness->clear();
     add_shake(BOSS_KILL_SHAKE);
-    if (!boss_kind.empty() && boss.get() == enemy) _boss_defeated(*enemy);
+    if (!bosses.kind.empty() && bosses.boss.get() == enemy) boss_defeated(*enemy);
     if (autostart && context_.settings) context_.settings->rumble(0.8f, 1.0f, 600);
   }
   // A boss's memories fall after its defeat started, to lie there through the outro.
-  _drop_kill_memories(pos, value, enemy);
+  drop_kill_memories(pos, value, enemy);
 }
 
 void Main::on_player_hurt(float dmg, std::string_view source, bool feedback) {
@@ -596,6 +577,41 @@ void Main::collect_shards(int amount) {
   sat_add_to(shards, amount);
   sat_add_to(wave_income, amount);
   sat_add_to(run_memories, amount);
+}
+
+// Every child of the thoughts layer is an Enemy (or a boss built on it):
+// only the spawner, the boss schedule and the fragment service add to it.
+Enemy* Main::spawn_enemy(std::string_view kind, Vec2 pos, bool elite) {
+  const data::EnemyDef* def = data::enemy(kind);
+  if (!def) return nullptr;
+  auto e = std::make_unique<Enemy>();
+  e->kind = std::string(def->id);
+  e->setup(*def, wave, player, this, mods, elite, general_rng());
+  if (Art* art = context().art) {
+    std::string id = "enemies/" + e->kind;
+    if (elite) e->sprite = art->tex(id + "_elite");
+    if (e->sprite) {
+      e->custom_elite_art = true;
+    } else {
+      e->sprite = art->tex(id);  // none: the thought draws its shape
+    }
+  }
+  wave_spawned.add(def->id, 1);
+  e->arena = ARENA;
+  e->position = pos;
+  return static_cast<Enemy*>(enemies_layer->add_child(std::move(e)));
+}
+
+int Main::disguised_count() const {
+  int n = 0;
+  for (const auto& c : enemies_layer->children())
+    if (static_cast<const Enemy&>(*c).disguised) ++n;
+  return n;
+}
+
+SpawnPace Main::spawn_pace() const {
+  return {.wave = wave, .mods = &mods, .wave_time_left = wave_time_left, .boss_up = bosses.up(),
+          .boss_outro = bosses.outro_running()};
 }
 
 void Main::spawn_fragments(Enemy& parent) {
@@ -636,8 +652,8 @@ void Main::unhandled_input(const InputEvent& event) {
     return;
   }
   if (actions.is_action_pressed_event(event, "pause")) {
-    if (state == State::SHOP && lock_picking && !pause_open()) {
-      _toggle_lock_pick();  // off again, with the focus back on the lock button
+    if (state == State::SHOP && shop.lock_picking && !pause_open()) {
+      toggle_lock_pick();  // off again, with the focus back on the lock button
       event.set_handled();
     } else if ((state == State::WAVE || state == State::SHOP) && !pause_open() && autostart) {
       event.set_handled();
@@ -681,14 +697,14 @@ void Main::draw(Canvas& canvas) {
   // Without the art service nothing else draws the creature and thoughts,
   // so their hitboxes stand in to keep a run visible.
   if (debug_hitboxes || !context_.art) draw_hitboxes(canvas);
-  if (boss_timer > 0.0f) {
-    float r = std::min(60.0f + (BOSS_DELAY - boss_timer) * 80.0f, 220.0f);
+  if (bosses.arrival_timer > 0.0f) {
+    float r = std::min(60.0f + (BossSchedule::DELAY - bosses.arrival_timer) * 80.0f, 220.0f);
     canvas.circle(player->position, r, Color{0.8f, 0.3f, 1.0f, 0.05f});
   }
 }
 
 void Main::draw_spawn_markers(Canvas& canvas, float p) {
-  for (const PendingSpawn& s : pending_spawns) {
+  for (const PendingSpawn& s : spawner.pending) {
     if (s.t <= 0.0f) continue;
     float half = s.elite ? 18.0f : 12.0f;
     Color c = s.elite ? Color{1.0f, 0.75f, 0.3f, 0.45f + 0.45f * p} : Color{1.0f, 0.3f, 0.4f, 0.35f + 0.45f * p};

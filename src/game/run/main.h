@@ -1,13 +1,21 @@
-// The game screen and run director. It owns everything of a run: the
-// creature, the thoughts and every other entity in its drawing layers, the
-// camera, the run's state machine (wave, shop, death, victory) and the
-// per-frame loop that counts a wave down, spawns thoughts and ends the wave.
-// Entities call its services (shake, kills, damage tallies, texts).
+// The game screen and run director: the middle of a run's three layers.
+//
+// - Below it, the world: the creature, the thoughts, shots, pickups and
+//   hazards in its drawing layers. They reach the run only through the
+//   creature's PlayerHost and the WorldHost (world/world_host.h), which this
+//   class implements; nothing there includes this header.
+// - Here, the wave state machine (NOT_STARTED, WAVE, SHOP, DEAD, WON) with
+//   its pieces as objects of their own: the Shop, the Spawner and the
+//   BossSchedule, each driven through its host interface; the run's totals
+//   and the wave's statistics; the saved run and the records.
+// - Above it, the screens (HUD, shop screen, pause menu, end screen,
+//   how-to popup). They observe the run through the signals below and call
+//   its operations; the director never calls them.
 //
 // Lifetime: built from a GameContext whose services outlive it; everything
-// of the run lives and dies with it. With `autostart` off it is driven by
-// its caller (tests, balance runs) and touches no profile or service.
-// Main thread only.
+// of the run lives and dies with it, and it gives the tree back the time
+// scale and pause it found. With `autostart` off it is driven by its caller
+// (tests, balance runs) and touches no profile or service. Main thread only.
 #pragma once
 
 #include <functional>
@@ -17,11 +25,15 @@
 #include <utility>
 #include <vector>
 
+#include "game/art/art.h"
 #include "game/creature/player.h"
 #include "game/data/data.h"
 #include "game/game_context.h"
+#include "game/run/boss_schedule.h"
 #include "game/run/run_state.h"
 #include "game/run/shop.h"
+#include "game/run/spawner.h"
+#include "game/world/world_host.h"
 #include "platform/camera.h"
 #include "platform/node.h"
 #include "platform/rng.h"
@@ -34,10 +46,7 @@ class Darkness;
 class Enemy;
 class VirtualJoystick;
 class Hud;
-class PauseMenu;
-class HowToPopup;
 class Playtest;
-class DebugPanel;
 
 // A string-keyed tally that keeps its keys in the order they first appeared.
 // Keys are few per wave; growth allocates, a steady frame does not.
@@ -82,88 +91,56 @@ struct MainOptions {
   bool autostart = true;
 };
 
-// A thought (or pack) announced by a warning marker, arriving when `t` runs out.
-struct PendingSpawn {
-  Vec2 pos;
-  float t = 0.0f;
-  std::string_view kind;  // a table id, static
-  bool elite = false;
-};
-
-class Main : public Node, public PlayerHost {
+class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHost, public BossScheduleHost {
  public:
-  enum class State { TITLE, WAVE, SHOP, DEAD, WON };
+  // NOT_STARTED until the first wave starts (a driven screen stays there until told).
+  enum class State { NOT_STARTED, WAVE, SHOP, DEAD, WON };
 
   static constexpr Rect2 ARENA{0, 0, 1800, 1200};
   static constexpr int FINAL_WAVE = 20;
+  static constexpr int MAX_ENEMIES = 140;  // the crowd's cap, fragments and summons included
   static constexpr float CAMERA_ZOOM = 1.35f;
   static constexpr float PORTRAIT_VIEW_WIDTH = 0.75f;
   static constexpr Vec2 LANDSCAPE_BASE{1280, 720};
-  static constexpr float SPAWN_WARNING = 0.8f;
-  static constexpr float FIRST_SPAWN_DELAY = float(data::FIRST_SPAWN_DELAY);
-  static constexpr float SPAWN_STOP_BEFORE_END = float(data::SPAWN_STOP_BEFORE_END);
-  static constexpr int MAX_ENEMIES = 140;
-  static constexpr int MAX_DISGUISED = 2;
-  static constexpr float BOSS_DELAY = float(data::BOSS_DELAY);
-  static constexpr float BOSS_SPAWN_THIN = float(data::BOSS_SPAWN_THIN);
-  static constexpr float SPAWN_MIN_DISTANCE = 280.0f;
-  static constexpr float SPAWN_EDGE_MARGIN = 60.0f;
-  static constexpr int SPAWN_PLACE_ATTEMPTS = 12;
-  static constexpr float PACK_OFFSET = 60.0f;
   static constexpr float CAMERA_LIMIT_MARGIN = 80.0f;
   static constexpr float AIM_STICK_MIN = 0.35f;
   static constexpr float AIM_MOUSE_MIN = 4.0f;
+  static constexpr float BOSS_SLOWMO = 0.35f;
+  static constexpr float BOSS_SLOWMO_TIME = 0.8f;  // real seconds
+  static constexpr float BOSS_ENTRY_DISTANCE = 520.0f;
+  static constexpr float BOSS_ENTRY_MARGIN = 120.0f;
+  // The window is cleared to this behind the game screen.
+  static constexpr Color CLEAR_COLOR{0.02f, 0.01f, 0.04f};
 
   explicit Main(GameContext& context, MainOptions options = {});
   ~Main() override;
 
-  // --- run state ---------------------------------------------------------------
-  State state = State::TITLE;
+  // --- the run -----------------------------------------------------------------------
+  State state = State::NOT_STARTED;
   int wave = 0;
   float wave_time_left = 0.0f;
-  float spawn_timer = 0.0f;
-  std::vector<PendingSpawn> pending_spawns;
   int shards = 0;
-  // The shop's state; the names below are the run director's own fields.
-  Shop shop;
-  std::vector<Offer>& shop_offers = shop.shop_offers;
-  int& reroll_cost = shop.reroll_cost;
-  int& locks = shop.locks;
-  bool& lock_picking = shop.lock_picking;
-  std::string& shop_note = shop.shop_note;
-  std::string& _refocus = shop._refocus;
-  Rng rng;  // the screen's own source of chance
   int level = 0;
   data::LevelMods mods;
   std::string start_weapon = "gaze_bolt";
+  Rng rng;  // the run's own source of chance
+  Shop shop;  // the cards, locks and rerolls between waves
+  Spawner spawner{*this, rng, ARENA};
+  BossSchedule bosses{*this};
+  double memory_pool = 0.0;
+  double wave_memory_rate = 1.0;
+  const bool autostart;
+  bool debug_run = false;
+  bool new_level_unlocked = false;  // the victory's record opened the next level
+
+  // Totals of the run.
   int run_kills = 0;
   int run_memories = 0;
   int run_elites = 0;
   int run_bosses = 0;
   float run_time = 0.0f;
-  std::vector<std::string>& run_unlocks = shop.run_unlocks;
-  std::string boss_kind;
-  NodeRef<Enemy> boss;
-  float boss_timer = -1.0f;
-  bool boss_down = false;
-  bool boss_extended = false;
-  float boss_end_timer = -1.0f;
-  float boss_fight_time = 0.0f;
-  float _pre_slowmo = 1.0f;
-  double memory_pool = 0.0;
-  double wave_memory_rate = 1.0;
-  float shake = 0.0f;
-  // Opacity of the red hurt vignette the HUD lays over the screen.
-  float hurt_vignette = 0.0f;
-  std::string aim_source = "mouse";
-  const bool autostart;
-  bool use_joystick = true;
-  bool debug_run = false;
-  bool debug_hitboxes = false;
-  bool paused_by_menu = false;  // the pause menu's state while no menu node exists
-  bool force_portrait = false;  // prepared scenes show the portrait layout in any window
 
-  // --- per-wave statistics -------------------------------------------------------
+  // Statistics of the wave.
   int wave_income = 0;
   int wave_kills = 0;
   double wave_damage = 0.0;
@@ -175,15 +152,61 @@ class Main : public Node, public PlayerHost {
   double boss_left = 0.0;
   int wave_uncollected = 0;
 
+  // --- what the screens observe (the director never calls them) ----------------------
+  // The run entered a state: WAVE at each wave's start, SHOP once the cards are
+  // drawn, DEAD and WON once the run is filed (the end screens' cue).
+  Signal<State> state_changed;
   Signal<int> wave_ended;
   Signal<const Banner&> banner_shown;
   Banner last_banner;  // the latest banner, for whoever arrives after it was shown
+  // The shop's cards, purse, locks or mode changed: its screen is rebuilt.
+  Signal<> shop_changed;
+  // A boss fell: its display name, for the outro.
+  Signal<std::string_view> boss_fell;
+  // The pause menu opened (true) or closed (false); the HUD shows it.
+  Signal<bool> pause_changed;
+  // The how-to popup is asked for over the paused game.
+  Signal<> how_to_shown;
+  // The developer's panel key was pressed.
+  Signal<> debug_panel_toggled;
+  // Sounds of the run; the audio service listens.
+  Signal<std::string_view, float> sfx_played;
 
-  // The window is cleared to this behind the game screen.
-  static constexpr Color CLEAR_COLOR{0.02f, 0.01f, 0.04f};
-  bool new_level_unlocked = false;  // the victory's record opened the next level
+  // --- waves, shop and leaving --------------------------------------------------------
+  void set_level(int n);
+  void start_wave();
+  void end_wave();
+  // False, changing nothing, when every weapon tentacle is taken or the id is no weapon.
+  bool give_weapon(std::string_view id);
+  // A card press: buys it, or locks it while lock picking.
+  void press_card(int i);
+  void buy(int i);
+  void reroll();
+  void toggle_lock_pick();
+  void lock_card(int i);
+  bool afford_only() const;
+  bool weapons_full() const { return int(player->weapons.size()) >= Player::MAX_WEAPONS; }
+  void open_pause();
+  void close_pause();
+  bool pause_open() const { return paused_by_menu; }
+  // Pauses the game for the how-to popup (nothing without a HUD to show it);
+  // the HUD shows it on how_to_shown and reports how_to_closed.
+  void show_how_to();
+  void how_to_closed();
+  bool how_to_open() const { return how_to_open_; }
+  void restart_run();
+  void quit_to_menu();
+  // "Try Again" on the end screen: the same weapon and level, a fresh screen.
+  void try_again();
 
-  // --- the world -------------------------------------------------------------------
+  // --- saved run and records ----------------------------------------------------------
+  RunStateRecord run_state_record() const;
+  void save_run();
+  // Restores a saved run into its shop; false (changing nothing) for an empty record.
+  bool load_run(const RunJson& d);
+  bool record_run(std::string_view result);
+
+  // --- the world -----------------------------------------------------------------------
   Node* hazards_layer = nullptr;
   Node* pickups_layer = nullptr;
   Node* enemies_layer = nullptr;
@@ -194,119 +217,67 @@ class Main : public Node, public PlayerHost {
   Camera2D* camera = nullptr;
   CanvasLayer* joystick_layer = nullptr;
   VirtualJoystick* joystick = nullptr;
+  float shake = 0.0f;
+  // Opacity of the red hurt vignette the HUD lays over the screen.
+  float hurt_vignette = 0.0f;
+  std::string aim_source = "mouse";
+  bool use_joystick = true;
+  bool debug_hitboxes = false;
+  bool paused_by_menu = false;  // the pause menu's state while no menu node exists
+  bool force_portrait = false;  // prepared scenes show the portrait layout in any window
+  // Entities in the thoughts layer, those dying this frame included: what every
+  // thought limit counts (the spawner's cap adds the pending spawns to it).
+  int thought_count() const { return int(enemies_layer->child_count()); }
+  Enemy* spawn_enemy(std::string_view kind, Vec2 pos, bool elite = false) override;
+  Enemy* spawn_boss(std::string_view kind) override;
+  int disguised_count() const override;
+
+  // --- the screens and tools on top ---------------------------------------------------------
   // The screen-space UI; none in headless runs.
   Hud* hud_ui = nullptr;
-  NodeRef<PauseMenu> pause_menu;
-  NodeRef<HowToPopup> how_to;
-  // Shows the how-to popup over the paused game (nothing without a HUD).
-  void show_how_to();
   // The developer build's report of this run; none in driven mode.
   std::unique_ptr<Playtest> playtest;
-  // Developer tools: the start shaped by the debug values, and the panel.
-  void _apply_debug_start();
-  void toggle_debug_panel();
-  NodeRef<DebugPanel> debug_panel;
+  // Developer tools: the start shaped by the debug values, and the panel
+  // (shown and hidden by the HUD on debug_panel_toggled).
+  void apply_debug_start();
+  void toggle_debug_panel() { debug_panel_toggled.emit(); }
 
   GameContext& context() const { return context_; }
   Rng& general_rng() const;
-  bool headless() const { return context_.headless; }
-
-  // --- operations ---------------------------------------------------------------------
-  void set_level(int n);
-  void open_pause();
-  void close_pause();
-  bool pause_open() const { return paused_by_menu; }
-  void restart_run();
-  void quit_to_menu();
-  // "Try Again" on the end screen: the same weapon and level, a fresh screen.
-  void try_again();
-  void give_weapon(std::string_view id);
   bool portrait() const;
   float camera_zoom() const;
-  // The view size in world units at a zoom, for the portrait rule.
+  // The portrait camera's zoom for a view size: the landscape view's share of
+  // the width, or the arena's height with its margins, whichever is closer.
   static float portrait_zoom(Vec2 view_size);
   void apply_orientation(bool portrait);
   void on_orientation_changed(bool portrait);
   void on_focus_lost();
 
-  double wave_duration(int w) const { return data::wave_duration(w); }
-  double spawn_interval(int w) const { return data::spawn_interval(w, mods); }
-  int spawn_batch(int w) const { return data::spawn_batch(w); }
-  double elite_chance(int w) const { return data::elite_chance(w, mods); }
-  double expected_wave_value(int w) const { return data::expected_wave_value(w, mods); }
-
-  void _start_wave();
-  void _end_wave();
-  void _on_player_died();
-
-  // --- spawning ------------------------------------------------------------------------
-  void _update_spawning(float delta);
-  Enemy* _spawn_enemy(std::string_view kind, Vec2 pos, bool elite = false);
-  std::string_view _pick_enemy_kind();
-  Vec2 _random_spawn_pos();
-  int _disguised_count() const;
-  std::string _new_enemy_names(int w) const;
-  bool boss_up() const;
-  bool _boss_alive() const;
-  bool boss_outro_running() const { return boss_end_timer >= 0.0f; }
-
-  // --- bosses -----------------------------------------------------------------------
-  static constexpr float BOSS_OUTRO = 2.6f;
-  static constexpr float BOSS_SLOWMO = 0.35f;
-  static constexpr float BOSS_SLOWMO_TIME = 0.8f;  // real seconds
-  static constexpr float BOSS_ENTRY_DISTANCE = 520.0f;
-  static constexpr float BOSS_ENTRY_MARGIN = 120.0f;
-  void _update_boss(float delta);
-  Enemy* spawn_boss(std::string_view kind);
-  void _boss_time_up();
-  void _boss_defeated(Enemy& e);
-
-  // --- entity services -------------------------------------------------------------------
-  void add_shake(float amount) { shake = std::max(shake, amount); }
-  void on_enemy_killed(Vec2 pos, int value, Enemy* enemy);
-  void on_enemy_damaged(std::string_view source, float dealt) { wave_dealt.add(source, dealt); }
-  void on_player_hurt(float dmg, std::string_view source, bool feedback) override;
+  // --- services of the world and the creature (their hosts' interfaces) -------------------
+  bool headless() const override { return context_.headless; }
+  Art* art() const override { return context_.art; }
+  // The looks settings, as the entities' draw code reads them every frame.
+  DrawOptions draw_options() const override { return draw_options_; }
+  void play_sfx(std::string_view id, float pitch = 1.0f) override { sfx_played.emit(id, pitch); }
+  void add_shake(float amount) override { shake = std::max(shake, amount); }
   void spawn_text(Vec2 pos, std::string_view text, Color color, int size) override;
-  void spawn_fragments(Enemy& parent);
-  void collect_shards(int amount);
-  // Breaks a drop into pickups around pos, tinted by the thought kind.
-  void drop_memories(Vec2 pos, int total, std::string_view kind = {});
-  void spawn_projectile(const ShotDesc& shot) override;
   // Vortices, bombs and fog act on the game and are always made; rings and
   // glows are looks only, so a headless screen makes none.
-  void spawn_vortex(Vec2 pos, float dps, std::string_view source = "rabbit_hole");
-  void spawn_bomb(Vec2 pos, float dmg, std::string_view source = "outburst");
-  void spawn_fog(Vec2 pos);
   void spawn_ring(Vec2 pos, float r, Color col) override;
   void spawn_ability_glow(Vec2 pos, float r, Color col, bool area) override;
+  void spawn_vortex(Vec2 pos, float dps, std::string_view source = "rabbit_hole") override;
+  void spawn_bomb(Vec2 pos, float dmg, std::string_view source = "outburst") override;
+  void spawn_fog(Vec2 pos) override;
+  void spawn_projectile(const ShotDesc& shot) override;
+  EnemyProjectile* fire_enemy_shot(const EnemyShotDesc& desc) override;
+  void drop_memories(Vec2 pos, int total, std::string_view kind = {}) override;
+  // Memories into the purse and the tallies, each saturating.
+  void collect_shards(int amount) override;
+  void on_enemy_killed(Vec2 pos, int value, Enemy* enemy) override;
+  void on_player_hurt(float dmg, std::string_view source, bool feedback) override;
   void on_ability_used(std::string_view which) override;
-  // Sounds of the run go out through sfx_played; the audio service listens.
-  void play_sfx(std::string_view id, float pitch = 1.0f) override { sfx_played.emit(id, pitch); }
-  Signal<std::string_view, float> sfx_played;
-  // The run's music requests; a driven screen asks for nothing.
-  void play_music(std::string_view context, std::string_view boss_id = "");
-  void duck_music(bool on);
-
-  // --- shop, saved run and records -------------------------------------------------------
-  bool _give_weapon(std::string_view id);
-  void _roll_offers();
-  bool _afford_only() const;
-  int _weapon_cost(std::string_view id) const { return weapon_price(id, wave); }
-  int _item_cost(std::string_view key) const { return item_price(key, wave); }
-  bool _weapons_full() const { return int(player->weapons.size()) >= Player::MAX_WEAPONS; }
-  void _buy(int i);
-  void _reroll();
-  void _toggle_lock_pick();
-  void _lock_card(int i);
-  void press_card(int i);
-  // Hooks of the shop screen (built by the HUD); every shop change calls it.
-  std::function<void()> on_shop_changed;
-  RunStateRecord run_state_record() const;
-  void _save_run();
-  // Restores a saved run into its shop; false (changing nothing) for an empty record.
-  bool _load_run(const RunJson& d);
-  RunRecord run_record(std::string_view result) const;
-  bool _record_run(std::string_view result);
+  Player* creature() const override { return player; }
+  Node* pickups() const override { return pickups_layer; }
 
   // --- node ------------------------------------------------------------------------------
   void ready() override;
@@ -316,35 +287,59 @@ class Main : public Node, public PlayerHost {
   void input(const InputEvent& event) override;
   void unhandled_input(const InputEvent& event) override;
 
-  // Entities in the thoughts layer, those dying this frame included: what every
-  // thought limit counts (the spawner's cap adds the pending spawns to it).
-  int thought_count() const { return int(enemies_layer->child_count()); }
-
  private:
-  void begin_from_profile();
-  void update_aim();
-  void apply_control_layout();
-  void on_setting_changed(const std::string& key);
-  void _open_shop();
-  void _collect_floor();
-  void _drop_kill_memories(Vec2 pos, int value, const Enemy* enemy);
-  void _note_purchase(int i, bool sold_before);
   friend class MainShopHost;
+
+  // The world's, the spawner's and the boss schedule's services that only
+  // they call.
+  void on_enemy_damaged(std::string_view source, float dealt) override { wave_dealt.add(source, dealt); }
+  void spawn_fragments(Enemy& parent) override;
+  void start_darkness(float seconds) override;
+  Enemy* spawn_thought(std::string_view kind, Vec2 pos) override { return spawn_enemy(kind, pos); }
+  int crowd_room() const override { return MAX_ENEMIES - thought_count(); }
+  Vec2 creature_position() const override { return player->position; }
+  SpawnPace spawn_pace() const override;
+
+  void begin_from_profile();
+  void on_player_died();
+  void open_shop();
+  void draw_offers();
+  void note_purchase(int i, bool sold_before);
+  void collect_floor();
+  void drop_kill_memories(Vec2 pos, int value, const Enemy* enemy);
+  void boss_time_up();
+  void boss_defeated(Enemy& e);
+  RunRecord run_record(std::string_view result) const;
   void reset_wave_stats();
   void clear_arena_for_wave_end();
-  float setting_screen_shake() const;
-  bool setting_reduce_flashing() const;
-  bool setting_damage_numbers() const;
+  void show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds = {});
+  // The run's music requests; a driven screen asks for nothing.
+  void play_music(std::string_view context, std::string_view boss_id = "");
+  void duck_music(bool on);
+  void update_aim();
+  void apply_control_layout();
+  // The looks settings read every frame or every hit, read once here and again on a change.
+  void read_looks();
+  void on_setting_changed(const std::string& key);
+  float setting_screen_shake() const { return screen_shake_; }
+  bool setting_reduce_flashing() const { return draw_options_.reduce_flashing; }
+  bool setting_damage_numbers() const { return damage_numbers_; }
   void draw_spawn_markers(Canvas& canvas, float pulse);
   void draw_hitboxes(Canvas& canvas);
-  void show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds = {});
 
   GameContext& context_;
   Rng own_general_;  // used when the context brings no general generator
   Rng shake_rng_;    // looks only, so shake never changes how a run plays
   float slowmo_left_ = -1.0f;  // real seconds of the boss slow motion left
-  NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes
+  float pre_slowmo_ = 1.0f;    // the time scale the slow motion returns to
+  bool how_to_open_ = false;
+  bool paused_before_menu_ = false;      // the tree's pause when the pause menu opened
+  float entry_time_scale_ = 1.0f;        // the tree's speed when this screen arrived
+  bool entry_paused_ = false;            // and its pause
   double start_ms_ = 0.0;
+  DrawOptions draw_options_;
+  float screen_shake_ = 70.0f;  // percent
+  bool damage_numbers_ = true;
 };
 
 // One line for the end of a headless run: wave, state, kills, health.

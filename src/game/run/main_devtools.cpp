@@ -4,13 +4,10 @@
 
 #include "game/run/main.h"
 #include "game/services/settings.h"
-#include "game/ui/debug_panel.h"
-#include "game/ui/hud.h"
-#include "game/ui/scaled_layer.h"
 
 namespace umbra {
 
-void Main::_apply_debug_start() {
+void Main::apply_debug_start() {
   const Settings* st = context_.settings;
   if (!st) return;
   const DebugRecord& d = st->v("debug").as_debug();
@@ -37,16 +34,5 @@ void Main::_apply_debug_start() {
   player->debug_invincible = d.invincible;
 }
 
-void Main::toggle_debug_panel() {
-  if (DebugPanel* open = debug_panel.get()) {
-    open->queue_free();
-    debug_panel.reset();
-    return;
-  }
-  // The panel lives in the pause layer so it works while the game is paused;
-  // a screen without UI has nowhere to show it.
-  if (!hud_ui || !hud_ui->pause_layer) return;
-  debug_panel = static_cast<DebugPanel*>(hud_ui->pause_layer->root()->add_child(std::make_unique<DebugPanel>(*this)));
-}
 
 }  // namespace umbra

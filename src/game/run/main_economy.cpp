@@ -5,6 +5,8 @@
 #include "game/art/art.h"
 #include "game/entities/ability_glow.h"
 #include "game/entities/bomb.h"
+#include "game/entities/darkness.h"
+#include "game/entities/enemy_projectile.h"
 #include "game/entities/fog_patch.h"
 #include "game/entities/fx_ring.h"
 #include "game/entities/pickup.h"
@@ -33,7 +35,7 @@ class MainShopHost final : public ShopHost {
   int shards() const override { return m_.shards; }
   void spend_shards(int amount) override { m_.shards = sat_sub(m_.shards, amount); }
   int weapons_held() const override { return int(m_.player->weapons.size()); }
-  bool give_weapon(std::string_view id) override { return m_._give_weapon(id); }
+  bool give_weapon(std::string_view id) override { return m_.give_weapon(id); }
   void apply_item(std::string_view key) override { m_.player->apply_item(key); }
   bool autostart() const override { return m_.autostart; }
   bool affordable_offers_setting() const override {
@@ -49,9 +51,9 @@ class MainShopHost final : public ShopHost {
   }
   void play_sfx(std::string_view id) override { m_.play_sfx(id); }
   void rebuild_shop_screen() override {
-    if (m_.on_shop_changed) m_.on_shop_changed();
+    m_.shop_changed.emit();
   }
-  void save_run() override { m_._save_run(); }
+  void save_run() override { m_.save_run(); }
   Rng& shop_rng() override { return m_.rng; }
 
  private:
@@ -60,19 +62,18 @@ class MainShopHost final : public ShopHost {
 
 // --- kill rewards ---------------------------------------------------------------------
 
-void Main::_drop_kill_memories(Vec2 pos, int value, const Enemy* enemy) {
+void Main::drop_kill_memories(Vec2 pos, int value, const Enemy* enemy) {
   int total = draw_from_pool(memory_pool, value, wave_memory_rate);
   drop_memories(pos, total, enemy ? std::string_view(enemy->kind) : std::string_view());
 }
 
 void Main::drop_memories(Vec2 pos, int total, std::string_view kind) {
   MemorySplit split = split_memories(total);
-  bool colorblind = context().settings && context().settings->v("colorblind").as_bool(false);
   const Texture* gem_art = context().art ? context().art->tex("pickups/memory_shard") : nullptr;
   for (size_t t = 0; t < split.counts.size(); ++t) {
     for (int k = 0; k < split.counts[t]; ++k) {
       auto p = std::make_unique<Pickup>();
-      p->main = this;
+      p->world = this;
       p->player = player;
       p->set_tier(data::CURRENCY_TIERS[t], kind);
       float dx = rng.randf_range(-DROP_SCATTER, DROP_SCATTER);
@@ -80,14 +81,13 @@ void Main::drop_memories(Vec2 pos, int total, std::string_view kind) {
       p->position = pos + Vec2{dx, dy};
       // The bob is a look only: it must not shift the run's own chances.
       p->time = general_rng().randf_range(0.0f, TAU);
-      p->colorblind = colorblind;
       p->sprite = gem_art;
       pickups_layer->add_child(std::move(p));
     }
   }
 }
 
-void Main::_collect_floor() {
+void Main::collect_floor() {
   wave_uncollected = 0;
   for (auto& c : pickups_layer->children()) {
     auto* p = dynamic_cast<Pickup*>(c.get());
@@ -119,7 +119,7 @@ void Main::spawn_vortex(Vec2 pos, float dps, std::string_view source) {
 
 void Main::spawn_bomb(Vec2 pos, float dmg, std::string_view source) {
   auto b = std::make_unique<Bomb>();
-  b->main = this;
+  b->world = this;
   b->position = pos;
   b->damage = dmg;
   b->source.assign(source);
@@ -138,6 +138,13 @@ void Main::spawn_fog(Vec2 pos) {
   // The puffs' turn is a look: it must not shift the run's own chances.
   f->seed_angle = general_rng().randf_range(0.0f, TAU);
   hazards_layer->add_child(std::move(f));
+}
+
+void Main::start_darkness(float seconds) { darkness->start(seconds); }
+
+EnemyProjectile* Main::fire_enemy_shot(const EnemyShotDesc& desc) {
+  auto shot = make_enemy_shot(desc, player, ARENA, context().art);
+  return static_cast<EnemyProjectile*>(projectiles_layer->add_child(std::move(shot)));
 }
 
 void Main::spawn_ring(Vec2 pos, float r, Color col) {
@@ -163,79 +170,80 @@ void Main::spawn_ability_glow(Vec2 pos, float r, Color col, bool area) {
 
 // --- the shop -----------------------------------------------------------------------------
 
-bool Main::_give_weapon(std::string_view id) {
+bool Main::give_weapon(std::string_view id) {
   if (!player->add_weapon(id)) return false;
   if (autostart && context().profile) context().profile->discover("weapons", id);
   return true;
 }
 
-bool Main::_afford_only() const {
+bool Main::afford_only() const {
   MainShopHost host(const_cast<Main&>(*this));
-  return shop._afford_only(host);
+  return shop.afford_only(host);
 }
 
-void Main::_roll_offers() {
+void Main::draw_offers() {
   MainShopHost host(*this);
   shop.wave = wave;
-  shop._roll_offers(host);
+  shop.draw_offers(host);
   if (playtest) playtest->offers_rolled();
 }
 
 // The shop tells no one what a press did; the log learns it from the cards.
-void Main::_note_purchase(int i, bool sold_before) {
-  if (!playtest || i < 0 || i >= int(shop_offers.size())) return;
-  if (!sold_before && shop_offers[size_t(i)].sold) playtest->bought(shop_offers[size_t(i)]);
+void Main::note_purchase(int i, bool sold_before) {
+  if (!playtest || i < 0 || i >= int(shop.offers.size())) return;
+  if (!sold_before && shop.offers[size_t(i)].sold) playtest->bought(shop.offers[size_t(i)]);
 }
 
-void Main::_buy(int i) {
+void Main::buy(int i) {
   if (state != State::SHOP) return;
   MainShopHost host(*this);
-  bool sold_before = i >= 0 && i < int(shop_offers.size()) && shop_offers[size_t(i)].sold;
-  shop._buy(host, i);
-  _note_purchase(i, sold_before);
+  bool sold_before = i >= 0 && i < int(shop.offers.size()) && shop.offers[size_t(i)].sold;
+  shop.buy(host, i);
+  note_purchase(i, sold_before);
 }
 
-void Main::_reroll() {
-  if (state != State::SHOP || lock_picking) return;
+void Main::reroll() {
+  if (state != State::SHOP || shop.lock_picking) return;
   MainShopHost host(*this);
   shop.wave = wave;
   int purse_before = shards;
-  shop._reroll(host);
+  shop.reroll(host);
   if (playtest && shards < purse_before) {
     playtest->rerolled(purse_before - shards);
     playtest->offers_rolled();
   }
 }
 
-void Main::_toggle_lock_pick() {
+void Main::toggle_lock_pick() {
   if (state != State::SHOP) return;
   MainShopHost host(*this);
-  shop._toggle_lock_pick(host);
+  shop.toggle_lock_pick(host);
 }
 
-void Main::_lock_card(int i) {
+void Main::lock_card(int i) {
   if (state != State::SHOP) return;
   MainShopHost host(*this);
-  shop._lock_card(host, i);
+  shop.lock_card(host, i);
 }
 
 void Main::press_card(int i) {
   if (state != State::SHOP) return;
   MainShopHost host(*this);
-  bool sold_before = i >= 0 && i < int(shop_offers.size()) && shop_offers[size_t(i)].sold;
+  bool sold_before = i >= 0 && i < int(shop.offers.size()) && shop.offers[size_t(i)].sold;
   shop.press_card(host, i);
-  _note_purchase(i, sold_before);
+  note_purchase(i, sold_before);
 }
 
-void Main::_open_shop() {
+void Main::open_shop() {
   state = State::SHOP;
   play_sfx("wave_end");
   play_music("shop");
   MainShopHost host(*this);
   shop.open_after_wave(host, wave);
   if (playtest) playtest->offers_rolled();
-  if (on_shop_changed) on_shop_changed();
-  _save_run();
+  shop_changed.emit();
+  state_changed.emit(state);
+  save_run();
 }
 
 // --- saved run and records ------------------------------------------------------------------
@@ -244,8 +252,8 @@ RunStateRecord Main::run_state_record() const {
   RunStateRecord r;
   r.wave = wave;
   r.shards = shards;
-  r.reroll_cost = reroll_cost;
-  r.offers = shop_offers;
+  r.reroll_cost = shop.reroll_cost;
+  r.offers = shop.offers;
   for (const auto& w : player->weapons) r.weapons.push_back(w.id);
   r.items = player->items;
   r.level = level;
@@ -255,17 +263,17 @@ RunStateRecord Main::run_state_record() const {
   r.run_elites = run_elites;
   r.run_time = run_time;
   r.run_bosses = run_bosses;
-  r.locks = locks;
-  r.unlocks = run_unlocks;
+  r.locks = shop.locks;
+  r.unlocks = shop.unlocks;
   return r;
 }
 
-void Main::_save_run() {
+void Main::save_run() {
   if (debug_run || !autostart || !context().profile) return;
   context().profile->save_run(run_state_to_json(run_state_record()));
 }
 
-bool Main::_load_run(const RunJson& d) {
+bool Main::load_run(const RunJson& d) {
   RestoredRun r = run_state_from_json(d);
   if (!r.ok) return false;
   const RunStateRecord& s = r.state;
@@ -277,26 +285,27 @@ bool Main::_load_run(const RunJson& d) {
   wave = s.wave;
   player->stats.max_hp += float(data::HP_PER_WAVE) * float(wave - 1);
   shards = s.shards;
-  reroll_cost = s.reroll_cost;
+  shop.reroll_cost = s.reroll_cost;
   run_kills = s.run_kills;
   run_memories = s.run_memories;
   run_elites = s.run_elites;
   run_bosses = s.run_bosses;
-  locks = s.locks;
+  shop.locks = s.locks;
   run_time = float(s.run_time);
-  run_unlocks = s.unlocks;
+  shop.unlocks = s.unlocks;
   shop.wave = wave;
-  shop_note.clear();
-  lock_picking = false;
-  shop_offers = s.offers;
-  if (shop_offers.empty()) _roll_offers();
+  shop.note.clear();
+  shop.lock_picking = false;
+  shop.offers = s.offers;
+  if (shop.offers.empty()) draw_offers();
   player->set_size_scale(1.0f + float(data::OGGLE_GROWTH_PER_WAVE) * float(wave - 1));
   player->size_scale = player->size_scale_goal;
   player->heal_full();
   player->active = false;
   state = State::SHOP;
   play_music("shop");
-  if (on_shop_changed) on_shop_changed();
+  shop_changed.emit();
+  state_changed.emit(state);
   return true;
 }
 
@@ -317,7 +326,7 @@ RunRecord Main::run_record(std::string_view result) const {
   return r;
 }
 
-bool Main::_record_run(std::string_view result) {
+bool Main::record_run(std::string_view result) {
   if (debug_run || !autostart || !context().profile) return false;
   bool unlocked = context().profile->record_run(run_record_to_json(run_record(result)));
   context().profile->clear_saved_run();

@@ -70,7 +70,7 @@ bool Playtest::enabled(const Main& main) {
 }
 
 Playtest::Playtest(Main& main, PlaytestDesc desc) : main_(main), desc_(std::move(desc)) {
-  if (desc_.dir.empty()) desc_.dir = files::resource_path(DIR).string();
+  if (desc_.dir.empty()) desc_.dir = (files::developer_root() / DIR).string();
 }
 
 std::string Playtest::now() const {
@@ -143,7 +143,7 @@ void Playtest::wave_started() {
   current_ = WaveEntry{};
   WaveEntry& w = current_;
   w.wave = main_.wave;
-  w.boss_wave = main_.boss_timer > 0.0f;
+  w.boss_wave = main_.bosses.arrival_timer > 0.0f;
   w.memories_at_start = main_.shards;
   const Player* p = main_.player;
   w.hp_start = round1(p ? p->hp : 0.0);
@@ -207,7 +207,7 @@ void Playtest::wave_ended() {
 void Playtest::offers_rolled() {
   if (!open_) return;
   std::vector<std::string> roll;
-  for (const Offer& o : main_.shop_offers) roll.push_back(offer_text(o));
+  for (const Offer& o : main_.shop.offers) roll.push_back(offer_text(o));
   current_.offers.push_back(std::move(roll));
 }
 

@@ -1,7 +1,7 @@
 // The playtest log: follows one run of a developer build through the hooks
 // the run director calls and, when the run ends, writes a JSON report with
-// everything measured and a Markdown report for reading into the resource
-// root's "playtests/" folder.
+// everything measured and a Markdown report for reading into the project's
+// "playtests/" folder (files::developer_root).
 //
 // Lifetime: made by the game screen at the run's start and owned by it; it
 // reads the director's fields and the creature, so it never outlives them.
@@ -25,7 +25,8 @@ class Enemy;
 struct Offer;
 
 struct PlaytestDesc {
-  // The report folder; empty: DIR under the resource root.
+  // The report folder; empty: DIR under the developer root (the project's
+  // folder in a developer build).
   std::string dir;
   // Local date and time as "YYYY-MM-DD HH:MM:SS"; empty: the system clock.
   std::function<std::string()> clock;
@@ -69,6 +70,7 @@ class Playtest : public Trackable {
   // Set by finish: the files it wrote to ("" before).
   const std::string& json_path() const { return json_path_; }
   const std::string& md_path() const { return md_path_; }
+  const std::string& report_dir() const { return desc_.dir; }
 
   // "" -> "unknown"; a thought kind -> its display name, " (elite)" kept.
   static std::string source_name(std::string_view source);

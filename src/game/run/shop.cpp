@@ -133,48 +133,48 @@ std::vector<Offer> roll_offers(const std::vector<Offer>& current, const OfferDra
   return out;
 }
 
-bool Shop::_afford_only(const ShopHost& host) const {
+bool Shop::afford_only(const ShopHost& host) const {
   // A held lock lets the player save up for a card the purse cannot pay yet.
   if (locks > 0) return false;
   if (!host.autostart()) return true;
   return host.affordable_offers_setting();
 }
 
-void Shop::_roll_offers(ShopHost& host) {
+void Shop::draw_offers(ShopHost& host) {
   OfferDraw draw;
   draw.wave = wave;
   draw.weapons_held = host.weapons_held();
-  draw.budgeted = _afford_only(host);
+  draw.budgeted = afford_only(host);
   draw.budget = host.shards();
-  shop_offers = roll_offers(shop_offers, draw, host.shop_rng());
+  offers = roll_offers(offers, draw, host.shop_rng());
 }
 
 void Shop::open_after_wave(ShopHost& host, int survived) {
   wave = survived;
   reroll_cost = 1 + survived;
-  shop_note.clear();
+  note.clear();
   lock_picking = false;
-  _roll_offers(host);
-  for (auto& o : shop_offers) {
+  draw_offers(host);
+  for (auto& o : offers) {
     if (!o.locked) continue;
     o.locked = false;
-    shop_note = NOTE_LOCKED_KEPT;
+    note = NOTE_LOCKED_KEPT;
   }
 }
 
 void Shop::press_card(ShopHost& host, int i) {
   if (lock_picking)
-    _lock_card(host, i);
+    lock_card(host, i);
   else
-    _buy(host, i);
+    buy(host, i);
 }
 
-void Shop::_buy(ShopHost& host, int i) {
-  if (i < 0 || i >= static_cast<int>(shop_offers.size())) {
+void Shop::buy(ShopHost& host, int i) {
+  if (i < 0 || i >= static_cast<int>(offers.size())) {
     host.play_sfx("ui_denied");
     return;
   }
-  Offer& o = shop_offers[static_cast<size_t>(i)];
+  Offer& o = offers[static_cast<size_t>(i)];
   if (o.sold || host.shards() < o.cost) {
     host.play_sfx("ui_denied");
     return;
@@ -185,12 +185,12 @@ void Shop::_buy(ShopHost& host, int i) {
       return;
     }
     if (host.autostart() && host.unlock_weapon(o.id)) {
-      run_unlocks.push_back(o.id);
+      unlocks.push_back(o.id);
       const data::WeaponDef* def = data::weapon(o.id);
       std::string name(def ? def->name : std::string_view(o.id));
       char buf[160];
       std::snprintf(buf, sizeof buf, NOTE_UNLOCKED_FMT, name.c_str());
-      shop_note = buf;
+      note = buf;
     }
   } else {
     host.apply_item(o.id);
@@ -199,12 +199,12 @@ void Shop::_buy(ShopHost& host, int i) {
   host.play_sfx("shop_buy");
   host.spend_shards(o.cost);
   o.sold = true;
-  _refocus = std::to_string(i);
+  refocus = ShopFocus::on_card(int(i));
   host.rebuild_shop_screen();
   host.save_run();
 }
 
-void Shop::_reroll(ShopHost& host) {
+void Shop::reroll(ShopHost& host) {
   if (host.shards() < reroll_cost) {
     host.play_sfx("ui_denied");
     return;
@@ -212,23 +212,23 @@ void Shop::_reroll(ShopHost& host) {
   host.play_sfx("shop_reroll");
   host.spend_shards(reroll_cost);
   sat_add_to(reroll_cost, 1);
-  _roll_offers(host);
-  _refocus = "reroll";
+  draw_offers(host);
+  refocus = {ShopFocus::Target::Reroll};
   host.rebuild_shop_screen();
   host.save_run();
 }
 
-void Shop::_toggle_lock_pick(ShopHost& host) {
+void Shop::toggle_lock_pick(ShopHost& host) {
   if (!lock_picking && locks <= 0) {
     host.play_sfx("ui_denied");
     return;
   }
   lock_picking = !lock_picking;
-  _refocus = "lock";
+  refocus = {ShopFocus::Target::Lock};
   if (lock_picking) {
-    for (size_t i = 0; i < shop_offers.size(); ++i) {
-      if (!shop_offers[i].sold && !shop_offers[i].locked) {
-        _refocus = std::to_string(i);
+    for (size_t i = 0; i < offers.size(); ++i) {
+      if (!offers[i].sold && !offers[i].locked) {
+        refocus = ShopFocus::on_card(int(i));
         break;
       }
     }
@@ -236,12 +236,12 @@ void Shop::_toggle_lock_pick(ShopHost& host) {
   host.rebuild_shop_screen();
 }
 
-void Shop::_lock_card(ShopHost& host, int i) {
-  if (i < 0 || i >= static_cast<int>(shop_offers.size()) || locks <= 0) {
+void Shop::lock_card(ShopHost& host, int i) {
+  if (i < 0 || i >= static_cast<int>(offers.size()) || locks <= 0) {
     host.play_sfx("ui_denied");
     return;
   }
-  Offer& o = shop_offers[static_cast<size_t>(i)];
+  Offer& o = offers[static_cast<size_t>(i)];
   if (o.sold || o.locked) {
     host.play_sfx("ui_denied");
     return;
@@ -250,7 +250,7 @@ void Shop::_lock_card(ShopHost& host, int i) {
   locks -= 1;
   lock_picking = false;
   host.play_sfx("shop_buy");
-  _refocus = std::to_string(i);
+  refocus = ShopFocus::on_card(int(i));
   host.rebuild_shop_screen();
   host.save_run();
 }

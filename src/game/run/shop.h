@@ -8,6 +8,7 @@
 // plain inputs. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,16 @@ class Rng;
 inline constexpr int SHOP_SLOTS = 4;
 // The creature's weapon tentacles; a full creature is offered no weapon.
 inline constexpr int SHOP_WEAPON_LIMIT = 6;
+
+// A control of the shop screen that a shop change asks to focus.
+struct ShopFocus {
+  enum class Target : uint8_t { None, Card, Reroll, Lock };
+  Target target = Target::None;
+  int card = 0;  // the card's index, for Target::Card
+
+  static constexpr ShopFocus on_card(int i) { return {Target::Card, i}; }
+  bool operator==(const ShopFocus&) const = default;
+};
 
 // One shop card.
 struct Offer {
@@ -76,15 +87,16 @@ inline constexpr const char* NOTE_UNLOCKED_FMT = "%s unlocked as a starting weap
 
 // The shop state of the run director and its operations.
 struct Shop {
-  std::vector<Offer> shop_offers;
+  std::vector<Offer> offers;
   int reroll_cost = 2;
   int locks = 0;
   bool lock_picking = false;
-  std::string shop_note;
-  // Control to focus when the shop screen is rebuilt: "0".."3", "reroll", "lock" or "".
-  std::string _refocus;
+  std::string note;
+  // Where the focus goes when the shop screen is next rebuilt; taken (and
+  // cleared) by the screen.
+  ShopFocus refocus;
   // Weapons this run unlocked as starting weapons.
-  std::vector<std::string> run_unlocks;
+  std::vector<std::string> unlocks;
   // The wave whose shop this is (prices of new cards).
   int wave = 0;
 
@@ -92,14 +104,14 @@ struct Shop {
   // cards that came back locked stand again unlocked.
   void open_after_wave(ShopHost& host, int survived);
 
-  bool _afford_only(const ShopHost& host) const;
-  void _roll_offers(ShopHost& host);
+  bool afford_only(const ShopHost& host) const;
+  void draw_offers(ShopHost& host);
   // A card press: buys it, or locks it while lock picking.
   void press_card(ShopHost& host, int i);
-  void _buy(ShopHost& host, int i);
-  void _reroll(ShopHost& host);
-  void _toggle_lock_pick(ShopHost& host);
-  void _lock_card(ShopHost& host, int i);
+  void buy(ShopHost& host, int i);
+  void reroll(ShopHost& host);
+  void toggle_lock_pick(ShopHost& host);
+  void lock_card(ShopHost& host, int i);
 };
 
 }  // namespace umbra

@@ -15,6 +15,7 @@
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 #include "game/thoughts/enemy_draw.h"
+#include "game/world/world_host.h"
 #include "platform/rng.h"
 
 namespace umbra {
@@ -150,7 +151,7 @@ std::unique_ptr<Enemy> make_thought(Art* art, const data::EnemyDef& def, bool el
   e->radius = static_cast<float>(def.radius * data::ENEMY_SCALE) * (elite ? 1.45f : 1.0f);
   e->color = def.color;
   e->shape = def.shape.empty() ? std::string_view("circle") : def.shape;
-  e->behavior = def.behavior;
+  e->behavior = behavior_from_text(def.behavior);
   e->elite = elite;
   e->position = at;
   e->age = rng.randf_range(1.0f, 6.0f);
@@ -279,7 +280,7 @@ std::unique_ptr<Node> thoughts_scene(GameContext& ctx, bool colorblind) {
     std::function<void(Enemy&, float)> animate;
     float opacity = 1.0f;
   };
-  auto cycle = [](float length, std::string_view phase) {
+  auto cycle = [](float length, Phase phase) {
     return [length, phase](Enemy& e, float delta) {
       e.phase = phase;
       e.phase_t -= delta;
@@ -288,8 +289,8 @@ std::unique_ptr<Node> thoughts_scene(GameContext& ctx, bool colorblind) {
   };
   std::vector<Sign> signs;
   signs.push_back({"disguised", "mimic", [](Enemy& e, float) { e.disguised = true; }});
-  signs.push_back({"tell", "mimic", cycle(0.65f, "tell")});
-  signs.push_back({"windup", "orbit", [](Enemy& e, float) { e.phase = "windup"; }});
+  signs.push_back({"tell", "mimic", cycle(0.65f, Phase::Tell)});
+  signs.push_back({"windup", "orbit", [](Enemy& e, float) { e.phase = Phase::Windup; }});
   signs.push_back({"blink ghost", "blink", [](Enemy& e, float delta) {
                      e.afterimage_t -= delta;
                      if (e.afterimage_t <= 0.0f) e.afterimage_t = 0.4f;
@@ -298,17 +299,17 @@ std::unique_ptr<Node> thoughts_scene(GameContext& ctx, bool colorblind) {
                    }});
   signs.push_back({"forgotten", "chase", [](Enemy& e, float) { e.forget_time = 1.0f; }});
   signs.push_back({"shield", "shield", {}});
-  signs.push_back({"latched", "leech", [](Enemy& e, float) { e.phase = "latched"; }});
+  signs.push_back({"latched", "leech", [](Enemy& e, float) { e.phase = Phase::Latched; }});
   signs.push_back({"lurking", "lurk", {}, 0.4f});
   signs.push_back({"hit flash", "chase", [](Enemy& e, float) {
                      if (std::fmod(e.age, 1.2f) < 0.02f) e.flash = 1.0f;
                    }});
-  signs.push_back({"aim", "sniper", cycle(1.1f, "aim")});
+  signs.push_back({"aim", "sniper", cycle(1.1f, Phase::Aim)});
   signs.push_back({"beam", "sniper", [](Enemy& e, float delta) {
                      e.beam_t -= delta;
                      if (e.beam_t <= -0.5f) e.beam_t = 0.25f;
                    }});
-  signs.push_back({"fuse", "burst", cycle(0.75f, "fuse")});
+  signs.push_back({"fuse", "burst", cycle(0.75f, Phase::Fuse)});
   float sign_step = 1200.0f / static_cast<float>(signs.size());
   for (size_t k = 0; k < signs.size(); ++k) {
     float x = 40.0f + sign_step * (static_cast<float>(k) + 0.5f);
@@ -325,7 +326,8 @@ std::unique_ptr<Node> thoughts_scene(GameContext& ctx, bool colorblind) {
 // Memory pickups and shots of the busy arena, drawn by the pickups and
 // projectiles themselves (with their art, the kinds' colour effect and the
 // weapons' own shots) but moved here, so they never touch the thoughts.
-class Clutter final : public Node {
+// It stands in as the memories' world host, for the looks they draw with.
+class Clutter final : public Node, public WorldHost {
  public:
   Clutter(GameContext& ctx, Rng& rng, const Player* creature) : Node("Clutter"), ctx_(ctx), creature_(creature) {
     const Texture* gem = ctx_.art && !ctx_.art->headless() ? ctx_.art->tex("pickups/memory_shard") : nullptr;
@@ -340,6 +342,7 @@ class Clutter final : public Node {
       p->set_tier(data::CURRENCY_TIERS[tier], droppers[static_cast<size_t>(rng.randi_range(0, int(droppers.size()) - 1))]);
       p->sprite = gem;
       p->time = rng.randf_range(0, TAU);
+      p->world = this;
       gems_.push_back(std::move(p));
     }
     auto ids = data::weapon_ids();
@@ -355,6 +358,7 @@ class Clutter final : public Node {
       shots_.push_back({Vec2::from_angle(rng.randf_range(0, TAU)), rng.randf_range(30, 600), w, std::move(shot)});
     }
   }
+  DrawOptions draw_options() const override { return looks_; }
   void update(float delta) override {
     for (Shot& s : shots_) {
       s.distance += static_cast<float>(s.weapon->speed) * delta * 0.5f;
@@ -365,9 +369,8 @@ class Clutter final : public Node {
   }
   void draw(Canvas& canvas) override {
     if (!ctx_.art || ctx_.art->headless()) return;
-    DrawOptions options = options_from(ctx_, false);
+    looks_ = options_from(ctx_, false);
     for (auto& g : gems_) {
-      g->colorblind = options.colorblind;
       canvas.push_transform(Transform2D::make(g->position, 0.0f));
       g->draw(canvas);
       canvas.pop_transform();
@@ -392,6 +395,7 @@ class Clutter final : public Node {
   GameContext& ctx_;
   const Player* creature_;
   std::vector<std::unique_ptr<Pickup>> gems_;
+  DrawOptions looks_;  // read once per frame, for every memory
   std::vector<Shot> shots_;
 };
 

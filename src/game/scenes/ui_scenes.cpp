@@ -27,24 +27,22 @@ constexpr float BOSS_NEXT_ATTACK = 0.4f;
 // Plays the run forward to just after wave `survived`, with the shop open.
 void open_shop_after(Main& m, int survived, int purse) {
   m.wave = survived - 1;
-  m._start_wave();
+  m.start_wave();
   m.shards = purse;
-  m._end_wave();
+  m.end_wave();
 }
 
 void stock_shop(Main& m) {
   // One card bought, one locked, and a purse that leaves one out of reach.
-  if (m.shop_offers.size() < 4) return;
-  m.shards = std::max(m.shards, m.shop_offers[0].cost);
+  if (m.shop.offers.size() < 4) return;
+  m.shards = std::max(m.shards, m.shop.offers[0].cost);
   m.press_card(0);
-  m.locks = 2;
-  m._toggle_lock_pick();
+  m.shop.locks = 2;
+  m.toggle_lock_pick();
   m.press_card(1);
-  int top = std::max(m.shop_offers[2].cost, m.shop_offers[3].cost);
+  int top = std::max(m.shop.offers[2].cost, m.shop.offers[3].cost);
   m.shards = std::max(0, top - 1);
-  // The card index as text; assign, not operator= from a literal, which GCC 12
-  // wrongly warns about (-Wrestrict) once inlined at -O3.
-  m._refocus.assign(1, '3');
+  m.shop.refocus = ShopFocus::on_card(3);
   if (m.hud_ui) m.hud_ui->_show_shop();
 }
 
@@ -60,8 +58,8 @@ void give_loadout(Main& m) {
 Boss* bring_boss(Main& m, int boss_wave, std::string_view kind) {
   give_loadout(m);
   m.wave = boss_wave - 1;
-  m._start_wave();
-  m.boss_timer = -1.0f;
+  m.start_wave();
+  m.bosses.arrival_timer = -1.0f;
   auto* boss = dynamic_cast<Boss*>(m.spawn_boss(kind));
   if (!boss) return nullptr;
   boss->position = m.player->position + BOSS_OFFSET;
@@ -72,9 +70,13 @@ Boss* bring_boss(Main& m, int boss_wave, std::string_view kind) {
 class UiScene final : public Node {
  public:
   // The scene keeps its own copy of the context, seeded, so the caller's stays as it was.
+  // It shares no generator either: the game screen then draws every chance,
+  // the thoughts' included, from its own, seeded here, so a scene is the same
+  // picture every time whatever the command line says.
   UiScene(std::string_view name, const GameContext& context) : Node("UiScene"), name_(name), context_(context) {
     context_.has_seed = true;
     context_.seed = SCENE_SEED;
+    context_.rng = nullptr;
     main_ = add<Main>(context_, MainOptions{.autostart = false});
     main_->force_portrait = name_ == "shop-portrait";
   }
@@ -94,9 +96,9 @@ class UiScene final : public Node {
     if (name_ == "hud") {
       m.set_level(2);
       m.wave = 2;
-      m._start_wave();
+      m.start_wave();
       m.shards = 57;
-      m.locks = 2;
+      m.shop.locks = 2;
       m.player->hp = 14.4f;
       m.player->forget_cd = 6.3f;  // the HUD reads the cooldown from the creature
     } else if (name_ == "shop" || name_ == "shop-portrait") {
@@ -105,42 +107,42 @@ class UiScene final : public Node {
       stock_shop(m);
     } else if (name_ == "shop-empty") {
       open_shop_after(m, 5, 1);
-      m.shop_offers.clear();
+      m.shop.offers.clear();
       if (m.hud_ui) m.hud_ui->_show_shop();
     } else if (name_ == "end-won" || name_ == "end-victory") {
       m.set_level(1);
-      m.run_unlocks = {"barbed_lash"};
+      m.shop.unlocks = {"barbed_lash"};
       m.wave = 19;
-      m._start_wave();
-      m._end_wave();
+      m.start_wave();
+      m.end_wave();
       if (m.hud_ui) m.hud_ui->_show_end(true, true);
     } else if (name_ == "end-died" || name_ == "end-defeat") {
       m.wave = 6;
-      m._start_wave();
+      m.start_wave();
       m.player->take_damage(1000.0f, "scene");
     } else if (name_ == "pause" || name_ == "pause-options") {
       give_loadout(m);
       m.wave = 3;
-      m._start_wave();
+      m.start_wave();
       m.open_pause();
       if (name_ == "pause-options")
-        if (PauseMenu* menu = m.pause_menu.get()) menu->open_options();
+        if (PauseMenu* menu = m.hud_ui ? m.hud_ui->pause_menu.get() : nullptr) menu->open_options();
     } else if (name_ == "boss-blackout") {
       // Moths out and the dark closing in, with the swoop's warning to come.
       if (Boss* b = bring_boss(m, 10, "the_blackout")) {
-        b->_start_attack("moths");
-        b->_start_attack("darkness");
+        b->start_attack("moths");
+        b->start_attack("darkness");
         b->attack_index = 2;
         b->attack_timer = BOSS_NEXT_ATTACK;
       }
     } else if (name_ == "boss-unforgettable") {
       // Two rings of shards on their way, a summon to follow.
       if (Boss* b = bring_boss(m, 20, "the_unforgettable")) {
-        b->_start_attack("shards");
+        b->start_attack("shards");
         b->attack_index = 2;
       }
     } else if (name_ == "howto") {
-      m._start_wave();
+      m.start_wave();
       m.show_how_to();
     }
     // A real run shows its pause button in waves and shops; driven screens hide it.

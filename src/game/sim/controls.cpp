@@ -17,16 +17,16 @@ void MainControls::shop_action(const ShopAction& a) {
   if (main_.state != Main::State::SHOP) return;
   switch (a.press) {
     case ShopPress::Card:
-      if (a.card >= 0 && a.card < int(main_.shop_offers.size())) main_.press_card(a.card);
+      if (a.card >= 0 && a.card < int(main_.shop.offers.size())) main_.press_card(a.card);
       break;
     case ShopPress::Reroll:
-      if (!main_.lock_picking) main_._reroll();
+      if (!main_.shop.lock_picking) main_.reroll();
       break;
     case ShopPress::LockPick:
-      main_._toggle_lock_pick();
+      main_.toggle_lock_pick();
       break;
     case ShopPress::StartWave:
-      if (!main_.lock_picking) main_._start_wave();
+      if (!main_.shop.lock_picking) main_.start_wave();
       break;
   }
 }

@@ -31,26 +31,26 @@ constexpr float DARK_SEEN = 0.5f;
 constexpr float DARK_EDGE = 30.0f;
 
 void read_tell(const Enemy& e, SeenThought& t) {
-  const std::string_view phase = e.phase;
+  const Phase phase = e.phase;
   if (e.is_boss) {
     const Boss& b = static_cast<const Boss&>(e);
-    if (phase == "windup") {
+    if (phase == Phase::Windup) {
       t.tell = Tell::Windup;
       t.tell_dir = b.charge_dir;
       t.tell_reach = BOSS_LANE_LENGTH;
       t.tell_width = BOSS_LANE_WIDTH * b.radius;
-    } else if (phase == "charge") {
+    } else if (phase == Phase::Charge) {
       t.tell = Tell::Charging;
       t.tell_dir = b.charge_dir;
       t.tell_reach = Boss::CHARGE_SPEED * b.phase_time;
       t.tell_width = BOSS_LANE_WIDTH * b.radius;
       t.vel = b.charge_dir * Boss::CHARGE_SPEED;
-    } else if (phase == "volley") {
+    } else if (phase == Phase::Volley) {
       t.tell = Tell::Volley;
     }
     return;
   }
-  switch (e.behavior_kind) {
+  switch (e.behavior) {
     case Behavior::Sniper:
       if (DangerLine line = e.danger_line(); line.active) {
         t.tell = e.phase_t <= SNIPER_LOCK ? Tell::AimLocked : Tell::Aiming;
@@ -59,28 +59,28 @@ void read_tell(const Enemy& e, SeenThought& t) {
       }
       break;
     case Behavior::Burst:
-      if (phase == "fuse") t.tell = Tell::Fuse;
+      if (phase == Phase::Fuse) t.tell = Tell::Fuse;
       break;
     case Behavior::Leech:
-      if (phase == "latched") t.tell = Tell::Latched;
+      if (phase == Phase::Latched) t.tell = Tell::Latched;
       break;
     case Behavior::Orbit:
-      if (phase == "windup") {
+      if (phase == Phase::Windup) {
         t.tell = Tell::Windup;
         t.tell_dir = e.player ? (e.player->position - e.position).normalized() : e.facing;
         t.tell_reach = e.speed * SPIRAL_DASH_MULT * SPIRAL_DASH;
-      } else if (phase == "dash") {
+      } else if (phase == Phase::Dash) {
         t.tell = Tell::Dashing;
         t.tell_dir = e.dash_dir;
         t.vel = e.dash_dir * e.speed * SPIRAL_DASH_MULT;
       }
       break;
     case Behavior::Mimic:
-      if (phase == "tell") {
+      if (phase == Phase::Tell) {
         t.tell = Tell::Lunging;
         t.tell_dir = e.player ? (e.player->position - e.position).normalized() : e.facing;
         t.tell_reach = behaviours::MIMIC_LUNGE * MIMIC_LUNGE_TIME;
-      } else if (phase == "lunge") {
+      } else if (phase == Phase::Lunge) {
         t.tell = Tell::Dashing;
         t.tell_dir = e.dash_dir;
         t.vel = e.dash_dir * behaviours::MIMIC_LUNGE;
@@ -131,7 +131,7 @@ void look(const Main& m, Sight& out) {
   out.reach = armed > 0 ? reach / float(armed) * p.stats.range_mult : 0.0f;
   out.wave = m.wave;
   out.wave_time_left = m.wave_time_left;
-  out.boss_wave = !m.boss_kind.empty();
+  out.boss_wave = !m.bosses.kind.empty();
   out.arena = Main::ARENA;
   Vec2 view = sim_view_size();
   Vec2 center = m.camera ? m.camera->screen_center(Main::LANDSCAPE_BASE) : p.position;
@@ -153,7 +153,7 @@ void look(const Main& m, Sight& out) {
       if (seen(e->position, e->radius)) out.memories.push_back({e->position, 1, true, false});
       continue;
     }
-    if (e->behavior_kind == Behavior::Lurk && behaviours::lurk_opacity(e->position.distance_to(p.position)) < LURK_VISIBLE)
+    if (e->behavior == Behavior::Lurk && behaviours::lurk_opacity(e->position.distance_to(p.position)) < LURK_VISIBLE)
       continue;
     SeenThought t;
     t.pos = e->position;
@@ -190,7 +190,7 @@ void look(const Main& m, Sight& out) {
     if (fog && seen(fog->position, FogPatch::RADIUS)) out.fog.push_back({fog->position, FogPatch::RADIUS});
   }
 
-  for (const PendingSpawn& s : m.pending_spawns)
+  for (const PendingSpawn& s : m.spawner.pending)
     if (seen(s.pos, 0.0f)) out.warnings.push_back(s.pos);
 }
 
@@ -198,15 +198,15 @@ void look_at_shop(const Main& m, ShopSight& out) {
   out.wave = m.wave;
   out.level = m.level;
   out.purse = m.shards;
-  out.reroll_cost = m.reroll_cost;
-  out.locks = m.locks;
-  out.lock_picking = m.lock_picking;
+  out.reroll_cost = m.shop.reroll_cost;
+  out.locks = m.shop.locks;
+  out.lock_picking = m.shop.lock_picking;
   out.weapon_slots = Player::MAX_WEAPONS;
   out.weapons.clear();
   for (const WeaponSlot& w : m.player->weapons) out.weapons.push_back(w.id);
   out.items = m.player->items;
   out.cards.clear();
-  for (const Offer& o : m.shop_offers) out.cards.push_back({o.kind, o.id, o.cost, o.sold, o.locked});
+  for (const Offer& o : m.shop.offers) out.cards.push_back({o.kind, o.id, o.cost, o.sold, o.locked});
 }
 
 }  // namespace umbra

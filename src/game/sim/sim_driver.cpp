@@ -70,7 +70,7 @@ double rounded(double v, int decimals) {
 
 // The boss's health share left now (0 when none is alive).
 double boss_health(const Main& m) {
-  const Enemy* b = m.boss.get();
+  const Enemy* b = m.bosses.boss.get();
   return b && !b->dead && b->max_hp > 0.0f ? double(b->hp / b->max_hp) : 0.0;
 }
 
@@ -145,7 +145,7 @@ SimJson wave_line(const Main& m, int run, int level, const WaveTally& w) {
   line["level"] = level;
   line["crowd_peak"] = w.crowd_peak;
   const bool dead = m.state == Main::State::DEAD;
-  if (!m.boss_kind.empty()) line["boss_left"] = rounded(dead ? boss_health(m) : m.boss_left, 3);
+  if (!m.bosses.kind.empty()) line["boss_left"] = rounded(dead ? boss_health(m) : m.boss_left, 3);
   line["ended"] = w.ended;
   if (dead) line["died_of"] = w.died_of;
   SimJson hurt_by = SimJson::object();
@@ -182,7 +182,7 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
 
   bool stuck = false;
   // The run begins as the title screen hands it over; every later wave is the player's press.
-  m._start_wave();
+  m.start_wave();
   while (!stuck) {
     int deaths_before = m.player->sim_deaths;
     double wave_time = 0.0;
@@ -205,8 +205,8 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
     }
     if (m.state == Main::State::DEAD) {
       // No damage in the last frame: the boss's clock ran out.
-      outcome.died_of = hurt.hurt_this_frame() || m.boss_kind.empty() ? hurt.last()
-                                                                      : m.boss_kind + " (time ran out)";
+      outcome.died_of = hurt.hurt_this_frame() || m.bosses.kind.empty() ? hurt.last()
+                                                                      : m.bosses.kind + " (time ran out)";
     }
     int banked = m.shards;
     int spent = 0;
@@ -218,7 +218,7 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
         if (a.press == ShopPress::StartWave) break;
         controls.shop_action(a);
       }
-      if (m.lock_picking) controls.shop_action({ShopPress::LockPick, -1});
+      if (m.shop.lock_picking) controls.shop_action({ShopPress::LockPick, -1});
       spent = banked - m.shards;
     }
     const char* ended = stuck                              ? "stuck"

@@ -8,8 +8,8 @@
 #include "game/creature/player.h"
 #include "game/entities/enemy_projectile.h"
 #include "game/entities/pickup.h"
-#include "game/run/main.h"
 #include "game/thoughts/enemy.h"
+#include "game/world/world_host.h"
 #include "platform/rng.h"
 
 namespace umbra::behaviours {
@@ -86,18 +86,18 @@ Aim aim_at_creature(const Enemy& e) {
 
 Vec2 orbit(Enemy& e, const Aim& a, float delta) {
   e.phase_t -= delta;
-  if (e.phase == "windup") {
+  if (e.phase == Phase::Windup) {
     if (e.phase_t <= 0.0f) {
       e.dash_dir = a.d;
-      e.phase = "dash";
+      e.phase = Phase::Dash;
       e.phase_t = DASH_TIME;
     }
     return -a.d * WINDUP_BACKOFF;
   }
-  if (e.phase == "dash") {
+  if (e.phase == Phase::Dash) {
     Vec2 v = e.dash_dir * (e.speed * DASH_SPEED_MULT);
     if (e.phase_t <= 0.0f) {
-      e.phase = "orbit";
+      e.phase = Phase::Orbit;
       Rng* rng = e.general_rng();
       e.phase_t = rng ? rng->randf_range(ORBIT_TIME_MIN, ORBIT_TIME_MAX) : ORBIT_TIME_MIN;
     }
@@ -105,7 +105,7 @@ Vec2 orbit(Enemy& e, const Aim& a, float delta) {
   }
   // Orbiting (also any phase left over from elsewhere).
   if (e.phase_t <= 0.0f) {
-    e.phase = "windup";
+    e.phase = Phase::Windup;
     e.phase_t = WINDUP_TIME;
   }
   // The spot runs ahead of the thought on the circle, so chasing it circles.
@@ -132,8 +132,8 @@ Vec2 spitter(Enemy& e, const Aim& a, float delta) {
   e.cooldown -= delta;
   if (e.cooldown <= 0.0f && a.dist < SPIT_FAR + SPIT_REACH) {
     e.cooldown = repeat_interval(e, SPIT_EVERY);
-    if (e.main) {
-      fire_enemy_shot(*e.main, EnemyShotDesc{.from = e.position + a.d * e.radius,
+    if (e.world) {
+      e.world->fire_enemy_shot(EnemyShotDesc{.from = e.position + a.d * e.radius,
                                              .velocity = a.d * SPIT_SPEED,
                                              .damage = e.damage,
                                              .radius = 8.0f,
@@ -141,7 +141,7 @@ Vec2 spitter(Enemy& e, const Aim& a, float delta) {
                                              .spiky = true,
                                              .sprite_id = "projectiles/doubt_glob",
                                              .source = "nagging_doubt (glob)"});
-      e.main->play_sfx("shoot_ichor_spit", 1.3f);
+      e.world->play_sfx("shoot_ichor_spit", 1.3f);
     }
   }
   return keep_distance(e, a.to, SPIT_NEAR, SPIT_FAR, SPIT_STRAFE);
@@ -160,24 +160,24 @@ void fire_beam(Enemy& e) {
     char buffer[96];
     p.take_damage(e.damage, attack_source(e, "beam", buffer));
   }
-  if (e.main) e.main->play_sfx("shoot_gaze_bolt", 0.6f);
+  if (e.world) e.world->play_sfx("shoot_gaze_bolt", 0.6f);
 }
 
 Vec2 sniper(Enemy& e, const Aim& a, float delta) {
-  if (e.phase == "aim") {
+  if (e.phase == Phase::Aim) {
     e.phase_t -= delta;
     // It tracks the creature, then holds still for the last part of the aim.
     if (e.phase_t > AIM_LOCK) e.aim_dir = a.d;
     if (e.phase_t <= 0.0f) {
       fire_beam(e);
-      e.phase = "";
+      e.phase = Phase::None;
     }
     return {};
   }
   e.cooldown -= delta;
   if (e.cooldown <= 0.0f && a.dist < SNIPE_FAR + SNIPE_REACH) {
     e.cooldown = repeat_interval(e, SNIPE_EVERY);
-    e.phase = "aim";
+    e.phase = Phase::Aim;
     e.phase_t = AIM_TIME;
     e.aim_dir = a.d;
     return {};
@@ -207,24 +207,24 @@ void blast(Enemy& e, const Aim& a) {
     for (Enemy* other : caught)
       other->take_hit(BURST_ENEMY_DAMAGE * e.damage, (other->position - e.position).normalized(), "enemy_burst");
   }
-  if (e.main) {
-    e.main->spawn_ring(e.position, BURST_RADIUS, BURST_RING);
-    e.main->add_shake(BURST_SHAKE);
-    e.main->play_sfx("enemy_death", 0.7f);
+  if (e.world) {
+    e.world->spawn_ring(e.position, BURST_RADIUS, BURST_RING);
+    e.world->add_shake(BURST_SHAKE);
+    e.world->play_sfx("enemy_death", 0.7f);
   }
-  e._vanish();
+  e.vanish();
 }
 
 Vec2 burst(Enemy& e, const Aim& a, float delta) {
-  if (e.phase == "fuse") {
+  if (e.phase == Phase::Fuse) {
     e.phase_t -= delta;
     if (e.phase_t <= 0.0f) blast(e, a);
     return {};
   }
   if (a.dist < e.radius + e.player->hit_radius + BURST_TRIGGER) {
-    e.phase = "fuse";
+    e.phase = Phase::Fuse;
     e.phase_t = BURST_FUSE;
-    if (e.main) e.main->play_sfx("ui_denied", 1.4f);
+    if (e.world) e.world->play_sfx("ui_denied", 1.4f);
     return {};
   }
   return a.d * e.speed;
@@ -232,7 +232,7 @@ Vec2 burst(Enemy& e, const Aim& a, float delta) {
 
 Vec2 leech(Enemy& e, const Aim& a, float delta) {
   Player& p = *e.player;
-  if (e.phase == "latched") {
+  if (e.phase == Phase::Latched) {
     p.drain(e.damage * LEECH_DRAIN * delta, e.contact_source());
     if (p.velocity.length() > LEECH_FAST * Player::BASE_SPEED * p.stats.speed_mult)
       e.shake_off += delta;
@@ -241,17 +241,17 @@ Vec2 leech(Enemy& e, const Aim& a, float delta) {
     if (e.shake_off >= LEECH_SHAKE || !p.active) let_go(e);
     return {};
   }
-  if (e.phase == "stunned") {
+  if (e.phase == Phase::Stunned) {
     e.phase_t -= delta;
-    if (e.phase_t <= 0.0f) e.phase = "";
+    if (e.phase_t <= 0.0f) e.phase = Phase::None;
     return {};
   }
   float touch = e.radius + p.hit_radius;
   if (a.dist < touch) {
-    e.phase = "latched";
+    e.phase = Phase::Latched;
     e.shake_off = 0.0f;
     e.latch_offset = (e.position - p.position).normalized() * (touch - LEECH_GRIP);
-    if (e.main) e.main->play_sfx("player_hurt", 0.8f);
+    if (e.world) e.world->play_sfx("player_hurt", 0.8f);
     return {};
   }
   return a.d * e.speed;
@@ -262,10 +262,11 @@ bool can_steal(const Pickup* gem) {
 }
 
 Pickup* nearest_gem(const Enemy& e) {
-  if (!e.main || !e.main->pickups_layer) return nullptr;
+  Node* floor = e.world ? e.world->pickups() : nullptr;
+  if (!floor) return nullptr;
   Pickup* best = nullptr;
   float best_d = THIEF_SIGHT * THIEF_SIGHT;
-  for (const auto& c : e.main->pickups_layer->children()) {
+  for (const auto& c : floor->children()) {
     auto* gem = dynamic_cast<Pickup*>(c.get());
     if (!can_steal(gem)) continue;
     float d = gem->position.distance_squared_to(e.position);
@@ -278,15 +279,15 @@ Pickup* nearest_gem(const Enemy& e) {
 }
 
 void start_flight(Enemy& e) {
-  e.phase = "flee";
+  e.phase = Phase::Flee;
   e.phase_t = THIEF_FLEE;
 }
 
 Vec2 thief(Enemy& e, const Aim& a, float delta) {
-  if (e.phase == "flee") {
+  if (e.phase == Phase::Flee) {
     e.phase_t -= delta;
     if (e.phase_t <= 0.0f) {
-      e.phase = "";
+      e.phase = Phase::None;
       e.stolen_gems = 0;  // what it carries stays with it
     }
     return -a.d * (THIEF_FLEE_SPEED * e.speed);
@@ -311,7 +312,7 @@ Vec2 thief(Enemy& e, const Aim& a, float delta) {
       gem->collected = true;
       gem->queue_free();
       e.target_gem.reset();
-      if (e.main) e.main->play_sfx("pickup", 0.7f);
+      if (e.world) e.world->play_sfx("pickup", 0.7f);
       if (e.stolen_gems >= THIEF_CARRY) start_flight(e);
       return {};
     }
@@ -328,7 +329,7 @@ Vec2 fog(Enemy& e, const Aim& a, float delta) {
   e.cooldown -= delta;
   if (e.cooldown <= 0.0f) {
     e.cooldown = repeat_interval(e, FOG_EVERY);
-    if (e.main) e.main->spawn_fog(e.position);
+    if (e.world) e.world->spawn_fog(e.position);
   }
   return a.d * e.speed;
 }
@@ -339,34 +340,34 @@ Vec2 summoner(Enemy& e, const Aim& a, float delta) {
     e.cooldown = repeat_interval(e, SUMMON_EVERY);
     int called = 0;
     Rng* rng = e.general_rng();
-    for (int i = 0; i < 2 && e.main; ++i) {
-      if (e.main->thought_count() >= Main::MAX_ENEMIES) break;
+    for (int i = 0; i < 2 && e.world; ++i) {
+      if (e.world->crowd_room() <= 0) break;
       Vec2 dir = Vec2::from_angle(rng ? rng->randf_range(0.0f, TAU) : 0.0f);
       Vec2 at = e.arena.clamp_point(e.position + dir * (e.radius + SUMMON_GAP));
-      if (e.main->_spawn_enemy("stray_thought", at)) ++called;
+      if (e.world->spawn_thought("stray_thought", at)) ++called;
     }
     if (called == 2) {
       e.flash = SUMMON_FLASH;
-      e.main->play_sfx("forget", std::pow(2.0f, 7.0f / 12.0f));
+      e.world->play_sfx("forget", std::pow(2.0f, 7.0f / 12.0f));
     }
   }
   return keep_distance(e, a.to, 0.0f, SUMMON_FAR, SUMMON_STRAFE);
 }
 
 Vec2 mimic(Enemy& e, const Aim& a, float delta) {
-  if (e.phase == "tell") {
+  if (e.phase == Phase::Tell) {
     e.phase_t -= delta;
     if (e.phase_t <= 0.0f) {
       e.dash_dir = a.d;
-      e.phase = "lunge";
+      e.phase = Phase::Lunge;
       e.phase_t = MIMIC_LUNGE_TIME;
     }
     return {};
   }
-  if (e.phase == "lunge") {
+  if (e.phase == Phase::Lunge) {
     Vec2 v = e.dash_dir * MIMIC_LUNGE;
     e.phase_t -= delta;
-    if (e.phase_t <= 0.0f) e.phase = "";
+    if (e.phase_t <= 0.0f) e.phase = Phase::None;
     return v;
   }
   return a.d * e.speed;
@@ -387,14 +388,14 @@ float lurk_opacity(float dist) {
 }
 
 void let_go(Enemy& e) {
-  e.phase = "stunned";
+  e.phase = Phase::Stunned;
   e.phase_t = LEECH_STUN;
   e.knockback = e.latch_offset.normalized() * LEECH_FLING;
 }
 
 Vec2 steer(Enemy& e, float delta) {
   Aim a = aim_at_creature(e);
-  switch (e.behavior_kind) {
+  switch (e.behavior) {
     case Behavior::Weave: {
       Vec2 side = a.d.orthogonal() * (std::sin(3.0f * e.age + e.wobble_seed) * WEAVE_SWAY);
       return (a.d + side).normalized() * e.speed;
@@ -429,7 +430,7 @@ Vec2 steer(Enemy& e, float delta) {
 namespace umbra {
 
 DangerLine Enemy::danger_line() const {
-  if (behavior_kind != Behavior::Sniper || phase != "aim") return {};
+  if (behavior != Behavior::Sniper || phase != Phase::Aim) return {};
   return DangerLine{.active = true, .from = position, .dir = aim_dir, .length = behaviours::BEAM_LENGTH};
 }
 

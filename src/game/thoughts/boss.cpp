@@ -5,10 +5,8 @@
 
 #include "game/creature/player.h"
 #include "game/data/data.h"
-#include "game/entities/darkness.h"
 #include "game/entities/enemy_projectile.h"
-#include "game/run/main.h"
-#include "game/services/settings.h"
+#include "game/world/world_host.h"
 #include "platform/rng.h"
 
 namespace umbra {
@@ -42,9 +40,9 @@ float semitones(float n) { return std::pow(2.0f, n / 12.0f); }
 
 Boss::Boss() { set_name("Boss"); }
 
-void Boss::setup(const data::EnemyDef& entry, int wave, Player* creature, Main* director,
+void Boss::setup(const data::EnemyDef& entry, int wave, Player* creature, WorldHost* host,
                  const data::LevelMods& mods, Rng& general) {
-  Enemy::setup(entry, wave, creature, director, mods, false, general);
+  Enemy::setup(entry, wave, creature, host, mods, false, general);
   knockback_resist = KNOCKBACK_RESIST;
   if (entry.attack_count > 0) attack_order = entry.attack_list();
   if (entry.has_aura) aura = entry.aura;
@@ -52,36 +50,36 @@ void Boss::setup(const data::EnemyDef& entry, int wave, Player* creature, Main* 
   moth_source_ = kind + " (moth)";
 }
 
-Vec2 Boss::_steer(float delta) {
+Vec2 Boss::steer(float delta) {
   // A forgotten boss stands where it is rather than drifting like a thought.
   if (forget_time > 0.0f) forget_time = tick_down(forget_time, delta);
   bool rage = enraged();
 
-  if (phase == "windup") {
+  if (phase == Phase::Windup) {
     phase_time -= delta;
     facing = charge_dir;
     if (phase_time <= 0.0f) {
-      phase = "charge";
+      phase = Phase::Charge;
       phase_time = CHARGE_TIME;
-      if (main) main->add_shake(CHARGE_SHAKE);
+      if (world) world->add_shake(CHARGE_SHAKE);
     }
     return {};
   }
-  if (phase == "charge") {
+  if (phase == Phase::Charge) {
     phase_time -= delta;
     // The line was fixed when the windup began: a creature that sidestepped is missed.
     Vec2 v = charge_dir * CHARGE_SPEED;
-    if (phase_time <= 0.0f) phase = "chase";
+    if (phase_time <= 0.0f) phase = Phase::Chase;
     return v;
   }
-  if (phase == "volley") {
+  if (phase == Phase::Volley) {
     phase_time -= delta;
     if (phase_time <= 0.0f) {
       // Alternate rings turn by half a step so each covers the gaps of the one before.
-      _fire_ring(volleys_left % 2 == 0);
+      fire_ring(volleys_left % 2 == 0);
       --volleys_left;
       phase_time = RING_GAP;
-      if (volleys_left <= 0) phase = "chase";
+      if (volleys_left <= 0) phase = Phase::Chase;
     }
     return {};
   }
@@ -93,37 +91,37 @@ Vec2 Boss::_steer(float delta) {
     attack_timer = ATTACK_GAP;
     std::string_view next = attack_order[size_t(attack_index) % attack_order.size()];
     ++attack_index;
-    _start_attack(next);
+    start_attack(next);
   }
-  if (phase == "windup" || phase == "volley") return {};
+  if (phase == Phase::Windup || phase == Phase::Volley) return {};
   if (forget_time > 0.0f || !creature_here) return {};
   return (player->position - position).normalized() * speed;
 }
 
-void Boss::_start_attack(std::string_view name) {
+void Boss::start_attack(std::string_view name) {
   bool rage = enraged();
   if (name == "charge" || name == "swoop") {
-    phase = "windup";
+    phase = Phase::Windup;
     phase_time = WINDUP;
     Vec2 to = player ? (player->position - position).normalized() : Vec2{};
     charge_dir = to == Vec2{} ? facing.normalized() : to;
     if (charge_dir == Vec2{}) charge_dir = {1, 0};
   } else if (name == "shards") {
-    phase = "volley";
+    phase = Phase::Volley;
     phase_time = FIRST_RING;
     volleys_left = rage ? FIRST_VOLLEYS_ENRAGED : FIRST_VOLLEYS;
   } else if (name == "summon") {
-    _summon();
+    summon();
   } else if (name == "moths") {
-    _release_moths();
+    release_moths();
   } else if (name == "darkness") {
-    if (main && main->darkness) main->darkness->start(rage ? DARKNESS_TIME_ENRAGED : DARKNESS_TIME);
-    if (main) main->play_sfx("forget", semitones(-12.0f));
+    if (world) world->start_darkness(rage ? DARKNESS_TIME_ENRAGED : DARKNESS_TIME);
+    if (world) world->play_sfx("forget", semitones(-12.0f));
   }
 }
 
-void Boss::_fire_ring(bool offset) {
-  if (!main) return;
+void Boss::fire_ring(bool offset) {
+  if (!world) return;
   int n = enraged() ? RING_SHOTS_ENRAGED : RING_SHOTS;
   float half = offset ? 0.5f : 0.0f;
   for (int k = 0; k < n; ++k) {
@@ -132,13 +130,13 @@ void Boss::_fire_ring(bool offset) {
     shot.from = position + dir * (SHARD_START * radius);
     shot.velocity = dir * SHARD_SPEED;
     shot.damage = SHARD_DAMAGE * damage;
-    fire_enemy_shot(*main, shot);
+    world->fire_enemy_shot(shot);
   }
-  main->play_sfx("shoot_ichor_spit", 0.5f);
+  world->play_sfx("shoot_ichor_spit", 0.5f);
 }
 
-void Boss::_release_moths() {
-  if (!main) return;
+void Boss::release_moths() {
+  if (!world) return;
   int n = enraged() ? MOTHS_ENRAGED : MOTHS;
   Rng* rng = general_rng();
   for (int k = 0; k < n; ++k) {
@@ -154,13 +152,13 @@ void Boss::_release_moths() {
     moth.source = moth_source_;
     moth.homing = MOTH_TURN;
     moth.home_time = MOTH_HOMING;
-    fire_enemy_shot(*main, moth);
+    world->fire_enemy_shot(moth);
   }
-  main->play_sfx("shoot_dream_needle", 0.6f);
+  world->play_sfx("shoot_dream_needle", 0.6f);
 }
 
-void Boss::_summon() {
-  if (!main) return;
+void Boss::summon() {
+  if (!world) return;
   int n = enraged() ? SUMMONS_ENRAGED : SUMMONS;
   Rng* rng = general_rng();
   // Four places around the boss; an enraged summon's fifth and sixth come
@@ -169,27 +167,22 @@ void Boss::_summon() {
   for (int k = 0; k < n; ++k) {
     float a = TAU * float(k) / float(SUMMONS) + (rng ? rng->randf_range(0.0f, SUMMON_SPREAD) : 0.0f);
     Vec2 at = arena.clamp_point(position + Vec2::from_angle(a) * (radius + SUMMON_GAP));
-    main->_spawn_enemy("stray_thought", at);
+    world->spawn_thought("stray_thought", at);
   }
-  main->play_sfx("forget", semitones(-5.0f));
+  world->play_sfx("forget", semitones(-5.0f));
 }
 
 void Boss::draw(Canvas& canvas) {
-  if (!main || main->headless()) return;
-  DrawOptions options;
-  if (Settings* s = main->context().settings) {
-    options.reduce_flashing = s->v("reduce_flashing").as_bool();
-    options.colorblind = s->v("colorblind").as_bool();
-  }
-  Art* art = main->context().art;
-  draw_boss(canvas, *this, options, art ? art->white_silhouette(sprite) : nullptr);
+  if (!world || world->headless()) return;
+  Art* art = world->art();
+  draw_boss(canvas, *this, world->draw_options(), art ? art->white_silhouette(sprite) : nullptr);
 }
 
 void draw_boss(Canvas& canvas, const Boss& b, const DrawOptions& options, const Texture* flash_overlay) {
   float r = b.radius * std::min(b.age / GROW_IN, 1.0f);
   float fl = b.flash * (options.reduce_flashing ? 0.35f : 1.0f);
 
-  if (b.phase == "windup") {
+  if (b.phase == Phase::Windup) {
     float k = std::clamp(1.0f - b.phase_time / Boss::WINDUP, 0.0f, 1.0f);
     Vec2 side = b.charge_dir.orthogonal() * (LANE_HALF_WIDTH * r);
     Vec2 reach = b.charge_dir * (Boss::CHARGE_SPEED * Boss::CHARGE_TIME);

@@ -62,22 +62,22 @@ class Boss : public Enemy {
   // The thought set-up (a boss is never an elite), then what a boss brings
   // into the arena: its barely-movable weight, its attack cycle and aura from
   // the kind's row, and its tempo from the level.
-  void setup(const data::EnemyDef& entry, int wave, Player* creature, Main* director,
+  void setup(const data::EnemyDef& entry, int wave, Player* creature, WorldHost* host,
              const data::LevelMods& mods, Rng& general);
 
   bool enraged() const { return hp < 0.5f * max_hp; }
   // Starts one attack of the cycle by name; unknown names do nothing.
-  void _start_attack(std::string_view name);
+  void start_attack(std::string_view name);
 
   void draw(Canvas& canvas) override;
 
  protected:
-  Vec2 _steer(float delta) override;
+  Vec2 steer(float delta) override;
 
  private:
-  void _fire_ring(bool offset);
-  void _release_moths();
-  void _summon();
+  void fire_ring(bool offset);
+  void release_moths();
+  void summon();
 
   std::string moth_source_;  // made once so a swarm allocates no text
 };

@@ -5,10 +5,9 @@
 
 #include "game/creature/player.h"
 #include "game/data/data.h"
-#include "game/run/main.h"
-#include "game/services/settings.h"
 #include "game/thoughts/behaviours.h"
 #include "game/thoughts/enemy_draw.h"
+#include "game/world/world_host.h"
 #include "platform/rng.h"
 
 namespace umbra {
@@ -53,11 +52,11 @@ Behavior behavior_from_text(std::string_view text) {
 
 Enemy::Enemy() : Node("Enemy") {}
 
-void Enemy::setup(const data::EnemyDef& entry, int wave, Player* creature, Main* director,
+void Enemy::setup(const data::EnemyDef& entry, int wave, Player* creature, WorldHost* host,
                   const data::LevelMods& mods, bool elite_flag, Rng& general) {
   def = &entry;
   player = creature;
-  main = director;
+  world = host;
   general_ = &general;
   if (kind.empty()) kind = std::string(entry.id);
 
@@ -85,14 +84,13 @@ void Enemy::setup(const data::EnemyDef& entry, int wave, Player* creature, Main*
   }
   max_hp = hp;
   wobble_seed = general.randf_range(0.0f, TAU);
-  behavior = entry.behavior.empty() ? std::string_view("chase") : entry.behavior;
-  behavior_kind = behavior_from_text(behavior);
+  behavior = behavior_from_text(entry.behavior);
   orbit_dir = general.randf() < 0.5f ? 1 : -1;
   cooldown = general.randf_range(0.5f, 3.2f);
 
-  switch (behavior_kind) {
+  switch (behavior) {
     case Behavior::Orbit:
-      phase = "orbit";
+      phase = Phase::Orbit;
       phase_t = general.randf_range(1.4f, 2.4f);
       break;
     case Behavior::Shield:
@@ -120,8 +118,7 @@ void Enemy::setup(const data::EnemyDef& entry, int wave, Player* creature, Main*
 
 void Enemy::make_fragment() {
   fragment = true;
-  behavior = "chase";
-  behavior_kind = Behavior::Chase;
+  behavior = Behavior::Chase;
   hp = std::max(1.0f, 0.2f * max_hp);
   max_hp = hp;
   radius *= 0.55f;
@@ -130,32 +127,32 @@ void Enemy::make_fragment() {
   value = 0;
 }
 
-bool Enemy::_deals_contact() const {
-  return behavior_kind != Behavior::Burst && behavior_kind != Behavior::Leech;
+bool Enemy::deals_contact() const {
+  return behavior != Behavior::Burst && behavior != Behavior::Leech;
 }
 
 void Enemy::spawn_text_here(std::string_view text, Color col) {
-  if (main) main->spawn_text(position + Vec2{0, -(radius + 6.0f)}, text, col, 20);
+  if (world) world->spawn_text(position + Vec2{0, -(radius + 6.0f)}, text, col, 20);
 }
 
 void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
   if (dead) return;
-  if (behavior_kind == Behavior::Shield && shield_left > 0 && direction != Vec2{} &&
+  if (behavior == Behavior::Shield && shield_left > 0 && direction != Vec2{} &&
       direction.dot(facing) < SHIELD_FRONT_DOT) {
     --shield_left;
     knockback += direction * (BLOCK_PUSH / radius * knockback_resist);
     if (shield_left == 0) {
       spawn_text_here("Cracked", Color{1.0f, 0.75f, 0.45f});
-      if (main) main->play_sfx("enemy_death", 1.5f);
+      if (world) world->play_sfx("enemy_death", 1.5f);
     } else {
       spawn_text_here("Blocked", Color{0.75f, 0.7f, 0.65f});
-      if (main) main->play_sfx("ui_denied", 1.2f);
+      if (world) world->play_sfx("ui_denied", 1.2f);
     }
     return;
   }
   if (forget_time > 0.0f) amount *= FORGOTTEN_HIT;
   // Only the damage still needed counts, never overkill.
-  if (main) main->on_enemy_damaged(source, std::min(amount, std::max(hp, 0.0f)));
+  if (world) world->on_enemy_damaged(source, std::min(amount, std::max(hp, 0.0f)));
   hp -= amount;
   flash = 1.0f;
   knockback += direction * (HIT_PUSH / radius * knockback_resist);
@@ -164,7 +161,7 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
   spawn_text_here(text, Color::white());
 
   if (hp > 0.0f) {
-    if (behavior_kind == Behavior::Blink && cooldown <= 0.0f && forget_time <= 0.0f && player) {
+    if (behavior == Behavior::Blink && cooldown <= 0.0f && forget_time <= 0.0f && player) {
       has_afterimage = true;
       afterimage = position;
       afterimage_t = BLINK_AFTERIMAGE;
@@ -172,17 +169,17 @@ void Enemy::take_hit(float amount, Vec2 direction, std::string_view source) {
       knockback = {};
       cooldown = BLINK_COOLDOWN;
     }
-    if (main) main->play_sfx("enemy_hit", 1.0f);
+    if (world) world->play_sfx("enemy_hit", 1.0f);
     return;
   }
-  if (main) main->play_sfx("enemy_death", 1.0f);
+  if (world) world->play_sfx("enemy_death", 1.0f);
   dead = true;
   remove_from_group("enemies");
-  if (main) {
-    main->on_enemy_killed(position, value, this);
+  if (world) {
+    world->on_enemy_killed(position, value, this);
     // What a thief carried falls at its face value, beside its own reward.
-    if (stolen > 0) main->drop_memories(position, stolen, "absent_mind");
-    if (behavior_kind == Behavior::Split && !fragment) main->spawn_fragments(*this);
+    if (stolen > 0) world->drop_memories(position, stolen, "absent_mind");
+    if (behavior == Behavior::Split && !fragment) world->spawn_fragments(*this);
   }
   queue_free();
 }
@@ -191,8 +188,8 @@ void Enemy::forget(float duration) {
   forget_time = is_boss ? BOSS_FORGET * duration : duration;
   if (general_) wander = random_unit(*general_);
   // A sniper's aim and a panic attack's fuse do not survive being forgotten.
-  if (behavior_kind == Behavior::Sniper || behavior_kind == Behavior::Burst) phase = "";
-  if (phase == "latched") behaviours::let_go(*this);
+  if (behavior == Behavior::Sniper || behavior == Behavior::Burst) phase = Phase::None;
+  if (phase == Phase::Latched) behaviours::let_go(*this);
 }
 
 void Enemy::reveal() {
@@ -200,26 +197,26 @@ void Enemy::reveal() {
   disguised = false;
   add_to_group("enemies");
   flash = 1.0f;
-  phase = "tell";
+  phase = Phase::Tell;
   phase_t = TELL_TIME;
-  if (main) main->play_sfx("shoot_barbed_lash", 0.8f);
+  if (world) world->play_sfx("shoot_barbed_lash", 0.8f);
 }
 
-void Enemy::_vanish() {
+void Enemy::vanish() {
   if (dead) return;
   dead = true;
   remove_from_group("enemies");
   queue_free();
 }
 
-Vec2 Enemy::_steer(float delta) {
+Vec2 Enemy::steer(float delta) {
   if (forget_time > 0.0f) {
     forget_time = tick_down(forget_time, delta);
     return wander * (FORGOTTEN_DRIFT * speed);
   }
   if (!player || !player->active) {
     // Nothing left to cling to.
-    if (phase == "latched") behaviours::let_go(*this);
+    if (phase == Phase::Latched) behaviours::let_go(*this);
     return {};
   }
   return behaviours::steer(*this, delta);
@@ -232,7 +229,7 @@ void Enemy::update(float delta) {
   afterimage_t = tick_down(afterimage_t, delta);
   if (afterimage_t <= 0.0f) has_afterimage = false;
   beam_t = tick_down(beam_t, delta);
-  if (behavior_kind == Behavior::Blink) cooldown = tick_down(cooldown, delta);
+  if (behavior == Behavior::Blink) cooldown = tick_down(cooldown, delta);
 
   if (disguised) {
     reveal_time -= delta;
@@ -242,14 +239,14 @@ void Enemy::update(float delta) {
     return;
   }
 
-  Vec2 v = _steer(delta);
+  Vec2 v = steer(delta);
   if (dead) return;
 
-  if (phase == "latched" && player) {
+  if (phase == Phase::Latched && player) {
     position = player->position + latch_offset;
   } else {
     if (v.length_squared() > 1.0f) {
-      if (behavior_kind == Behavior::Shield && player) {
+      if (behavior == Behavior::Shield && player) {
         float current = facing.angle();
         float goal = (player->position - position).angle();
         float d = angle_difference(current, goal);
@@ -264,11 +261,11 @@ void Enemy::update(float delta) {
     position = arena.clamp_point(position);
   }
 
-  if (behavior_kind == Behavior::Lurk && player)
+  if (behavior == Behavior::Lurk && player)
     modulate.a = behaviours::lurk_opacity(position.distance_to(player->position));
 
-  if (_deals_contact() && forget_time <= 0.0f && player && player->active &&
-      !(behavior_kind == Behavior::Blink && has_afterimage)) {
+  if (deals_contact() && forget_time <= 0.0f && player && player->active &&
+      !(behavior == Behavior::Blink && has_afterimage)) {
     float reach = radius + player->hit_radius;
     // Strictly closer: touching at exactly the sum does not hurt.
     if (position.distance_squared_to(player->position) < reach * reach)
@@ -277,16 +274,11 @@ void Enemy::update(float delta) {
 }
 
 void Enemy::draw(Canvas& canvas) {
-  if (!main || main->headless()) return;
-  GameContext& ctx = main->context();
-  if (!ctx.art) return;
-  DrawOptions options;
-  if (ctx.settings) {
-    options.reduce_flashing = ctx.settings->v("reduce_flashing").as_bool();
-    options.colorblind = ctx.settings->v("colorblind").as_bool();
-  }
+  if (!world || world->headless()) return;
+  Art* art = world->art();
+  if (!art) return;
   Vec2 to_creature = player ? player->global_position() - global_position() : Vec2{};
-  draw_thought(canvas, *ctx.art, *this, options, to_creature);
+  draw_thought(canvas, *art, *this, world->draw_options(), to_creature);
 }
 
 }  // namespace umbra

@@ -18,11 +18,11 @@
 
 namespace umbra {
 
-class Main;
 class Pickup;
 class Player;
 class Rng;
 class Texture;
+class WorldHost;
 
 namespace data {
 struct EnemyDef;
@@ -56,6 +56,25 @@ enum class Behavior : uint8_t {
 };
 Behavior behavior_from_text(std::string_view text);  // Chase for anything unknown
 
+// Where a thought stands in its behaviour's cycle; None between moves (and
+// for behaviours without one). The thought drawing shows the signs of some.
+enum class Phase : uint8_t {
+  None,
+  Orbit,    // orbit: circling
+  Windup,   // orbit and bosses: gathering for the dash or charge
+  Dash,     // orbit: darting in
+  Aim,      // sniper: the aim line before the beam
+  Fuse,     // burst: about to blast
+  Latched,  // leech: clinging and draining
+  Stunned,  // leech: shaken off
+  Flee,     // thief: running with its loot
+  Tell,     // mimic: revealed, about to lunge
+  Lunge,    // mimic
+  Charge,   // bosses: the charge after the windup
+  Volley,   // bosses: firing
+  Chase,    // bosses: plain pursuit between attacks
+};
+
 class Enemy : public Node {
  public:
   static constexpr int FRAGMENTS = 3;
@@ -65,7 +84,7 @@ class Enemy : public Node {
   Enemy();
 
   std::string kind;
-  Main* main = nullptr;
+  WorldHost* world = nullptr;  // the run that holds it; null outside one
   Player* player = nullptr;
   const data::EnemyDef* def = nullptr;
   Rect2 arena{0, 0, 1800, 1200};
@@ -92,9 +111,8 @@ class Enemy : public Node {
   float age = 0.0f;
   float wobble_seed = 0.0f;
   const Texture* sprite = nullptr;
-  std::string_view behavior = "chase";
-  Behavior behavior_kind = Behavior::Chase;
-  std::string_view phase;
+  Behavior behavior = Behavior::Chase;
+  Phase phase = Phase::None;
   float phase_t = 0.0f;
   int orbit_dir = 1;
   Vec2 dash_dir;
@@ -122,15 +140,15 @@ class Enemy : public Node {
 
   // Fixes the stats from the kind's row. Random draws come from `general`,
   // never from the director's own generator.
-  void setup(const data::EnemyDef& entry, int wave, Player* creature, Main* director,
+  void setup(const data::EnemyDef& entry, int wave, Player* creature, WorldHost* host,
              const data::LevelMods& mods, bool elite_flag, Rng& general);
   void make_fragment();
   void take_hit(float amount, Vec2 direction, std::string_view source = {});
   void forget(float duration);
   void reveal();
   // Gone without a kill: no memories, no count.
-  void _vanish();
-  bool _deals_contact() const;
+  void vanish();
+  bool deals_contact() const;
   DangerLine danger_line() const;
 
   void update(float delta) override;
@@ -138,7 +156,7 @@ class Enemy : public Node {
 
  protected:
   // The behaviour's desired velocity; bosses replace it.
-  virtual Vec2 _steer(float delta);
+  virtual Vec2 steer(float delta);
 
  private:
   void spawn_text_here(std::string_view text, Color color);

@@ -170,7 +170,7 @@ void draw_thought(Canvas& canvas, Art& art, const Enemy& e, const DrawOptions& o
 
   // 2. Mimic tell: spiky ring, "!", and the rest drawn shaking.
   bool shaken = false;
-  if (e.phase == "tell") {
+  if (e.phase == Phase::Tell) {
     float k = std::clamp(1.0f - e.phase_t / TELL_TIME, 0.0f, 1.0f);
     float rho = lerpf(2.4f * r, 1.3f * r, k);
     Vec2 ring[16];
@@ -189,11 +189,11 @@ void draw_thought(Canvas& canvas, Art& art, const Enemy& e, const DrawOptions& o
   }
 
   // 3. Orbit windup: a short line toward the creature.
-  if (e.phase == "windup" && to_creature.length_squared() > 0.0f)
+  if (e.phase == Phase::Windup && to_creature.length_squared() > 0.0f)
     canvas.line(creature_dir * r, creature_dir * (4.0f * r), COL_WINDUP, 3.0f);
 
   // 4. Burst fuse: the blast area, and the body swells and flashes.
-  if (e.phase == "fuse") {
+  if (e.phase == Phase::Fuse) {
     float k = std::clamp(1.0f - e.phase_t / FUSE_TIME, 0.0f, 1.0f);
     canvas.circle(Vec2{}, 110.0f, COL_BLAST.faded(0.08f + 0.12f * k), 64);
     canvas.ring(Vec2{}, 110.0f, COL_BLAST_RING.faded(0.5f + 0.4f * k), 2.5f, 64);
@@ -203,7 +203,7 @@ void draw_thought(Canvas& canvas, Art& art, const Enemy& e, const DrawOptions& o
 
   // 5-6. Sniper aim line, then its beam.
   Vec2 aim = e.aim_dir.length_squared() > 1e-8f ? e.aim_dir.normalized() : Vec2{1, 0};
-  if (e.phase == "aim") {
+  if (e.phase == Phase::Aim) {
     bool locked = e.phase_t <= AIM_LOCK_TIME;
     canvas.line(aim * r, aim * 1100.0f, COL_AIM.faded(locked ? 0.9f : 0.45f), locked ? 3.0f : 1.5f);
   }
@@ -214,7 +214,7 @@ void draw_thought(Canvas& canvas, Art& art, const Enemy& e, const DrawOptions& o
   }
 
   // 7. Leech tether.
-  if (e.phase == "latched") canvas.line(Vec2{}, to_creature * 0.6f, COL_TETHER, 4.0f);
+  if (e.phase == Phase::Latched) canvas.line(Vec2{}, to_creature * 0.6f, COL_TETHER, 4.0f);
 
   // 8. Elite marks.
   bool own_elite_art = e.sprite && e.custom_elite_art;
@@ -247,7 +247,7 @@ void draw_thought(Canvas& canvas, Art& art, const Enemy& e, const DrawOptions& o
     Color tint = Color::white().lerp(Color{3, 3, 3, 1}, std::clamp(fl, 0.0f, 1.0f));
     if (e.elite && !e.custom_elite_art) tint = tint * Color{1.15f, 0.9f, 0.8f};
     if (forgotten) tint = tint * Color{0.6f, 0.55f, 1.0f, 0.8f};
-    if (e.behavior == "shield" && e.shield_left <= 0) tint = tint * Color{0.8f, 0.75f, 0.7f};
+    if (e.behavior == Behavior::Shield && e.shield_left <= 0) tint = tint * Color{0.8f, 0.75f, 0.7f};
     float stretch = 1.0f + 0.05f * std::sin(8.0f * e.age + e.wobble_seed);
     canvas.push_transform(Transform2D::make(Vec2{}, 0.0f, Vec2{1.0f, stretch}));
     Art::draw_fitted(canvas, e.sprite, Vec2{}, 2.8f * r, tint, facing.x < 0.0f);
@@ -262,7 +262,7 @@ void draw_thought(Canvas& canvas, Art& art, const Enemy& e, const DrawOptions& o
     if (forgotten) question_mark(canvas, Vec2{0, -1.4f * r - 10.0f});
   } else {
     // 10. Shield arc, only on drawn shapes and while blocks remain.
-    if (e.behavior == "shield" && e.shield_left > 0) {
+    if (e.behavior == Behavior::Shield && e.shield_left > 0) {
       float a = facing.angle();
       canvas.arc(Vec2{}, 1.25f * r, a - 0.9f, a + 0.9f, COL_SHIELD, 5.0f);
     }

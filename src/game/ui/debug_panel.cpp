@@ -137,7 +137,7 @@ void DebugPanel::update(float) {
 }
 
 void DebugPanel::shop_changed() {
-  if (main_.state == Main::State::SHOP && main_.on_shop_changed) main_.on_shop_changed();
+  if (main_.state == Main::State::SHOP) main_.shop_changed.emit();
 }
 
 void DebugPanel::spawn(int n) {
@@ -153,12 +153,12 @@ void DebugPanel::spawn(int n) {
   for (int i = 0; i < n; ++i) {
     float dist = rng.randf_range(SPAWN_NEAR, SPAWN_FAR);
     Vec2 at = main_.player->position + Vec2::from_angle(rng.randf() * TAU) * dist;
-    main_._spawn_enemy(kinds[size_t(pick)], Main::ARENA.clamp_point(at), elite);
+    main_.spawn_enemy(kinds[size_t(pick)], Main::ARENA.clamp_point(at), elite);
   }
 }
 
 void DebugPanel::spawn_boss(std::string_view kind) {
-  if (main_._boss_alive()) return;
+  if (main_.bosses.alive()) return;
   main_.spawn_boss(kind);
 }
 
@@ -186,7 +186,7 @@ void DebugPanel::set_purse(int value) {
 }
 
 void DebugPanel::give_lock() {
-  sat_add_to(main_.locks, 1);
+  sat_add_to(main_.shop.locks, 1);
   shop_changed();
 }
 
@@ -194,7 +194,7 @@ void DebugPanel::give_weapon() {
   auto ids = data::weapon_ids();
   int pick = weapon_picker ? weapon_picker->selected() : -1;
   if (pick < 0 || pick >= int(ids.size())) return;
-  main_._give_weapon(ids[size_t(pick)]);
+  main_.give_weapon(ids[size_t(pick)]);
 }
 
 void DebugPanel::give_item() {

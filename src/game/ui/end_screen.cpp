@@ -47,9 +47,9 @@ EndScreenParts build_end_screen(Main& m, bool won, bool level_unlocked) {
     std::snprintf(b, sizeof b, "Level %d Unlocked", m.level + 1);
     col->add_child(ui::fitted(b, 24, ui::GOOD, room))->set_name("Unlocked");
   }
-  if (!m.run_unlocks.empty()) {
+  if (!m.shop.unlocks.empty()) {
     std::string names;
-    for (const std::string& id : m.run_unlocks) {
+    for (const std::string& id : m.shop.unlocks) {
       const data::WeaponDef* w = data::weapon(id);
       if (!names.empty()) names += ", ";
       names += w ? std::string(w->name) : id;

@@ -9,9 +9,13 @@
 #include "game/run/main.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
+#include "game/ui/boss_outro.h"
+#include "game/ui/debug_panel.h"
 #include "game/ui/end_screen.h"
 #include "game/ui/focus_links.h"
+#include "game/ui/how_to_popup.h"
 #include "game/ui/pause_button.h"
+#include "game/ui/pause_menu.h"
 #include "game/ui/scaled_layer.h"
 #include "game/ui/shop_screen.h"
 #include "game/ui/thought_picture.h"
@@ -238,7 +242,33 @@ Color offer_tier_color(std::string_view kind, int tier) {
 
 // --- building ------------------------------------------------------------------------
 
-Hud::Hud(Main& main) : Node("Hud"), main_(main) { _build_ui(); }
+Hud::Hud(Main& main) : Node("Hud"), main_(main) {
+  _build_ui();
+  // The run announces; the HUD shows.
+  main_.state_changed.connect(*this, [this](Main::State s) {
+    switch (s) {
+      case Main::State::WAVE: on_wave_started(); break;
+      case Main::State::WON: _show_end(true, main_.new_level_unlocked); break;
+      case Main::State::DEAD: _show_end(false, false); break;
+      default: break;  // the shop screen follows shop_changed
+    }
+  });
+  main_.banner_shown.connect(*this, [this](const Banner& b) { _banner(b.text, b.color, b.hold, b.kinds); });
+  main_.shop_changed.connect(*this, [this] { _show_shop(); });
+  main_.pause_changed.connect(*this, [this](bool open) { show_pause_menu(open); });
+  main_.how_to_shown.connect(*this, [this] { show_how_to(); });
+  main_.debug_panel_toggled.connect(*this, [this] { toggle_debug_panel(); });
+  // A turn lays the HUD out again, and a shop on screen is built anew for the new shape.
+  if (Settings* st = main_.context().settings)
+    st->orientation_changed.connect(*this, [this](bool) {
+      _apply_orientation_layout();
+      if (main_.state == Main::State::SHOP && overlay) _show_shop();
+    });
+  main_.boss_fell.connect(*this, [this](std::string_view name) {
+    show_boss_outro(*hud_layer->root(),
+                    {.boss_name = std::string(name), .reduce_flashing = main_.draw_options().reduce_flashing});
+  });
+}
 Hud::~Hud() = default;
 
 void Hud::_build_ui() {
@@ -442,10 +472,10 @@ void Hud::_update_hud() {
     std::snprintf(buf_, sizeof buf_, "Memories: %d", main_.shards);
     set_label(shard_label, buf_);
   }
-  if (main_.locks != shown_.locks) {
-    shown_.locks = main_.locks;
-    lock_hud->set_visible(main_.locks >= 1);
-    if (main_.locks > 1) std::snprintf(buf_, sizeof buf_, "x%d", main_.locks);
+  if (main_.shop.locks != shown_.locks) {
+    shown_.locks = main_.shop.locks;
+    lock_hud->set_visible(main_.shop.locks >= 1);
+    if (main_.shop.locks > 1) std::snprintf(buf_, sizeof buf_, "x%d", main_.shop.locks);
     else buf_[0] = '\0';
     set_label(lock_hud_count, buf_);
   }
@@ -468,14 +498,14 @@ void Hud::_update_hud() {
       timer_label->add_color_override("font_color", red ? COUNTDOWN_RED : Color::white());
     }
   }
-  bool boss_alive = main_._boss_alive();
+  bool boss_alive = main_.bosses.alive();
   if (boss_alive != shown_.boss) {
     shown_.boss = boss_alive;
     boss_name->set_visible(boss_alive);
     boss_bar->set_visible(boss_alive);
   }
   if (boss_alive) {
-    const Enemy* b = main_.boss.get();
+    const Enemy* b = main_.bosses.boss.get();
     if (b->max_hp != shown_.boss_max || b->hp != shown_.boss_hp) {
       shown_.boss_max = b->max_hp;
       shown_.boss_hp = b->hp;
@@ -657,7 +687,7 @@ void Hud::_show_shop() {
   for (Control* b : {static_cast<Control*>(lock_btn), static_cast<Control*>(reroll_btn),
                      static_cast<Control*>(start_btn), static_cast<Control*>(afford_check)})
     if (b) bottom.push_back(b);
-  Control* down = main_.lock_picking && !bottom.empty() ? bottom.front() : start_btn;
+  Control* down = main_.shop.lock_picking && !bottom.empty() ? bottom.front() : start_btn;
   if (!cards.empty()) ui::link_row(cards, nullptr, down);
   ui::link_row(bottom, cards.empty() ? nullptr : cards.front(), nullptr);
   if (!cards.empty()) ui::remember_focus(cards, bottom, Side::Top);
@@ -675,17 +705,21 @@ void Hud::_show_shop() {
 
 void Hud::apply_refocus() {
   if (main_.state != Main::State::SHOP || !overlay) return;
-  std::string& which = main_._refocus;
+  ShopFocus& which = main_.shop.refocus;
   Control* target = start_btn;
-  if (which == "reroll") target = reroll_btn;
-  else if (which == "lock" && lock_btn) target = lock_btn;
-  else if (!which.empty() && std::isdigit(static_cast<unsigned char>(which[0]))) {
-    size_t i = size_t(std::atoi(which.c_str()));
-    if (i < _card_buttons.size()) target = _card_buttons[i];
+  switch (which.target) {
+    case ShopFocus::Target::Reroll: target = reroll_btn; break;
+    case ShopFocus::Target::Lock:
+      if (lock_btn) target = lock_btn;
+      break;
+    case ShopFocus::Target::Card:
+      if (which.card >= 0 && size_t(which.card) < _card_buttons.size()) target = _card_buttons[size_t(which.card)];
+      break;
+    case ShopFocus::Target::None: break;
   }
   // A disabled target still shows where the player was.
   if (target) target->grab_focus();
-  which.clear();
+  which = {};
 }
 
 void Hud::_show_end(bool won, bool level_unlocked) {
@@ -702,6 +736,47 @@ void Hud::_show_end(bool won, bool level_unlocked) {
   overlay_size_ = hud_layer->root()->size();
   ui::link_row({try_again_btn, main_menu_btn});
   if (tree()) tree()->call_deferred(*this, [this] { if (try_again_btn) try_again_btn->grab_focus(); });
+}
+
+void Hud::show_pause_menu(bool open) {
+  if (open) {
+    _update_hud();  // the paused frame shows the run as it stands
+    focus_before_pause_ = hud_layer->root()->focus_owner();
+    pause_menu = pause_layer->root()->add_child(std::make_unique<PauseMenu>(main_));
+    return;
+  }
+  if (PauseMenu* pm = pause_menu.get()) {
+    pm->hide();
+    pm->queue_free();
+  }
+  pause_menu.reset();
+  if (main_.state != Main::State::SHOP || !tree()) {
+    focus_before_pause_.reset();
+    return;
+  }
+  tree()->call_deferred(*this, [this] {
+    Control* back = focus_before_pause_.get();
+    focus_before_pause_.reset();
+    if (back && back->can_take_focus() && !back->is_queued_for_deletion()) back->grab_focus();
+    else if (!_card_buttons.empty()) _card_buttons.front()->grab_focus();
+  });
+}
+
+void Hud::show_how_to() {
+  _update_hud();
+  auto popup = std::make_unique<HowToPopup>(main_.context().settings);
+  popup->closed.connect(*this, [this] { main_.how_to_closed(); });
+  how_to = pause_layer->root()->add_child(std::move(popup));
+}
+
+void Hud::toggle_debug_panel() {
+  if (DebugPanel* open = debug_panel.get()) {
+    open->queue_free();
+    debug_panel.reset();
+    return;
+  }
+  // The panel lives in the pause layer so it works while the game is paused.
+  debug_panel = pause_layer->root()->add_child(std::make_unique<DebugPanel>(main_));
 }
 
 void Hud::on_wave_started() {

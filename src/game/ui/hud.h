@@ -5,8 +5,10 @@
 // layers: the HUD layer, and the pause layer (20) that keeps running during
 // the game-wide pause for the pause menu and the how-to popup.
 //
-// Built once by the run director (never in headless runs) as its child and
-// lives as long as it. `_update_hud` runs every frame but only touches
+// Built once by the game screen (never in headless runs) as its child and
+// lives as long as it. It follows the run through the director's signals
+// (state_changed, banner_shown, shop_changed, boss_fell) and lays itself out
+// again when the device turns; the director never calls it. `_update_hud` runs every frame but only touches
 // widgets whose shown value changed, so an unchanged HUD never lays out
 // again and a steady frame allocates nothing. Main thread only.
 #pragma once
@@ -24,7 +26,10 @@
 
 namespace umbra {
 
+class DebugPanel;
+class HowToPopup;
 class Main;
+class PauseMenu;
 class ScaledLayer;
 class PauseButton;
 struct Banner;
@@ -101,6 +106,10 @@ class Hud : public Node {
   CheckBox* afford_check = nullptr;
   Button* try_again_btn = nullptr;
   Button* main_menu_btn = nullptr;
+  // The popups over the paused game, in the pause layer (null when closed).
+  NodeRef<PauseMenu> pause_menu;
+  NodeRef<HowToPopup> how_to;
+  NodeRef<DebugPanel> debug_panel;  // the developer's panel, while open
 
   // Seconds left on each ability's cooldown as the buttons last showed it
   // (read from the creature at every refresh). A press calls the creature's
@@ -137,9 +146,13 @@ class Hud : public Node {
 
  private:
   void place_banner();
+  void show_pause_menu(bool open);
+  void show_how_to();
+  void toggle_debug_panel();
   void set_label(Label* l, const char* text);
 
   Main& main_;
+  NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes
   bool refocus_pending_ = false;
   float banner_lift_ = 0.0f;
   float laid_out_width_ = -1.0f;  // the root's width the top row was placed for

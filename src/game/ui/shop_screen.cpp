@@ -65,22 +65,22 @@ std::string _loadout_text(const Main& m) {
 }
 
 std::string card_button_text(const Main& m, int i) {
-  const Offer& o = m.shop_offers[size_t(i)];
+  const Offer& o = m.shop.offers[size_t(i)];
   if (o.sold) return "Sold";
-  if (m.lock_picking) return o.locked ? "Locked" : "Lock";
-  if (o.kind == "weapon" && m._weapons_full()) return "Tentacles Full";
+  if (m.shop.lock_picking) return o.locked ? "Locked" : "Lock";
+  if (o.kind == "weapon" && m.weapons_full()) return "Tentacles Full";
   return format("Buy  %d", o.cost);
 }
 
 bool card_button_disabled(const Main& m, int i) {
-  const Offer& o = m.shop_offers[size_t(i)];
+  const Offer& o = m.shop.offers[size_t(i)];
   if (o.sold) return true;
-  if (m.lock_picking) return o.locked;
-  return m.shards < o.cost || (o.kind == "weapon" && m._weapons_full());
+  if (m.shop.lock_picking) return o.locked;
+  return m.shards < o.cost || (o.kind == "weapon" && m.weapons_full());
 }
 
 std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
-  const Offer& o = m.shop_offers[size_t(i)];
+  const Offer& o = m.shop.offers[size_t(i)];
   Art* art = m.context().art;
   bool weapon = o.kind == "weapon";
   const data::WeaponDef* wdef = weapon ? data::weapon(o.id) : nullptr;
@@ -175,10 +175,10 @@ ShopScreenParts build_shop_screen(Main& m) {
   purse->set_name("Purse");
   purse->v_size_flags = SIZE_SHRINK_CENTER;
 
-  if (m.lock_picking) {
+  if (m.shop.lock_picking) {
     add_label(c, ui::fitted(LOCK_PICK_NOTE, 17, Hud::LOCK_COLOR, room))->set_name("Note");
-  } else if (!m.shop_note.empty()) {
-    add_label(c, ui::fitted(m.shop_note, 17, ui::GOOD, room))->set_name("Note");
+  } else if (!m.shop.note.empty()) {
+    add_label(c, ui::fitted(m.shop.note, 17, ui::GOOD, room))->set_name("Note");
   }
 
   if (auto coming = _coming_line(m, data::new_enemies_at(m.wave + 1))) {
@@ -186,7 +186,7 @@ ShopScreenParts build_shop_screen(Main& m) {
     c->add_child(std::move(coming));
   }
 
-  int n = int(m.shop_offers.size());
+  int n = int(m.shop.offers.size());
   // The cards' scroll area: sized below, once the rest of the column is known.
   ScrollContainer* card_area = nullptr;
   Control* card_parent = c;
@@ -201,7 +201,7 @@ ShopScreenParts build_shop_screen(Main& m) {
     panel->add_style_override("panel", ui::box(CARD_FILL, EMPTY_BORDER, 10, 18));
     panel->h_size_flags = SIZE_SHRINK_CENTER;
     std::string text = "Nothing you can afford yet.\nSave up for the next wave";
-    text += m.shards >= m.reroll_cost ? ", or reroll." : ".";
+    text += m.shards >= m.shop.reroll_cost ? ", or reroll." : ".";
     add_label(panel, ui::label(text, 19, ui::TEXT, HAlign::Center));
     out.cards = panel;
   } else {
@@ -234,8 +234,8 @@ ShopScreenParts build_shop_screen(Main& m) {
   auto* bottom = c->add<HBoxContainer>("Bottom");
   bottom->set_separation(16);
   bottom->set_alignment(BoxAlign::Center);
-  if (m.locks > 0 || m.lock_picking) {
-    auto lock = ui::button(m.locks > 1 ? format("x%d", m.locks) : std::string(), [&m] { m._toggle_lock_pick(); }, 18,
+  if (m.shop.locks > 0 || m.shop.lock_picking) {
+    auto lock = ui::button(m.shop.locks > 1 ? format("x%d", m.shop.locks) : std::string(), [&m] { m.toggle_lock_pick(); }, 18,
                            {62, 50});
     if (TextureRef t = sprite_ref(art, "icons/lock")) {
       lock->set_icon(t);
@@ -244,17 +244,17 @@ ShopScreenParts build_shop_screen(Main& m) {
       lock->set_text("Lock");
     }
     lock->set_toggle_mode(true);
-    lock->set_pressed_no_signal(m.lock_picking);
-    lock->tooltip_text = m.lock_picking ? "Put the Lock back" : "Lock: keep one card for the next wave";
+    lock->set_pressed_no_signal(m.shop.lock_picking);
+    lock->tooltip_text = m.shop.lock_picking ? "Put the Lock back" : "Lock: keep one card for the next wave";
     lock->set_name("LockButton");
     out.lock_btn = bottom->add_child(std::move(lock));
   }
-  auto reroll = ui::button(format("Reroll (%d)", m.reroll_cost), [&m] { m._reroll(); }, 20, {170, 50});
-  reroll->set_disabled(m.shards < m.reroll_cost || m.lock_picking);
+  auto reroll = ui::button(format("Reroll (%d)", m.shop.reroll_cost), [&m] { m.reroll(); }, 20, {170, 50});
+  reroll->set_disabled(m.shards < m.shop.reroll_cost || m.shop.lock_picking);
   reroll->set_name("Reroll");
   out.reroll_btn = bottom->add_child(std::move(reroll));
-  auto start = ui::button(format("Start Wave %d", m.wave + 1), [&m] { m._start_wave(); }, 20, {190, 50});
-  start->set_disabled(m.lock_picking);
+  auto start = ui::button(format("Start Wave %d", m.wave + 1), [&m] { m.start_wave(); }, 20, {190, 50});
+  start->set_disabled(m.shop.lock_picking);
   start->set_name("StartWave");
   out.start_btn = bottom->add_child(std::move(start));
 

@@ -27,7 +27,7 @@ class ThoughtPicture : public Control {
     thought_.radius = float(def.radius);
     thought_.color = def.color;
     thought_.shape = def.shape.empty() ? std::string_view("circle") : def.shape;
-    thought_.behavior = def.behavior;
+    thought_.behavior = behavior_from_text(def.behavior);
     thought_.is_boss = def.boss;
     thought_.age = 1.0f;
     thought_.facing = {0, 1};
