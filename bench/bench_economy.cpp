@@ -80,7 +80,7 @@ struct BusyArena {
     ctx.has_seed = true;
     ctx.seed = 5;
     ctx.rng = &general;
-    main = static_cast<Main*>(tree.root()->add_child(std::make_unique<Main>(ctx, MainOptions{.autostart = false})));
+    main = tree.root()->add_child(std::make_unique<Main>(ctx, MainOptions{.autostart = false}));
     main->use_joystick = false;
     Player& p = *main->player;
     p.sim_immortal = true;

@@ -47,7 +47,7 @@ Menu build_menu(Control* root) {
     col->add_child(ui::label(buf, 18, ui::ACCENT));
     col->add_child(ui::wrapped("Fires a slow bolt that splits on a hit, twice as often when hurt.", 14, ui::MUTED, 120));
     std::snprintf(buf, sizeof buf, "%d", 10 + i * 7);
-    m.values.push_back(static_cast<Label*>(col->add_child(ui::label(buf, 16))));
+    m.values.push_back(col->add_child(ui::label(buf, 16)));
     col->add_child(ui::button("Buy", {}, 16, {0, 40}));
     m.all_containers.push_back(col);
   }

@@ -34,8 +34,8 @@ class Gallery : public Node {
     left->add_child(ui::label("Buttons", 22, ui::ACCENT));
     auto* row = left->add<HBoxContainer>();
     row->set_separation(12);
-    auto* play = static_cast<Button*>(row->add_child(ui::button("Play")));
-    auto* off = static_cast<Button*>(row->add_child(ui::button("Locked")));
+    auto* play = row->add_child(ui::button("Play"));
+    auto* off = row->add_child(ui::button("Locked"));
     off->set_disabled(true);
     row->add_child(ui::danger_button("Erase", {}));
     left->add_child(ui::hsep());

@@ -103,7 +103,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   Sfx* sfx = sfx_.get();
   music_keys_ = std::make_unique<MusicKeyShift>(*music_);
   sfx_->set_key_source(music_keys_.get());
-  ui::set_sound_player([sfx](std::string_view id) { sfx->play(id); });
+  set_ui_sound_player(app.tree(), [sfx](std::string_view id) { sfx->play(id); });
 
   context_.settings = settings_.get();
   context_.music = music_.get();
@@ -143,7 +143,8 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   // stick held past its dead zone sends a stream of axis events: only the
   // first of a push moves the focus.
   InputMap* actions = &app.actions();
-  set_ui_actions(app.tree(), UiActions{[actions](const InputEvent& e, std::string_view action) {
+  set_ui_actions(app.tree(), UiActions{[actions](const InputEvent& e, UiAction ui_action) {
+                   std::string_view action = ui_action_name(ui_action);
                    if (e.type == InputType::PadAxis)
                      return actions->is_action(e, action) && actions->is_action_just_pressed(action);
                    return actions->is_action_pressed_event(e, action);
@@ -163,7 +164,7 @@ Game::~Game() {
   if (Node* overlay = overlay_.get()) app_.services_root()->remove_child(overlay);
   if (Node* step = music_step_.get()) app_.services_root()->remove_child(step);
   if (Node* card = now_playing_.get()) app_.services_root()->remove_child(card);
-  ui::set_sound_player(nullptr);
+  set_ui_sound_player(app_.tree(), nullptr);
   sfx_.reset();
   if (Mixer* mixer = app_.audio()) mixer->set_buses(nullptr);
 }

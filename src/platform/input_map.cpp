@@ -4,12 +4,10 @@
 #include <cmath>
 
 #include "platform/keys.h"
+#include "platform/pad_buttons.h"
 
 namespace umbra {
 namespace {
-
-constexpr int32_t DPAD_UP = 11, DPAD_DOWN = 12, DPAD_LEFT = 13, DPAD_RIGHT = 14;
-constexpr int32_t LEFT_X = 0, LEFT_Y = 1;
 
 const std::vector<ActionEvent> NO_EVENTS;
 
@@ -22,11 +20,15 @@ InputMap::InputMap() {
   };
   // The menus' own keys; the game adds its movement keys and pad buttons.
   const Default defaults[] = {
-      {UI_UP, {ActionEvent::key(KEY_UP), ActionEvent::pad_button(DPAD_UP), ActionEvent::pad_axis(LEFT_Y, -1)}},
-      {UI_DOWN, {ActionEvent::key(KEY_DOWN), ActionEvent::pad_button(DPAD_DOWN), ActionEvent::pad_axis(LEFT_Y, 1)}},
-      {UI_LEFT, {ActionEvent::key(KEY_LEFT), ActionEvent::pad_button(DPAD_LEFT), ActionEvent::pad_axis(LEFT_X, -1)}},
+      {UI_UP,
+       {ActionEvent::key(KEY_UP), ActionEvent::pad_button(PAD_DPAD_UP), ActionEvent::pad_axis(PAD_AXIS_LEFT_Y, -1)}},
+      {UI_DOWN,
+       {ActionEvent::key(KEY_DOWN), ActionEvent::pad_button(PAD_DPAD_DOWN), ActionEvent::pad_axis(PAD_AXIS_LEFT_Y, 1)}},
+      {UI_LEFT,
+       {ActionEvent::key(KEY_LEFT), ActionEvent::pad_button(PAD_DPAD_LEFT), ActionEvent::pad_axis(PAD_AXIS_LEFT_X, -1)}},
       {UI_RIGHT,
-       {ActionEvent::key(KEY_RIGHT), ActionEvent::pad_button(DPAD_RIGHT), ActionEvent::pad_axis(LEFT_X, 1)}},
+       {ActionEvent::key(KEY_RIGHT), ActionEvent::pad_button(PAD_DPAD_RIGHT),
+        ActionEvent::pad_axis(PAD_AXIS_LEFT_X, 1)}},
       {UI_ACCEPT, {ActionEvent::key(KEY_ENTER), ActionEvent::key(KEY_KP_ENTER), ActionEvent::key(KEY_SPACE)}},
       {UI_CANCEL, {ActionEvent::key(KEY_ESCAPE)}},
       {UI_FOCUS_NEXT, {ActionEvent::key(KEY_TAB, 0, true)}},

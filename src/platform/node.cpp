@@ -21,13 +21,12 @@ Node::~Node() {
   }
 }
 
-Node* Node::add_child(std::unique_ptr<Node> child) {
+void Node::attach_child(std::unique_ptr<Node> child) {
   assert(child && !child->parent_ && "add_child: null or already parented node");
   Node* raw = child.get();
   raw->parent_ = this;
   children_.push_back(std::move(child));
   if (tree_) raw->set_tree(tree_);
-  return raw;
 }
 
 std::unique_ptr<Node> Node::remove_child(Node* child) {
@@ -182,18 +181,21 @@ void SceneTree::process(float real_delta) {
   elapsed_ += real_delta;
   ++frame_;
   ++walking_;
-  update_node(root_.get(), delta_, true);
+  update_node(root_.get(), delta_, ProcessMode::Pausable);
   --walking_;
   tweens_->process(delta_, unscaled_delta_);
   flush_deferred();
   flush_free();
 }
 
-void SceneTree::update_node(Node* node, float delta, bool) {
-  if (node->can_process()) node->update(delta);
+void SceneTree::update_node(Node* node, float delta, ProcessMode inherited) {
+  ProcessMode mode = node->process_mode_ == ProcessMode::Inherit ? inherited : node->process_mode_;
+  // The pause is read per node: an update may turn it on or off mid-walk.
+  bool can = mode == ProcessMode::Always || (mode == ProcessMode::Pausable && !paused_);
+  if (can) node->update(delta);
   // Children added during this walk wait for the next frame.
   size_t n = node->children_.size();
-  for (size_t i = 0; i < n && i < node->children_.size(); ++i) update_node(node->children_[i].get(), delta, true);
+  for (size_t i = 0; i < n && i < node->children_.size(); ++i) update_node(node->children_[i].get(), delta, mode);
 }
 
 void SceneTree::collect(Node* node, const Transform2D& parent_xform, Color parent_modulate, int parent_z,
@@ -268,20 +270,23 @@ void SceneTree::draw(Canvas& canvas) {
 }
 
 void SceneTree::dispatch_input(const InputEvent& event) {
+  assert(!dispatching_ && "dispatch_input from inside an input handler: queue the event instead");
+  dispatching_ = true;
   collect_all(false);
   // Copy the order: handlers may add or free nodes (freeing is deferred, so
-  // pointers stay valid until the frame's end).
-  std::vector<Node*> order;
-  order.reserve(items_.size());
-  for (auto it = items_.rbegin(); it != items_.rend(); ++it) order.push_back(it->node);
-  std::vector<std::weak_ptr<void>> lives;
-  lives.reserve(order.size());
-  for (Node* n : order) lives.push_back(n->life_token());
-  for (size_t i = 0; i < order.size() && !event.handled; ++i)
-    if (!lives[i].expired() && order[i]->is_inside_tree() && order[i]->can_process()) order[i]->input(event);
-  for (size_t i = 0; i < order.size() && !event.handled; ++i)
-    if (!lives[i].expired() && order[i]->is_inside_tree() && order[i]->can_process())
-      order[i]->unhandled_input(event);
+  // pointers stay valid until the frame's end, and the life token tells).
+  input_targets_.clear();
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) input_targets_.push_back({it->node, it->node->life_token()});
+  auto reachable = [](const InputTarget& t) {
+    return !t.life.expired() && t.node->is_inside_tree() && t.node->can_process();
+  };
+  for (size_t i = 0; i < input_targets_.size() && !event.handled; ++i)
+    if (reachable(input_targets_[i])) input_targets_[i].node->input(event);
+  for (size_t i = 0; i < input_targets_.size() && !event.handled; ++i)
+    if (reachable(input_targets_[i])) input_targets_[i].node->unhandled_input(event);
+  // Keeps the capacity, lets go of the life tokens.
+  input_targets_.clear();
+  dispatching_ = false;
 }
 
 const std::vector<Node*>& SceneTree::group(std::string_view name) const {

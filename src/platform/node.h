@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cassert>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,11 +45,16 @@ class Node : public Trackable {
   Node& operator=(const Node&) = delete;
 
   // --- hierarchy ---------------------------------------------------------
-  // Takes ownership; returns the raw child for convenience.
-  Node* add_child(std::unique_ptr<Node> child);
+  // Takes ownership; returns the child as the type it was handed in as.
+  template <std::derived_from<Node> T>
+  T* add_child(std::unique_ptr<T> child) {
+    T* raw = child.get();
+    attach_child(std::move(child));
+    return raw;
+  }
   template <class T, class... A>
   T* add(A&&... args) {
-    return static_cast<T*>(add_child(std::make_unique<T>(std::forward<A>(args)...)));
+    return add_child(std::make_unique<T>(std::forward<A>(args)...));
   }
   // Detaches a child and hands it back (not while the tree walks).
   std::unique_ptr<Node> remove_child(Node* child);
@@ -80,7 +86,8 @@ class Node : public Trackable {
   // --- processing --------------------------------------------------------
   void set_process_mode(ProcessMode mode) { process_mode_ = mode; }
   ProcessMode process_mode() const { return process_mode_; }
-  // Whether update and input reach this node now (pause and mode).
+  // Whether update and input reach this node now (pause and mode). Walks to
+  // the root; the frame's update walk works the answer out top-down instead.
   bool can_process() const;
 
   // --- transform and look ------------------------------------------------
@@ -103,10 +110,6 @@ class Node : public Trackable {
   // Layer number of the nearest CanvasLayer above (0 for the world).
   int canvas_layer() const;
 
-  // Requests a draw pass; nodes draw every frame anyway, this exists for
-  // clarity at call sites that change looks.
-  void queue_redraw() {}
-
   // --- events ------------------------------------------------------------
   Signal<> tree_exiting;
 
@@ -127,6 +130,7 @@ class Node : public Trackable {
 
  private:
   friend class SceneTree;
+  void attach_child(std::unique_ptr<Node> child);
   void set_tree(SceneTree* tree);
 
   std::string name_;
@@ -245,7 +249,9 @@ class SceneTree {
   void queue_node_free(Node* node);
   void flush_deferred();
   void flush_free();
-  void update_node(Node* node, float delta, bool parent_can);
+  // `inherited` is the mode of the nearest ancestor that does not inherit
+  // (Pausable above the root), so no node walks up to find its own.
+  void update_node(Node* node, float delta, ProcessMode inherited);
 
   struct DrawItem {
     Node* node;
@@ -295,6 +301,13 @@ class SceneTree {
   std::vector<DrawItem> items_;
   std::vector<LayerRoot> layer_roots_;
   uint32_t order_counter_ = 0;
+  // The order one event visits nodes in; reused so delivering an event does not allocate.
+  struct InputTarget {
+    Node* node;
+    std::weak_ptr<void> life;
+  };
+  std::vector<InputTarget> input_targets_;
+  bool dispatching_ = false;
 };
 
 }  // namespace umbra

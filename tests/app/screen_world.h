@@ -81,7 +81,6 @@ struct ScreenWorld {
     ctx.show_title = [] {};
     ctx.quit = [] {};
     tree.set_view_size(view);
-    ui::set_sound_player({});
   }
   ~ScreenWorld() {
     // Screens hold references to the services: they go first.

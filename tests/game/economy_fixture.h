@@ -31,7 +31,7 @@ struct Screen {
     ctx.seed = seed;
     ctx.rng = &general;
     ctx.profile = profile;
-    main = static_cast<Main*>(tree.root()->add_child(std::make_unique<Main>(ctx, MainOptions{.autostart = autostart})));
+    main = tree.root()->add_child(std::make_unique<Main>(ctx, MainOptions{.autostart = autostart}));
     // The tests steer and aim the creature themselves.
     main->use_joystick = false;
     main->sfx_played.connect([this](std::string_view id, float pitch) { 

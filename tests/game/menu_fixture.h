@@ -87,9 +87,8 @@ struct MenuWorld {
     ctx.show_title = [this] { ++titles_shown; };
     ctx.quit = [this] { ++quits; };
     tree.set_view_size(o.view);
-    ui::set_sound_player([this](std::string_view id) { ui_sounds.emplace_back(id); });
+    set_ui_sound_player(tree, [this](std::string_view id) { ui_sounds.emplace_back(id); });
   }
-  ~MenuWorld() { ui::set_sound_player({}); }
 
   void frame(float dt = 1.0f / 60.0f) { tree.process(dt); }
   void run(float seconds) {

@@ -70,10 +70,9 @@ struct OptionsRig {
     ctx.profile = &profile;
     ctx.music = music;
     ctx.show_game = [this] { ++games; };
-    ui::set_sound_player([this](std::string_view id) { sounds.emplace_back(id); });
+    set_ui_sound_player(tree, [this](std::string_view id) { sounds.emplace_back(id); });
     layer = tree.root()->add<ScaledLayer>(&settings, 2);
   }
-  ~OptionsRig() { ui::set_sound_player({}); }
 
   void open(OptionsHost opener, std::string_view tab) {
     OptionsScreen::last_tab = 0;

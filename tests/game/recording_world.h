@@ -73,7 +73,7 @@ struct RecordingWorld : WorldHost {
     auto e = std::make_unique<Enemy>();
     e->setup(*def, wave, player, this, mods, elite, general);
     e->position = pos;
-    return static_cast<Enemy*>(thoughts->add_child(std::move(e)));
+    return thoughts->add_child(std::move(e));
   }
   Pickup* memory(Vec2 pos, int value) {
     auto* p = floor->add<Pickup>();
@@ -108,7 +108,7 @@ struct RecordingWorld : WorldHost {
   int crowd_room() const override { return room; }
   EnemyProjectile* fire_enemy_shot(const EnemyShotDesc& desc) override {
     shots_fired.push_back(desc);
-    return static_cast<EnemyProjectile*>(shots->add_child(make_enemy_shot(desc, player, {0, 0, 1800, 1200}, nullptr)));
+    return shots->add_child(make_enemy_shot(desc, player, {0, 0, 1800, 1200}, nullptr));
   }
   Player* creature() const override { return player; }
   void on_enemy_killed(Vec2 pos, int value, Enemy* enemy) override {

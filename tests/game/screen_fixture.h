@@ -40,10 +40,9 @@ struct ScreenRun {
     ctx.headless = false;
     ctx.has_seed = true;
     ctx.seed = 21;
-    ui::set_sound_player([this](std::string_view id) { sounds.emplace_back(id); });
+    set_ui_sound_player(tree, [this](std::string_view id) { sounds.emplace_back(id); });
     if (start) begin(autostart);
   }
-  ~ScreenRun() { ui::set_sound_player({}); }
 
   void begin(bool autostart) {
     m = tree.root()->add<Main>(ctx, MainOptions{.autostart = autostart});

@@ -25,7 +25,7 @@ EnemyShot* enemy_shot(Screen& s, Vec2 at, float radius = 9.0f) {
   shot->player = s.main->player;
   shot->radius = radius;
   shot->position = at;
-  return static_cast<EnemyShot*>(s.main->projectiles_layer->add_child(std::move(shot)));
+  return s.main->projectiles_layer->add_child(std::move(shot));
 }
 
 std::vector<AbilityGlow*> glows(Screen& s) { return s.in_layer<AbilityGlow>(s.main->hazards_layer); }

@@ -54,10 +54,9 @@ struct Codex {
     tree.set_view_size(view);
     ctx.settings = &settings;
     ctx.profile = &profile;
-    ui::set_sound_player([this](std::string_view id) { sounds.emplace_back(id); });
+    set_ui_sound_player(tree, [this](std::string_view id) { sounds.emplace_back(id); });
     layer = tree.root()->add<ScaledLayer>(&settings, 2);
   }
-  ~Codex() { ui::set_sound_player({}); }
 
   CodexScreen& open() {
     screen = layer->root()->add<CodexScreen>(ctx);

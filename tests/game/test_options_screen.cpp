@@ -80,11 +80,10 @@ struct Options {
     tree.set_view_size({1280, 720});
     ctx.settings = &settings;
     ctx.profile = &profile;
-    ui::set_sound_player([this](std::string_view id) { sounds.emplace_back(id); });
+    set_ui_sound_player(tree, [this](std::string_view id) { sounds.emplace_back(id); });
     layer = tree.root()->add<ScaledLayer>(&settings, 2);
     if (open_now) open(opener);
   }
-  ~Options() { ui::set_sound_player({}); }
 
   void open(OptionsHost opener) {
     screen = layer->root()->add<OptionsScreen>(ctx, opener);
@@ -139,7 +138,7 @@ TEST(OptionsScreen, RowsFollowTheBuild) {
     EXPECT_EQ(o.row("display", "VSync") != nullptr, c.vsync);
     EXPECT_EQ(o.row("controls", "Aiming") != nullptr, c.aiming);
     EXPECT_EQ(has_text(o.screen->rows("controls"), "Key Bindings"), c.bindings);
-    EXPECT_EQ(o.screen->binding_button("keys", "recall") != nullptr, c.bindings);
+    EXPECT_EQ(o.screen->binding_button(BindingKind::Key, "recall") != nullptr, c.bindings);
     EXPECT_EQ(find<Label>(o.screen, "TabsPrompt") != nullptr, c.tabs_prompt);
     // Every build keeps the rows that do not depend on it.
     EXPECT_NE(o.row("display", "Frame Rate Limit"), nullptr);
@@ -256,7 +255,7 @@ TEST(OptionsScreen, RestoreControlsDefaultsAlsoRestoresBindings) {
   o.settings.set_value("haptics", false);
   o.settings.set_value("mute", true);  // another tab's setting stays
   o.screen->refresh_bindings();
-  ASSERT_EQ(o.screen->binding_button("keys", "recall")->text(), "R");
+  ASSERT_EQ(o.screen->binding_button(BindingKind::Key, "recall")->text(), "R");
 
   Button* restore = o.restore("controls");
   ASSERT_NE(restore, nullptr);
@@ -269,9 +268,9 @@ TEST(OptionsScreen, RestoreControlsDefaultsAlsoRestoresBindings) {
   EXPECT_TRUE(o.settings.v("mute").as_bool());
   EXPECT_EQ(o.status(), "Controls settings restored to defaults.");
   // The tab was built again: fresh controls show the defaults.
-  ASSERT_NE(o.screen->binding_button("keys", "recall"), nullptr);
-  EXPECT_EQ(o.screen->binding_button("keys", "recall")->text(), "Q");
-  EXPECT_EQ(o.screen->binding_button("pads", "forget")->text(), "RB");
+  ASSERT_NE(o.screen->binding_button(BindingKind::Key, "recall"), nullptr);
+  EXPECT_EQ(o.screen->binding_button(BindingKind::Key, "recall")->text(), "Q");
+  EXPECT_EQ(o.screen->binding_button(BindingKind::Pad, "forget")->text(), "RB");
   auto* haptics = find<Switch>(o.row("controls", "Vibration and Rumble"));
   ASSERT_NE(haptics, nullptr);
   EXPECT_TRUE(haptics->is_pressed());
@@ -338,7 +337,7 @@ TEST(OptionsScreen, CancelClosesOnceAndBackCloses) {
 TEST(OptionsScreen, CaptureTimesOutUnchangedAndTheStatusFades) {
   OptionsScreen::last_tab = 2;
   Options o;
-  Button* recall = o.screen->binding_button("keys", "recall");
+  Button* recall = o.screen->binding_button(BindingKind::Key, "recall");
   ASSERT_NE(recall, nullptr);
   EXPECT_EQ(recall->text(), "Q");
   recall->press();
@@ -369,7 +368,7 @@ TEST(OptionsScreen, CaptureTimesOutUnchangedAndTheStatusFades) {
 TEST(OptionsScreen, CancelDuringCaptureKeepsTheScreenOpen) {
   OptionsScreen::last_tab = 2;
   Options o;
-  o.screen->binding_button("keys", "pause")->press();
+  o.screen->binding_button(BindingKind::Key, "pause")->press();
   o.key(KEY_ESCAPE);
   EXPECT_FALSE(o.screen->capturing());
   EXPECT_EQ(o.status(), "Binding cancelled.");
@@ -383,22 +382,22 @@ TEST(OptionsScreen, CancelDuringCaptureKeepsTheScreenOpen) {
 TEST(OptionsScreen, BindingATakenKeySwapsTheTwo) {
   OptionsScreen::last_tab = 2;
   Options o;
-  o.screen->binding_button("keys", "recall")->press();
+  o.screen->binding_button(BindingKind::Key, "recall")->press();
   o.key(KEY_E);
   EXPECT_FALSE(o.screen->capturing());
   const IntDict& keys = o.settings.v("keys").as_record();
   EXPECT_EQ(keys.get("recall"), KEY_E);
   EXPECT_EQ(keys.get("forget"), KEY_Q) << "Forget takes Recall's old key";
   EXPECT_EQ(o.status(), "Recall (pink) bound to E.");
-  EXPECT_EQ(o.screen->binding_button("keys", "recall")->text(), "E");
-  EXPECT_EQ(o.screen->binding_button("keys", "forget")->text(), "Q");
+  EXPECT_EQ(o.screen->binding_button(BindingKind::Key, "recall")->text(), "E");
+  EXPECT_EQ(o.screen->binding_button(BindingKind::Key, "forget")->text(), "Q");
   EXPECT_TRUE(o.settings.actions().is_action(key_event(KEY_E), "recall")) << "the action map follows";
 }
 
 TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {
   OptionsScreen::last_tab = 2;
   Options o;
-  Button* forget = o.screen->binding_button("pads", "forget");
+  Button* forget = o.screen->binding_button(BindingKind::Pad, "forget");
   forget->press();
   EXPECT_EQ(forget->text(), "Press a Button...");
   o.key(KEY_Z);
@@ -414,7 +413,7 @@ TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {
   EXPECT_TRUE(forget->has_focus());
 
   // A pad button during a keyboard capture reaches the screen as usual.
-  o.screen->binding_button("keys", "move_up")->press();
+  o.screen->binding_button(BindingKind::Key, "move_up")->press();
   o.pad(PAD_RIGHT_SHOULDER);
   EXPECT_TRUE(o.screen->capturing());
   EXPECT_EQ(o.screen->tabs()->current_tab(), 2) << "while capturing, tab keys do nothing";
@@ -424,11 +423,11 @@ TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {
 TEST(OptionsScreen, AStartedCaptureReplacesTheEarlierOne) {
   OptionsScreen::last_tab = 2;
   Options o;
-  o.screen->binding_button("keys", "recall")->press();
+  o.screen->binding_button(BindingKind::Key, "recall")->press();
   o.run(3.0f);
-  o.screen->binding_button("pads", "pause")->press();
-  EXPECT_EQ(o.screen->binding_button("keys", "recall")->text(), "Q") << "the earlier prompt is undone";
-  EXPECT_EQ(o.screen->capture_kind(), "pads");
+  o.screen->binding_button(BindingKind::Pad, "pause")->press();
+  EXPECT_EQ(o.screen->binding_button(BindingKind::Key, "recall")->text(), "Q") << "the earlier prompt is undone";
+  EXPECT_EQ(o.screen->capture_kind(), BindingKind::Pad);
   EXPECT_EQ(o.screen->capture_action(), "pause");
   EXPECT_FLOAT_EQ(o.screen->capture_left(), CAPTURE_TIMEOUT);
 }
@@ -527,7 +526,7 @@ TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
   auto* mute = find<Switch>(o.row("audio", "Mute All Sound"));
   ASSERT_NE(mute, nullptr);
   EXPECT_FALSE(mute->is_pressed());
-  EXPECT_EQ(o.screen->binding_button("keys", "recall")->text(), "Q");
+  EXPECT_EQ(o.screen->binding_button(BindingKind::Key, "recall")->text(), "Q");
   EXPECT_EQ(o.status(), "All settings reset to default.");
 }
 
@@ -549,7 +548,7 @@ TEST(OptionsScreen, KeepsRunningDuringThePause) {
   OptionsScreen::last_tab = 2;
   Options o(PlatformFlags{}, OptionsHost::Pause);
   o.tree.set_paused(true);
-  o.screen->binding_button("keys", "forget")->press();
+  o.screen->binding_button(BindingKind::Key, "forget")->press();
   o.run(6.5f);
   EXPECT_FALSE(o.screen->capturing());
   EXPECT_EQ(o.status(), "Binding timed out.");
@@ -562,7 +561,7 @@ TEST(OptionsScreen, TitleSubScreenTellsItsHostOnceWhenLeft) {
   int told = 0;
   std::unique_ptr<Control> made = make_options_screen(o.ctx, [&told] { ++told; });
   ASSERT_NE(dynamic_cast<OptionsScreen*>(made.get()), nullptr);
-  NodeRef<Control> screen(static_cast<Control*>(o.layer->root()->add_child(std::move(made))));
+  NodeRef<Control> screen(o.layer->root()->add_child(std::move(made)));
   o.frame();
   static_cast<OptionsScreen*>(screen.get())->close();
   o.frame();

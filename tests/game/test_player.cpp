@@ -284,7 +284,7 @@ TEST(PlayerBlink, ReducedFlashingDimsLessFromTheMomentItIsSet) {
   SceneTree tree;
   auto made = std::make_unique<Player>();
   made->settings = &settings;
-  Player* p = static_cast<Player*>(tree.root()->add_child(std::move(made)));
+  Player* p = tree.root()->add_child(std::move(made));
   p->iframes = 0.5f;
   p->time = 0.01f;
   EXPECT_FLOAT_EQ(p->blink_opacity(), 0.45f);

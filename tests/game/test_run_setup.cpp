@@ -37,7 +37,7 @@ struct SetupWorld : MenuWorld {
     s->start.connect([this](const std::string& w, int l) { starts.emplace_back(w, l); });
     s->continue_run.connect([this] { ++continues; });
     s->closed.connect([this] { ++closes; });
-    screen = static_cast<RunSetup*>(layer->root()->add_child(std::move(s)));
+    screen = layer->root()->add_child(std::move(s));
     frame();
     ui_flush_layout(layer->root());
     return screen;

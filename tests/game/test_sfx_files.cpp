@@ -99,7 +99,7 @@ TEST(GameSfx, UiSoundsReachAVoice) {
   options.ephemeral = true;
   Game game(app, options);
   ASSERT_EQ(game.context().sfx, &game.sfx());
-  ui::play_sound("ui_click");
+  play_ui_sound(*app.tree().root(), "ui_click");
   ASSERT_EQ(game.sfx().last_voice(), 0);
   EXPECT_TRUE(game.sfx().voice(0)->is_playing());
   EXPECT_EQ(game.sfx().voice(0)->bus(), "SFX");
@@ -114,7 +114,7 @@ TEST(GameSfx, HeadlessGamesHaveTheServiceButNoVoices) {
   GameOptions options;
   options.ephemeral = true;
   Game game(app, options);
-  ui::play_sound("ui_click");
+  play_ui_sound(*app.tree().root(), "ui_click");
   EXPECT_EQ(game.sfx().voice(0), nullptr);
   EXPECT_EQ(game.sfx().last_voice(), -1);
 }

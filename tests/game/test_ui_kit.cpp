@@ -22,13 +22,12 @@ namespace {
 
 using umbra::testing::key;
 
-// Records every sound the kit plays.
+// Records every sound the controls of one tree play.
 struct Sounds {
   std::vector<std::string> played;
-  Sounds() {
-    ui::set_sound_player([this](std::string_view id) { played.emplace_back(id); });
+  explicit Sounds(SceneTree& tree) {
+    set_ui_sound_player(tree, [this](std::string_view id) { played.emplace_back(id); });
   }
-  ~Sounds() { ui::set_sound_player({}); }
 };
 
 struct Screen {
@@ -40,7 +39,7 @@ struct Screen {
     host->set_size({1280, 720});
   }
   Button* add_button(const char* text, Vec2 at = {}) {
-    auto* b = static_cast<Button*>(host->add_child(ui::button(text)));
+    auto* b = host->add_child(ui::button(text));
     b->position = at;
     return b;
   }
@@ -96,20 +95,32 @@ TEST(UiKit, DerivedColoursAndThemeEntries) {
 }
 
 TEST(UiKit, ButtonClicksFirstEvenWithoutCallback) {
-  Sounds sounds;
+  Screen s;
   std::vector<std::string> order;
-  ui::set_sound_player([&](std::string_view id) { order.emplace_back(id); });
-  auto plain = ui::button("Back");
+  set_ui_sound_player(s.tree, [&](std::string_view id) { order.emplace_back(id); });
+  auto* plain = s.host->add_child(ui::button("Back"));
   plain->press();
-  auto b = ui::button("Go", [&] { order.push_back("callback"); });
+  auto* b = s.host->add_child(ui::button("Go", [&] { order.push_back("callback"); }));
   b->press();
   EXPECT_EQ(order, (std::vector<std::string>{"ui_click", "ui_click", "callback"}));
   EXPECT_EQ(plain->custom_minimum_size(), (Vec2{0, 56}));
 }
 
+TEST(UiKit, ClicksPlayThroughTheirOwnTreeOnly) {
+  Screen a, b;
+  std::vector<std::string> heard_a;
+  set_ui_sound_player(a.tree, [&](std::string_view id) { heard_a.emplace_back(id); });
+  b.add_button("Elsewhere")->press();
+  EXPECT_TRUE(heard_a.empty()) << "a tree without a player is silent";
+  auto loose = ui::button("Loose");
+  loose->press();  // outside any tree: nothing to play through, no crash
+  a.add_button("Here")->press();
+  EXPECT_EQ(heard_a, std::vector<std::string>{"ui_click"});
+}
+
 TEST(UiKit, DangerButtonOverridesSurviveShowFocus) {
   Screen s;
-  auto* d = static_cast<Button*>(s.host->add_child(ui::danger_button("Erase", {})));
+  auto* d = s.host->add_child(ui::danger_button("Erase", {}));
   ui::show_focus(true);
   EXPECT_TRUE(near(d->styles().hover.border_color, ui::DANGER)) << "a builder's own styles are not touched";
   ui::show_focus(false);
@@ -456,8 +467,8 @@ TEST(UiStickScroll, DeadZoneAndWholeUnits) {
 // --- confirmations ---------------------------------------------------------------
 
 TEST(UiConfirm, ThreeStepsCountAndOnlyTheLastYesRuns) {
-  Sounds sounds;
   Screen s;
+  Sounds sounds(s.tree);
   Button* opener = s.add_button("Erase All Progress", {0, 600});
   int ran = 0;
   bool focus_on_opener_when_run = false;
@@ -491,8 +502,8 @@ TEST(UiConfirm, ThreeStepsCountAndOnlyTheLastYesRuns) {
 
 TEST(UiConfirm, CancelAtAnyStepRunsNothingAndStaysInTheDialog) {
   for (int cancel_at = 0; cancel_at < 3; ++cancel_at) {
-    Sounds sounds;
     Screen s;
+    Sounds sounds(s.tree);
     Button* opener = s.add_button("Erase", {0, 600});
     struct HostSpy : Node {
       int cancels = 0, pauses = 0;

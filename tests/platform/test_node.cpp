@@ -93,6 +93,53 @@ TEST(SceneTree, PauseStopsAllButAlwaysNodesAndTheirChildren) {
   EXPECT_EQ(only(j, 'i'), (std::vector<std::string>{"i:button", "i:menu"}));
 }
 
+// The update walk hands each node its ancestors' mode; it must reach exactly
+// the nodes that ask can_process() themselves, at every depth and pause state.
+TEST(SceneTree, UpdateReachesExactlyTheNodesThatCanProcess) {
+  constexpr ProcessMode modes[] = {ProcessMode::Inherit, ProcessMode::Pausable, ProcessMode::Always,
+                                   ProcessMode::Disabled};
+  for (bool paused : {false, true}) {
+    SceneTree tree;
+    std::vector<std::string> j;
+    std::vector<Probe*> all;
+    // Three levels, every mode under every mode.
+    for (ProcessMode a : modes) {
+      auto* pa = tree.root()->add<Probe>("a" + std::to_string(int(a)), &j);
+      pa->set_process_mode(a);
+      all.push_back(pa);
+      for (ProcessMode b : modes) {
+        auto* pb = pa->add<Probe>(pa->name() + "b" + std::to_string(int(b)), &j);
+        pb->set_process_mode(b);
+        all.push_back(pb);
+        for (ProcessMode c : modes) {
+          auto* pc = pb->add<Probe>(pb->name() + "c" + std::to_string(int(c)), &j);
+          pc->set_process_mode(c);
+          all.push_back(pc);
+        }
+      }
+    }
+    tree.set_paused(paused);
+    std::vector<std::string> expected;
+    for (Probe* p : all)
+      if (p->can_process()) expected.push_back("u:" + p->name());
+    tree.process(0.016f);
+    EXPECT_EQ(only(j, 'u'), expected) << "paused " << paused;
+    EXPECT_FALSE(expected.empty());
+  }
+}
+
+TEST(SceneTree, PauseTurnedOnByAnUpdateStopsTheRestOfTheFrame) {
+  SceneTree tree;
+  std::vector<std::string> j;
+  auto* pauser = tree.root()->add<Probe>("pauser", &j);
+  tree.root()->add<Probe>("world", &j);
+  auto* menu = tree.root()->add<Probe>("menu", &j);
+  menu->set_process_mode(ProcessMode::Always);
+  pauser->on_update = [&] { tree.set_paused(true); };
+  tree.process(0.016f);
+  EXPECT_EQ(only(j, 'u'), (std::vector<std::string>{"u:pauser", "u:menu"}));
+}
+
 TEST(SceneTree, TimeScaleScalesDeltaButNotUnscaled) {
   SceneTree tree;
   std::vector<std::string> j;

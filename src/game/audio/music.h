@@ -4,6 +4,7 @@
 // in, measured once in the background and cached in "music_keys.json") and
 // playback (callers name a context, the service picks a fitting song, loads
 // it in the background and crossfades into it on the second of two players).
+// The library's half is music_library.cpp, playback's music.cpp.
 //
 // Song loads run on the worker pool too: each task owns its path and writes
 // only its own slot, which the main thread reads once the task is finished.

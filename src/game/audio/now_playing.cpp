@@ -24,9 +24,9 @@ NowPlaying::NowPlaying(Music& music, Settings& settings)
   auto* lines = card->add<VBoxContainer>("Lines");
   lines->set_separation(0);
   lines->mouse_filter = MouseFilter::Ignore;
-  heading_ = static_cast<Label*>(lines->add_child(ui::label("NOW PLAYING", 12, ui::PINK)));
-  title_ = static_cast<Label*>(lines->add_child(ui::label({}, 19, ui::TEXT)));
-  artist_ = static_cast<Label*>(lines->add_child(ui::label({}, 15, ui::MUTED)));
+  heading_ = lines->add_child(ui::label("NOW PLAYING", 12, ui::PINK));
+  title_ = lines->add_child(ui::label({}, 19, ui::TEXT));
+  artist_ = lines->add_child(ui::label({}, 15, ui::MUTED));
   artist_->hide();
   for (Label* l : {heading_, title_, artist_}) l->mouse_filter = MouseFilter::Ignore;
 

@@ -7,7 +7,6 @@ VirtualJoystick::VirtualJoystick() : Node("VirtualJoystick") {}
 void VirtualJoystick::reset() {
   touch_index_ = -1;
   vector_ = {};
-  queue_redraw();
 }
 
 float VirtualJoystick::width() const {
@@ -29,7 +28,6 @@ void VirtualJoystick::follow(Vec2 p) {
     offset = p - origin_;
   }
   vector_ = r > 0.0f ? (offset / r).limit_length(1.0f) : Vec2{};
-  queue_redraw();
 }
 
 void VirtualJoystick::input(const InputEvent& event) {

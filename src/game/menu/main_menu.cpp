@@ -174,7 +174,7 @@ void MainMenu::ready() {
     hint->set_anchors_preset(LayoutPreset::BottomWide);
     hint->offsets = {20, -40, -20, -14};
     hint->vertical_alignment = VAlign::Bottom;
-    hint_ = static_cast<Label*>(root->add_child(std::move(hint)));
+    hint_ = root->add_child(std::move(hint));
   }
 
   sub_layer_ = add<ScaledLayer>(context_.settings, 10, "SubScreens");
@@ -425,7 +425,7 @@ void MainMenu::activate(const std::string& id) {
 void MainMenu::open_sub_screen(std::unique_ptr<Control> screen, std::string_view from) {
   sub_screen_from = std::string(from);
   orb_layer_->root()->hide();
-  sub_screen_ = NodeRef<Control>(static_cast<Control*>(sub_layer_->root()->add_child(std::move(screen))));
+  sub_screen_ = NodeRef<Control>(sub_layer_->root()->add_child(std::move(screen)));
 }
 
 void MainMenu::on_sub_screen_closed() {

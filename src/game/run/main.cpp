@@ -615,7 +615,7 @@ Enemy* Main::spawn_enemy(std::string_view kind, Vec2 pos, bool elite) {
   wave_spawned.add(def->id, 1);
   e->arena = ARENA;
   e->position = pos;
-  return static_cast<Enemy*>(enemies_layer->add_child(std::move(e)));
+  return enemies_layer->add_child(std::move(e));
 }
 
 const ThoughtGrid* Main::thought_grid() {

@@ -51,7 +51,7 @@ Enemy* Main::spawn_boss(std::string_view kind) {
   }
   e->arena = ARENA;
   e->position = at;
-  Enemy* b = static_cast<Enemy*>(enemies_layer->add_child(std::move(e)));
+  Enemy* b = enemies_layer->add_child(std::move(e));
   bosses.boss = b;
   add_shake(BOSS_ENTRY_SHAKE);
   if (autostart && context().settings) context().settings->rumble(0.6f, 1.0f, 400);

@@ -144,7 +144,7 @@ void Main::start_darkness(float seconds) { darkness->start(seconds); }
 
 EnemyProjectile* Main::fire_enemy_shot(const EnemyShotDesc& desc) {
   auto shot = make_enemy_shot(desc, player, ARENA, context().art);
-  return static_cast<EnemyProjectile*>(projectiles_layer->add_child(std::move(shot)));
+  return projectiles_layer->add_child(std::move(shot));
 }
 
 void Main::spawn_ring(Vec2 pos, float r, Color col) {

@@ -171,7 +171,7 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
   ctx.seed = o.seed + uint64_t(run - 1);
   ctx.rng = &general;
   auto owned = std::make_unique<Main>(ctx, MainOptions{.autostart = false});
-  Main& m = *static_cast<Main*>(tree.root()->add_child(std::move(owned)));
+  Main& m = *tree.root()->add_child(std::move(owned));
   m.use_joystick = false;
   m.set_level(level);
   m.player->sim_immortal = o.immortal;

@@ -33,7 +33,7 @@ BossOutro show_boss_outro(Control& hud_root, const BossOutroDesc& desc) {
   band->set_opacity(0.0f);
   band->scale = {BossOutro::TITLE_START_SCALE, BossOutro::TITLE_START_SCALE};
 
-  auto* title = static_cast<Label*>(band->add_child(ui::title(desc.boss_name + " Defeated", BossOutro::TITLE_SIZE)));
+  auto* title = band->add_child(ui::title(desc.boss_name + " Defeated", BossOutro::TITLE_SIZE));
   title->add_color_override("font_color", BossOutro::TITLE_COLOR);
   title->vertical_alignment = VAlign::Center;
   title->mouse_filter = MouseFilter::Ignore;

@@ -105,7 +105,7 @@ std::string entry_name(int tab, std::string_view id) {
 
 Label* add_label(Control* parent, std::unique_ptr<Label> l) {
   l->mouse_filter = MouseFilter::Ignore;
-  return static_cast<Label*>(parent->add_child(std::move(l)));
+  return parent->add_child(std::move(l));
 }
 
 ScrollContainer* scroll_area(Control* parent, const Input* input, std::string name) {
@@ -205,7 +205,7 @@ void CodexScreen::_build() {
     prompt->mouse_filter = MouseFilter::Ignore;
     bottom->add_child(std::move(prompt));
   }
-  back_btn = static_cast<Button*>(bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56})));
+  back_btn = bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56}));
   back_btn->set_name("Back");
   back_btn->focus_mode = FocusMode::All;
 
@@ -316,7 +316,7 @@ void CodexScreen::_build_entries_tab(int index, std::string_view caption, std::v
         col, ui::wrapped(known ? entry_name(index, id) : "???", 16, known ? ui::TEXT : ui::MUTED, entry_ - 10));
     name->set_name("Name");
     name->set_horizontal_alignment(HAlign::Center);
-    Button* b = static_cast<Button*>(grid->add_child(std::move(btn)));
+    Button* b = grid->add_child(std::move(btn));
     std::string key(id);
     b->focus_entered.connect(*this, [this, index, key] { show_detail(index, key); });
     b->mouse_entered.connect(*this, [this, index, key] { show_detail(index, key); });
@@ -512,13 +512,13 @@ void CodexScreen::unhandled_input(const InputEvent& event) {
     int n = tabs->tab_count();
     tabs->set_current_tab(((tabs->current_tab() + step) % n + n) % n);
     tabs->grab_focus();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     event.set_handled();
     return;
   }
-  if (is_action(event, "ui_cancel")) {
+  if (is_action(event, UiAction::Cancel)) {
     event.set_handled();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     close();
   }
 }

@@ -69,9 +69,9 @@ void ConfirmDialog::enter_tree() {
 
 void ConfirmDialog::input(const InputEvent& event) {
   // Seen before the host (a later child): cancel closes only the dialog.
-  if (!closed_ && !event.is_pointer() && is_action(event, "ui_cancel")) {
+  if (!closed_ && !event.is_pointer() && is_action(event, UiAction::Cancel)) {
     event.set_handled();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     close();
     return;
   }
@@ -96,21 +96,21 @@ ConfirmDialog* confirm(Control* host, std::vector<std::string> steps, std::funct
   ScreenPanel sp = screen_panel_into(std::make_unique<ConfirmDialog>(), {std::min(560.0f, room + 2 * PANEL_MARGIN), 0},
                                      0.55f);
   auto* dialog = static_cast<ConfirmDialog*>(sp.root.get());
-  auto* message = static_cast<Label*>(sp.body->add_child(wrapped({}, 22, TEXT, std::min(500.0f, room))));
+  auto* message = sp.body->add_child(wrapped({}, 22, TEXT, std::min(500.0f, room)));
   message->horizontal_alignment = HAlign::Center;
   message->balance_lines = true;
-  auto* step_label = static_cast<Label*>(sp.body->add_child(label({}, 16, MUTED, HAlign::Center)));
+  auto* step_label = sp.body->add_child(label({}, 16, MUTED, HAlign::Center));
   BoxContainer* row = stack ? static_cast<BoxContainer*>(sp.body->add<VBoxContainer>("Buttons"))
                             : static_cast<BoxContainer*>(sp.body->add<HBoxContainer>("Buttons"));
   row->set_separation(stack ? 10 : BUTTON_GAP);
   row->set_alignment(BoxAlign::Center);
   Vec2 button_size{std::min(BUTTON_SIZE.x, room), BUTTON_SIZE.y};
   std::vector<Control*> buttons;
-  auto* no = static_cast<Button*>(row->add_child(button("No, Go Back", {}, 22, button_size)));
+  auto* no = row->add_child(button("No, Go Back", {}, 22, button_size));
   buttons.push_back(no);
   NodeRef<ConfirmDialog> self(dialog);
   for (auto& e : extra) {
-    auto* b = static_cast<Button*>(row->add_child(button(e.text, {}, 22, button_size)));
+    auto* b = row->add_child(button(e.text, {}, 22, button_size));
     b->pressed.connect(*dialog, [self, action = e.action] {
       if (ConfirmDialog* d = self.get()) d->close();
       if (action) action();
@@ -119,7 +119,7 @@ ConfirmDialog* confirm(Control* host, std::vector<std::string> steps, std::funct
   }
   std::unique_ptr<Button> yes_owned = danger ? danger_button(std::move(yes_text), {}, 22) : button(std::move(yes_text), {}, 22);
   yes_owned->set_custom_minimum_size(button_size);
-  auto* yes = static_cast<Button*>(row->add_child(std::move(yes_owned)));
+  auto* yes = row->add_child(std::move(yes_owned));
   buttons.push_back(yes);
   dialog->setup(message, step_label, yes, no, std::move(steps), std::move(on_yes), return_focus);
   host->add_child(std::move(sp.root));

@@ -65,7 +65,7 @@ void DebugPanel::build() {
       17, HEADING));
 
   auto button = [col](std::string text, std::function<void()> press) {
-    auto* b = static_cast<Button*>(col->add_child(ui::button(std::move(text), std::move(press), BUTTON_TEXT)));
+    auto* b = col->add_child(ui::button(std::move(text), std::move(press), BUTTON_TEXT));
     b->set_custom_minimum_size({0, BUTTON_HEIGHT});
     b->set_h_size_flags(SIZE_FILL);
     return b;
@@ -123,7 +123,7 @@ void DebugPanel::build() {
   col->add_child(ui::hsep());
 
   float scale = main_.tree() ? main_.tree()->time_scale : 1.0f;
-  speed_label = static_cast<Label*>(col->add_child(ui::label(speed_text(scale), 16)));
+  speed_label = col->add_child(ui::label(speed_text(scale), 16));
   speed_slider = col->add<HSlider>("Speed");
   speed_slider->set_range(0.25f, 3.0f);
   speed_slider->set_step(0.25f);

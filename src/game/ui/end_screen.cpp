@@ -61,8 +61,8 @@ EndScreenParts build_end_screen(Main& m, bool won, bool level_unlocked) {
   auto* row = col->add<HBoxContainer>("Buttons");
   row->set_separation(20);
   row->set_alignment(BoxAlign::Center);
-  out.try_again = static_cast<Button*>(row->add_child(ui::button("Try Again", [&m] { m.try_again(); }, 24, {200, 64})));
-  out.main_menu = static_cast<Button*>(row->add_child(ui::button("Main Menu", [&m] { m.quit_to_menu(); }, 24, {200, 64})));
+  out.try_again = row->add_child(ui::button("Try Again", [&m] { m.try_again(); }, 24, {200, 64}));
+  out.main_menu = row->add_child(ui::button("Main Menu", [&m] { m.quit_to_menu(); }, 24, {200, 64}));
   ui::squeeze_row({out.try_again, out.main_menu}, 20, room);
   out.root = std::move(col);
   return out;

@@ -71,8 +71,8 @@ void HowToPopup::build() {
   check->toggled.connect(*this, [this](bool on) {
     if (settings_) settings_->set_value("show_tips", SettingValue(on));
   });
-  show_check = static_cast<CheckBox*>(col->add_child(std::move(check)));
-  got_it = static_cast<Button*>(col->add_child(ui::button("Got It", [this] { close(); }, 20, {160, 48})));
+  show_check = col->add_child(std::move(check));
+  got_it = col->add_child(ui::button("Got It", [this] { close(); }, 20, {160, 48}));
   got_it->h_size_flags = SIZE_SHRINK_CENTER;
   ui::link_column({show_check, got_it});
   tree()->call_deferred(*this, [this] {
@@ -92,7 +92,7 @@ void HowToPopup::input(const InputEvent& event) {
   Control::input(event);
   if (closed_ || event.handled || event.is_pointer() || !event.is_press()) return;
   bool pause = settings_ && settings_->actions().is_action_pressed_event(event, "pause");
-  if (pause || is_action(event, "ui_cancel")) {
+  if (pause || is_action(event, UiAction::Cancel)) {
     event.set_handled();
     close();
   }

@@ -295,20 +295,20 @@ void Hud::_build_ui() {
   hp_bar->set_custom_minimum_size({280, 28});
   set_bar_styles(hp_bar, HP_FILL, HP_FILL, Color{0, 0, 0, 0.55f});
   hp_bar->mouse_filter = MouseFilter::Ignore;
-  hp_label = static_cast<Label*>(hp_bar->add_child(ui::label("", 18, ui::TEXT, HAlign::Center)));
+  hp_label = hp_bar->add_child(ui::label("", 18, ui::TEXT, HAlign::Center));
   hp_label->set_anchors_preset(LayoutPreset::FullRect);
   hp_label->vertical_alignment = VAlign::Center;
   hp_label->mouse_filter = MouseFilter::Ignore;
   auto* purse_row = left->add<HBoxContainer>("PurseRow");
   purse_row->set_separation(14);
   purse_row->mouse_filter = MouseFilter::Pass;
-  shard_label = static_cast<Label*>(purse_row->add_child(ui::label("", 22, PURSE_COLOR)));
+  shard_label = purse_row->add_child(ui::label("", 22, PURSE_COLOR));
   lock_hud = purse_row->add<HBoxContainer>("LockHud");
   lock_hud->set_separation(2);
   lock_hud->tooltip_text = LOCK_TOOLTIP;
   // Centred on the count's line: the drawn "Lock" fallback is smaller than the count.
-  static_cast<Control*>(lock_hud->add_child(lock_icon(art, 28)))->v_size_flags = SIZE_SHRINK_CENTER;
-  lock_hud_count = static_cast<Label*>(lock_hud->add_child(ui::label("", 18, LOCK_COLOR)));
+  lock_hud->add_child(lock_icon(art, 28))->v_size_flags = SIZE_SHRINK_CENTER;
+  lock_hud_count = lock_hud->add_child(ui::label("", 18, LOCK_COLOR));
   lock_hud_count->v_size_flags = SIZE_SHRINK_CENTER;
   lock_hud->hide();
 
@@ -316,9 +316,9 @@ void Hud::_build_ui() {
   top_mid = hud->add<VBoxContainer>("TopMid");
   top_mid->mouse_filter = MouseFilter::Pass;
   top_mid->set_anchors_preset(LayoutPreset::CenterTop);
-  wave_label = static_cast<Label*>(top_mid->add_child(ui::label("", 24, ui::TEXT, HAlign::Center)));
-  timer_label = static_cast<Label*>(top_mid->add_child(ui::label("", 44, ui::TEXT, HAlign::Center)));
-  boss_name = static_cast<Label*>(top_mid->add_child(ui::label("", 20, BOSS_NAME_COLOR, HAlign::Center)));
+  wave_label = top_mid->add_child(ui::label("", 24, ui::TEXT, HAlign::Center));
+  timer_label = top_mid->add_child(ui::label("", 44, ui::TEXT, HAlign::Center));
+  boss_name = top_mid->add_child(ui::label("", 20, BOSS_NAME_COLOR, HAlign::Center));
   boss_name->hide();
   boss_bar = top_mid->add<ProgressBar>("BossBar");
   boss_bar->set_custom_minimum_size({440, 16});
@@ -352,7 +352,7 @@ void Hud::_build_ui() {
   });
 
   // The banner lives in the root so it also shows over the shop.
-  hint_label = static_cast<Label*>(root->add_child(ui::label("", 20, ui::TEXT, HAlign::Center)));
+  hint_label = root->add_child(ui::label("", 20, ui::TEXT, HAlign::Center));
   hint_label->set_name("Banner");
   hint_label->add_constant_override("outline_size", 6);
   hint_label->add_color_override("font_outline_color", BANNER_OUTLINE);
@@ -664,7 +664,7 @@ void Hud::_show_overlay(std::unique_ptr<Control> content, float top_margin) {
   panel->add_style_override("panel", pb);
   panel->add_child(std::move(content));
   Control* root = hud_layer->root();
-  overlay = static_cast<Control*>(root->add_child(std::move(frame)));
+  overlay = root->add_child(std::move(frame));
   // The banner and the pause button stay above the overlay.
   for (Control* c : {static_cast<Control*>(hint_label), static_cast<Control*>(banner_art), static_cast<Control*>(pause_btn)})
     root->move_child(c, root->child_count() - 1);
@@ -745,7 +745,7 @@ void Hud::show_pause_menu(bool open) {
   if (open) {
     _update_hud();  // the paused frame shows the run as it stands
     focus_before_pause_ = hud_layer->root()->focus_owner();
-    pause_menu = static_cast<PauseMenu*>(pause_layer->root()->add_child(std::make_unique<PauseMenu>(main_)));
+    pause_menu = pause_layer->root()->add_child(std::make_unique<PauseMenu>(main_));
     return;
   }
   if (PauseMenu* pm = pause_menu.get()) {
@@ -769,7 +769,7 @@ void Hud::show_how_to() {
   _update_hud();
   auto popup = std::make_unique<HowToPopup>(main_.context().settings);
   popup->closed.connect(*this, [this] { main_.how_to_closed(); });
-  how_to = static_cast<HowToPopup*>(pause_layer->root()->add_child(std::move(popup)));
+  how_to = pause_layer->root()->add_child(std::move(popup));
 }
 
 void Hud::toggle_debug_panel() {
@@ -779,7 +779,7 @@ void Hud::toggle_debug_panel() {
     return;
   }
   // The panel lives in the pause layer so it works while the game is paused.
-  debug_panel = static_cast<DebugPanel*>(pause_layer->root()->add_child(std::make_unique<DebugPanel>(main_)));
+  debug_panel = pause_layer->root()->add_child(std::make_unique<DebugPanel>(main_));
 }
 
 void Hud::on_wave_started() {

@@ -165,7 +165,7 @@ void add_debug_rows(OptionsScreen& screen, GameContext& context, VBoxContainer* 
   items->add_constant_override("h_separation", 10);
   items->add_constant_override("v_separation", 10);
   for (const data::ItemDef& item : data::ITEMS) {
-    auto* name = static_cast<Label*>(items->add_child(ui::label(std::string(item.name), 17)));
+    auto* name = items->add_child(ui::label(std::string(item.name), 17));
     name->set_h_size_flags(SIZE_EXPAND_FILL);
     name->set_v_size_flags(SIZE_SHRINK_CENTER);
     for (int tier = 1; tier <= 3; ++tier) items->add_child(item_count(s, data::item_key(item.id, tier)));

@@ -19,7 +19,7 @@ std::unique_ptr<Control> row(std::string_view caption, std::unique_ptr<Control> 
   if (stacked) line = std::make_unique<VBoxContainer>(std::string(caption));
   else line = std::make_unique<HBoxContainer>(std::string(caption));
   line->set_separation(stacked ? 4 : 16);
-  auto* cap = static_cast<Label*>(line->add_child(ui::label(std::string(caption), 21)));
+  auto* cap = line->add_child(ui::label(std::string(caption), 21));
   cap->set_h_size_flags(SIZE_EXPAND_FILL);
   cap->set_v_size_flags(SIZE_SHRINK_CENTER);
   cap->set_custom_minimum_size({std::max(caption_min, 0.0f), 0});

@@ -27,6 +27,9 @@ int OptionsScreen::last_tab = 0;
 
 namespace {
 
+// The settings' name for a binding kind (their tables are "keys" and "pads").
+std::string_view binding_store_name(BindingKind kind) { return kind == BindingKind::Key ? "keys" : "pads"; }
+
 constexpr Vec2 PANEL_LANDSCAPE{1000, 630};
 constexpr float PANEL_TALL = 0.86f;
 // Captions are at least this wide; a portrait screen (720 units across)
@@ -243,7 +246,7 @@ std::unique_ptr<Control> slider_row(Settings& s, const RowSpec& r, float caption
   slider->set_step(float(r.step));
   int v = s.v(r.key).as_int(s.default_of(r.key).as_int());
   slider->set_value_no_signal(float(v));
-  auto* value = static_cast<Label*>(box->add_child(ui::label(slider_text(r, v), 20, ui::ACCENT)));
+  auto* value = box->add_child(ui::label(slider_text(r, v), 20, ui::ACCENT));
   value->set_custom_minimum_size({70, 0});
   value->set_v_size_flags(SIZE_SHRINK_CENTER);
   Settings* st = &s;
@@ -266,7 +269,7 @@ std::unique_ptr<Control> switch_row(Settings& s, const RowSpec& r, float caption
   std::string_view key = r.key;
   sw->toggled.connect(*raw, [st, key, raw](bool now) {
     raw->set_text(now ? "On" : "Off");
-    ui::play_sound("ui_click");
+    play_ui_sound(*raw, "ui_click");
     st->set_value(key, SettingValue(now));
   });
   return options_rows::row(r.caption, std::move(sw), r.note, caption_min);
@@ -288,9 +291,9 @@ std::unique_ptr<Control> choice_row(Settings& s, const RowSpec& r, float caption
   // A choice with nothing to choose between stays visible but cannot open.
   if (r.options.size() < 2) choice->set_disabled(true);
   Settings* st = &s;
-  choice->item_selected.connect(*choice, [st, r](int i) {
+  choice->item_selected.connect(*choice, [st, r, from = &*choice](int i) {
     if (i < 0 || size_t(i) >= r.options.size()) return;
-    ui::play_sound("ui_click");
+    play_ui_sound(*from, "ui_click");
     std::string_view value = r.options[size_t(i)].value;
     if (r.numeric) st->set_value(r.key, SettingValue(std::stoi(std::string(value))));
     else st->set_value(r.key, SettingValue(std::string(value)));
@@ -390,7 +393,7 @@ VBoxContainer* OptionsScreen::rows(std::string_view id) const {
   return nullptr;
 }
 
-Button* OptionsScreen::binding_button(std::string_view kind, std::string_view action) const {
+Button* OptionsScreen::binding_button(BindingKind kind, std::string_view action) const {
   for (const BindingButton& b : bindings_)
     if (b.kind == kind && b.action == action) return b.button.alive() ? b.button.get() : nullptr;
   return nullptr;
@@ -419,20 +422,19 @@ void OptionsScreen::build() {
 
   bottom_ = body->add<HBoxContainer>("Bottom");
   bottom_->set_separation(16);
-  status_ = static_cast<Label*>(bottom_->add_child(ui::wrapped({}, 18, ui::GOOD)));
+  status_ = bottom_->add_child(ui::wrapped({}, 18, ui::GOOD));
   status_->set_name("Status");
   status_->set_h_size_flags(SIZE_EXPAND_FILL);
   status_->set_v_size_flags(SIZE_SHRINK_CENTER);
   if (!settings_.is_mobile()) {
     Settings* st = &settings_;
-    prompt_ = static_cast<Label*>(
-        bottom_->add_child(ui::prompt_label(st, [st] { return st->tabs_prompt() + "   "; }, 16, ui::MUTED)));
+    prompt_ = bottom_->add_child(ui::prompt_label(st, [st] { return st->tabs_prompt() + "   "; }, 16, ui::MUTED));
     prompt_->set_name("TabsPrompt");
     prompt_->set_v_size_flags(SIZE_SHRINK_CENTER);
   }
   place_prompt(ui::panel_room(ui::panel_size(avail, PANEL_LANDSCAPE, PANEL_TALL)) < NARROW_BOTTOM);
   auto* bottom = bottom_;
-  back_ = static_cast<Button*>(bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56})));
+  back_ = bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56}));
   back_->set_name("Back");
 
   add_child(std::move(sp.root));
@@ -530,8 +532,8 @@ void OptionsScreen::build_tab(std::string_view id) {
   if (id == "data") return;
   std::string caption = tab_caption(tab_list_, id);
   std::string tab_id(id);
-  auto* restore = static_cast<Button*>(pg->add_child(
-      ui::button("Restore " + caption + " Defaults", [this, tab_id] { restore_defaults(tab_id); }, 20, {0, 50})));
+  auto* restore = pg->add_child(
+      ui::button("Restore " + caption + " Defaults", [this, tab_id] { restore_defaults(tab_id); }, 20, {0, 50}));
   restore->set_name("Restore");
   restore->set_h_size_flags(SIZE_SHRINK_END);
   if (had_focus) {
@@ -569,7 +571,7 @@ void OptionsScreen::add_data(VBoxContainer* col) {
                                              : ui::button(std::string(d.button), {}, 21);
     owned->set_custom_minimum_size({std::min(380.0f, room_), 54});
     owned->set_h_size_flags(SIZE_SHRINK_BEGIN);
-    auto* b = static_cast<Button*>(entry->add_child(std::move(owned)));
+    auto* b = entry->add_child(std::move(owned));
     entry->add_child(ui::wrapped(std::string(d.note), 16, ui::MUTED, std::min(300.0f, room_)));
     const DataEntry* spec = &d;
     b->pressed.connect(*b, [this, spec, b] {
@@ -625,13 +627,12 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
   // Three columns where they fit; on a narrow panel each action's name
   // stands above its two buttons, which share the width.
   bool narrow = room_ < 2 * BINDING_BUTTON + 2 * 14 + BINDING_NAME;
-  auto add_button = [this](Control* parent, std::string_view kind, std::string_view action, float width, float font) {
-    std::string k(kind), act(action);
-    auto* b = static_cast<Button*>(
-        parent->add_child(ui::button({}, [this, k, act] { start_capture(k, act); }, font, {width, 46})));
-    b->set_name(k + ":" + act);
+  auto add_button = [this](Control* parent, BindingKind kind, std::string_view action, float width, float font) {
+    std::string act(action);
+    auto* b = parent->add_child(ui::button({}, [this, kind, act] { start_capture(kind, act); }, font, {width, 46}));
+    b->set_name(std::string(binding_store_name(kind)) + ":" + act);
     b->focus_mode = FocusMode::All;
-    bindings_.push_back(BindingButton{k, act, b});
+    bindings_.push_back(BindingButton{kind, act, b});
     return b;
   };
   if (narrow) {
@@ -640,12 +641,12 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
     auto* heads = list->add<HBoxContainer>("Heads");
     heads->set_separation(14);
     for (const char* head : {"Keyboard", "Controller"})
-      static_cast<Control*>(heads->add_child(ui::label(head, 18, ui::MUTED)))->set_h_size_flags(SIZE_EXPAND_FILL);
+      heads->add_child(ui::label(head, 18, ui::MUTED))->set_h_size_flags(SIZE_EXPAND_FILL);
     for (const ActionInfo& a : ACTIONS) {
       list->add_child(ui::label(std::string(a.shown), 20));
       auto* pair = list->add<HBoxContainer>(std::string(a.action));
       pair->set_separation(14);
-      for (std::string_view kind : {std::string_view("keys"), std::string_view("pads")})
+      for (BindingKind kind : {BindingKind::Key, BindingKind::Pad})
         add_button(pair, kind, a.action, 0, BINDING_FONT_NARROW)->set_h_size_flags(SIZE_EXPAND_FILL);
     }
   } else {
@@ -654,10 +655,10 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
     grid->add_constant_override("v_separation", 8);
     for (const char* head : {"Action", "Keyboard", "Controller"}) grid->add_child(ui::label(head, 18, ui::MUTED));
     for (const ActionInfo& a : ACTIONS) {
-      auto* name = static_cast<Label*>(grid->add_child(ui::label(std::string(a.shown), 20)));
+      auto* name = grid->add_child(ui::label(std::string(a.shown), 20));
       name->set_h_size_flags(SIZE_EXPAND_FILL);
       name->set_v_size_flags(SIZE_SHRINK_CENTER);
-      for (std::string_view kind : {std::string_view("keys"), std::string_view("pads")})
+      for (BindingKind kind : {BindingKind::Key, BindingKind::Pad})
         add_button(grid, kind, a.action, BINDING_BUTTON, 19);
     }
   }
@@ -668,7 +669,7 @@ void OptionsScreen::refresh_bindings() {
   for (const BindingButton& b : bindings_) {
     Button* btn = b.button.get();
     if (!btn) continue;
-    btn->set_text(b.kind == "keys" ? settings_.key_name(b.action) : settings_.pad_name(b.action));
+    btn->set_text(b.kind == BindingKind::Key ? settings_.key_name(b.action) : settings_.pad_name(b.action));
   }
 }
 
@@ -690,13 +691,14 @@ void OptionsScreen::flash(std::string text, Color color) {
 
 // --- capture -------------------------------------------------------------------
 
-void OptionsScreen::start_capture(std::string_view kind, std::string_view action) {
-  if (kind != "keys" && kind != "pads") return;
+void OptionsScreen::start_capture(BindingKind kind, std::string_view action) {
   refresh_bindings();
-  capture_kind_ = std::string(kind);
+  capturing_ = true;
+  capture_kind_ = kind;
   capture_action_ = std::string(action);
   capture_left_ = CAPTURE_TIMEOUT;
-  if (Button* b = binding_button(kind, action)) b->set_text(kind == "keys" ? "Press a Key..." : "Press a Button...");
+  if (Button* b = binding_button(kind, action))
+    b->set_text(kind == BindingKind::Key ? "Press a Key..." : "Press a Button...");
 }
 
 bool OptionsScreen::capture_input(const InputEvent& event) {
@@ -709,16 +711,16 @@ bool OptionsScreen::capture_input(const InputEvent& event) {
       return true;
     }
     // A key during a controller capture is swallowed; the capture goes on.
-    if (capture_kind_ != "keys") return true;
+    if (capture_kind_ != BindingKind::Key) return true;
     std::string action = capture_action_;
-    settings_.rebind("keys", action, event.key);
+    settings_.rebind(binding_store_name(BindingKind::Key), action, event.key);
     end_capture(std::string(action_shown_name(action)) + " bound to " + settings_.key_name(action) + ".", ui::GOOD);
     return true;
   }
-  if (event.type == InputType::PadButton && event.is_press() && capture_kind_ == "pads") {
+  if (event.type == InputType::PadButton && event.is_press() && capture_kind_ == BindingKind::Pad) {
     event.set_handled();
     std::string action = capture_action_;
-    settings_.rebind("pads", action, event.button);
+    settings_.rebind(binding_store_name(BindingKind::Pad), action, event.button);
     end_capture(std::string(action_shown_name(action)) + " bound to " + settings_.pad_name(action) + ".", ui::GOOD);
     return true;
   }
@@ -726,13 +728,14 @@ bool OptionsScreen::capture_input(const InputEvent& event) {
 }
 
 void OptionsScreen::end_capture(std::string message, Color color) {
-  std::string kind = std::move(capture_kind_), action = std::move(capture_action_);
-  capture_kind_.clear();
+  BindingKind kind = capture_kind_;
+  std::string action = std::move(capture_action_);
+  capturing_ = false;
   capture_action_.clear();
   capture_left_ = 0;
   refresh_bindings();
   flash(std::move(message), color);
-  ui::play_sound("ui_click");
+  play_ui_sound(*this, "ui_click");
   if (Button* b = binding_button(kind, action)) b->grab_focus();
 }
 
@@ -761,7 +764,7 @@ void OptionsScreen::move_tab(int step) {
   if (n <= 0) return;
   tabs_->set_current_tab(((tabs_->current_tab() + step) % n + n) % n);
   tabs_->grab_focus();
-  ui::play_sound("ui_click");
+  play_ui_sound(*this, "ui_click");
 }
 
 void OptionsScreen::input(const InputEvent& event) {
@@ -782,9 +785,9 @@ void OptionsScreen::input(const InputEvent& event) {
   }
   // An open confirmation answers the other keys itself (cancel closes only it).
   if (confirming()) return;
-  if (is_action(event, "ui_cancel")) {
+  if (is_action(event, UiAction::Cancel)) {
     event.set_handled();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     close();
   }
 }
@@ -792,7 +795,7 @@ void OptionsScreen::input(const InputEvent& event) {
 void OptionsScreen::close() {
   if (closing_) return;
   closing_ = true;
-  capture_kind_.clear();
+  capturing_ = false;
   capture_action_.clear();
   if (Control* f = focus_owner(); f && is_ancestor_of(f)) f->release_focus();
   closed.emit();

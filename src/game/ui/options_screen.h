@@ -52,6 +52,9 @@ inline constexpr float STATUS_FADE = 0.6f;
 
 enum class OptionsHost : uint8_t { Title, Pause };
 
+// Which of an action's two bindings a button shows and a capture changes.
+enum class BindingKind : uint8_t { Key, Pad };
+
 class OptionsScreen : public Control {
  public:
   // Index of the tab last shown, shared by every options screen (not saved).
@@ -73,8 +76,8 @@ class OptionsScreen : public Control {
   VBoxContainer* page(std::string_view id) const;
   // The column of rows inside a tab's scroll area; null before it is built.
   VBoxContainer* rows(std::string_view id) const;
-  // kind "keys" or "pads"; null when the grid is not shown (mobile).
-  Button* binding_button(std::string_view kind, std::string_view action) const;
+  // Null when the grid is not shown (mobile).
+  Button* binding_button(BindingKind kind, std::string_view action) const;
   Label* status_label() const { return status_; }
   Button* back_button() const { return back_; }
 
@@ -86,11 +89,12 @@ class OptionsScreen : public Control {
   void flash(std::string text);
 
   // --- capture ------------------------------------------------------------
-  bool capturing() const { return !capture_kind_.empty(); }
-  const std::string& capture_kind() const { return capture_kind_; }
+  bool capturing() const { return capturing_; }
+  // What the running capture binds; meaningless when not capturing.
+  BindingKind capture_kind() const { return capture_kind_; }
   const std::string& capture_action() const { return capture_action_; }
   float capture_left() const { return capture_left_; }
-  void start_capture(std::string_view kind, std::string_view action);
+  void start_capture(BindingKind kind, std::string_view action);
   // Every binding button shows its current binding.
   void refresh_bindings();
   // A confirmation over the screen is waiting for an answer.
@@ -119,7 +123,8 @@ class OptionsScreen : public Control {
   void move_tab(int step);
 
   struct BindingButton {
-    std::string kind, action;
+    BindingKind kind;
+    std::string action;
     NodeRef<Button> button;
   };
   struct TabPage {
@@ -146,7 +151,9 @@ class OptionsScreen : public Control {
   float caption_min_ = 250;
   float room_ = 600;  // width of a tab's rows
   float status_age_ = -1;  // seconds since the last flash; < 0 when nothing shows
-  std::string capture_kind_, capture_action_;
+  bool capturing_ = false;
+  BindingKind capture_kind_ = BindingKind::Key;
+  std::string capture_action_;
   float capture_left_ = 0;
 };
 

@@ -94,10 +94,10 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
   auto* head = add<FlowContainer>("Head");
   head->add_constant_override("h_separation", 16);
   head->add_constant_override("v_separation", 6);
-  heading_ = static_cast<Label*>(head->add_child(ui::label({}, 24, ui::ACCENT)));
+  heading_ = head->add_child(ui::label({}, 24, ui::ACCENT));
   heading_->set_name("Heading");
   heading_->set_h_size_flags(SIZE_EXPAND_FILL);
-  now_ = static_cast<Label*>(head->add_child(ui::label(music_.describe(music_.current), 17, ui::MUTED, HAlign::Right)));
+  now_ = head->add_child(ui::label(music_.describe(music_.current), 17, ui::MUTED, HAlign::Right));
   now_->set_name("NowPlaying");
   now_->set_h_size_flags(SIZE_EXPAND_FILL);
   now_->set_v_size_flags(SIZE_SHRINK_CENTER);
@@ -105,7 +105,7 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
   Label* now = now_;
   Music* playing = &music_;
   music_.track_changed.connect(*now_, [now, playing](const TrackRef& track) { now->set_text(playing->describe(track)); });
-  next_ = static_cast<Button*>(head->add_child(ui::button("Next Track", [playing] { playing->next_track(); }, 18, {150, 44})));
+  next_ = head->add_child(ui::button("Next Track", [playing] { playing->next_track(); }, 18, {150, 44}));
   next_->set_name("NextTrack");
   next_->focus_mode = FocusMode::All;
   next_->set_v_size_flags(SIZE_SHRINK_CENTER);
@@ -115,23 +115,23 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
   buttons->add_constant_override("v_separation", 8);
   Music* m = &music_;
   if (build_.web) {
-    add_ = static_cast<Button*>(buttons->add_child(ui::button("Add Music", [m] { m->add_music_web(); }, 18, {170, 44})));
+    add_ = buttons->add_child(ui::button("Add Music", [m] { m->add_music_web(); }, 18, {170, 44}));
   } else {
-    check_ = static_cast<Button*>(buttons->add_child(ui::button(
+    check_ = buttons->add_child(ui::button(
         "Check for New Music",
         [this] {
           MusicCheck result = music_.check_for_new_music();
           if (status_) status_->set_text(music_check_text(result, build_.android));
         },
-        18, {230, 44})));
+        18, {230, 44}));
     if (!build_.android && !build_.ios)
-      folder_ = static_cast<Button*>(
-          buttons->add_child(ui::button("Open Music Folder", [m] { m->open_user_music_folder(); }, 18, {210, 44})));
+      folder_ =
+          buttons->add_child(ui::button("Open Music Folder", [m] { m->open_user_music_folder(); }, 18, {210, 44}));
   }
   for (Button* b : {add_, check_, folder_})
     if (b) b->focus_mode = FocusMode::All;
 
-  status_ = static_cast<Label*>(add_child(ui::wrapped({}, 16, ui::MUTED, 200)));
+  status_ = add_child(ui::wrapped({}, 16, ui::MUTED, 200));
   status_->set_name("MusicStatus");
   status_->set_h_size_flags(SIZE_EXPAND_FILL);
 
@@ -184,8 +184,8 @@ void SoundtrackSection::fill() {
     if (g.heading) {
       auto* gap = list_->add<Control>("Gap");
       gap->set_custom_minimum_size({0, 6});
-      auto* h = static_cast<Label*>(list_->add_child(ui::label(
-          std::string(g.heading) + "  (" + std::to_string(g.tracks.size()) + ")", 20, ui::PINK)));
+      auto* h = list_->add_child(ui::label(
+          std::string(g.heading) + "  (" + std::to_string(g.tracks.size()) + ")", 20, ui::PINK));
       h->set_name(g.heading);
     }
     for (const TrackRef& t : g.tracks) {
@@ -197,17 +197,16 @@ void SoundtrackSection::fill() {
       clip->mouse_filter = MouseFilter::Ignore;
       clip->set_h_size_flags(SIZE_EXPAND_FILL);
       clip->set_v_size_flags(SIZE_SHRINK_CENTER);
-      auto* name = static_cast<Label*>(clip->add_child(ui::label(track_row_text(music_, t), 17)));
+      auto* name = clip->add_child(ui::label(track_row_text(music_, t), 17));
       name->set_anchors_preset(LayoutPreset::FullRect);
       clip->set_custom_minimum_size({0, name->combined_minimum_size().y});
-      auto* places = static_cast<Label*>(row->add_child(ui::label(track_places(*t), 16, ui::MUTED)));
+      auto* places = row->add_child(ui::label(track_places(*t), 16, ui::MUTED));
       places->set_name("Places");
       places->set_v_size_flags(SIZE_SHRINK_CENTER);
       if (build_.web && t->value("user", false)) {
         TrackRef track = t;
         Music* m = &music_;
-        auto* remove = static_cast<Button*>(
-            row->add_child(ui::button("Remove", [m, track] { m->remove_user_track(track); }, 15, {90, 34})));
+        auto* remove = row->add_child(ui::button("Remove", [m, track] { m->remove_user_track(track); }, 15, {90, 34}));
         remove->set_name("Remove");
         remove->focus_mode = FocusMode::All;
         remove->set_v_size_flags(SIZE_SHRINK_CENTER);

@@ -36,7 +36,7 @@ void PauseButton::set_show_text(bool on) {
   set_custom_minimum_size(on ? TEXT_SIZE : GLYPH_SIZE);
 }
 
-void PauseButton::pressed_hook() { ui::play_sound("ui_click"); }
+void PauseButton::pressed_hook() { play_ui_sound(*this, "ui_click"); }
 
 void draw_closed_eye(Canvas& canvas, Vec2 c) {
   std::array<Vec2, LID_POINTS> lid;

@@ -40,7 +40,7 @@ std::unique_ptr<Control> chip(TextureRef icon, std::string text, Color c) {
   auto* row = box->add<HBoxContainer>("Row");
   row->set_separation(6);
   if (icon) row->add_child(ui::icon_rect(std::move(icon), 30));
-  auto* l = static_cast<Label*>(row->add_child(ui::label(std::move(text), 16)));
+  auto* l = row->add_child(ui::label(std::move(text), 16));
   l->v_size_flags = SIZE_SHRINK_CENTER;
   return box;
 }
@@ -168,11 +168,11 @@ void PauseMenu::build(bool take_focus) {
   left->set_custom_minimum_size({std::min(260.0f, ui::panel_room(panel_->custom_minimum_size()) - ui::SCROLL_BAR - 8), 0});
   Main& m = main_;
   auto resume = ui::button(shop ? "Back to Shop" : "Resume", [&m] { m.close_pause(); }, 24, {0, 60});
-  resume_btn = static_cast<Button*>(left->add_child(std::move(resume)));
-  options_btn = static_cast<Button*>(left->add_child(ui::button("Options", {}, 22)));
+  resume_btn = left->add_child(std::move(resume));
+  options_btn = left->add_child(ui::button("Options", {}, 22));
   options_btn->pressed.connect(*this, [this] { open_options(); });
-  restart_btn = static_cast<Button*>(left->add_child(ui::button("Restart Run", {}, 22)));
-  quit_btn = static_cast<Button*>(left->add_child(ui::button("Quit to Main Menu", {}, 22)));
+  restart_btn = left->add_child(ui::button("Restart Run", {}, 22));
+  quit_btn = left->add_child(ui::button("Quit to Main Menu", {}, 22));
   restart_btn->pressed.connect(*this, [this] {
     Main& mm = main_;
     ui::confirm(this, {RESTART_QUESTION}, [&mm] { mm.restart_run(); }, "Restart", true, restart_btn);
@@ -192,8 +192,8 @@ void PauseMenu::build(bool take_focus) {
     line->clip_contents = true;
     line->set_custom_minimum_size({120, 0});
     line->h_size_flags = SIZE_EXPAND_FILL;
-    now_playing = static_cast<Label*>(row->add_child(std::move(line)));
-    skip_btn = static_cast<Button*>(row->add_child(ui::button("Skip", {}, 16, {70, 38})));
+    now_playing = row->add_child(std::move(line));
+    skip_btn = row->add_child(ui::button("Skip", {}, 16, {70, 38}));
     skip_btn->pressed.connect(*this, [this, music] {
       music->next_track();
       now_playing->set_text(music->describe(music->current));
@@ -310,9 +310,9 @@ void PauseMenu::input(const InputEvent& event) {
   const Settings* st = main_.context().settings;
   bool pause = st && st->actions().is_action_pressed_event(event, "pause");
   // A confirmation, a later child, has already taken cancel if it is open.
-  if (pause || is_action(event, "ui_cancel")) {
+  if (pause || is_action(event, UiAction::Cancel)) {
     event.set_handled();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     main_.close_pause();
   }
 }

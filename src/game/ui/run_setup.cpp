@@ -48,7 +48,7 @@ class EventWatch final : public Node {
   std::function<void(const InputEvent&)> fn_;
 };
 
-Label* add_label(Control* parent, std::unique_ptr<Label> l) { return static_cast<Label*>(parent->add_child(std::move(l))); }
+Label* add_label(Control* parent, std::unique_ptr<Label> l) { return parent->add_child(std::move(l)); }
 
 // A step's centred note under its title. It wraps, so that a narrow portrait
 // panel is not pushed wider than the screen by one long line.
@@ -156,7 +156,7 @@ void RunSetup::show_weapon_step() {
   for (const data::WeaponDef& def : data::WEAPONS) {
     std::string id(def.id);
     bool unlocked = !profile || profile->is_weapon_unlocked(id);
-    auto* card = static_cast<Button*>(grid->add_child(ui::button({}, {}, 20, {fit.cell, CARD_SIZE.y})));
+    auto* card = grid->add_child(ui::button({}, {}, 20, {fit.cell, CARD_SIZE.y}));
     card->set_name("Card_" + id);
     card->set_disabled(!unlocked);
     card->pressed.connect(*this, [this, id] {
@@ -199,7 +199,7 @@ void RunSetup::show_weapon_step() {
 
   auto* bottom = body_->add<CenterContainer>("Bottom");
   bottom->mouse_filter = MouseFilter::Pass;
-  auto* back = static_cast<Button*>(bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56})));
+  auto* back = bottom->add_child(ui::button("Back", [this] { close(); }, 22, {180, 56}));
   back_ = back;
 
   ui::link_grid(card_list, columns, nullptr, back);
@@ -257,7 +257,7 @@ void RunSetup::show_level_step() {
       int wins = context_.profile->level_record(i).wins;
       if (wins > 0) text += format_int("   Won %dx", wins);
     }
-    auto* b = static_cast<Button*>(list->add_child(ui::button(text, {}, 21, {0, 50})));
+    auto* b = list->add_child(ui::button(text, {}, 21, {0, 50}));
     b->set_name("Level_" + std::to_string(i));
     b->alignment = HAlign::Left;
     b->set_toggle_mode(true);
@@ -286,7 +286,7 @@ void RunSetup::show_level_step() {
   bottom->set_separation(20);
   bottom->set_alignment(BoxAlign::Center);
   bottom->mouse_filter = MouseFilter::Pass;
-  auto* back = static_cast<Button*>(bottom->add_child(ui::button("Back", [this] { show_weapon_step(); }, 22, {180, 56})));
+  auto* back = bottom->add_child(ui::button("Back", [this] { show_weapon_step(); }, 22, {180, 56}));
   auto* sw = bottom->add<Switch>("Endless", "Endless");
   sw->set_toggle_mode(true);
   sw->focus_mode = FocusMode::All;
@@ -294,10 +294,10 @@ void RunSetup::show_level_step() {
   sw->set_pressed_no_signal(endless);
   sw->toggled.connect(*this, [this](bool on) {
     endless = on;
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
   });
   endless_switch_ = sw;
-  auto* go = static_cast<Button*>(bottom->add_child(ui::button("Begin", [this] { begin(); }, 24, {240, 60})));
+  auto* go = bottom->add_child(ui::button("Begin", [this] { begin(); }, 24, {240, 60}));
   ui::squeeze_row({back, go}, 20, room_);
   go->add_style_override("normal", ui::box({0.3f, 0.1f, 0.3f}, ui::PINK, 10, 12));
   back_ = back;
@@ -437,9 +437,9 @@ void RunSetup::watch_mouse(const InputEvent& event) {
 }
 
 void RunSetup::unhandled_input(const InputEvent& event) {
-  if (!closed_ && !event.is_pointer() && is_action(event, "ui_cancel")) {
+  if (!closed_ && !event.is_pointer() && is_action(event, UiAction::Cancel)) {
     event.set_handled();
-    ui::play_sound("ui_click");
+    play_ui_sound(*this, "ui_click");
     if (in_level_step()) show_weapon_step();
     else close();
     return;

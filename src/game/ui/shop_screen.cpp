@@ -30,7 +30,7 @@ std::string format(const char* fmt, int v) {
   return b;
 }
 
-Label* add_label(Control* parent, std::unique_ptr<Label> l) { return static_cast<Label*>(parent->add_child(std::move(l))); }
+Label* add_label(Control* parent, std::unique_ptr<Label> l) { return parent->add_child(std::move(l)); }
 
 // The line wraps only between its parts ("  ·  "), never inside one ("Atk
 // speed"): a single space between two words becomes a no-break space.
@@ -126,7 +126,7 @@ std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
 
   auto btn = ui::button(card_button_text(m, i), [&m, i] { m.press_card(i); }, 18, {0, 44});
   btn->set_disabled(card_button_disabled(m, i));
-  *button = static_cast<Button*>(col->add_child(std::move(btn)));
+  *button = col->add_child(std::move(btn));
   return card;
 }
 
@@ -247,33 +247,33 @@ ShopScreenParts build_shop_screen(Main& m) {
     lock->set_pressed_no_signal(m.shop.lock_picking);
     lock->tooltip_text = m.shop.lock_picking ? "Put the Lock back" : "Lock: keep one card for the next wave";
     lock->set_name("LockButton");
-    out.lock_btn = static_cast<Button*>(bottom->add_child(std::move(lock)));
+    out.lock_btn = bottom->add_child(std::move(lock));
   }
   auto reroll = ui::button(format("Reroll (%d)", m.shop.reroll_cost), [&m] { m.reroll(); }, 20, {170, 50});
   reroll->set_disabled(m.shards < m.shop.reroll_cost || m.shop.lock_picking);
   reroll->set_name("Reroll");
-  out.reroll_btn = static_cast<Button*>(bottom->add_child(std::move(reroll)));
+  out.reroll_btn = bottom->add_child(std::move(reroll));
   auto start = ui::button(format("Start Wave %d", m.wave + 1), [&m] { m.start_wave(); }, 20, {190, 50});
   start->set_disabled(m.shop.lock_picking);
   start->set_name("StartWave");
-  out.start_btn = static_cast<Button*>(bottom->add_child(std::move(start)));
+  out.start_btn = bottom->add_child(std::move(start));
 
   auto check = std::make_unique<CheckBox>(AFFORD_TEXT, "AffordOnly");
   check->focus_mode = FocusMode::All;
   check->add_font_size_override("font_size", 16);
   check->set_pressed_no_signal(st ? st->v("affordable_offers").as_bool(true) : true);
   check->tooltip_text = AFFORD_TOOLTIP;
-  check->toggled.connect([st](bool on) {
-    ui::play_sound("ui_click");
+  check->toggled.connect([st, raw = check.get()](bool on) {
+    play_ui_sound(*raw, "ui_click");
     if (st) st->set_value("affordable_offers", SettingValue(on));
   });
   // Ends the bottom row where that fits across, else a centred line of its own.
   float row_w = bottom->combined_minimum_size().x + 16 + check->combined_minimum_size().x;
   if (portrait || row_w > room) {
     check->h_size_flags = SIZE_SHRINK_CENTER;
-    out.afford_check = static_cast<CheckBox*>(c->add_child(std::move(check)));
+    out.afford_check = c->add_child(std::move(check));
   } else {
-    out.afford_check = static_cast<CheckBox*>(bottom->add_child(std::move(check)));
+    out.afford_check = bottom->add_child(std::move(check));
   }
   std::vector<Control*> row_items;
   for (size_t i = 0; i < bottom->child_count(); ++i)

@@ -13,31 +13,48 @@ namespace umbra::ui {
 
 namespace {
 
-std::function<void(std::string_view)>& sound_player() {
-  static std::function<void(std::string_view)> play;
-  return play;
-}
-
 // Which kinds have a focus entry that show_focus switches.
 constexpr std::string_view FOCUS_KINDS[] = {"Button", "Switch", "CheckBox", "OptionButton", "HSlider", "NumberBox"};
-
-// The hover entries as the theme was built, captured on the first show_focus.
-struct HoverRecord {
-  bool captured = false;
-  StyleBox button_hover, button_hover_pressed, tab_hovered;
-  StyleBox switch_hover, switch_hover_pressed, check_hover, check_hover_pressed;
-  Color button_font_hover, tab_font_hovered;
-};
-HoverRecord& hover_record() {
-  static HoverRecord r;
-  return r;
-}
 
 StyleBox tab_box(Color fill, Color border) {
   StyleBox b = box(fill, border, 8, 10);
   b.content_margin.left = b.content_margin.right = 18;
   b.corners.bottom_left = b.corners.bottom_right = 0;
   return b;
+}
+
+// The entries that answer the pointer's hover. The theme is built with them;
+// the navigation look blanks them and the pointer look puts them back.
+struct HoverLook {
+  StyleBox button_hover, button_hover_pressed, tab_hovered;
+  StyleBox switch_hover, switch_hover_pressed, check_hover, check_hover_pressed;
+  Color button_font_hover, tab_font_hovered;
+};
+HoverLook pointer_hover_look() {
+  StyleBox toggle_hover = box({1, 1, 1, 0.05f}, {0, 0, 0, 0}, 8, 8);
+  return HoverLook{
+      .button_hover = box({0.2f, 0.11f, 0.3f}, PINK.darkened(0.15f), 10, 12),
+      .button_hover_pressed = box({0.3f, 0.13f, 0.38f}, PINK, 10, 12),
+      .tab_hovered = tab_box({0.17f, 0.1f, 0.25f}, PINK.darkened(0.4f)),
+      .switch_hover = toggle_hover,
+      .switch_hover_pressed = toggle_hover,
+      .check_hover = toggle_hover,
+      .check_hover_pressed = toggle_hover,
+      .button_font_hover = WHITE,
+      .tab_font_hovered = TEXT,
+  };
+}
+
+void set_hover_look(Theme& t, const HoverLook& h) {
+  t.set_style("Button", "hover", h.button_hover);
+  t.set_style("Button", "hover_pressed", h.button_hover_pressed);
+  t.set_style("TabContainer", "tab_hovered", h.tab_hovered);
+  t.set_style("Switch", "hover", h.switch_hover);
+  t.set_style("Switch", "hover_pressed", h.switch_hover_pressed);
+  t.set_style("CheckBox", "hover", h.check_hover);
+  t.set_style("CheckBox", "hover_pressed", h.check_hover_pressed);
+  t.set_color("Button", "font_hover_color", h.button_font_hover);
+  t.set_color("TabContainer", "font_hovered_color", h.tab_font_hovered);
 }
 
 TextureRef icon_texture(Image img) { return Texture::from_image(std::move(img)); }
@@ -47,14 +64,11 @@ void build(Theme& t) {
   t.set_default_font_size(DEFAULT_FONT_SIZE);
   // Buttons.
   t.set_style("Button", "normal", box({0.13f, 0.08f, 0.2f}, {0.42f, 0.24f, 0.6f}, 10, 12));
-  t.set_style("Button", "hover", box({0.2f, 0.11f, 0.3f}, PINK.darkened(0.15f), 10, 12));
   t.set_style("Button", "pressed", box({0.3f, 0.13f, 0.38f}, PINK, 10, 12));
-  t.set_style("Button", "hover_pressed", box({0.3f, 0.13f, 0.38f}, PINK, 10, 12));
   t.set_style("Button", "disabled", box({0.08f, 0.06f, 0.11f}, {0.22f, 0.18f, 0.28f}, 10, 12));
   t.set_style("Button", "focus", focus_box());
   t.set_color("Button", "font_color", TEXT);
   t.set_color("Button", "font_focus_color", TEXT);
-  t.set_color("Button", "font_hover_color", WHITE);
   t.set_color("Button", "font_pressed_color", WHITE);
   t.set_color("Button", "font_hover_pressed_color", WHITE);
   t.set_color("Button", "font_disabled_color", {0.45f, 0.4f, 0.52f});
@@ -63,8 +77,6 @@ void build(Theme& t) {
     t.set_style(k, "normal", StyleBox::empty(8));
     t.set_style(k, "pressed", StyleBox::empty(8));
     t.set_style(k, "disabled", StyleBox::empty(8));
-    t.set_style(k, "hover", box({1, 1, 1, 0.05f}, {0, 0, 0, 0}, 8, 8));
-    t.set_style(k, "hover_pressed", box({1, 1, 1, 0.05f}, {0, 0, 0, 0}, 8, 8));
   }
   t.set_icon("Switch", "checked", icon_texture(_switch_icon(true, false)));
   t.set_icon("Switch", "unchecked", icon_texture(_switch_icon(false, false)));
@@ -84,13 +96,11 @@ void build(Theme& t) {
   // Tabs.
   t.set_style("TabContainer", "panel", box({0.08f, 0.05f, 0.12f, 0.9f}, BORDER.darkened(0.3f), 10, 18));
   t.set_style("TabContainer", "tab_selected", tab_box({0.22f, 0.12f, 0.32f}, PINK));
-  t.set_style("TabContainer", "tab_hovered", tab_box({0.17f, 0.1f, 0.25f}, PINK.darkened(0.4f)));
   t.set_style("TabContainer", "tab_unselected", tab_box({0.1f, 0.07f, 0.15f}, BORDER.darkened(0.4f)));
   t.set_style("TabContainer", "tab_disabled", tab_box({0.08f, 0.06f, 0.1f}, BORDER.darkened(0.6f)));
   t.set_style("TabContainer", "tab_focus", focus_box());
   t.set_color("TabContainer", "font_selected_color", WHITE);
   t.set_color("TabContainer", "font_unselected_color", MUTED);
-  t.set_color("TabContainer", "font_hovered_color", TEXT);
   t.set_font_size("TabContainer", "font_size", 21);
   // Slider.
   StyleBox track = box({0.16f, 0.1f, 0.24f}, {0.385f, 0.21f, 0.56f}, 6, 0);
@@ -115,15 +125,11 @@ void build(Theme& t) {
   for (auto k : FOCUS_KINDS) t.set_style(k, "focus", focus_box());
   t.set_style("TooltipPanel", "panel", box(BG, BORDER, 8, 8));
   t.set_font_size("TooltipPanel", "font_size", 18);
+  set_hover_look(t, pointer_hover_look());
   t.end_batch();
 }
 
 }  // namespace
-
-void set_sound_player(std::function<void(std::string_view)> play) { sound_player() = std::move(play); }
-void play_sound(std::string_view id) {
-  if (sound_player()) sound_player()(id);
-}
 
 StyleBox box(Color fill, Color border, int corner, int margin) {
   return StyleBox::flat(fill, border, 2, float(corner), float(margin));
@@ -148,43 +154,25 @@ Theme& theme() {
 
 void show_focus(bool on) {
   Theme& t = theme();
-  HoverRecord& r = hover_record();
-  if (!r.captured) {
-    r.captured = true;
-    r.button_hover = *t.style("Button", "hover");
-    r.button_hover_pressed = *t.style("Button", "hover_pressed");
-    r.tab_hovered = *t.style("TabContainer", "tab_hovered");
-    r.switch_hover = *t.style("Switch", "hover");
-    r.switch_hover_pressed = *t.style("Switch", "hover_pressed");
-    r.check_hover = *t.style("CheckBox", "hover");
-    r.check_hover_pressed = *t.style("CheckBox", "hover_pressed");
-    r.button_font_hover = *t.color("Button", "font_hover_color");
-    r.tab_font_hovered = *t.color("TabContainer", "font_hovered_color");
-  }
   t.begin_batch();
   StyleBox ring = on ? focus_box() : StyleBox::empty();
   for (auto k : FOCUS_KINDS) t.set_style(k, "focus", ring);
   t.set_style("TabContainer", "tab_focus", ring);
   if (on) {
-    t.set_style("Button", "hover", *t.style("Button", "normal"));
-    t.set_style("Button", "hover_pressed", *t.style("Button", "pressed"));
-    t.set_style("TabContainer", "tab_hovered", *t.style("TabContainer", "tab_unselected"));
-    t.set_style("Switch", "hover", *t.style("Switch", "normal"));
-    t.set_style("Switch", "hover_pressed", *t.style("Switch", "pressed"));
-    t.set_style("CheckBox", "hover", *t.style("CheckBox", "normal"));
-    t.set_style("CheckBox", "hover_pressed", *t.style("CheckBox", "pressed"));
-    t.set_color("Button", "font_hover_color", TEXT);
-    t.set_color("TabContainer", "font_hovered_color", MUTED);
+    // Hover looks like nothing happened: the focus ring is the only highlight.
+    set_hover_look(t, HoverLook{
+                          .button_hover = *t.style("Button", "normal"),
+                          .button_hover_pressed = *t.style("Button", "pressed"),
+                          .tab_hovered = *t.style("TabContainer", "tab_unselected"),
+                          .switch_hover = *t.style("Switch", "normal"),
+                          .switch_hover_pressed = *t.style("Switch", "pressed"),
+                          .check_hover = *t.style("CheckBox", "normal"),
+                          .check_hover_pressed = *t.style("CheckBox", "pressed"),
+                          .button_font_hover = TEXT,
+                          .tab_font_hovered = MUTED,
+                      });
   } else {
-    t.set_style("Button", "hover", r.button_hover);
-    t.set_style("Button", "hover_pressed", r.button_hover_pressed);
-    t.set_style("TabContainer", "tab_hovered", r.tab_hovered);
-    t.set_style("Switch", "hover", r.switch_hover);
-    t.set_style("Switch", "hover_pressed", r.switch_hover_pressed);
-    t.set_style("CheckBox", "hover", r.check_hover);
-    t.set_style("CheckBox", "hover_pressed", r.check_hover_pressed);
-    t.set_color("Button", "font_hover_color", r.button_font_hover);
-    t.set_color("TabContainer", "font_hovered_color", r.tab_font_hovered);
+    set_hover_look(t, pointer_hover_look());
   }
   t.end_batch();
 }
@@ -218,7 +206,7 @@ std::unique_ptr<Button> button(std::string text, std::function<void()> callback,
   b->add_font_size_override("font_size", size);
   b->set_custom_minimum_size(min_size);
   // The click comes first, also for buttons without an action.
-  b->pressed.connect([] { play_sound("ui_click"); });
+  b->pressed.connect([raw = b.get()] { play_ui_sound(*raw, "ui_click"); });
   if (callback) b->pressed.connect(std::move(callback));
   return b;
 }

@@ -1,15 +1,16 @@
 // The game's UI kit: the palette, the one theme every menu and the HUD wear,
 // the builders that make ready-styled controls, the focus display switch,
-// panel sizing, and the sound hook the builders click with.
+// and panel sizing. Buttons click through their tree's UI sound
+// (set_ui_sound_player).
 //
 // No state but the theme (built on first use, lives for the process, only
-// restyled through show_focus) and the sound hook the game's owner sets.
+// restyled through show_focus).
 // Builders return new controls that the caller places and owns. Main thread only.
 //
 // A screen, in short:
 //   auto sp = ui::screen_panel(ui::panel_size(ui::available_size(parent), {1060, 600}, 0.86f));
 //   sp.body->add_child(ui::title("Paused"));
-//   auto* resume = static_cast<Button*>(sp.body->add_child(ui::button("Resume", [this] { close(); })));
+//   auto* resume = sp.body->add_child(ui::button("Resume", [this] { close(); }));
 //   parent->add_child(std::move(sp.root));       // parent: a ScaledLayer's root or a screen under it
 //   ui::link_column({resume, ...});               // neighbours at the frame's end
 //   tree()->call_deferred(*this, [resume] { resume->grab_focus(); });
@@ -50,12 +51,6 @@ inline constexpr Color GOOD{0.55f, 0.95f, 0.7f};
 inline constexpr Color WHITE{1, 1, 1};
 
 inline constexpr float DEFAULT_FONT_SIZE = 22;
-
-// --- sounds --------------------------------------------------------------------
-// Plays a sound by id ("ui_click"); the game's owner points it at the sound
-// effects service. Until then nothing plays.
-void set_sound_player(std::function<void(std::string_view id)> play);
-void play_sound(std::string_view id);
 
 // --- theme -----------------------------------------------------------------------
 Theme& theme();

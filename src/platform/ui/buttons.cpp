@@ -68,7 +68,7 @@ void BaseButton::gui_input(const InputEvent& e, Vec2 local) {
     return;
   }
   if (disabled_) return;
-  if (is_action(e, "ui_accept")) {
+  if (is_action(e, UiAction::Accept)) {
     e.set_handled();
     press();
   }

@@ -3,18 +3,11 @@
 #include <cmath>
 
 #include "platform/font.h"
-#include "platform/keys.h"
-#include "platform/ui/popup.h"
+#include "platform/ui/tooltip.h"
 
 namespace umbra {
 
 // --------------------------------------------------------------- tree state
-
-namespace {
-constexpr float TOOLTIP_DELAY = 0.6f;
-}
-
-class TooltipPanel;
 
 struct GuiState {
   NodeRef<Control> focus;
@@ -31,6 +24,7 @@ struct GuiState {
   Vec2 pointer;
   NodeRef<Node> tooltip;
   NodeRef<Control> tooltip_owner;
+  std::function<void(std::string_view)> play_sound;
 
   static GuiState* of(SceneTree* tree) {
     if (!tree) return nullptr;
@@ -66,35 +60,17 @@ struct GuiState {
   }
 };
 
-bool is_pressed_key(const InputEvent& e, int32_t key) { return e.type == InputType::Key && e.pressed && e.key == key; }
-bool is_pressed_pad(const InputEvent& e, int32_t button) {
-  return e.type == InputType::PadButton && e.pressed && e.button == button;
-}
-
-UiActions UiActions::defaults() {
-  UiActions a;
-  a.is_action = [](const InputEvent& e, std::string_view action) {
-    bool shift = (e.modifiers & MOD_SHIFT) != 0;
-    if (action == "ui_up") return is_pressed_key(e, KEY_UP) || is_pressed_pad(e, 11);
-    if (action == "ui_down") return is_pressed_key(e, KEY_DOWN) || is_pressed_pad(e, 12);
-    if (action == "ui_left") return is_pressed_key(e, KEY_LEFT) || is_pressed_pad(e, 13);
-    if (action == "ui_right") return is_pressed_key(e, KEY_RIGHT) || is_pressed_pad(e, 14);
-    if (action == "ui_accept")
-      return (e.is_press() && e.type == InputType::Key &&
-              (e.key == KEY_ENTER || e.key == KEY_KP_ENTER || e.key == KEY_SPACE)) ||
-             is_pressed_pad(e, 0);
-    if (action == "ui_cancel") return (e.is_press() && is_pressed_key(e, KEY_ESCAPE)) || is_pressed_pad(e, 1);
-    if (action == "ui_focus_next") return is_pressed_key(e, KEY_TAB) && !shift;
-    if (action == "ui_focus_prev") return is_pressed_key(e, KEY_BACKTAB) || (is_pressed_key(e, KEY_TAB) && shift);
-    return false;
-  };
-  return a;
-}
-
 void set_ui_actions(SceneTree& tree, UiActions actions) { GuiState::of(&tree)->actions = std::move(actions); }
 const UiActions& ui_actions(SceneTree& tree) { return GuiState::of(&tree)->actions; }
 Control* ui_hovered(SceneTree& tree) { return GuiState::of(&tree)->hovered.get(); }
 Control* ui_focus_owner(SceneTree& tree) { return GuiState::of(&tree)->focus.get(); }
+void set_ui_sound_player(SceneTree& tree, std::function<void(std::string_view)> play) {
+  GuiState::of(&tree)->play_sound = std::move(play);
+}
+void play_ui_sound(const Node& from, std::string_view id) {
+  GuiState* g = GuiState::of(from.tree());
+  if (g && g->play_sound) g->play_sound(id);
+}
 
 static void flush_once(Node* n) {
   if (auto* c = dynamic_cast<Control*>(n)) c->flush_layout();
@@ -115,40 +91,6 @@ void ui_flush_layout(Node* root) {
     if (!any_dirty(root)) break;
   }
 }
-
-// A small panel with one text, drawn in a pop-up layer near the pointer.
-class TooltipPanel : public Control {
- public:
-  TooltipPanel(std::string text) : Control("Tooltip"), text_(std::move(text)) {
-    mouse_filter = MouseFilter::Ignore;
-    set_theme_kind("TooltipPanel");
-  }
-  Vec2 get_minimum_size() const override {
-    const Font& f = get_font();
-    return f.measure(text_, get_font_size()) + style_.content_margin.size();
-  }
-  void theme_changed() override {
-    style_ = get_style("panel");
-    color_ = get_color("font_color", Color{0.95f, 0.95f, 0.95f});
-  }
-  void paint(Canvas& canvas) override {
-    style_.draw(canvas, {{0, 0}, size()});
-    TextStyle ts;
-    ts.size = get_font_size();
-    ts.color = color_;
-    ts.font = &get_font();
-    canvas.text({style_.content_margin.left, style_.content_margin.top}, text_, ts);
-  }
-  std::span<const std::string_view> theme_kinds() const override {
-    static constexpr std::string_view k[] = {"TooltipPanel", "Label"};
-    return k;
-  }
-
- private:
-  std::string text_;
-  StyleBox style_;
-  Color color_;
-};
 
 // ------------------------------------------------------------------ control
 
@@ -575,16 +517,7 @@ void Control::update(float delta) {
     g->hover_time += tree()->unscaled_delta();
     // Nothing under an open layer shows its tooltip.
     if (g->hover_time >= TOOLTIP_DELAY && in_top_layer()) {
-      auto* layer = add<PopupLayer>("TooltipLayer");
-      auto* panel = layer->add<TooltipPanel>(tooltip_text);
-      ui_flush_layout(layer);
-      Vec2 m = panel->combined_minimum_size();
-      Rect2 view = layer->view_rect();
-      Vec2 at = layer->layer_transform.affine_inverse().xform(g->pointer) + Vec2{12, 18};
-      at.x = std::clamp(at.x, view.position.x, std::max(view.position.x, view.end().x - m.x));
-      at.y = std::clamp(at.y, view.position.y, std::max(view.position.y, view.end().y - m.y));
-      panel->position = at;
-      panel->set_size(m);
+      Node* layer = open_tooltip(*this, tooltip_text, g->pointer);
       g->tooltip = layer;
       g->tooltip_owner = this;
     }
@@ -759,23 +692,24 @@ Control* Control::find_next_focus(bool forward) const {
   return all[forward ? (i + 1) % n : (i + n - 1) % n];
 }
 
-bool Control::is_action(const InputEvent& e, std::string_view action) const {
+bool Control::is_action(const InputEvent& e, UiAction action) const {
   GuiState* g = GuiState::of(tree());
   if (!g) return false;
   return g->actions.is_action && g->actions.is_action(e, action);
 }
 
 bool Control::handle_navigation(const InputEvent& e) {
-  static constexpr std::pair<std::string_view, Side> moves[] = {
-      {"ui_up", Side::Top}, {"ui_down", Side::Bottom}, {"ui_left", Side::Left}, {"ui_right", Side::Right}};
+  static constexpr std::pair<UiAction, Side> moves[] = {
+      {UiAction::Up, Side::Top}, {UiAction::Down, Side::Bottom}, {UiAction::Left, Side::Left},
+      {UiAction::Right, Side::Right}};
   for (auto [action, side] : moves) {
     if (!is_action(e, action)) continue;
     if (Control* to = find_focus_neighbor(side); to && to != this) to->grab_focus();
     e.set_handled();
     return true;
   }
-  bool next = is_action(e, "ui_focus_next");
-  if (next || is_action(e, "ui_focus_prev")) {
+  bool next = is_action(e, UiAction::FocusNext);
+  if (next || is_action(e, UiAction::FocusPrev)) {
     if (Control* to = find_next_focus(next); to && to != this) to->grab_focus();
     e.set_handled();
     return true;
@@ -861,38 +795,6 @@ void Control::input(const InputEvent& event) {
 void Control::unhandled_input(const InputEvent& event) {
   if (event.is_pointer() || event.handled || !has_focus() || !is_visible_in_tree()) return;
   handle_navigation(event);
-}
-
-// ---------------------------------------------------------------- pop-ups
-
-PopupLayer::PopupLayer(std::string name) : CanvasLayer(LAYER, std::move(name)) {}
-
-void PopupLayer::enter_tree() { follow_owner(); }
-void PopupLayer::update(float) { follow_owner(); }
-
-void PopupLayer::follow_owner() {
-  for (Node* n = parent(); n; n = n->parent())
-    if (n->is_canvas_layer()) {
-      layer_transform = static_cast<CanvasLayer*>(n)->layer_transform;
-      return;
-    }
-  layer_transform = Transform2D{};
-}
-
-Rect2 PopupLayer::owner_rect() const {
-  auto* c = dynamic_cast<Control*>(parent());
-  if (!c) return {};
-  Transform2D inv = layer_transform.affine_inverse();
-  Rect2 s = c->screen_rect();
-  Vec2 a = inv.xform(s.position), b = inv.xform(s.end());
-  return {a, b - a};
-}
-
-Rect2 PopupLayer::view_rect() const {
-  Vec2 view = tree() ? tree()->view_size() : Vec2{1280, 720};
-  Transform2D inv = layer_transform.affine_inverse();
-  Vec2 a = inv.xform({0, 0}), b = inv.xform(view);
-  return {a, b - a};
 }
 
 }  // namespace umbra

@@ -35,6 +35,7 @@
 #include "platform/node.h"
 #include "platform/ui/style_box.h"
 #include "platform/ui/theme.h"
+#include "platform/ui/ui_actions.h"
 
 namespace umbra {
 
@@ -59,17 +60,6 @@ enum class Side : uint8_t { Left = 0, Top = 1, Right = 2, Bottom = 3 };
 enum class LayoutPreset : uint8_t {
   TopLeft, TopRight, BottomLeft, BottomRight, CenterLeft, CenterTop, CenterRight, CenterBottom,
   Center, LeftWide, TopWide, RightWide, BottomWide, FullRect,
-};
-
-// Which events count as the navigation actions. The app fills it from its
-// action map; the default knows the arrow keys, Tab, Enter, Space, Escape
-// and the pad's d-pad, A and B.
-struct UiActions {
-  // True when `event` is a press (or key repeat) of `action`: "ui_up",
-  // "ui_down", "ui_left", "ui_right", "ui_accept", "ui_cancel",
-  // "ui_focus_next", "ui_focus_prev".
-  std::function<bool(const InputEvent& event, std::string_view action)> is_action;
-  static UiActions defaults();
 };
 
 class Control : public Node {
@@ -239,7 +229,7 @@ class Control : public Node {
   void capture_pointer();
   void release_pointer();
   bool has_pointer_capture() const;
-  bool is_action(const InputEvent& e, std::string_view action) const;
+  bool is_action(const InputEvent& e, UiAction action) const;
   void queue_layout();
   bool layout_dirty() const { return layout_dirty_; }
 
@@ -305,6 +295,11 @@ Control* ui_hovered(SceneTree& tree);
 Control* ui_focus_owner(SceneTree& tree);
 // The top-most visible layer of `tree` (see Control::focus_layer), or null.
 Control* ui_top_layer(SceneTree& tree);
+// The sound a tree's controls make when used (a click, by id); the app points
+// it at its sound effects, tests record it. Nothing plays until it is set, nor
+// for a node outside a tree.
+void set_ui_sound_player(SceneTree& tree, std::function<void(std::string_view id)> play);
+void play_ui_sound(const Node& from, std::string_view id);
 
 // Finds the nearest ancestor of type T.
 template <class T>

@@ -163,19 +163,19 @@ void PopupList::gui_input(const InputEvent& e, Vec2 local) {
     if (at >= 0) o->choose(at);
     return;
   }
-  if (is_action(e, "ui_up")) {
+  if (is_action(e, UiAction::Up)) {
     highlighted_ = (highlighted_ + n - 1) % std::max(1, n);
-  } else if (is_action(e, "ui_down")) {
+  } else if (is_action(e, UiAction::Down)) {
     highlighted_ = (highlighted_ + 1) % std::max(1, n);
-  } else if (is_action(e, "ui_accept")) {
+  } else if (is_action(e, UiAction::Accept)) {
     o->choose(highlighted_);
-  } else if (is_action(e, "ui_cancel")) {
+  } else if (is_action(e, UiAction::Cancel)) {
     o->close_list();
   } else if (e.type == InputType::Key || e.type == InputType::PadButton) {
     // Other keys do not leak to the screen below while the list is open,
     // but left and right or Tab would move focus away: swallow them too.
-    if (!(is_action(e, "ui_left") || is_action(e, "ui_right") || is_action(e, "ui_focus_next") ||
-          is_action(e, "ui_focus_prev")))
+    if (!(is_action(e, UiAction::Left) || is_action(e, UiAction::Right) || is_action(e, UiAction::FocusNext) ||
+          is_action(e, UiAction::FocusPrev)))
       return;
   } else {
     return;

@@ -81,10 +81,10 @@ void HSlider::gui_input(const InputEvent& e, Vec2 local) {
     }
     return;
   }
-  if (is_action(e, "ui_left")) {
+  if (is_action(e, UiAction::Left)) {
     set_value(value() - key_step());
     e.set_handled();
-  } else if (is_action(e, "ui_right")) {
+  } else if (is_action(e, UiAction::Right)) {
     set_value(value() + key_step());
     e.set_handled();
   }
@@ -216,19 +216,19 @@ void NumberBox::gui_input(const InputEvent& e, Vec2 local) {
     e.set_handled();
     return;
   }
-  if (editing_ && is_action(e, "ui_cancel")) {
+  if (editing_ && is_action(e, UiAction::Cancel)) {
     editing_ = false;
     e.set_handled();
     return;
   }
-  if (is_action(e, "ui_accept")) {
+  if (is_action(e, UiAction::Accept)) {
     if (editing_) commit();
     e.set_handled();
     return;
   }
-  if (is_action(e, "ui_left") || is_action(e, "ui_right")) {
+  if (is_action(e, UiAction::Left) || is_action(e, UiAction::Right)) {
     commit();
-    set_value(value() + (is_action(e, "ui_right") ? key_step() : -key_step()));
+    set_value(value() + (is_action(e, UiAction::Right) ? key_step() : -key_step()));
     e.set_handled();
   }
 }

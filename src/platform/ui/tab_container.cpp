@@ -210,16 +210,16 @@ void TabContainer::gui_input(const InputEvent& e, Vec2 local) {
     if (press && at >= 0) set_current_tab(at);
     return;
   }
-  if (is_action(e, "ui_left")) {
+  if (is_action(e, UiAction::Left)) {
     select_next(false);
     e.set_handled();
-  } else if (is_action(e, "ui_right")) {
+  } else if (is_action(e, UiAction::Right)) {
     select_next(true);
     e.set_handled();
-  } else if (is_action(e, "ui_down") && !focus_neighbor(Side::Bottom)) {
+  } else if (is_action(e, UiAction::Down) && !focus_neighbor(Side::Bottom)) {
     if (Control* first = first_page_control()) first->grab_focus();
     e.set_handled();
-  } else if (is_action(e, "ui_up") && !focus_neighbor(Side::Top)) {
+  } else if (is_action(e, UiAction::Up) && !focus_neighbor(Side::Top)) {
     // Nothing above the bar but the screen's title.
     e.set_handled();
   }
