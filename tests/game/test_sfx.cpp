@@ -135,9 +135,9 @@ TEST_F(SfxTest, SingleStepEffectsPlayExactlyAtTheCallersFactorOrTheKey) {
 }
 
 TEST_F(SfxTest, SpreadEffectsVaryWithinTheirRangeAndIgnoreTheKey) {
+  auto sfx = make();
   FixedKey key;
   key.shift = 4;
-  auto sfx = make();
   sfx->set_key_source(&key);
   struct Case {
     const char* id;
@@ -158,6 +158,7 @@ TEST_F(SfxTest, SpreadEffectsVaryWithinTheirRangeAndIgnoreTheKey) {
     EXPECT_LT(lo, 1.0f - c.spread * 0.8f) << c.id;
     EXPECT_GT(hi, 1.0f + c.spread * 0.8f) << c.id;
   }
+  sfx->set_key_source(nullptr);  // the key goes before the service does
 }
 
 TEST_F(SfxTest, EachIdPlaysAtItsOwnLevel) {

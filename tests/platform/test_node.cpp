@@ -104,7 +104,7 @@ TEST(SceneTree, UpdateReachesExactlyTheNodesThatCanProcess) {
     std::vector<Probe*> all;
     // Three levels, every mode under every mode.
     for (ProcessMode a : modes) {
-      auto* pa = tree.root()->add<Probe>("a" + std::to_string(int(a)), &j);
+      auto* pa = tree.root()->add<Probe>(std::string("a").append(std::to_string(int(a))), &j);
       pa->set_process_mode(a);
       all.push_back(pa);
       for (ProcessMode b : modes) {
