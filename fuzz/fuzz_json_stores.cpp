@@ -20,31 +20,15 @@
 #include "platform/json_file.h"
 #include "platform/log.h"
 
+#include "fuzz_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace umbra;
 
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "broken promise: %s\n", what);
-  std::abort();
-}
-
-// tmpfs when there is one: every filed run is written and synced.
-const fs::path& work_dir() {
-  static const fs::path dir = [] {
-    std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
-    std::string pattern = base + "/umbrakin-fuzz-XXXXXX";
-    require(mkdtemp(pattern.data()) != nullptr, "a work folder");
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(work_dir(), ec);
-    });
-    return fs::path(pattern);
-  }();
-  return dir;
-}
+using fuzz_support::require;
+using fuzz_support::work_dir;
 
 bool g_unreadable_logged = false;
 
