@@ -13,7 +13,9 @@
 
 namespace umbra {
 
-class Main;
+class ArenaView;
+class DevTools;
+class RunView;
 class OptionButton;
 class CheckBox;
 class NumberBox;
@@ -25,7 +27,7 @@ class DebugPanel : public Control {
   static constexpr float SPAWN_NEAR = 220.0f;
   static constexpr float SPAWN_FAR = 380.0f;
 
-  explicit DebugPanel(Main& main);
+  DebugPanel(const RunView& run, ArenaView& arena);
 
   // What the buttons do, public for tests.
   void spawn(int n);
@@ -55,8 +57,9 @@ class DebugPanel : public Control {
 
  private:
   void build();
-  void shop_changed();
-  Main& main_;
+  const RunView& run_;
+  ArenaView& arena_;
+  DevTools& dev_;
 };
 
 }  // namespace umbra

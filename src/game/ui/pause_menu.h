@@ -16,13 +16,14 @@
 
 namespace umbra {
 
-class Main;
+class ArenaView;
+class RunView;
 class OptionsScreen;
 class Label;
 
 class PauseMenu : public Control {
  public:
-  explicit PauseMenu(Main& main);
+  PauseMenu(RunView& run, const ArenaView& arena);
 
   Button* resume_btn = nullptr;
   Button* options_btn = nullptr;
@@ -52,7 +53,8 @@ class PauseMenu : public Control {
  private:
   void build(bool take_focus = true);
   void build_summary(VBoxContainer* col);
-  Main& main_;
+  RunView& run_;
+  const ArenaView& arena_;
   NodeRef<OptionsScreen> options_;
   Control* root_ = nullptr;
   PanelContainer* panel_ = nullptr;

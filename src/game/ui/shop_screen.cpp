@@ -5,7 +5,9 @@
 
 #include "game/art/art.h"
 #include "game/data/data.h"
-#include "game/run/main.h"
+#include "game/creature/player.h"
+#include "game/game_context.h"
+#include "game/run/run_view.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/ui/hud.h"
@@ -49,10 +51,8 @@ constexpr float CARD_WIDTH = 190;
 // However short the screen, this much of the cards shows.
 constexpr float CARD_VIEW_LEAST = 120;
 
-}  // namespace
-
-std::string _loadout_text(const Main& m) {
-  const Player& p = *m.player;
+std::string loadout_text(const RunView& m) {
+  const Player& p = m.creature();
   char b[256];
   std::snprintf(b, sizeof b,
                 "Tentacles %d/6  \xC2\xB7  Items %d  \xC2\xB7  HP %d  \xC2\xB7  Armor %s  \xC2\xB7  Damage %d%%  \xC2\xB7  "
@@ -64,24 +64,29 @@ std::string _loadout_text(const Main& m) {
   return b;
 }
 
-std::string card_button_text(const Main& m, int i) {
-  const Offer& o = m.shop.offers[size_t(i)];
+}  // namespace
+
+std::string card_button_text(const RunView& m, int i) {
+  const Offer& o = m.shop().offers[size_t(i)];
   if (o.sold) return "Sold";
-  if (m.shop.lock_picking) return o.locked ? "Locked" : "Lock";
+  if (m.shop().lock_picking) return o.locked ? "Locked" : "Lock";
   if (o.kind == "weapon" && m.weapons_full()) return "Tentacles Full";
   return format("Buy  %d", o.cost);
 }
 
-bool card_button_disabled(const Main& m, int i) {
-  const Offer& o = m.shop.offers[size_t(i)];
+bool card_button_disabled(const RunView& m, int i) {
+  const Offer& o = m.shop().offers[size_t(i)];
   if (o.sold) return true;
-  if (m.shop.lock_picking) return o.locked;
-  return m.shards < o.cost || (o.kind == "weapon" && m.weapons_full());
+  if (m.shop().lock_picking) return o.locked;
+  return m.purse() < o.cost || (o.kind == "weapon" && m.weapons_full());
 }
 
-std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
-  const Offer& o = m.shop.offers[size_t(i)];
-  Art* art = m.context().art;
+namespace {
+
+// One card; `button` receives its buy button.
+std::unique_ptr<Control> offer_card(RunView& m, const ArenaView& arena, int i, Button** button) {
+  const Offer& o = m.shop().offers[size_t(i)];
+  Art* art = arena.context().art;
   bool weapon = o.kind == "weapon";
   const data::WeaponDef* wdef = weapon ? data::weapon(o.id) : nullptr;
   data::ItemParts parts = weapon ? data::ItemParts{o.id, 2} : data::item_parts(o.id);
@@ -108,8 +113,8 @@ std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
   std::string kind_line;
   if (weapon) {
     kind_line = "Weapon";
-    Profile* pr = m.context().profile;
-    if (m.autostart && pr && !pr->is_weapon_unlocked(o.id)) kind_line += "  \xC2\xB7  NEW";
+    Profile* pr = arena.context().profile;
+    if (m.autostart() && pr && !pr->is_weapon_unlocked(o.id)) kind_line += "  \xC2\xB7  NEW";
   } else {
     kind_line = tier <= 1 ? "Lesser Item" : tier >= 3 ? "Greater Item" : "Item";
   }
@@ -130,7 +135,7 @@ std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
   return card;
 }
 
-std::unique_ptr<Control> _coming_line(Main& m, const std::vector<std::string_view>& kinds) {
+std::unique_ptr<Control> coming_line(const ArenaView& arena, const std::vector<std::string_view>& kinds) {
   std::string names;
   for (std::string_view k : kinds) {
     const data::EnemyDef* def = data::enemy(k);
@@ -144,22 +149,21 @@ std::unique_ptr<Control> _coming_line(Main& m, const std::vector<std::string_vie
   row->set_alignment(BoxAlign::Center);
   auto* l = add_label(row.get(), ui::label("Next wave brings something new: " + names, 17, COMING_COLOR));
   l->v_size_flags = SIZE_SHRINK_CENTER;
-  if (Art* art = m.context().art)
+  if (Art* art = arena.context().art)
     for (std::string_view k : kinds)
       if (std::unique_ptr<Control> picture = thought_picture(art, k, 40)) row->add_child(std::move(picture));
   return row;
 }
 
-ShopScreenParts build_shop_screen(Main& m) {
+}  // namespace
+
+ShopScreenParts build_shop_screen(RunView& m, const ArenaView& arena, Vec2 screen) {
   ShopScreenParts out;
-  Settings* st = m.context().settings;
-  Art* art = m.context().art;
-  bool portrait = m.portrait();
+  Settings* st = arena.context().settings;
+  Art* art = arena.context().art;
+  bool portrait = arena.portrait();
   // The room the overlay leaves the shop: lines wrap to its width, and the
   // cards scroll when they are taller than what is left of its height.
-  Vec2 screen = m.portrait() ? Vec2{720, 1280} : Vec2{1280, 720};
-  if (m.hud_ui && m.hud_ui->hud_layer && m.hud_ui->hud_layer->root()->size().x > 0)
-    screen = m.hud_ui->hud_layer->root()->size();
   float room = screen.x - 2 * Hud::SHOP_PANEL_MARGIN - 16;
   float tall = screen.y - Hud::SHOP_TOP_MARGIN - Hud::SHOP_BOTTOM_MARGIN - 2 * Hud::SHOP_PANEL_MARGIN;
   auto column = std::make_unique<VBoxContainer>("Shop");
@@ -169,24 +173,24 @@ ShopScreenParts build_shop_screen(Main& m) {
   auto* head = c->add<HBoxContainer>("Head");
   head->set_separation(24);
   head->set_alignment(BoxAlign::Center);
-  add_label(head, ui::label(format("Wave %d Survived", m.wave), 26))->set_name("Survived");
+  add_label(head, ui::label(format("Wave %d Survived", m.wave()), 26))->set_name("Survived");
   head->set_separation(room < 400 ? 12 : 24);
-  auto* purse = add_label(head, ui::label(format("Memories: %d", m.shards), 22, Hud::PURSE_COLOR));
+  auto* purse = add_label(head, ui::label(format("Memories: %d", m.purse()), 22, Hud::PURSE_COLOR));
   purse->set_name("Purse");
   purse->v_size_flags = SIZE_SHRINK_CENTER;
 
-  if (m.shop.lock_picking) {
+  if (m.shop().lock_picking) {
     add_label(c, ui::fitted(LOCK_PICK_NOTE, 17, Hud::LOCK_COLOR, room))->set_name("Note");
-  } else if (!m.shop.note.empty()) {
-    add_label(c, ui::fitted(m.shop.note, 17, ui::GOOD, room))->set_name("Note");
+  } else if (!m.shop().note.empty()) {
+    add_label(c, ui::fitted(m.shop().note, 17, ui::GOOD, room))->set_name("Note");
   }
 
-  if (auto coming = _coming_line(m, data::new_enemies_at(m.wave + 1))) {
+  if (auto coming = coming_line(arena, data::new_enemies_at(m.wave() + 1))) {
     coming->h_size_flags = SIZE_SHRINK_CENTER;
     c->add_child(std::move(coming));
   }
 
-  int n = int(m.shop.offers.size());
+  int n = int(m.shop().offers.size());
   // The cards' scroll area: sized below, once the rest of the column is known.
   ScrollContainer* card_area = nullptr;
   Control* card_parent = c;
@@ -201,7 +205,7 @@ ShopScreenParts build_shop_screen(Main& m) {
     panel->add_style_override("panel", ui::box(CARD_FILL, EMPTY_BORDER, 10, 18));
     panel->h_size_flags = SIZE_SHRINK_CENTER;
     std::string text = "Nothing you can afford yet.\nSave up for the next wave";
-    text += m.shards >= m.shop.reroll_cost ? ", or reroll." : ".";
+    text += m.purse() >= m.shop().reroll_cost ? ", or reroll." : ".";
     add_label(panel, ui::label(text, 19, ui::TEXT, HAlign::Center));
     out.cards = panel;
   } else {
@@ -221,21 +225,21 @@ ShopScreenParts build_shop_screen(Main& m) {
     cards->h_size_flags = SIZE_SHRINK_CENTER;
     for (int i = 0; i < n; ++i) {
       Button* b = nullptr;
-      cards->add_child(_offer_card(m, i, &b));
+      cards->add_child(offer_card(m, arena, i, &b));
       out.card_buttons.push_back(b);
     }
     out.cards = cards;
   }
 
-  auto loadout = ui::fitted(unbroken_parts(_loadout_text(m)), 14, ui::MUTED, portrait ? std::min(room, 400.0f) : room);
+  auto loadout = ui::fitted(unbroken_parts(loadout_text(m)), 14, ui::MUTED, portrait ? std::min(room, 400.0f) : room);
   loadout->set_name("Loadout");
   c->add_child(std::move(loadout));
 
   auto* bottom = c->add<HBoxContainer>("Bottom");
   bottom->set_separation(16);
   bottom->set_alignment(BoxAlign::Center);
-  if (m.shop.locks > 0 || m.shop.lock_picking) {
-    auto lock = ui::button(m.shop.locks > 1 ? format("x%d", m.shop.locks) : std::string(), [&m] { m.toggle_lock_pick(); }, 18,
+  if (m.shop().locks > 0 || m.shop().lock_picking) {
+    auto lock = ui::button(m.shop().locks > 1 ? format("x%d", m.shop().locks) : std::string(), [&m] { m.toggle_lock_pick(); }, 18,
                            {62, 50});
     if (TextureRef t = sprite_ref(art, "icons/lock")) {
       lock->set_icon(t);
@@ -244,17 +248,17 @@ ShopScreenParts build_shop_screen(Main& m) {
       lock->set_text("Lock");
     }
     lock->set_toggle_mode(true);
-    lock->set_pressed_no_signal(m.shop.lock_picking);
-    lock->tooltip_text = m.shop.lock_picking ? "Put the Lock back" : "Lock: keep one card for the next wave";
+    lock->set_pressed_no_signal(m.shop().lock_picking);
+    lock->tooltip_text = m.shop().lock_picking ? "Put the Lock back" : "Lock: keep one card for the next wave";
     lock->set_name("LockButton");
     out.lock_btn = bottom->add_child(std::move(lock));
   }
-  auto reroll = ui::button(format("Reroll (%d)", m.shop.reroll_cost), [&m] { m.reroll(); }, 20, {170, 50});
-  reroll->set_disabled(m.shards < m.shop.reroll_cost || m.shop.lock_picking);
+  auto reroll = ui::button(format("Reroll (%d)", m.shop().reroll_cost), [&m] { m.reroll(); }, 20, {170, 50});
+  reroll->set_disabled(m.purse() < m.shop().reroll_cost || m.shop().lock_picking);
   reroll->set_name("Reroll");
   out.reroll_btn = bottom->add_child(std::move(reroll));
-  auto start = ui::button(format("Start Wave %d", m.wave + 1), [&m] { m.start_wave(); }, 20, {190, 50});
-  start->set_disabled(m.shop.lock_picking);
+  auto start = ui::button(format("Start Wave %d", m.wave() + 1), [&m] { m.start_wave(); }, 20, {190, 50});
+  start->set_disabled(m.shop().lock_picking);
   start->set_name("StartWave");
   out.start_btn = bottom->add_child(std::move(start));
 

@@ -16,7 +16,8 @@
 
 namespace umbra {
 
-class Main;
+class ArenaView;
+class RunView;
 class Art;
 
 struct ShopScreenParts {
@@ -33,15 +34,11 @@ inline constexpr const char* LOCK_PICK_NOTE = "Choose a card to lock: it stays h
 inline constexpr const char* AFFORD_TEXT = "Only Offer Cards I Can Afford";
 inline constexpr const char* AFFORD_TOOLTIP = "From the next reroll or shop. Off while you hold a Lock.";
 
-ShopScreenParts build_shop_screen(Main& main);
-// One card; `button` receives its buy button.
-std::unique_ptr<Control> _offer_card(Main& main, int i, Button** button);
-// The row naming the next wave's new kinds with their pictures; null when none.
-std::unique_ptr<Control> _coming_line(Main& main, const std::vector<std::string_view>& kinds);
-std::string _loadout_text(const Main& main);
+// The shop of the run as it stands, for a screen of `screen` size.
+ShopScreenParts build_shop_screen(RunView& run, const ArenaView& arena, Vec2 screen);
 // The text of card i's button in the shop's current state.
-std::string card_button_text(const Main& main, int i);
-bool card_button_disabled(const Main& main, int i);
+std::string card_button_text(const RunView& run, int i);
+bool card_button_disabled(const RunView& run, int i);
 
 // Shared by the screens: the sprite's texture as a reference, or none.
 TextureRef sprite_ref(Art* art, std::string_view id);
