@@ -316,7 +316,6 @@ void RunDirector::end_wave() {
   host_.clear_arena();
   host_.clear_darkness();
   // No memory is lost at a wave's end: what lies on the floor is paid in.
-  wave_stats_.uncollected = 0;
   wave_stats_.uncollected = host_.collect_floor();
   bosses_.boss.reset();
   player_.active = false;

@@ -116,6 +116,8 @@ class RunDirector final : public RunView, private SpawnerHost, private BossSched
   bool how_to_open() const { return how_to_open_; }
   // Entities in the thoughts layer, those dying this frame included.
   int thought_count() const { return host_.thought_count(); }
+  // The run's own source of chance; the world's drops and fragments draw from it too.
+  Rng& rng() { return rng_; }
 
   // --- its steps --------------------------------------------------------------------
   // The screen arrived: an autostarted run begins from the profile's pending
@@ -189,7 +191,6 @@ class RunDirector final : public RunView, private SpawnerHost, private BossSched
   Shop& shop() { return shop_; }
   Spawner& spawner() { return spawner_; }
   BossSchedule& bosses() { return bosses_; }
-  Rng& rng() { return rng_; }
   // The developer build's report of this run; none in driven mode.
   Playtest* playtest() const { return playtest_.get(); }
 
