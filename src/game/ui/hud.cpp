@@ -504,14 +504,15 @@ void Hud::update_hud() {
       timer_label->add_color_override("font_color", red ? COUNTDOWN_RED : Color::white());
     }
   }
-  bool boss_alive = (run_.boss_alive() != nullptr);
+  const Enemy* boss = run_.boss_alive();
+  bool boss_alive = boss != nullptr;
   if (boss_alive != shown_.boss) {
     shown_.boss = boss_alive;
     boss_name->set_visible(boss_alive);
     boss_bar->set_visible(boss_alive);
   }
   if (boss_alive) {
-    const Enemy* b = run_.boss_alive();
+    const Enemy* b = boss;
     if (b->max_hp != shown_.boss_max || b->hp != shown_.boss_hp) {
       shown_.boss_max = b->max_hp;
       shown_.boss_hp = b->hp;

@@ -51,8 +51,8 @@ constexpr float CARD_WIDTH = 190;
 // However short the screen, this much of the cards shows.
 constexpr float CARD_VIEW_LEAST = 120;
 
-std::string loadout_text(const RunView& m) {
-  const Player& p = m.creature();
+std::string loadout_text(const RunView& run) {
+  const Player& p = run.creature();
   char b[256];
   std::snprintf(b, sizeof b,
                 "Tentacles %d/6  \xC2\xB7  Items %d  \xC2\xB7  HP %d  \xC2\xB7  Armor %s  \xC2\xB7  Damage %d%%  \xC2\xB7  "
@@ -66,26 +66,26 @@ std::string loadout_text(const RunView& m) {
 
 }  // namespace
 
-std::string card_button_text(const RunView& m, int i) {
-  const Offer& o = m.shop().offers[size_t(i)];
+std::string card_button_text(const RunView& run, int i) {
+  const Offer& o = run.shop().offers[size_t(i)];
   if (o.sold) return "Sold";
-  if (m.shop().lock_picking) return o.locked ? "Locked" : "Lock";
-  if (o.kind == "weapon" && m.weapons_full()) return "Tentacles Full";
+  if (run.shop().lock_picking) return o.locked ? "Locked" : "Lock";
+  if (o.kind == "weapon" && run.weapons_full()) return "Tentacles Full";
   return format("Buy  %d", o.cost);
 }
 
-bool card_button_disabled(const RunView& m, int i) {
-  const Offer& o = m.shop().offers[size_t(i)];
+bool card_button_disabled(const RunView& run, int i) {
+  const Offer& o = run.shop().offers[size_t(i)];
   if (o.sold) return true;
-  if (m.shop().lock_picking) return o.locked;
-  return m.purse() < o.cost || (o.kind == "weapon" && m.weapons_full());
+  if (run.shop().lock_picking) return o.locked;
+  return run.purse() < o.cost || (o.kind == "weapon" && run.weapons_full());
 }
 
 namespace {
 
 // One card; `button` receives its buy button.
-std::unique_ptr<Control> offer_card(RunView& m, const ArenaView& arena, int i, Button** button) {
-  const Offer& o = m.shop().offers[size_t(i)];
+std::unique_ptr<Control> offer_card(RunView& run, const ArenaView& arena, int i, Button** button) {
+  const Offer& o = run.shop().offers[size_t(i)];
   Art* art = arena.context().art;
   bool weapon = o.kind == "weapon";
   const data::WeaponDef* wdef = weapon ? data::weapon(o.id) : nullptr;
@@ -114,7 +114,7 @@ std::unique_ptr<Control> offer_card(RunView& m, const ArenaView& arena, int i, B
   if (weapon) {
     kind_line = "Weapon";
     Profile* pr = arena.context().profile;
-    if (m.autostart() && pr && !pr->is_weapon_unlocked(o.id)) kind_line += "  \xC2\xB7  NEW";
+    if (run.autostart() && pr && !pr->is_weapon_unlocked(o.id)) kind_line += "  \xC2\xB7  NEW";
   } else {
     kind_line = tier <= 1 ? "Lesser Item" : tier >= 3 ? "Greater Item" : "Item";
   }
@@ -129,8 +129,8 @@ std::unique_ptr<Control> offer_card(RunView& m, const ArenaView& arena, int i, B
   desc_l->v_size_flags = SIZE_EXPAND_FILL;
   if (!weapon) add_label(col, ui::wrapped(data::item_effect(o.id), 15, ui::GOOD, 170))->set_name("Effect");
 
-  auto btn = ui::button(card_button_text(m, i), [&m, i] { m.press_card(i); }, 18, {0, 44});
-  btn->set_disabled(card_button_disabled(m, i));
+  auto btn = ui::button(card_button_text(run, i), [&run, i] { run.press_card(i); }, 18, {0, 44});
+  btn->set_disabled(card_button_disabled(run, i));
   *button = col->add_child(std::move(btn));
   return card;
 }
@@ -157,7 +157,7 @@ std::unique_ptr<Control> coming_line(const ArenaView& arena, const std::vector<s
 
 }  // namespace
 
-ShopScreenParts build_shop_screen(RunView& m, const ArenaView& arena, Vec2 screen) {
+ShopScreenParts build_shop_screen(RunView& run, const ArenaView& arena, Vec2 screen) {
   ShopScreenParts out;
   Settings* st = arena.context().settings;
   Art* art = arena.context().art;
@@ -173,24 +173,24 @@ ShopScreenParts build_shop_screen(RunView& m, const ArenaView& arena, Vec2 scree
   auto* head = c->add<HBoxContainer>("Head");
   head->set_separation(24);
   head->set_alignment(BoxAlign::Center);
-  add_label(head, ui::label(format("Wave %d Survived", m.wave()), 26))->set_name("Survived");
+  add_label(head, ui::label(format("Wave %d Survived", run.wave()), 26))->set_name("Survived");
   head->set_separation(room < 400 ? 12 : 24);
-  auto* purse = add_label(head, ui::label(format("Memories: %d", m.purse()), 22, Hud::PURSE_COLOR));
+  auto* purse = add_label(head, ui::label(format("Memories: %d", run.purse()), 22, Hud::PURSE_COLOR));
   purse->set_name("Purse");
   purse->v_size_flags = SIZE_SHRINK_CENTER;
 
-  if (m.shop().lock_picking) {
+  if (run.shop().lock_picking) {
     add_label(c, ui::fitted(LOCK_PICK_NOTE, 17, Hud::LOCK_COLOR, room))->set_name("Note");
-  } else if (!m.shop().note.empty()) {
-    add_label(c, ui::fitted(m.shop().note, 17, ui::GOOD, room))->set_name("Note");
+  } else if (!run.shop().note.empty()) {
+    add_label(c, ui::fitted(run.shop().note, 17, ui::GOOD, room))->set_name("Note");
   }
 
-  if (auto coming = coming_line(arena, data::new_enemies_at(m.wave() + 1))) {
+  if (auto coming = coming_line(arena, data::new_enemies_at(run.wave() + 1))) {
     coming->h_size_flags = SIZE_SHRINK_CENTER;
     c->add_child(std::move(coming));
   }
 
-  int n = int(m.shop().offers.size());
+  int n = int(run.shop().offers.size());
   // The cards' scroll area: sized below, once the rest of the column is known.
   ScrollContainer* card_area = nullptr;
   Control* card_parent = c;
@@ -205,7 +205,7 @@ ShopScreenParts build_shop_screen(RunView& m, const ArenaView& arena, Vec2 scree
     panel->add_style_override("panel", ui::box(CARD_FILL, EMPTY_BORDER, 10, 18));
     panel->h_size_flags = SIZE_SHRINK_CENTER;
     std::string text = "Nothing you can afford yet.\nSave up for the next wave";
-    text += m.purse() >= m.shop().reroll_cost ? ", or reroll." : ".";
+    text += run.purse() >= run.shop().reroll_cost ? ", or reroll." : ".";
     add_label(panel, ui::label(text, 19, ui::TEXT, HAlign::Center));
     out.cards = panel;
   } else {
@@ -225,21 +225,21 @@ ShopScreenParts build_shop_screen(RunView& m, const ArenaView& arena, Vec2 scree
     cards->h_size_flags = SIZE_SHRINK_CENTER;
     for (int i = 0; i < n; ++i) {
       Button* b = nullptr;
-      cards->add_child(offer_card(m, arena, i, &b));
+      cards->add_child(offer_card(run, arena, i, &b));
       out.card_buttons.push_back(b);
     }
     out.cards = cards;
   }
 
-  auto loadout = ui::fitted(unbroken_parts(loadout_text(m)), 14, ui::MUTED, portrait ? std::min(room, 400.0f) : room);
+  auto loadout = ui::fitted(unbroken_parts(loadout_text(run)), 14, ui::MUTED, portrait ? std::min(room, 400.0f) : room);
   loadout->set_name("Loadout");
   c->add_child(std::move(loadout));
 
   auto* bottom = c->add<HBoxContainer>("Bottom");
   bottom->set_separation(16);
   bottom->set_alignment(BoxAlign::Center);
-  if (m.shop().locks > 0 || m.shop().lock_picking) {
-    auto lock = ui::button(m.shop().locks > 1 ? format("x%d", m.shop().locks) : std::string(), [&m] { m.toggle_lock_pick(); }, 18,
+  if (run.shop().locks > 0 || run.shop().lock_picking) {
+    auto lock = ui::button(run.shop().locks > 1 ? format("x%d", run.shop().locks) : std::string(), [&run] { run.toggle_lock_pick(); }, 18,
                            {62, 50});
     if (TextureRef t = sprite_ref(art, "icons/lock")) {
       lock->set_icon(t);
@@ -248,17 +248,17 @@ ShopScreenParts build_shop_screen(RunView& m, const ArenaView& arena, Vec2 scree
       lock->set_text("Lock");
     }
     lock->set_toggle_mode(true);
-    lock->set_pressed_no_signal(m.shop().lock_picking);
-    lock->tooltip_text = m.shop().lock_picking ? "Put the Lock back" : "Lock: keep one card for the next wave";
+    lock->set_pressed_no_signal(run.shop().lock_picking);
+    lock->tooltip_text = run.shop().lock_picking ? "Put the Lock back" : "Lock: keep one card for the next wave";
     lock->set_name("LockButton");
     out.lock_btn = bottom->add_child(std::move(lock));
   }
-  auto reroll = ui::button(format("Reroll (%d)", m.shop().reroll_cost), [&m] { m.reroll(); }, 20, {170, 50});
-  reroll->set_disabled(m.purse() < m.shop().reroll_cost || m.shop().lock_picking);
+  auto reroll = ui::button(format("Reroll (%d)", run.shop().reroll_cost), [&run] { run.reroll(); }, 20, {170, 50});
+  reroll->set_disabled(run.purse() < run.shop().reroll_cost || run.shop().lock_picking);
   reroll->set_name("Reroll");
   out.reroll_btn = bottom->add_child(std::move(reroll));
-  auto start = ui::button(format("Start Wave %d", m.wave() + 1), [&m] { m.start_wave(); }, 20, {190, 50});
-  start->set_disabled(m.shop().lock_picking);
+  auto start = ui::button(format("Start Wave %d", run.wave() + 1), [&run] { run.start_wave(); }, 20, {190, 50});
+  start->set_disabled(run.shop().lock_picking);
   start->set_name("StartWave");
   out.start_btn = bottom->add_child(std::move(start));
 
