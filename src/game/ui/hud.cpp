@@ -451,8 +451,8 @@ void Hud::update_hud() {
   const Player& p = run_.creature();
   recall_cd = p.recall_cd;
   forget_cd = p.forget_cd;
-  // The director raises and fades the vignette; the picture shows it.
-  if (hurt_vignette->opacity() != arena_.hurt_vignette()) hurt_vignette->set_opacity(arena_.hurt_vignette());
+  // The game screen raises and fades the vignette; the picture shows it.
+  if (float vignette = arena_.hurt_vignette(); hurt_vignette->opacity() != vignette) hurt_vignette->set_opacity(vignette);
   Settings* st = arena_.context().settings;
 
   int hp = int(std::ceil(p.hp - 1e-4f));
@@ -470,26 +470,30 @@ void Hud::update_hud() {
     std::snprintf(buf_, sizeof buf_, "%d / %d", hp, max_hp);
     set_label(hp_label, buf_);
   }
-  if (run_.purse() != shown_.shards) {
-    shown_.shards = run_.purse();
-    std::snprintf(buf_, sizeof buf_, "Memories: %d", run_.purse());
+  // Read once: the view answers through virtual calls.
+  const int purse = run_.purse();
+  const int locks = run_.shop().locks;
+  const int wave = run_.wave();
+  const int level = run_.level();
+  if (purse != shown_.shards) {
+    shown_.shards = purse;
+    std::snprintf(buf_, sizeof buf_, "Memories: %d", purse);
     set_label(shard_label, buf_);
   }
-  if (run_.shop().locks != shown_.locks) {
-    shown_.locks = run_.shop().locks;
-    lock_hud->set_visible(run_.shop().locks >= 1);
-    if (run_.shop().locks > 1) std::snprintf(buf_, sizeof buf_, "x%d", run_.shop().locks);
+  if (locks != shown_.locks) {
+    shown_.locks = locks;
+    lock_hud->set_visible(locks >= 1);
+    if (locks > 1) std::snprintf(buf_, sizeof buf_, "x%d", locks);
     else buf_[0] = '\0';
     set_label(lock_hud_count, buf_);
   }
-  if (run_.wave() != shown_.wave || run_.level() != shown_.level) {
-    shown_.wave = run_.wave();
-    shown_.level = run_.level();
+  if (wave != shown_.wave || level != shown_.level) {
+    shown_.wave = wave;
+    shown_.level = level;
     // Past the final wave an endless run counts on without a goal.
-    int n = run_.endless() && run_.wave() > FINAL_WAVE
-                ? std::snprintf(buf_, sizeof buf_, "Wave %d", run_.wave())
-                : std::snprintf(buf_, sizeof buf_, "Wave %d / %d", run_.wave(), FINAL_WAVE);
-    if (run_.level() > 0) std::snprintf(buf_ + n, sizeof buf_ - size_t(n), "   \xC2\xB7   Level %d", run_.level());
+    int n = run_.endless() && wave > FINAL_WAVE ? std::snprintf(buf_, sizeof buf_, "Wave %d", wave)
+                                                : std::snprintf(buf_, sizeof buf_, "Wave %d / %d", wave, FINAL_WAVE);
+    if (level > 0) std::snprintf(buf_ + n, sizeof buf_ - size_t(n), "   \xC2\xB7   Level %d", level);
     set_label(wave_label, buf_);
   }
   int secs = int(std::ceil(run_.time_left() - 1e-4f));
@@ -504,15 +508,14 @@ void Hud::update_hud() {
       timer_label->add_color_override("font_color", red ? COUNTDOWN_RED : Color::white());
     }
   }
-  const Enemy* boss = run_.boss_alive();
-  bool boss_alive = boss != nullptr;
+  const Enemy* b = run_.boss_alive();
+  bool boss_alive = b != nullptr;
   if (boss_alive != shown_.boss) {
     shown_.boss = boss_alive;
     boss_name->set_visible(boss_alive);
     boss_bar->set_visible(boss_alive);
   }
   if (boss_alive) {
-    const Enemy* b = boss;
     if (b->max_hp != shown_.boss_max || b->hp != shown_.boss_hp) {
       shown_.boss_max = b->max_hp;
       shown_.boss_hp = b->hp;
