@@ -2,9 +2,10 @@
 // kills everything, ends the wave, edits the purse, heals, gives locks,
 // weapons and items, shows hitboxes and changes the game speed.
 //
-// Lifetime: made by the run director's toggle, given the director, and added
-// to the pause layer, so it keeps working while the game is paused; it never
-// outlives the game screen that holds the layer. Main thread only.
+// Lifetime: made by the HUD on the run's debug_panel_toggled, given the run's
+// view and the game screen's DevTools, and added to the pause layer, so it
+// keeps working while the game is paused; it never outlives the game screen
+// that holds the layer. Main thread only.
 #pragma once
 
 #include <string_view>

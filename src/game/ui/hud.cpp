@@ -279,7 +279,7 @@ void Hud::build_ui() {
   Art* art = arena_.context().art;
   bool mobile = st && st->is_mobile();
 
-  // The joystick's screen layer is the director's own (it exists before the HUD).
+  // The joystick's screen layer is the game screen's own (it exists before the HUD).
   hud_layer = add<ScaledLayer>(st, 1, "HudLayer");
   pause_layer = add<ScaledLayer>(st, PAUSE_LAYER, "PauseLayer");
   pause_layer->set_process_mode(ProcessMode::Always);

@@ -6,11 +6,13 @@
 // the game-wide pause for the pause menu and the how-to popup.
 //
 // Built once by the game screen (never in headless runs) as its child and
-// lives as long as it. It follows the run through the director's signals
-// (state_changed, banner_shown, shop_changed, boss_fell) and lays itself out
-// again when the device turns; the director never calls it. `update_hud` runs every frame but only touches
-// widgets whose shown value changed, so an unchanged HUD never lays out
-// again and a steady frame allocates nothing. Main thread only.
+// lives as long as it. It reads the run through RunView and the screen
+// through ArenaView (game/run/run_view.h), follows the run's signals
+// (state_changed, banner_shown, shop_changed, boss_fell, pause_changed,
+// how_to_shown, debug_panel_toggled) and lays itself out again when the
+// device turns; the director never calls it. `update_hud` runs every frame
+// but only touches widgets whose shown value changed, so an unchanged HUD
+// never lays out again and a steady frame allocates nothing. Main thread only.
 #pragma once
 
 #include <string>

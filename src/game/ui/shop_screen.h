@@ -1,7 +1,7 @@
 // The shop screen between two waves: the head row, the note, the coming
 // line, the offer cards in every state, the loadout line and the bottom row
 // (lock, reroll, start, the affordable-offers check box). Built from scratch
-// from the run director's shop state after every change in the shop; the
+// from the run's view after every change in the shop; the
 // HUD places it in its overlay, links it for navigation and sets the focus.
 // Main thread only.
 #pragma once
