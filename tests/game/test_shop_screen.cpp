@@ -172,7 +172,7 @@ TEST_F(Shop, PortraitPutsCardsInTwoColumnsAndTheCheckBoxOnItsOwnLine) {
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->columns(), 2);
   EXPECT_NE(parts.afford_check->parent(), parts.start_btn->parent());
-  EXPECT_EQ(parts.afford_check->parent(), parts.root.get());
+  EXPECT_EQ(parts.afford_check->parent(), parts.start_btn->parent()->parent());  // a line of the column
   // One card stays a row even in portrait.
   r.m->shop.offers.resize(1);
   ShopScreenParts one = build_shop_screen(*r.m);
@@ -184,7 +184,7 @@ TEST_F(Shop, OrientationChangeRebuildsTheShop) {
   r.m->force_portrait = true;
   r.settings.orientation_changed.emit(true);  // the device turns
   EXPECT_NE(h().overlay, before);
-  EXPECT_EQ(h().afford_check->parent()->name(), "Shop");
+  EXPECT_EQ(h().afford_check->parent(), h().start_btn->parent()->parent());  // its own line in portrait
 }
 
 TEST_F(Shop, ComingLineNamesTheNextWavesNewKinds) {
