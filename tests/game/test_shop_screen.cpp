@@ -137,6 +137,21 @@ TEST_F(Shop, NavigationLinksCardsAndBottomRow) {
   EXPECT_EQ(card(0)->focus_neighbor(Side::Bottom), h().lock_btn);
 }
 
+TEST_F(Shop, UpFromTheBottomRowReturnsToTheCardJustBought) {
+  // Buying rebuilds the shop with the focus on the bought card; down and up
+  // again lead back to it, not to the first card.
+  r.m->shards = 100;
+  r.m->press_card(2);
+  r.frame();
+  ASSERT_TRUE(card(2)->has_focus());
+  r.press_key(KEY_DOWN);
+  r.frame();
+  ASSERT_TRUE(h().start_btn->has_focus());
+  r.press_key(KEY_UP);
+  r.frame();
+  EXPECT_TRUE(card(2)->has_focus());
+}
+
 TEST_F(Shop, RefocusFollowsTheShopRequest) {
   r.m->shards = 100;
   r.m->reroll();
