@@ -204,12 +204,17 @@ TEST(JsonParse, AWideObjectKeepsEveryMemberInOrder) {
   // One object of many members, as a key cache of a large music library holds.
   constexpr int MEMBERS = 50000;
   std::string text = "{";
-  for (int i = 0; i < MEMBERS; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(MEMBERS - i) + "\":" + std::to_string(i);
+  for (int i = 0; i < MEMBERS; ++i) {
+    text += i ? ",\"k" : "\"k";
+    text += std::to_string(MEMBERS - i);
+    text += "\":";
+    text += std::to_string(i);
+  }
   text += "}";
   auto v = parse_json(text);
   ASSERT_TRUE(v.has_value());
   ASSERT_EQ(v->size(), size_t(MEMBERS));
-  EXPECT_EQ(v->begin().key(), "k" + std::to_string(MEMBERS));
+  EXPECT_EQ(v->begin().key(), std::string("k").append(std::to_string(MEMBERS)));
   EXPECT_EQ((*v)["k1"], MEMBERS - 1);
 }
 
