@@ -126,6 +126,27 @@ TEST(ShopFits, AFocusedCardShowsWholeWithThePurse) {
     }
 }
 
+// Where the shop fits, or misses by a line's rounding, it shows whole
+// without a scroll bar.
+TEST(ShopFits, NoScrollBarWhereTheShopFits) {
+  struct Case {
+    Window win;
+    int scale;
+  };
+  for (const Case& c : {Case{WINDOWS[0], 100}, Case{WINDOWS[2], 100}, Case{WINDOWS[2], 125}}) {
+    SCOPED_TRACE(std::string(c.win.name) + " at " + std::to_string(c.scale) + "%");
+    ScreenWorld w(c.win.view, c.scale);
+    w.open({"shop"});
+    Main* m = first_below<Main>(w.tree.root());
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->hud_ui->_card_buttons.empty());
+    auto* area = first_above<ScrollContainer>(m->hud_ui->_card_buttons.front());
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->bar_visible());
+    EXPECT_FLOAT_EQ(area->max_scroll(), 0.0f);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenFits, ::testing::ValuesIn(every_screen()),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) {
                            std::string n = info.param.label();

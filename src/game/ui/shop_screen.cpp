@@ -64,6 +64,9 @@ constexpr float PICTURE_LEAST = 0.6f;
 constexpr float TEXT_WIDTH = 170;
 // However short the screen, this much of what scrolls shows.
 constexpr float SCROLL_VIEW_LEAST = 120;
+// How far the shop panel may reach into its top and its bottom margin:
+// the bottom one ends 4 above the banner line (Hud::SHOP_BOTTOM_MARGIN).
+constexpr float MARGIN_GIVE = 4;
 
 // The minimum size of a control built outside the tree. A cached size there
 // misses what was added below its children since, so the whole subtree is
@@ -380,9 +383,14 @@ ShopScreenParts build_shop_screen(Main& m) {
   float body_h = measured(body).y + 2 * ui::RING_ROOM;
   column->set_theme(nullptr);
   float left = tall - fixed_h - COLUMN_GAP;
+  // A body just over the room shows whole: the centred panel then reaches
+  // a few units into its margins, which stay clear of the pause button and
+  // the banner line, rather than scroll by a line's rounding.
+  if (body_h - left <= 2 * MARGIN_GIVE) left = body_h;
   area->set_custom_minimum_size({0, std::clamp(left, std::min(body_h, SCROLL_VIEW_LEAST), body_h)});
   out.root = std::move(column);
   return out;
 }
 
 }  // namespace umbra
+
