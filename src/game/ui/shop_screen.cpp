@@ -53,6 +53,8 @@ constexpr float CARD_LEAST = 176;
 constexpr float CARD_MARGIN = 10;
 constexpr float CARD_GAP = 10;
 constexpr float COLUMN_GAP = 10;
+constexpr float COMING_GAP = 10;
+constexpr float COMING_PICTURE = 40;
 constexpr float ICON_SIZE = 40;
 constexpr float LOCK_SIZE = 26;
 constexpr float TOP_GAP = 8;
@@ -124,9 +126,9 @@ std::unique_ptr<Control> offer_card(Main& m, int i, Button** button, float width
   // At a given width the title and the texts give way; else the card takes
   // what its parts ask for.
   TextureRef icon = sprite_ref(art, std::string(weapon ? "icons/weapon_" : "icons/item_") + std::string(parts.id));
-  float inner = width > 0 ? width - 2 * CARD_MARGIN : CARD_WIDTH - 2 * CARD_MARGIN;
   float title_w = TITLE_WIDTH, text_w = TEXT_WIDTH, icon_size = ICON_SIZE, lock_size = LOCK_SIZE;
   if (width > 0) {
+    float inner = width - 2 * CARD_MARGIN;
     // The title narrows first; below its least width the pictures beside it shrink.
     auto beside = [&](float k) {
       return (icon ? ICON_SIZE * k + TOP_GAP : 0) + (o.locked ? TOP_GAP + LOCK_SIZE * k : 0);
@@ -194,16 +196,17 @@ std::unique_ptr<Control> _coming_line(Main& m, const std::vector<std::string_vie
   }
   if (names.empty()) return nullptr;
   auto row = std::make_unique<HBoxContainer>("Coming");
-  row->set_separation(10);
+  row->set_separation(COMING_GAP);
   row->set_alignment(BoxAlign::Center);
   std::string text = "Next wave brings something new: " + names;
-  auto* l = add_label(row.get(), room > 0 ? ui::fitted(text, 17, COMING_COLOR, room - 10 - 40 * float(kinds.size()))
+  float pictures = float(kinds.size()) * (COMING_PICTURE + COMING_GAP);
+  auto* l = add_label(row.get(), room > 0 ? ui::fitted(text, 17, COMING_COLOR, room - pictures)
                                           : ui::label(text, 17, COMING_COLOR));
   l->balance_lines = true;
   l->v_size_flags = SIZE_SHRINK_CENTER;
   if (Art* art = m.context().art)
     for (std::string_view k : kinds)
-      if (std::unique_ptr<Control> picture = thought_picture(art, k, 40)) row->add_child(std::move(picture));
+      if (std::unique_ptr<Control> picture = thought_picture(art, k, COMING_PICTURE)) row->add_child(std::move(picture));
   return row;
 }
 
@@ -249,7 +252,7 @@ ShopScreenParts build_shop_screen(Main& m) {
   area->set_v_size_flags(SIZE_FILL);
   area->set_h_size_flags(SIZE_FILL);
   auto* body = body_inset->add<VBoxContainer>("Body");
-  body->set_separation(10);
+  body->set_separation(COLUMN_GAP);
   body->h_size_flags = SIZE_EXPAND_FILL;
 
   // Lines in the scroll area leave room for its bar and the focus ring.
