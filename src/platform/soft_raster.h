@@ -54,7 +54,11 @@ class SoftRaster {
     std::weak_ptr<const Texture> owner;
     uint64_t version = 0;
     int width = 0, height = 0;
-    std::vector<uint32_t> texels;  // premultiplied, 0xAARRGGBB
+    // Premultiplied, 0xAARRGGBB, with a border of one texel all round that
+    // repeats the edge: filtering next to an edge then needs no clamping.
+    std::vector<uint32_t> texels;
+    // Texel (0, y); x and y may run from -1 to width and height.
+    const uint32_t* row(int y) const { return texels.data() + size_t(y + 1) * size_t(width + 2) + 1; }
   };
   struct ClipBox {
     int x0, y0, x1, y1;  // half-open pixel range
