@@ -37,10 +37,13 @@ inline float quantised(float v) { return std::floor(std::clamp(v, 0.0f, 1.0f) * 
 constexpr float SUBPIXEL = 256.0f;
 constexpr float MAX_COORD = 1048576.0f;
 
-// n / d rounded down, for d > 0.
-inline int64_t floor_div(int64_t n, int64_t d) {
-  const int64_t q = n / d;
-  return q - int64_t((n % d) < 0);
+// n / d rounded down, for d > 0, as quotient and remainder in [0, d).
+struct Quotient {
+  int64_t q, r;
+};
+inline Quotient floor_div(int64_t n, int64_t d) {
+  const int64_t q = n / d, r = n % d;  // one division gives both
+  return r < 0 ? Quotient{q - 1, r + d} : Quotient{q, r};
 }
 
 // Where one sloping edge bounds the rows' runs: floor(m / d) for a value m
@@ -50,10 +53,11 @@ struct EdgeWalk {
   int64_t q, r, dq, dr, d;
   void start(int64_t m, int64_t divisor, int64_t per_row) {
     d = divisor;
-    q = floor_div(m, d);
-    r = m - q * d;
-    dq = floor_div(per_row, d);
-    dr = per_row - dq * d;
+    const Quotient start = floor_div(m, d), step = floor_div(per_row, d);
+    q = start.q;
+    r = start.r;
+    dq = step.q;
+    dr = step.r;
   }
   void step() {
     // Without a branch: the carry comes irregularly along a slope.
@@ -204,25 +208,27 @@ inline uint32_t blend_premultiplied(uint32_t dst, uint32_t r, uint32_t g, uint32
 inline uint32_t blend_premultiplied_packed(uint32_t dst, uint32_t texel) {
   const uint32_t a = texel >> 24;
   if (a == 255) return texel;
-  const uint32_t k = 256 - a - (a >> 7);  // about (255 - a) * 256 / 255, never above 256 - a
-  const uint32_t rb = (((dst & 0xFF00FFu) * k) >> 8) & 0xFF00FFu;
-  const uint32_t g = (((dst & 0xFF00u) * k) >> 8) & 0xFF00u;
+  // About (255 - a) * 256 / 255, small enough that even rounded, the
+  // destination's share and the texel's channel fit their byte.
+  const uint32_t k = 256 - a - (a >> 7);
+  const uint32_t rb = (((dst & 0xFF00FFu) * k + 0x800080u) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((dst & 0xFF00u) * k + 0x8000u) >> 8) & 0xFF00u;
   return 0xFF000000u | ((texel & 0xFFFFFFu) + rb + g);
 }
 
-// Per-lane blend of two packed words by f / 256 (f in 0..256), for the two
-// channel pairs at a time that fit one 32-bit word without spilling.
+// Per-lane blend of two packed words by f / 256 (f in 0..256), rounded, for
+// the two channel pairs at a time that fit one 32-bit word without spilling.
 inline uint32_t lerp_packed(uint32_t a, uint32_t b, uint32_t f) {
   const uint32_t g = 256 - f;
-  const uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-  const uint32_t ag = ((((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
+  const uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f + 0x800080u) >> 8) & 0xFF00FFu;
+  const uint32_t ag = ((((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f + 0x800080u) >> 8) & 0xFF00FFu;
   return rb | (ag << 8);
 }
 
-// Each channel of a packed word times m / 256 (m in 0..256).
+// Each channel of a packed word times m / 256 (m in 0..256), rounded.
 inline uint32_t scale_packed(uint32_t a, uint32_t m) {
-  const uint32_t rb = (((a & 0xFF00FFu) * m) >> 8) & 0xFF00FFu;
-  const uint32_t ag = ((((a >> 8) & 0xFF00FFu) * m) >> 8) & 0xFF00FFu;
+  const uint32_t rb = (((a & 0xFF00FFu) * m + 0x800080u) >> 8) & 0xFF00FFu;
+  const uint32_t ag = ((((a >> 8) & 0xFF00FFu) * m + 0x800080u) >> 8) & 0xFF00FFu;
   return rb | (ag << 8);
 }
 
@@ -236,8 +242,9 @@ struct Tint {
 };
 
 inline uint32_t tinted(uint32_t t, const Tint& m) {
-  const uint32_t a = ((t >> 24) * m.a) >> 8;
-  const uint32_t r = (((t >> 16) & 0xFFu) * m.r) >> 8, g = (((t >> 8) & 0xFFu) * m.g) >> 8, b = ((t & 0xFFu) * m.b) >> 8;
+  auto scale = [](uint32_t c, uint32_t k) { return (c * k + 128) >> 8; };
+  const uint32_t a = scale(t >> 24, m.a);
+  const uint32_t r = scale((t >> 16) & 0xFFu, m.r), g = scale((t >> 8) & 0xFFu, m.g), b = scale(t & 0xFFu, m.b);
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
@@ -456,7 +463,8 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                     }
                     // Scaled or turned. While every sample of the row stays
                     // within the padded copy, texels are read unclamped.
-                    const int32_t u = int32_t(std::floor(tx * FIXED_ONE)), v = int32_t(std::floor(ty * FIXED_ONE));
+                    // Offset by half a 256th, so the weights taken below round.
+                    const int32_t u = int32_t(std::floor(tx * FIXED_ONE)) + 128, v = int32_t(std::floor(ty * FIXED_ONE)) + 128;
                     const int32_t du = int32_t(std::lround(dtx * FIXED_ONE)), dv = int32_t(std::lround(dty * FIXED_ONE));
                     const int64_t last = x1 - x0 - 1;
                     const int64_t u_end = u + du * last, v_end = v + dv * last;
@@ -492,7 +500,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                     float fu = tx, fv = ty;
                     for (int x = x0; x < x1; ++x, fu += dtx, fv += dty) {
                       const float fx0 = std::floor(fu), fy0 = std::floor(fv);
-                      const uint32_t fx = uint32_t((fu - fx0) * 256.0f), fy = uint32_t((fv - fy0) * 256.0f);
+                      const uint32_t fx = uint32_t((fu - fx0) * 256.0f + 0.5f), fy = uint32_t((fv - fy0) * 256.0f + 0.5f);
                       const int ix = std::clamp(int(std::clamp(fx0, -2.0f, tw)), -1, tex.width - 1);
                       const int iy = std::clamp(int(std::clamp(fy0, -2.0f, th)), -1, tex.height - 1);
                       const uint32_t* r0 = tex.row(iy);
