@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "platform/image.h"
 #include "platform/texture.h"
@@ -28,7 +29,10 @@ inline int ceil_int(float v) {
 }
 
 // Colour channels as SDL hands them to a renderer: clamped, 8-bit, rounded.
-inline float quantised(float v) { return std::floor(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+inline float quantised(float v) {
+  if (!(v > 0.0f)) return 0.0f;  // NaN included
+  return v >= 1.0f ? 255.0f : float(int(v * 255.0f + 0.5f));
+}
 
 // Vertices are snapped to a 256th of a pixel, so which pixel centres a
 // triangle covers is settled in exact integer arithmetic: neighbours that
@@ -256,6 +260,23 @@ inline uint32_t bilinear(const uint32_t* r0, const uint32_t* r1, int x, uint32_t
   return lerp_packed(lerp_packed(t00, t10, fx), lerp_packed(t01, t11, fx), fy);
 }
 
+// The steps k in 0..last for which u + du * k lies within lo..hi (an empty
+// range when first > second).
+inline std::pair<int64_t, int64_t> steps_within(int64_t u, int64_t du, int64_t lo, int64_t hi, int64_t last) {
+  if (du == 0) return u >= lo && u <= hi ? std::pair<int64_t, int64_t>{0, last} : std::pair<int64_t, int64_t>{1, 0};
+  if (du < 0) {
+    // Mirror: -u steps up by -du through -hi..-lo.
+    u = -u;
+    du = -du;
+    std::swap(lo, hi);
+    lo = -lo;
+    hi = -hi;
+  }
+  const int64_t first = -floor_div(u - lo, du).q;  // ceil((lo - u) / du)
+  const int64_t final = floor_div(hi - u, du).q;
+  return {std::max<int64_t>(first, 0), std::min(final, last)};
+}
+
 // Texture coordinates stepped in fixed point, 16 bits of fraction.
 constexpr float FIXED_ONE = 65536.0f;
 
@@ -337,6 +358,17 @@ const SoftRaster::TextureCopy* SoftRaster::texture_copy(const Texture* t) {
   std::copy_n(copy.texels.data() + stride, stride, copy.texels.data());
   std::copy_n(copy.texels.data() + size_t(copy.height) * stride, stride,
               copy.texels.data() + (size_t(copy.height) + 1) * stride);
+  copy.extents.resize(size_t(copy.height) + 2);
+  for (int y = -1; y <= copy.height; ++y) {
+    const uint32_t* row = copy.row(y);
+    TextureCopy::Extent e{copy.width + 1, -2};
+    for (int x = -1; x <= copy.width; ++x)
+      if (row[x]) {
+        e.first = std::min(e.first, x);
+        e.last = x;
+      }
+    copy.extents[size_t(y + 1)] = e;
+  }
   t->uploaded();
   return &copy;
 }
@@ -443,10 +475,14 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                     const float ty = (va.uv.y * w0 + vb.uv.y * w1 + vc.uv.y * w2) * th - 0.5f;
                     const float dtx = (vb.uv.x - va.uv.x) * dw1 * tw + (vc.uv.x - va.uv.x) * dw2 * tw;
                     const float dty = (vb.uv.y - va.uv.y) * dw1 * th + (vc.uv.y - va.uv.y) * dw2 * th;
+                    // Coordinates this far out only come from broken meshes;
+                    // they are sampled, clamped, below.
+                    const bool near = std::fabs(tx) < 32768.0f && std::fabs(ty) < 32768.0f &&
+                                      std::fabs(dtx) < 32768.0f && std::fabs(dty) < 32768.0f;
                     // Texel for pixel (pictures and glyphs drawn at their own
                     // size on whole pixels): no filtering to do.
-                    const float rx = std::round(tx), ry = std::round(ty);
-                    if (std::fabs(dtx - 1.0f) < 1e-4f && std::fabs(dty) < 1e-4f && std::fabs(tx - rx) < 1e-3f &&
+                    const float rx = near ? float(floor_int(tx + 0.5f)) : 0.0f, ry = near ? float(floor_int(ty + 0.5f)) : 0.0f;
+                    if (near && std::fabs(dtx - 1.0f) < 1e-4f && std::fabs(dty) < 1e-4f && std::fabs(tx - rx) < 1e-3f &&
                         std::fabs(ty - ry) < 1e-3f && ry >= 0 && ry < th && rx >= 0 && rx + float(x1 - x0) <= tw) {
                       const uint32_t* src = tex.row(int(ry)) + int(rx);
                       if (plain) {
@@ -464,12 +500,13 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                     // Scaled or turned. While every sample of the row stays
                     // within the padded copy, texels are read unclamped.
                     // Offset by half a 256th, so the weights taken below round.
-                    const int32_t u = int32_t(std::floor(tx * FIXED_ONE)) + 128, v = int32_t(std::floor(ty * FIXED_ONE)) + 128;
-                    const int32_t du = int32_t(std::lround(dtx * FIXED_ONE)), dv = int32_t(std::lround(dty * FIXED_ONE));
+                    const int32_t u = near ? floor_int(tx * FIXED_ONE) + 128 : 0;
+                    const int32_t v = near ? floor_int(ty * FIXED_ONE) + 128 : 0;
+                    const int32_t du = near ? floor_int(dtx * FIXED_ONE + 0.5f) : 0;
+                    const int32_t dv = near ? floor_int(dty * FIXED_ONE + 0.5f) : 0;
                     const int64_t last = x1 - x0 - 1;
                     const int64_t u_end = u + du * last, v_end = v + dv * last;
-                    const bool inside = std::fabs(tx) < 32768.0f && std::fabs(ty) < 32768.0f &&
-                                        std::min<int64_t>(u, u_end) >= -65536 && std::min<int64_t>(v, v_end) >= -65536 &&
+                    const bool inside = near && std::min<int64_t>(u, u_end) >= -65536 && std::min<int64_t>(v, v_end) >= -65536 &&
                                         std::max<int64_t>(u, u_end) < (int64_t(tex.width) << 16) &&
                                         std::max<int64_t>(v, v_end) < (int64_t(tex.height) << 16);
                     if (inside) {
@@ -480,11 +517,19 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                       int32_t su = u, sv = v;
                       if (dv == 0) {
                         // An upright quad: the row's two texel rows and
-                        // vertical weight hold for the whole run.
+                        // vertical weight hold for the whole run, and only
+                        // the pixels whose samples reach a visible texel of
+                        // those rows need drawing.
+                        const TextureCopy::Extent e0 = tex.extent(sv >> 16), e1 = tex.extent((sv >> 16) + 1);
+                        const int64_t lo = std::min(e0.first, e1.first), hi = std::max(e0.last, e1.last);
+                        if (lo > hi) return;
+                        const auto [k0, k1] = steps_within(su, du, (lo - 1) * 65536, (hi + 1) * 65536 - 1, last);
+                        if (k0 > k1) return;
                         const uint32_t* r0 = tex.row(sv >> 16);
                         const uint32_t* r1 = r0 + stride;
                         const uint32_t fy = uint32_t(sv >> 8) & 0xFFu;
-                        for (int x = x0; x < x1; ++x, su += du)
+                        su += du * int32_t(k0);
+                        for (int x = x0 + int(k0), end = x0 + int(k1) + 1; x < end; ++x, su += du)
                           if (uint32_t t = bilinear(r0, r1, su >> 16, uint32_t(su >> 8) & 0xFFu, fy)) put(x, t);
                       } else {
                         for (int x = x0; x < x1; ++x, su += du, sv += dv) {

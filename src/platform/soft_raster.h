@@ -59,6 +59,13 @@ class SoftRaster {
     std::vector<uint32_t> texels;
     // Texel (0, y); x and y may run from -1 to width and height.
     const uint32_t* row(int y) const { return texels.data() + size_t(y + 1) * size_t(width + 2) + 1; }
+    // The first and last texel of row y (-1 to height) that isn't fully
+    // transparent (first > last when none is): sprites are mostly margin.
+    struct Extent {
+      int first, last;
+    };
+    std::vector<Extent> extents;
+    Extent extent(int y) const { return extents[size_t(y + 1)]; }
   };
   struct ClipBox {
     int x0, y0, x1, y1;  // half-open pixel range

@@ -140,7 +140,9 @@ Image busy_texture(int w, int h) {
   std::uniform_real_distribution<float> any(0.0f, 1.0f);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      float alpha = y % 5 == 4 ? 0.0f : (x * 7 + y * 3) % 4 == 0 ? 0.45f : 1.0f;
+      // Transparent margins of varying width, as sprites have, and a clear row.
+      const bool margin = x < y % 4 || x >= w - 1 - y % 3;
+      float alpha = margin || y % 5 == 4 ? 0.0f : (x * 7 + y * 3) % 4 == 0 ? 0.45f : 1.0f;
       img.set_pixel(x, y, Color{float(x) / float(w - 1), any(rng), (x + y) % 2 ? 1.0f : 0.1f, alpha});
     }
   return img;
