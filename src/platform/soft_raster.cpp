@@ -63,6 +63,8 @@ struct EdgeWalk {
     dq = step.q;
     dr = step.r;
   }
+  // A bound that never binds, standing in for a missing second edge.
+  static EdgeWalk never(int64_t bound) { return EdgeWalk{bound, 0, 0, 0, 1}; }
   void step() {
     // Without a branch: the carry comes irregularly along a slope.
     q += dq;
@@ -108,7 +110,11 @@ void for_each_span(Vec2 p0, Vec2 p1, Vec2 p2, int cx0, int cy0, int cx1, int cy1
   // Edge p -> q has the value a * X + b * Y + c at fixed-point (X, Y),
   // positive inside. A left edge (a > 0) starts each row's run, a right
   // one (a < 0) ends it, a level one (a == 0) admits whole rows or none.
-  EdgeWalk starts[2], ends[2];
+  // Always two of each (a triangle has one or two), so the row loop below
+  // has a fixed shape and keeps them in registers.
+  constexpr int64_t FAR = int64_t(1) << 40;
+  EdgeWalk starts[2] = {EdgeWalk::never(-FAR), EdgeWalk::never(-FAR)};
+  EdgeWalk ends[2] = {EdgeWalk::never(FAR), EdgeWalk::never(FAR)};
   int n_starts = 0, n_ends = 0;
   struct Level {
     int64_t b, c;
@@ -146,15 +152,12 @@ void for_each_span(Vec2 p0, Vec2 p1, Vec2 p2, int cx0, int cy0, int cx1, int cy1
   const float area = (p1 - p0).cross(p2 - p0);
   const float inv_area = std::fabs(area) > 1e-12f ? 1.0f / area : 0.0f;
   for (int y = y0; y < y1; ++y) {
-    int64_t lo = bx0, hi = bx1 - 1;
-    for (int i = 0; i < n_starts; ++i) {
-      lo = std::max(lo, starts[i].q);
-      starts[i].step();
-    }
-    for (int i = 0; i < n_ends; ++i) {
-      hi = std::min(hi, ends[i].q);
-      ends[i].step();
-    }
+    const int64_t lo = std::max({int64_t(bx0), starts[0].q, starts[1].q});
+    const int64_t hi = std::min({int64_t(bx1 - 1), ends[0].q, ends[1].q});
+    starts[0].step();
+    starts[1].step();
+    ends[0].step();
+    ends[1].step();
     if (lo > hi) continue;
     const int64_t row_y = int64_t(y) * 256 + 128;
     bool outside = false;
@@ -410,21 +413,33 @@ void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex&
   if (c0.a == 0 && c1.a == 0 && c2.a == 0) return;
   const bool same_rgb = c0.r == c1.r && c0.g == c1.g && c0.b == c1.b && c0.r == c2.r && c0.g == c2.g && c0.b == c2.b;
   const bool uniform = same_rgb && c0.a == c1.a && c0.a == c2.a;
+  if (uniform && !transparent_) {
+    // Most of a frame: bodies, bands and panels in one colour. Kept apart
+    // from the cases below so the row loop is small enough to inline.
+    const uint32_t src = (uint32_t(c0.r) << 16) | (uint32_t(c0.g) << 8) | uint32_t(c0.b), a = uint32_t(c0.a);
+    if (a >= 255) {
+      for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
+                    [&](int y, int x0, int x1, float, float, float, float) {
+                      uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+                      std::fill(row + x0, row + x1, 0xFF000000u | src);
+                    });
+    } else {
+      for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
+                    [&](int y, int x0, int x1, float, float, float, float) {
+                      // Branch-free, so the compiler blends several pixels at once.
+                      uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+                      for (int x = x0; x < x1; ++x) row[x] = blend_packed_translucent(row[x], src, a);
+                    });
+    }
+    return;
+  }
   for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                 [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                   uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
                   if (uniform) {
-                    const uint32_t r = uint32_t(c0.r), g = uint32_t(c0.g), b = uint32_t(c0.b), a = uint32_t(c0.a);
-                    if (transparent_) {
-                      const float k = c0.a / 255.0f;
-                      for (int x = x0; x < x1; ++x) over_picture(x, y, c0.r * k, c0.g * k, c0.b * k, c0.a);
-                    } else if (a >= 255) {
-                      std::fill(row + x0, row + x1, 0xFF000000u | (r << 16) | (g << 8) | b);
-                    } else if (a > 0) {
-                      // Branch-free, so the compiler blends several pixels at once.
-                      const uint32_t src = (r << 16) | (g << 8) | b;
-                      for (int x = x0; x < x1; ++x) row[x] = blend_packed_translucent(row[x], src, a);
-                    }
+                    // Into a picture.
+                    const float k = c0.a / 255.0f;
+                    for (int x = x0; x < x1; ++x) over_picture(x, y, c0.r * k, c0.g * k, c0.b * k, c0.a);
                     return;
                   }
                   if (same_rgb && !transparent_) {
