@@ -6,6 +6,8 @@
 //            thin feather rings around them.
 //   Glows:   60 large translucent discs overlapping, as blast areas and
 //            glows lay them.
+//   Pictures: three full-screen soft pictures (a vignette, halos) drawn
+//            texel for texel, as the menus lay their backgrounds.
 // Pixels per second are reported, so the paths can be compared directly.
 #include <benchmark/benchmark.h>
 
@@ -91,6 +93,21 @@ void BM_SoftRasterGlows(benchmark::State& state) {
   run(state, canvas, pixels);
 }
 BENCHMARK(BM_SoftRasterGlows)->Unit(benchmark::kMicrosecond);
+
+void BM_SoftRasterPictures(benchmark::State& state) {
+  Image img(WIDTH, HEIGHT);
+  for (int y = 0; y < HEIGHT; ++y)
+    for (int x = 0; x < WIDTH; ++x) {
+      const float d = std::hypot((x - WIDTH / 2) / float(WIDTH), (y - HEIGHT / 2) / float(HEIGHT));
+      img.set_pixel(x, y, Color{0.1f, 0.0f, 0.15f, std::clamp(d * 1.6f - 0.2f, 0.0f, 1.0f)});
+    }
+  const TextureRef tex = Texture::from_image(img);
+  BatchCanvas canvas;
+  canvas.begin_frame();
+  for (int i = 0; i < 3; ++i) canvas.texture_rect(tex.get(), Rect2{{0, 0}, {float(WIDTH), float(HEIGHT)}});
+  run(state, canvas, 3.0 * WIDTH * HEIGHT);
+}
+BENCHMARK(BM_SoftRasterPictures)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace umbra

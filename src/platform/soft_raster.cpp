@@ -212,15 +212,20 @@ inline uint32_t blend_premultiplied(uint32_t dst, uint32_t r, uint32_t g, uint32
 // The same for a packed premultiplied texel (0xAARRGGBB): the destination's
 // share is scaled with red and blue in one multiply. A premultiplied channel
 // never exceeds its alpha, so the sums stay within their bytes.
-inline uint32_t blend_premultiplied_packed(uint32_t dst, uint32_t texel) {
+// Exact for opaque and clear texels too (the share is 0 and 256), so runs
+// of texels blend without branches, several at a time.
+inline uint32_t blend_premultiplied_over(uint32_t dst, uint32_t texel) {
   const uint32_t a = texel >> 24;
-  if (a == 255) return texel;
   // About (255 - a) * 256 / 255, small enough that even rounded, the
   // destination's share and the texel's channel fit their byte.
   const uint32_t k = 256 - a - (a >> 7);
   const uint32_t rb = (((dst & 0xFF00FFu) * k + 0x800080u) >> 8) & 0xFF00FFu;
   const uint32_t g = (((dst & 0xFF00u) * k + 0x8000u) >> 8) & 0xFF00u;
   return 0xFF000000u | ((texel & 0xFFFFFFu) + rb + g);
+}
+
+inline uint32_t blend_premultiplied_packed(uint32_t dst, uint32_t texel) {
+  return texel >> 24 == 255 ? texel : blend_premultiplied_over(dst, texel);
 }
 
 // Per-lane blend of two packed words by f / 256 (f in 0..256), rounded, for
@@ -501,8 +506,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                         std::fabs(ty - ry) < 1e-3f && ry >= 0 && ry < th && rx >= 0 && rx + float(x1 - x0) <= tw) {
                       const uint32_t* src = tex.row(int(ry)) + int(rx);
                       if (plain) {
-                        for (int x = x0; x < x1; ++x, ++src)
-                          if (*src >> 24) row[x] = blend_premultiplied_packed(row[x], *src);
+                        for (int x = x0; x < x1; ++x, ++src) row[x] = blend_premultiplied_over(row[x], *src);
                       } else if (grey) {
                         for (int x = x0; x < x1; ++x, ++src)
                           if (*src >> 24) row[x] = blend_premultiplied_packed(row[x], scale_packed(*src, ma));
