@@ -219,6 +219,10 @@ struct QuadCase {
   bool flip = false;           // mirrored left to right
   Vec2 uv_lo{0, 0}, uv_hi{1, 1};
   Rect2 clip{};
+  // Levels the result may be off by: rounding to 8 bits once per step for
+  // texel-for-texel and shrunk copies; weights kept to 256ths show one more
+  // level when a texel is spread over many pixels.
+  int tolerance = 1;
 };
 
 // Whatever path the rasteriser takes (texel for texel, an upright or a
@@ -234,12 +238,12 @@ TEST(SoftRaster, TexturedQuadsMatchTheFilteringModel) {
       {"half a pixel off", {7.5f, 5.25f}, {24, 16}},
       {"shrunk", {3.3f, 4.7f}, {9.1f, 6.2f}},
       {"shrunk, tinted and faded", {3.3f, 4.7f}, {9.1f, 6.2f}, 0, Color{0.3f, 1.0f, 0.6f, 0.7f}},
-      {"grown", {2.2f, 1.9f}, {61.7f, 43.3f}},
-      {"grown, mirrored", {2.2f, 1.9f}, {61.7f, 43.3f}, 0, Color::white(), true},
-      {"grown past the target's edges", {-20.4f, -9.6f}, {100.0f, 70.0f}},
-      {"clipped", {2.2f, 1.9f}, {61.7f, 43.3f}, 0, Color{1, 1, 1, 0.8f}, false, {0, 0}, {1, 1}, {{10, 7}, {23, 17}}},
-      {"turned", {30.0f, 4.0f}, {30.0f, 22.0f}, 0.5f},
-      {"turned and tinted", {30.0f, 4.0f}, {20.0f, 15.0f}, -0.7f, Color{0.8f, 0.8f, 1.0f, 0.9f}},
+      {"grown", {2.2f, 1.9f}, {61.7f, 43.3f}, 0, Color::white(), false, {0, 0}, {1, 1}, {}, 2},
+      {"grown, mirrored", {2.2f, 1.9f}, {61.7f, 43.3f}, 0, Color::white(), true, {0, 0}, {1, 1}, {}, 2},
+      {"grown past the target's edges", {-20.4f, -9.6f}, {100.0f, 70.0f}, 0, Color::white(), false, {0, 0}, {1, 1}, {}, 2},
+      {"clipped", {2.2f, 1.9f}, {61.7f, 43.3f}, 0, Color{1, 1, 1, 0.8f}, false, {0, 0}, {1, 1}, {{10, 7}, {23, 17}}, 2},
+      {"turned", {30.0f, 4.0f}, {30.0f, 22.0f}, 0.5f, Color::white(), false, {0, 0}, {1, 1}, {}, 2},
+      {"turned and tinted", {30.0f, 4.0f}, {20.0f, 15.0f}, -0.7f, Color{0.8f, 0.8f, 1.0f, 0.9f}, false, {0, 0}, {1, 1}, {}, 2},
       {"coordinates beyond the texture", {4.5f, 3.5f}, {50.0f, 40.0f}, 0, Color::white(), false, {-1.0f, -0.5f}, {2.0f, 1.5f}},
   };
   for (const QuadCase& c : cases) {
@@ -265,7 +269,7 @@ TEST(SoftRaster, TexturedQuadsMatchTheFilteringModel) {
         const int got_rgb[3] = {got.r, got.g, got.b};
         for (size_t k = 0; k < 3; ++k) worst = std::max(worst, std::abs(got_rgb[k] - int(std::lround(want.rgb[k]))));
         compared += want.inside;
-        if (worst > 2) {
+        if (worst > c.tolerance) {
           ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " is " << got.r << "," << got.g << "," << got.b
                         << ", expected " << want.rgb[0] << "," << want.rgb[1] << "," << want.rgb[2];
           return;
