@@ -21,8 +21,9 @@ uint8_t channel(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0
 class SdlRenderer final : public Renderer {
  public:
   // `surface`, when given, is the renderer's target and is freed with it.
-  explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface = nullptr)
-      : renderer_(renderer), surface_(surface) {
+  // On a GPU every draw call costs, so flat shapes join the atlas pages' batches.
+  SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, bool gpu)
+      : renderer_(renderer), surface_(surface), canvas_(BatchCanvasDesc{.fills_join_pages = gpu}) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   }
   ~SdlRenderer() override {
@@ -79,6 +80,7 @@ class SdlRenderer final : public Renderer {
     if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";
     return info.name;
   }
+  size_t batches() const override { return canvas_.batches().size(); }
 
  private:
   struct GpuTexture {
@@ -191,7 +193,7 @@ std::unique_ptr<Renderer> make_surface_renderer(int width, int height) {
     SDL_FreeSurface(surface);
     return nullptr;
   }
-  return std::make_unique<SdlRenderer>(r, surface);
+  return std::make_unique<SdlRenderer>(r, surface, false);
 }
 
 std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool software) {
@@ -202,7 +204,7 @@ std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool
   if (driver && SDL_strcasecmp(driver, "software") == 0) software = true;
   SDL_Renderer* r = nullptr;
   if (!software) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync_flag);
-  if (r) return std::make_unique<SdlRenderer>(r);
+  if (r) return std::make_unique<SdlRenderer>(r, nullptr, true);
   // Without a GPU (or asked for software), our own rasteriser draws; SDL's
   // software renderer is the last resort for window surfaces it can't use.
   if (auto soft = make_soft_renderer(window, vsync)) return soft;
@@ -211,7 +213,7 @@ std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool
     log_line("Renderer: can't create a renderer: %s", SDL_GetError());
     return nullptr;
   }
-  return std::make_unique<SdlRenderer>(r);
+  return std::make_unique<SdlRenderer>(r, nullptr, false);
 }
 
 }  // namespace umbra

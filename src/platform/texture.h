@@ -17,6 +17,7 @@
 namespace umbra {
 
 class Texture;
+class TextureAtlas;
 using TextureRef = std::shared_ptr<Texture>;
 
 struct TextureDesc {
@@ -40,7 +41,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
 
   // The CPU pixels; null once dropped after upload.
   const Image* image() const { return has_image_ ? &image_ : nullptr; }
-  // Replaces the pixels (and size); the next draw uploads again.
+  // Replaces the pixels (and size); the next draw uploads again. A texture
+  // placed in an atlas page leaves it (the page keeps the old pixels).
   void set_image(Image image);
   // Edits the CPU pixels in place; call mark_changed() afterwards.
   Image* edit_image() { return has_image_ ? &image_ : nullptr; }
@@ -49,6 +51,20 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // For renderers: called once the pixels are on the GPU (drops the CPU
   // copy when it is not kept; renderers hold textures as const).
   void uploaded() const;
+
+  // Atlas placement (see texture_atlas.h): the same pixels also sit at
+  // `rect` of `page`, so the batcher may draw this texture from the page and
+  // sprites that share a page share a draw call. Null page: not placed.
+  void place_in_page(TextureRef page, PixelRect rect);
+  const Texture* page() const { return page_.get(); }
+  PixelRect page_rect() const { return page_rect_; }
+  // A page's block of opaque white texels, where untextured shapes can be
+  // drawn from without leaving the page's draw call; empty when it has none.
+  void set_white_block(PixelRect rect) { white_block_ = rect; }
+  PixelRect white_block() const { return white_block_; }
+  // For a page: the atlas it belongs to, while that lives.
+  void set_atlas(std::weak_ptr<TextureAtlas> atlas) { atlas_ = std::move(atlas); }
+  std::shared_ptr<TextureAtlas> atlas() const { return atlas_.lock(); }
 
   explicit Texture(Image image, TextureDesc desc);
 
@@ -60,6 +76,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
   uint64_t id_ = 0;
   uint64_t version_ = 1;
   TextureDesc desc_;
+  TextureRef page_;
+  PixelRect page_rect_;
+  PixelRect white_block_;
+  std::weak_ptr<TextureAtlas> atlas_;
 };
 
 }  // namespace umbra
