@@ -24,6 +24,11 @@ struct TextureDesc {
   // Keep the CPU image after the first upload (texel reads, a second
   // renderer, re-upload after the window is rebuilt).
   bool keep_image = true;
+  // Every texel is opaque: a GPU may draw it without blending.
+  bool opaque = false;
+  // Always drawn texel for texel (pictures on whole pixels): a GPU may
+  // sample it without filtering, which is much cheaper on CPU rasterisers.
+  bool unfiltered = false;
 };
 
 class Texture : public std::enable_shared_from_this<Texture> {
@@ -38,6 +43,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // Changes whenever the pixels change.
   uint64_t version() const { return version_; }
   bool keeps_image() const { return desc_.keep_image; }
+  bool opaque() const { return desc_.opaque; }
+  bool unfiltered() const { return desc_.unfiltered; }
 
   // The CPU pixels; null once dropped after upload.
   const Image* image() const { return has_image_ ? &image_ : nullptr; }
