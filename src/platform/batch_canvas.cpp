@@ -134,22 +134,6 @@ bool BatchCanvas::outside_view(std::span<const Vec2> points, float margin) {
 uint32_t BatchCanvas::begin_shape(const Texture* texture) {
   const bool clipped = has_clip();
   const Rect2 clip = target_clip();
-  shape_on_white_ = false;
-  if (desc_.fills_join_pages && !batches_.empty() && same_clip(batches_.back(), clipped, clip)) {
-    Batch& last = batches_.back();
-    const bool page = texture && !texture->white_block().empty();
-    if (!texture && last.texture && !last.texture->white_block().empty()) {
-      // A flat shape after sprites stays in their page's batch.
-      texture = last.texture;
-      shape_on_white_ = true;
-      shape_first_vertex_ = vcount_;
-    } else if (page && !last.texture) {
-      // Sprites after flat shapes: the flat batch moves onto the page.
-      const Vec2 uv = white_uv(*texture);
-      for (size_t i = last.first_vertex; i < vcount_; ++i) vertices_[i].uv = uv;
-      last.texture = texture;
-    }
-  }
   if (batches_.empty() || batches_.back().texture != texture || !same_clip(batches_.back(), clipped, clip)) {
     Batch b;
     b.texture = texture;
@@ -165,20 +149,10 @@ uint32_t BatchCanvas::begin_shape(const Texture* texture) {
 
 void BatchCanvas::end_shape() {
   Batch& b = batches_.back();
-  if (shape_on_white_) {
-    const Vec2 uv = white_uv(*b.texture);
-    for (size_t i = shape_first_vertex_; i < vcount_; ++i) vertices_[i].uv = uv;
-    shape_on_white_ = false;
-  }
   b.vertex_count = uint32_t(vcount_) - b.first_vertex;
   b.index_count = uint32_t(icount_) - b.first_index;
   // A batch that got nothing (degenerate input) is not worth a draw call.
   if (b.index_count == 0 && b.vertex_count == 0) batches_.pop_back();
-}
-
-Vec2 BatchCanvas::white_uv(const Texture& page) {
-  const PixelRect r = page.white_block();
-  return {(float(r.x) + 0.5f * float(r.w)) / float(page.width()), (float(r.y) + 0.5f * float(r.h)) / float(page.height())};
 }
 
 const Texture* BatchCanvas::drawn_from(const Texture* texture, Vec2* uvs, size_t count) const {

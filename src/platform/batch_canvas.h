@@ -7,8 +7,9 @@
 // Consecutive primitives with the same texture and clip share one Batch; a
 // renderer submits one draw call per batch. A texture placed in an atlas page
 // is drawn from its page whenever the draw stays inside the texture, so
-// sprites from one page share a batch; with `fills_join_pages`, untextured
-// shapes next to them join that batch too, drawn from the page's white block. Buffers keep their capacity
+// sprites from one page share a batch. (Flat shapes keep batches of their
+// own: drawing them from a white texel of the page would save draw calls,
+// but on CPU rasterisers a textured fill costs more than the call.) Buffers keep their capacity
 // across frames, so a steady frame allocates nothing. Indices in a batch are
 // relative to its first vertex. Main thread only; the geometry lives until
 // the next begin_frame().
@@ -37,11 +38,6 @@ struct BatchCanvasDesc {
   float feather = 1.0f;       // antialiasing ring width in pixels
   float miter_limit = 2.5f;   // joins sharper than this (in half-widths) are bevelled
   float curve_error = 0.25f;  // largest gap in pixels between a curve and its segments
-  // For GPU renderers, where each draw call costs: untextured shapes beside
-  // atlas sprites are drawn from the page's white block instead of opening
-  // a batch of their own. The same pixels come out (white times the vertex
-  // colour), but a software rasteriser fills flat shapes faster untextured.
-  bool fills_join_pages = false;
 };
 
 class BatchCanvas final : public Canvas {
@@ -61,8 +57,6 @@ class BatchCanvas final : public Canvas {
   std::span<const uint32_t> indices() const { return {indices_.data(), icount_}; }
   std::span<const Batch> batches() const { return batches_; }
   const BatchCanvasDesc& desc() const { return desc_; }
-  // Texture coordinates of a page's white block, for untextured shapes drawn in its batch.
-  static Vec2 white_uv(const Texture& page);
   // Segments used for a full circle of `pixel_radius` on screen.
   int circle_segments(float pixel_radius) const;
 
@@ -142,9 +136,6 @@ class BatchCanvas final : public Canvas {
   size_t vcount_ = 0;
   size_t icount_ = 0;
   uint32_t shape_base_ = 0;  // batch-relative index of the current shape's first vertex
-  // An untextured shape drawn in a page's batch: its vertices from here take the white block's uv.
-  bool shape_on_white_ = false;
-  size_t shape_first_vertex_ = 0;
 
   // Scratch space reused by every call: inputs moved to target space, then
   // the tessellators' own working buffers.

@@ -21,9 +21,8 @@ uint8_t channel(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0
 class SdlRenderer final : public Renderer {
  public:
   // `surface`, when given, is the renderer's target and is freed with it.
-  // On a GPU every draw call costs, so flat shapes join the atlas pages' batches.
-  SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, bool gpu)
-      : renderer_(renderer), surface_(surface), canvas_(BatchCanvasDesc{.fills_join_pages = gpu}) {
+  explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface = nullptr)
+      : renderer_(renderer), surface_(surface) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   }
   ~SdlRenderer() override {
@@ -193,7 +192,7 @@ std::unique_ptr<Renderer> make_surface_renderer(int width, int height) {
     SDL_FreeSurface(surface);
     return nullptr;
   }
-  return std::make_unique<SdlRenderer>(r, surface, false);
+  return std::make_unique<SdlRenderer>(r, surface);
 }
 
 std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool software) {
@@ -204,7 +203,7 @@ std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool
   if (driver && SDL_strcasecmp(driver, "software") == 0) software = true;
   SDL_Renderer* r = nullptr;
   if (!software) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync_flag);
-  if (r) return std::make_unique<SdlRenderer>(r, nullptr, true);
+  if (r) return std::make_unique<SdlRenderer>(r);
   // Without a GPU (or asked for software), our own rasteriser draws; SDL's
   // software renderer is the last resort for window surfaces it can't use.
   if (auto soft = make_soft_renderer(window, vsync)) return soft;
@@ -213,7 +212,7 @@ std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool
     log_line("Renderer: can't create a renderer: %s", SDL_GetError());
     return nullptr;
   }
-  return std::make_unique<SdlRenderer>(r, nullptr, false);
+  return std::make_unique<SdlRenderer>(r);
 }
 
 }  // namespace umbra

@@ -65,10 +65,6 @@ class Texture : public std::enable_shared_from_this<Texture> {
   void place_in_page(TextureRef page, PixelRect rect);
   const Texture* page() const { return page_.get(); }
   PixelRect page_rect() const { return page_rect_; }
-  // A page's block of opaque white texels, where untextured shapes can be
-  // drawn from without leaving the page's draw call; empty when it has none.
-  void set_white_block(PixelRect rect) { white_block_ = rect; }
-  PixelRect white_block() const { return white_block_; }
   // For a page: the atlas it belongs to, while that lives.
   void set_atlas(std::weak_ptr<TextureAtlas> atlas) { atlas_ = std::move(atlas); }
   std::shared_ptr<TextureAtlas> atlas() const { return atlas_.lock(); }
@@ -85,7 +81,6 @@ class Texture : public std::enable_shared_from_this<Texture> {
   TextureDesc desc_;
   TextureRef page_;
   PixelRect page_rect_;
-  PixelRect white_block_;
   std::weak_ptr<TextureAtlas> atlas_;
 };
 

@@ -6,10 +6,6 @@
 namespace umbra {
 namespace {
 
-// Side of each page's white block; bilinear sampling at its centre reads
-// only white.
-constexpr int WHITE_SIDE = 4;
-
 // Copies `src` into `page` with its top-left at (x, y) and repeats its
 // outermost texels `pad` texels outward on every side (corners included).
 void copy_extruded(Image& page, const Image& src, int x, int y, int pad) {
@@ -30,8 +26,8 @@ void copy_extruded(Image& page, const Image& src, int x, int y, int pad) {
 }  // namespace
 
 TextureAtlas::TextureAtlas(TextureAtlasDesc desc) : desc_(desc) {
-  desc_.page_size = std::max(desc_.page_size, WHITE_SIDE + 2 * std::max(desc_.padding, 0) + 1);
   desc_.padding = std::max(desc_.padding, 0);
+  desc_.page_size = std::max(desc_.page_size, 2 * desc_.padding + 1);
 }
 
 std::shared_ptr<TextureAtlas> TextureAtlas::of(const Texture& texture) {
@@ -91,11 +87,6 @@ void TextureAtlas::open_page() {
   // Pages keep their CPU pixels: later sprites are written into them.
   TextureRef page = Texture::from_image(Image(side, side), TextureDesc{.keep_image = true});
   layout_.emplace_back();
-  const int pad = desc_.padding;
-  int x = 0, y = 0;
-  place_on(layout_.back(), WHITE_SIDE + 2 * pad, WHITE_SIDE + 2 * pad, x, y);
-  page->edit_image()->blit(Image(WHITE_SIDE + 2 * pad, WHITE_SIDE + 2 * pad, Color::white()), x, y);
-  page->set_white_block(PixelRect{x + pad, y + pad, WHITE_SIDE, WHITE_SIDE});
   page->set_atlas(weak_from_this());
   pages_.push_back(std::move(page));
 }

@@ -10,8 +10,7 @@
 // texture's own edge would have read, never a neighbour. Pages are square,
 // made when the previous one is full, and packed in shelves (rows of copies
 // the height of their tallest). A texture too big for a page is left on its
-// own. Each page starts with a small block of opaque white for untextured
-// shapes (Texture::white_block).
+// own.
 //
 // Adding changes a page's pixels, so renderers upload it again on its next
 // draw; adding happens when art loads, not in a steady frame. Main thread only.

@@ -68,8 +68,7 @@ TEST(TextureAtlas, PacksCopiesWithRepeatedEdgesThatNeverOverlap) {
     EXPECT_GE(g.y, 0);
     EXPECT_LE(g.x + g.w, page.width());
     EXPECT_LE(g.y + g.h, page.height());
-    // Padded slots overlap neither each other nor the white block.
-    EXPECT_FALSE(overlap(g, grown(t.page()->white_block(), pad))) << i;
+    // Padded slots never overlap.
     for (size_t j = 0; j < i; ++j) {
       if (textures[j]->page() != t.page()) continue;
       EXPECT_FALSE(overlap(g, grown(textures[j]->page_rect(), pad))) << i << " " << j;
@@ -81,13 +80,6 @@ TEST(TextureAtlas, PacksCopiesWithRepeatedEdgesThatNeverOverlap) {
         const int sx = std::clamp(x, 0, t.width() - 1), sy = std::clamp(y, 0, t.height() - 1);
         ASSERT_TRUE(same_texel(page, r.x + x, r.y + y, own, sx, sy)) << i << " at " << x << "," << y;
       }
-  }
-  for (const TextureRef& page : atlas.pages()) {
-    const PixelRect w = page->white_block();
-    ASSERT_FALSE(w.empty());
-    for (int y = w.y - pad; y < w.y + w.h + pad; ++y)
-      for (int x = w.x - pad; x < w.x + w.w + pad; ++x)
-        EXPECT_EQ(page->image()->get_pixel(x, y), Color::white()) << x << "," << y;
   }
 }
 
@@ -121,8 +113,8 @@ TEST(TextureAtlas, CopiesMadeFromAPackedTextureFindItsAtlas) {
 
 // The frame `draw` paints on a grey ground through the software rasteriser.
 template <class Draw>
-Image rasterised(int w, int h, bool fills_join_pages, Draw&& draw) {
-  BatchCanvas canvas(BatchCanvasDesc{.fills_join_pages = fills_join_pages});
+Image rasterised(int w, int h, Draw&& draw) {
+  BatchCanvas canvas;
   canvas.begin_frame();
   draw(canvas);
   SoftRaster raster;
@@ -166,8 +158,8 @@ TEST(TextureAtlas, ASpriteDrawnFromItsPageLooksAsItDidAlone) {
   neighbour(60, 30);
   ASSERT_EQ(packed->page(), atlas.pages()[0].get());
 
-  const Image before = rasterised(100, 100, false, [&](Canvas& c) { draw_sprites(c, alone.get()); });
-  const Image after = rasterised(100, 100, false, [&](Canvas& c) { draw_sprites(c, packed.get()); });
+  const Image before = rasterised(100, 100, [&](Canvas& c) { draw_sprites(c, alone.get()); });
+  const Image after = rasterised(100, 100, [&](Canvas& c) { draw_sprites(c, packed.get()); });
   // Only the texture coordinates' rounding differs.
   EXPECT_LE(largest_difference(before, after), 2);
 
@@ -177,11 +169,11 @@ TEST(TextureAtlas, ASpriteDrawnFromItsPageLooksAsItDidAlone) {
   TextureRef bare = patterned(24, 18, 5);
   ASSERT_TRUE(tight.add(*wall));
   ASSERT_TRUE(tight.add(*bare));
-  const Image bled = rasterised(100, 100, false, [&](Canvas& c) { draw_sprites(c, bare.get()); });
+  const Image bled = rasterised(100, 100, [&](Canvas& c) { draw_sprites(c, bare.get()); });
   EXPECT_GT(largest_difference(before, bled), 16);
 }
 
-TEST(TextureAtlas, SpritesOfOnePageShareADrawCallAndFlatShapesMayJoin) {
+TEST(TextureAtlas, SpritesOfOnePageShareADrawCall) {
   TextureAtlas atlas;
   TextureRef a = patterned(16, 16, 6), b = patterned(20, 10, 7), loose = patterned(8, 8, 8);
   ASSERT_TRUE(atlas.add(*a));
@@ -212,30 +204,21 @@ TEST(TextureAtlas, SpritesOfOnePageShareADrawCallAndFlatShapesMayJoin) {
     EXPECT_LE(uv.y * float(page->height()), float(r.y + r.h) + 1e-3f);
   }
 
-  BatchCanvas joined(BatchCanvasDesc{.fills_join_pages = true});
-  scene(joined);
-  ASSERT_EQ(joined.batches().size(), 1u);
-  EXPECT_EQ(joined.batches()[0].texture, page);
-  // Flat shapes read the white block: white times their colour is their colour.
-  const Vec2 white = BatchCanvas::white_uv(*page);
-  int on_white = 0;
-  for (const Vertex& v : joined.vertices())
-    if (v.uv == white) ++on_white;
-  EXPECT_EQ(size_t(on_white), joined.vertices().size() - 12) << "all but the three sprites' corners";
-  // And the frame is the same.
-  const Image apart = rasterised(70, 40, false, scene);
-  const Image together = rasterised(70, 40, true, scene);
-  EXPECT_LE(largest_difference(apart, together), 2);
-
   // A texture of no page, or a mesh reaching past the texture's edge, keeps its own texture.
-  BatchCanvas other(BatchCanvasDesc{.fills_join_pages = true});
+  BatchCanvas other;
   other.texture_rect(loose.get(), Rect2{{0, 0}, {8, 8}});
   const Vertex wrap[3] = {{{0, 0}, Color::white(), {0, 0}}, {{10, 0}, Color::white(), {2, 0}}, {{0, 10}, Color::white(), {0, 1}}};
   other.mesh(a.get(), wrap, {});
-  ASSERT_EQ(other.batches().size(), 2u);
+  // One that stays inside it is drawn from the page.
+  const Vertex inside[3] = {{{0, 0}, Color::white(), {0, 0}}, {{10, 0}, Color::white(), {1, 0}}, {{0, 10}, Color::white(), {0, 1}}};
+  other.mesh(b.get(), inside, {});
+  ASSERT_EQ(other.batches().size(), 3u);
   EXPECT_EQ(other.batches()[0].texture, loose.get());
   EXPECT_EQ(other.batches()[1].texture, a.get());
   EXPECT_EQ(other.vertices()[5].uv, Vec2(2, 0));
+  EXPECT_EQ(other.batches()[2].texture, page);
+  const PixelRect rb = b->page_rect();
+  EXPECT_NEAR(other.vertices()[8].uv.x * float(page->width()), float(rb.x + rb.w), 1e-3f);
 }
 
 }  // namespace
