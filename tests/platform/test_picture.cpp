@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "platform/batch_canvas.h"
 #include "platform/soft_raster.h"
 
@@ -77,6 +81,144 @@ TEST(Picture, LayersCompositeExactlyOverAnyGround) {
   EXPECT_NEAR(d.r, s.r, 2.5f / 255);
   EXPECT_NEAR(d.g, s.g, 2.5f / 255);
   EXPECT_NEAR(d.b, s.b, 2.5f / 255);
+}
+
+
+// A soft frame round a clear middle (a vignette) and a lone disc (a halo):
+// the two shapes whose clear texels the pieces leave out.
+void soft_frame(Canvas& c) {
+  c.rect_outline(Rect2{{6, 5}, {108, 70}}, Color{0.9f, 0.1f, 0.2f, 0.6f}, 9);
+  c.circle({100, 18}, 7, Color{0.2f, 0.8f, 1, 0.8f});
+}
+void lone_disc(Canvas& c) { c.circle({40, 40}, 30, Color{1, 0.5f, 0, 0.5f}); }
+
+// A ground with detail everywhere, so any pixel the picture touches or
+// misses shows.
+void checker_ground(SoftRaster& r, int w, int h) {
+  r.resize(w, h);
+  r.clear(Color{0.1f, 0.3f, 0.2f});
+  BatchCanvas ground;
+  for (int y = 0; y < h; y += 4)
+    for (int x = (y / 4) % 2 * 4; x < w; x += 8) ground.rect(Rect2{{float(x), float(y)}, {4, 4}}, Color{0.7f, 0.6f, 0.9f});
+  r.draw(ground.vertices(), ground.indices(), ground.batches());
+}
+
+struct PieceCase {
+  const char* name;
+  void (*paint)(Canvas&);
+  int width, height;
+  int margin;
+  float most_covered;  // share of the picture the pieces may cover at most
+};
+
+const PieceCase PIECE_CASES[] = {
+    {"frame", soft_frame, 120, 80, 0, 0.6f},
+    {"frame, filtered", soft_frame, 120, 80, 2, 0.7f},
+    {"disc", lone_disc, 80, 80, 0, 0.9f},
+    {"disc, filtered", lone_disc, 80, 80, 2, 0.95f},
+};
+
+// Every texel with alpha (or within the margin of one) lies in exactly one
+// piece, and the pieces leave a good share of the clear texels out.
+TEST(PicturePieces, CoverEveryTexelThatShowsOnce) {
+  for (const PieceCase& k : PIECE_CASES) {
+    SCOPED_TRACE(k.name);
+    Picture picture;
+    const float key[] = {0};
+    const Texture* tex = picture.get(key, k.width, k.height, k.paint);
+    ASSERT_NE(tex, nullptr);
+    const Image& image = *tex->image();
+    std::vector<Rect2> pieces;
+    visible_pieces(image, k.margin, pieces);
+    std::vector<int> cover(size_t(k.width * k.height), 0);
+    float area = 0;
+    for (const Rect2& p : pieces) {
+      ASSERT_GE(p.position.x, 0);
+      ASSERT_GE(p.position.y, 0);
+      ASSERT_LE(p.end().x, float(k.width));
+      ASSERT_LE(p.end().y, float(k.height));
+      area += p.size.x * p.size.y;
+      for (int y = int(p.position.y); y < int(p.end().y); ++y)
+        for (int x = int(p.position.x); x < int(p.end().x); ++x) ++cover[size_t(y * k.width + x)];
+    }
+    int missed = 0, twice = 0;
+    for (int y = 0; y < k.height; ++y)
+      for (int x = 0; x < k.width; ++x) {
+        twice += cover[size_t(y * k.width + x)] > 1;
+        bool shows = false;
+        for (int dy = -k.margin; dy <= k.margin; ++dy)
+          for (int dx = -k.margin; dx <= k.margin; ++dx) {
+            const int sx = x + dx, sy = y + dy;
+            if (sx >= 0 && sy >= 0 && sx < k.width && sy < k.height && image.get_pixel(sx, sy).a > 0) shows = true;
+          }
+        missed += shows && cover[size_t(y * k.width + x)] == 0;
+      }
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(twice, 0);
+    EXPECT_LE(area, k.most_covered * float(k.width * k.height));
+    EXPECT_GT(area, 0);
+  }
+}
+
+TEST(PicturePieces, ClearAndFullPictures) {
+  std::vector<Rect2> pieces;
+  visible_pieces(Image(30, 20), 2, pieces);
+  EXPECT_TRUE(pieces.empty());
+  visible_pieces(Image(30, 20, Color{1, 1, 1, 0.5f}), 0, pieces);
+  float area = 0;
+  for (const Rect2& p : pieces) area += p.size.x * p.size.y;
+  EXPECT_EQ(area, 600.0f);
+  // One texel in a corner: the margin reaches past it but not past the image.
+  Image dot(30, 20);
+  dot.set_pixel(29, 19, Color::white());
+  visible_pieces(dot, 2, pieces);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].position, Vec2(27, 17));
+  EXPECT_EQ(pieces[0].size, Vec2(3, 3));
+}
+
+// Drawing the pieces leaves the same pixels as drawing the whole picture,
+// texel for texel and filtered, also off whole pixels and slightly scaled.
+TEST(PicturePieces, DrawLeavesTheSamePixelsAsTheWholeQuad) {
+  struct DrawCase {
+    const char* name;
+    bool texel_for_texel;
+    Rect2 dest;
+  } cases[] = {
+      {"texel for texel", true, Rect2{{10, 6}, {120, 80}}},
+      {"filtered, own size", false, Rect2{{10, 6}, {120, 80}}},
+      {"filtered, half-pixel offset", false, Rect2{{10.5f, 6.5f}, {120, 80}}},
+      {"filtered, slightly grown", false, Rect2{{9.3f, 5.7f}, {121.4f, 80.9f}}},
+  };
+  for (const DrawCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    Picture picture(PictureDesc{.texel_for_texel = k.texel_for_texel});
+    const float key[] = {0};
+    const Texture* tex = picture.get(key, 120, 80, soft_frame);
+    ASSERT_NE(tex, nullptr);
+    ASSERT_GT(picture.pieces().size(), 1u);
+    // One rasteriser for both: it keeps the texture's pixels once it has them.
+    SoftRaster raster;
+    BatchCanvas a, b;
+    a.texture_rect(tex, k.dest, TextureDraw{.tint = Color{1, 0.9f, 0.8f, 0.9f}});
+    picture.draw(b, k.dest, Color{1, 0.9f, 0.8f, 0.9f});
+    checker_ground(raster, 140, 96);
+    raster.draw(a.vertices(), a.indices(), a.batches());
+    const Image wi = raster.to_image();
+    checker_ground(raster, 140, 96);
+    raster.draw(b.vertices(), b.indices(), b.batches());
+    const Image pi = raster.to_image();
+    int differing = 0;
+    float worst = 0;
+    for (int y = 0; y < 96; ++y)
+      for (int x = 0; x < 140; ++x) {
+        const Color p = wi.get_pixel(x, y), q = pi.get_pixel(x, y);
+        const float d = std::max({std::fabs(p.r - q.r), std::fabs(p.g - q.g), std::fabs(p.b - q.b)});
+        worst = std::max(worst, d);
+        differing += d > 1.5f / 255;
+      }
+    EXPECT_EQ(differing, 0) << "worst " << worst * 255 << " levels";
+  }
 }
 
 }  // namespace

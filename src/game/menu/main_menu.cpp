@@ -57,7 +57,7 @@ class Vignette final : public Node {
       c.mesh(nullptr, vertices_, indices_);
       c.pop_transform();
     });
-    if (picture) canvas.texture_rect(picture, Rect2{{0, 0}, size});
+    if (picture) picture_.draw(canvas, Rect2{{0, 0}, size});
   }
   static float strength(Vec2 fraction) {
     constexpr Vec2 centre{0.5f, 0.55f};

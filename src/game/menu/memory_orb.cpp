@@ -92,7 +92,7 @@ void MemoryOrb::paint_soft_layers(Canvas& canvas, float opacity, bool body) {
   const Vec2 at = t.xform(Vec2{r, r});
   const Vec2 corner{std::round(at.x) - float(half), std::round(at.y) - float(half)};
   canvas.push_absolute_transform(Transform2D{});
-  canvas.texture_rect(picture, Rect2{corner, Vec2{float(2 * half), float(2 * half)}});
+  soft_layers_->draw(canvas, Rect2{corner, Vec2{float(2 * half), float(2 * half)}});
   canvas.pop_transform();
 }
 

@@ -81,7 +81,7 @@ class HurtVignette final : public ImageRect {
     const Texture* stretched = picture_.get(key, w, h, [&](Canvas& c) {
       c.texture_rect(texture().get(), Rect2{{0, 0}, {float(w), float(h)}}, TextureDraw{.tint = tint});
     });
-    if (stretched) canvas.texture_rect(stretched, r);
+    if (stretched) picture_.draw(canvas, r);
   }
 
  private:
