@@ -98,6 +98,13 @@ int BatchCanvas::circle_segments(float pixel_radius) const {
   return std::clamp(n, MIN_SEGMENTS, MAX_SEGMENTS);
 }
 
+int BatchCanvas::disc_segments(int requested, float pixel_radius) const {
+  const int smooth = circle_segments(pixel_radius);
+  // A count asked for is a most: more segments than a smooth outline needs
+  // at this size only add slivers (a 2-pixel disc drawn with 16 of them).
+  return requested > 0 ? std::min(std::clamp(requested, 3, MAX_SEGMENTS), smooth) : smooth;
+}
+
 const std::vector<Vec2>& BatchCanvas::unit_circle(int segments) {
   segments = std::clamp(segments, 3, MAX_SEGMENTS);
   auto& table = unit_circles_[segments];
@@ -239,6 +246,7 @@ bool BatchCanvas::triangulate(std::span<const Vec2> p, bool ccw) {
 }
 
 void BatchCanvas::fill_target(std::span<const Vec2> in_points, std::span<const Color> in_colors, bool feather) {
+  if (in_colors.size() == 1 && invisible(in_colors[0])) return;
   // Drop repeated points (and a closing copy of the first): they have no edge direction.
   points_.clear();
   colors_.clear();
@@ -296,7 +304,8 @@ void BatchCanvas::fill_circle_target(Vec2 c, float r, Color color, int segments)
   if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
   const Vec2 reach{r + desc_.feather, r + desc_.feather};
   if (outside_view(c - reach, c + reach)) return;
-  const uint32_t n = uint32_t(segments > 0 ? std::clamp(segments, 3, MAX_SEGMENTS) : circle_segments(r));
+  if (invisible(color)) return;
+  const uint32_t n = uint32_t(disc_segments(segments, r));
   const Vec2* dirs = unit_circle(int(n)).data();
   const uint32_t base = begin_shape(nullptr);
   // The busiest primitive by far, so written straight into the buffers.
@@ -332,6 +341,7 @@ void BatchCanvas::fill_circle_target(Vec2 c, float r, Color color, int segments)
 void BatchCanvas::stroke_target(std::span<const Vec2> in_points, std::span<const Color> in_colors, float width,
                                 bool closed) {
   if (!(width > 0) || !std::isfinite(width)) return;
+  if (in_colors.size() == 1 && invisible(in_colors[0])) return;
   const float f = desc_.feather;
   // Lines thinner than the feather draw at feather width with less alpha,
   // which reads as the right weight and never vanishes between pixels.
@@ -457,7 +467,7 @@ void BatchCanvas::ellipse(Vec2 center, Vec2 radii, float rotation, Color color, 
   const Transform2D& t = transform();
   if (!(radii.x > 0) || !(radii.y > 0)) return;
   const float pixel_r = std::max(radii.x, radii.y) * std::max(t.x.length(), t.y.length());
-  const int n = segments > 0 ? std::clamp(segments, 3, MAX_SEGMENTS) : circle_segments(pixel_r);
+  const int n = disc_segments(segments, pixel_r);
   const auto& dirs = unit_circle(n);
   auto& pts = input_points_;
   pts.resize(n);

@@ -126,6 +126,16 @@ class BatchCanvas final : public Canvas {
   void emit_text_pass(Vec2 position, std::string_view text, const TextStyle& style, const Font& font,
                       int bucket, int outline_px, Color color);
   const std::vector<Vec2>& unit_circle(int segments);
+  // Segments for a disc of `pixel_radius` when `requested` (0: as smooth as
+  // needed) were asked for.
+  int disc_segments(int requested, float pixel_radius) const;
+  // True when a shape of colour `c` would leave every pixel as it was:
+  // alpha that rounds to nothing in an 8-bit target.
+  bool invisible(Color c) {
+    if (c.a >= 0.5f / 255.0f) return false;
+    ++culled_;
+    return true;
+  }
 
   BatchCanvasDesc desc_;
   Rect2 viewport_;

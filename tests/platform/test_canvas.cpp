@@ -9,6 +9,7 @@
 #include "platform/font.h"
 #include "platform/font_path.h"
 #include "platform/recording_canvas.h"
+#include "platform/soft_raster.h"
 #include "platform/texture.h"
 
 namespace umbra {
@@ -90,6 +91,104 @@ TEST(BatchCanvas, SegmentCountGrowsWithOnScreenRadius) {
   c.begin_frame();
   c.circle({0, 0}, 10, Color::white(), 12);
   EXPECT_EQ(c.vertices().size(), 24u);
+}
+
+// A count asked for is only ever lowered to what a smooth outline needs at
+// the disc's size on screen; smaller counts stay as asked.
+TEST(BatchCanvas, AskedSegmentCountsAreCappedBySize) {
+  BatchCanvas c;
+  struct Case {
+    float radius, scale;
+    int requested;
+  } cases[] = {{2, 1, 16}, {2.6f, 1, 10}, {5.5f, 1, 16}, {110, 1, 64}, {110, 0.5f, 64}, {3, 4, 48}, {20, 1, 8}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.radius * k.scale);
+    const int smooth = c.circle_segments(k.radius * k.scale);
+    const size_t expected = size_t(2 * std::min(k.requested, smooth));
+    c.begin_frame();
+    c.push_transform(Transform2D::make({0, 0}, 0, {k.scale, k.scale}));
+    c.circle({0, 0}, k.radius, Color::white(), k.requested);
+    EXPECT_EQ(c.vertices().size(), expected);
+    c.begin_frame();
+    c.push_transform(Transform2D::make({0, 0}, 0, {k.scale, k.scale}));
+    c.ellipse({0, 0}, {k.radius, k.radius}, 0.0f, Color::white(), k.requested);
+    EXPECT_EQ(c.vertices().size(), expected) << "ellipse";
+  }
+}
+
+// Discs drawn with the capped counts still cover what a true disc covers:
+// every pixel well inside is the full colour, every pixel past the feather
+// untouched, and the coverage in total matches the round shape's within
+// the outline's curve error.
+TEST(BatchCanvas, CappedDiscsCoverTheTrueDisc) {
+  const float radii[] = {1.5f, 2.6f, 4, 6, 13, 29, 110};
+  const float scales[] = {1, 2.5f};
+  const int requested[] = {0, 10, 64, 512};
+  constexpr int SIZE = 600;
+  SoftRaster raster;
+  raster.resize(SIZE, SIZE);
+  for (float radius : radii)
+    for (float scale : scales)
+      for (int ask : requested) {
+        const float r = radius * scale;
+        if (r > SIZE / 2 - 4) continue;
+        // Fewer segments than a smooth outline needs draw the polygon asked for.
+        if (ask > 0 && ask < BatchCanvas().circle_segments(r)) continue;
+        SCOPED_TRACE(::testing::Message() << "radius " << r << " asked " << ask);
+        BatchCanvas c;
+        const Vec2 centre{SIZE / 2 + 0.3f, SIZE / 2 + 0.45f};
+        c.push_transform(Transform2D::make(centre, 0, {scale, scale}));
+        c.circle({0, 0}, radius, Color::white(), ask);
+        raster.clear(Color::black());
+        raster.draw(c.vertices(), c.indices(), c.batches());
+        const Image img = raster.to_image();
+        const int n = std::min(ask > 0 ? ask : 512, c.circle_segments(r));
+        // The polygon's edges lie inside the circle by at most this much.
+        const float sag = r * (1.0f - std::cos(PI / float(n)));
+        const float feather = c.desc().feather;
+        double coverage = 0;
+        int wrong_inside = 0, wrong_outside = 0;
+        for (int y = 0; y < SIZE; ++y)
+          for (int x = 0; x < SIZE; ++x) {
+            const float v = img.get_pixel(x, y).r;
+            coverage += v;
+            const float d = (Vec2{x + 0.5f, y + 0.5f} - centre).length();
+            if (d <= r - sag - 0.05f) wrong_inside += v < 254.0f / 255;
+            if (d >= r + feather + 0.05f) wrong_outside += v > 0;
+          }
+        EXPECT_EQ(wrong_inside, 0);
+        EXPECT_EQ(wrong_outside, 0);
+        // The feather ring fades linearly, so the shape shows as a disc
+        // half a feather wider; a quarter pixel of curve error round it.
+        const double ideal = PI * (r + 0.5 * feather) * (r + 0.5 * feather);
+        EXPECT_NEAR(coverage, ideal, 2 * PI * r * (c.desc().curve_error + 0.05) + 2.0);
+      }
+}
+
+// Shapes whose alpha rounds to nothing add no geometry; the faintest that
+// shows still draws.
+TEST(BatchCanvas, InvisibleShapesAreDropped) {
+  BatchCanvas c;
+  const Color clear{1, 1, 1, 0.4f / 255};
+  const Vec2 tri[3] = {{0, 0}, {10, 0}, {0, 10}};
+  c.circle({5, 5}, 4, clear);
+  c.ellipse({5, 5}, {4, 2}, 0.3f, clear);
+  c.polygon(tri, clear);
+  c.rect(Rect2{{0.5f, 0.5f}, {8, 8}}, clear);
+  c.line({0, 0}, {10, 10}, clear, 2);
+  c.arc({5, 5}, 4, 0, 2, clear, 1.5f);
+  EXPECT_TRUE(c.vertices().empty());
+  EXPECT_EQ(c.culled(), 6u);
+  // Faded to nothing by the modulate colour.
+  c.push_opacity(0.001f);
+  c.circle({5, 5}, 4, Color::white());
+  c.pop_opacity();
+  EXPECT_TRUE(c.vertices().empty());
+  const Color faint{1, 1, 1, 1.0f / 255};
+  c.circle({5, 5}, 4, faint);
+  c.line({0, 0}, {10, 10}, faint, 2);
+  EXPECT_FALSE(c.vertices().empty());
+  EXPECT_EQ(c.culled(), 7u);
 }
 
 TEST(BatchCanvas, ConcavePolygonTrianglesCoverExactlyItsArea) {
