@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/batch_canvas.h"
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/renderer_sdl.h"
@@ -230,6 +231,7 @@ bool App::step() {
     uint64_t drawn = SDL_GetPerformanceCounter();
     times.draw_ms = double(drawn - mark) * tick_ms;
     times.batches = double(renderer_->batches());
+    if (const auto* batched = dynamic_cast<const BatchCanvas*>(&canvas)) times.triangles = double(batched->indices().size() / 3);
     renderer_->end_frame();
     mark = SDL_GetPerformanceCounter();
     times.present_ms = double(mark - drawn) * tick_ms;

@@ -23,7 +23,7 @@ TimeSummary summarize(std::vector<double> samples) {
 }
 
 void FrameStats::reserve(size_t frames) {
-  for (auto* v : {&update_, &draw_, &present_, &frame_, &batches_}) v->reserve(frames);
+  for (auto* v : {&update_, &draw_, &present_, &frame_, &batches_, &triangles_}) v->reserve(frames);
 }
 
 void FrameStats::add(const FrameTimes& t) {
@@ -32,6 +32,7 @@ void FrameStats::add(const FrameTimes& t) {
   present_.push_back(t.present_ms);
   frame_.push_back(t.frame_ms);
   batches_.push_back(t.batches);
+  triangles_.push_back(t.triangles);
 }
 
 std::string FrameStats::json_line(const std::string& renderer) const {
@@ -54,6 +55,7 @@ std::string FrameStats::json_line(const std::string& renderer) const {
   j["present_ms"] = part(present());
   j["frame_ms"] = part(frame());
   j["batches"] = part(batches());
+  j["triangles"] = part(triangles());
   return j.dump();
 }
 

@@ -18,7 +18,8 @@ struct FrameTimes {
   double draw_ms = 0;
   double present_ms = 0;
   double frame_ms = 0;
-  double batches = 0;  // draw calls the frame was submitted in
+  double batches = 0;    // draw calls the frame was submitted in
+  double triangles = 0;  // triangles the frame asked the renderer to fill
 };
 
 struct TimeSummary {
@@ -47,12 +48,13 @@ class FrameStats {
   TimeSummary present() const { return summarize(present_); }
   TimeSummary frame() const { return summarize(frame_); }
   TimeSummary batches() const { return summarize(batches_); }
+  TimeSummary triangles() const { return summarize(triangles_); }
   // One JSON line: {"frame_stats": true, "renderer": .., "frames": .., "first_frame_ms": ..,
-  // "update_ms": {"p50", "p95", "max"}, "draw_ms", "present_ms", "frame_ms", "batches"}.
+  // "update_ms": {"p50", "p95", "max"}, "draw_ms", "present_ms", "frame_ms", "batches", "triangles"}.
   std::string json_line(const std::string& renderer) const;
 
  private:
-  std::vector<double> update_, draw_, present_, frame_, batches_;
+  std::vector<double> update_, draw_, present_, frame_, batches_, triangles_;
   double first_frame_ms_ = 0;
 };
 

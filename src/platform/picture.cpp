@@ -9,10 +9,11 @@ namespace umbra {
 
 namespace {
 
-// Rows grouped per band: enough bands to follow a round shape closely, few
-// enough that the pieces stay a handful of quads.
-constexpr int BANDS = 32;
-constexpr int MIN_BAND_ROWS = 4;
+// Rows grouped per band: enough bands to follow a round shape, few enough
+// that the pieces stay a handful of quads (a CPU rasteriser pays for every
+// triangle in every tile it touches).
+constexpr int BANDS = 16;
+constexpr int MIN_BAND_ROWS = 16;
 // A clear gap narrower than this isn't worth splitting a band for.
 constexpr int MIN_GAP = 16;
 // Texels a filtered draw may read beyond the one under a pixel's centre
@@ -75,6 +76,20 @@ RowSpan row_span(const uint8_t* row, int w) {
   return s;
 }
 
+// Adds texels [x0, x1) x [y0, y1), growing the piece above instead when it
+// spans the same columns and ends where this one starts (a picture that
+// shows everywhere stays one quad).
+void add_piece(std::vector<Rect2>& out, int x0, int x1, int y0, int y1) {
+  const Rect2 piece{float(x0), float(y0), float(x1 - x0), float(y1 - y0)};
+  for (auto it = out.rbegin(); it != out.rend() && it - out.rbegin() < 2; ++it) {
+    if (it->position.x == piece.position.x && it->size.x == piece.size.x && it->end().y == piece.position.y) {
+      it->size.y += piece.size.y;
+      return;
+    }
+  }
+  out.push_back(piece);
+}
+
 }  // namespace
 
 void visible_pieces(const Image& image, int margin, std::vector<Rect2>& out) {
@@ -101,12 +116,11 @@ void visible_pieces(const Image& image, int margin, std::vector<Rect2>& out) {
     if (y0 < 0) continue;
     // What every row's widest gap shares is clear in every row of the band
     // (clear rows are clear everywhere).
-    const float fy = float(y0), fh = float(y1 - y0);
     if (gap_hi - gap_lo >= MIN_GAP) {
-      out.emplace_back(float(x0), fy, float(gap_lo - x0), fh);
-      out.emplace_back(float(gap_hi), fy, float(x1 - gap_hi), fh);
+      add_piece(out, x0, gap_lo, y0, y1);
+      add_piece(out, gap_hi, x1, y0, y1);
     } else {
-      out.emplace_back(float(x0), fy, float(x1 - x0), fh);
+      add_piece(out, x0, x1, y0, y1);
     }
   }
 }

@@ -164,10 +164,19 @@ TEST(PicturePieces, ClearAndFullPictures) {
   std::vector<Rect2> pieces;
   visible_pieces(Image(30, 20), 2, pieces);
   EXPECT_TRUE(pieces.empty());
-  visible_pieces(Image(30, 20, Color{1, 1, 1, 0.5f}), 0, pieces);
+  // A picture that shows everywhere stays one quad, however tall.
+  visible_pieces(Image(30, 200, Color{1, 1, 1, 0.5f}), 0, pieces);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0], Rect2(0, 0, 30, 200));
+  // A frame round a clear middle: one piece above, two beside, one below.
+  Image frame(300, 200, Color{1, 1, 1, 0.5f});
+  for (int y = 40; y < 160; ++y)
+    for (int x = 50; x < 250; ++x) frame.set_pixel(x, y, Color::transparent());
+  visible_pieces(frame, 0, pieces);
   float area = 0;
   for (const Rect2& p : pieces) area += p.size.x * p.size.y;
-  EXPECT_EQ(area, 600.0f);
+  EXPECT_EQ(pieces.size(), 4u);
+  EXPECT_EQ(area, 300.0f * 200.0f - 200.0f * 112.0f) << "the clear middle, to whole bands of 16 rows";
   // One texel in a corner: the margin reaches past it but not past the image.
   Image dot(30, 20);
   dot.set_pixel(29, 19, Color::white());
