@@ -20,7 +20,7 @@ namespace {
 class MusicKeyShift : public KeyShiftSource {
  public:
   explicit MusicKeyShift(const Music& music) : music_(music) {}
-  int key_shift() const override { return music_.key_shift(); }
+  int key_shift() const override { return music_.playback().key_shift(); }
 
  private:
   const Music& music_;
@@ -137,7 +137,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
 
   overlay_ = NodeRef<Node>(app.services_root()->add<StatusOverlay>(*settings_, host_));
   music_step_ = NodeRef<Node>(app.services_root()->add<MusicStep>(*music_));
-  now_playing_ = NodeRef<Node>(app.services_root()->add<NowPlaying>(*music_, *settings_));
+  now_playing_ = NodeRef<Node>(app.services_root()->add<NowPlaying>(music_->playback(), *settings_));
 
   // Menus navigate through the action map, so rebinding reaches them too. A
   // stick held past its dead zone sends a stream of axis events: only the

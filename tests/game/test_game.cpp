@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include "game/audio/music.h"
+
 #include <gtest/gtest.h>
 
 #include "game/audio/now_playing.h"
@@ -56,7 +58,7 @@ TEST(Game, BuildsTheNowPlayingCardBesideTheServices) {
   {
     Game game(app, options);
     EXPECT_EQ(count(), 1);
-    EXPECT_EQ(game.music().track_changed.connection_count(), 1u);
+    EXPECT_EQ(game.music().playback().track_changed.connection_count(), 1u);
   }
   EXPECT_EQ(count(), 0);
 }

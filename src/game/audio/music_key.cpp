@@ -135,8 +135,12 @@ std::string name_of(const Json& key) {
 
 int shift_for(const Json& key) {
   int root = root_of(key);
-  if (root < 0) return 0;
-  int relative_minor = is_minor(key) ? root : (root + 9) % 12;
+  return root < 0 ? 0 : shift_for_root(root, is_minor(key));
+}
+
+int shift_for_root(int root, bool minor) {
+  if (root < 0 || root > 11) return 0;
+  int relative_minor = minor ? root : (root + 9) % 12;
   return relative_minor <= 5 ? relative_minor : relative_minor - 12;
 }
 

@@ -77,5 +77,7 @@ double correlate(const Chroma& chroma, const Chroma& profile, int root);
 std::string name_of(const Json& key);
 // Semitones from -6 to 5; 0 for an empty record.
 int shift_for(const Json& key);
+// The same for a tonic 0..11 and mode (0 for a root out of range).
+int shift_for_root(int root, bool minor);
 
 }  // namespace umbra::music_key

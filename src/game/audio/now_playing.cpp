@@ -5,7 +5,7 @@
 
 namespace umbra {
 
-NowPlaying::NowPlaying(Music& music, Settings& settings)
+NowPlaying::NowPlaying(MusicPlayback& music, Settings& settings)
     : ScaledLayer(&settings, LAYER, "NowPlaying"), music_(music), settings_(settings) {
   // Songs keep starting while the game is paused, and the card with them.
   set_process_mode(ProcessMode::Always);
@@ -42,7 +42,7 @@ NowPlaying::NowPlaying(Music& music, Settings& settings)
 }
 
 void NowPlaying::announce(const TrackRef& track) {
-  std::string text = music_.describe(track);
+  std::string text = MusicPlayback::describe(track);
   size_t br = text.find('\n');
   title_->set_text(text.substr(0, br));
   std::string artist = br == std::string::npos ? std::string() : text.substr(br + 1);

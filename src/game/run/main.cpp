@@ -464,11 +464,11 @@ void Main::start_wave() {
 }
 
 void Main::play_music(std::string_view music_context, std::string_view boss_id) {
-  if (autostart && context_.music) context_.music->play_context(music_context, boss_id);
+  if (autostart && context_.music) context_.music->playback().play_context(music_context, boss_id);
 }
 
 void Main::duck_music(bool on) {
-  if (autostart && context_.music) context_.music->set_paused_duck(on);
+  if (autostart && context_.music) context_.music->playback().set_paused_duck(on);
 }
 
 void Main::show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds) {

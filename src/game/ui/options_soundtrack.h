@@ -13,8 +13,7 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "game/audio/track.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/label.h"
@@ -34,11 +33,11 @@ struct SoundtrackBuild {
 // The status line's words for the result of a music check.
 std::string music_check_text(const MusicCheck& check, bool android);
 // A boss song: tagged for a boss, or for the "boss" context.
-bool is_boss_track(const nlohmann::ordered_json& track);
+bool is_boss_track(const Track& track);
 // Where a track plays: its contexts with boss names for boss tags, or "anywhere".
-std::string track_places(const nlohmann::ordered_json& track);
+std::string track_places(const Track& track);
 // One line for the track list: the song's display lines joined, then the album.
-std::string track_row_text(const Music& music, const std::shared_ptr<nlohmann::ordered_json>& track);
+std::string track_row_text(const TrackRef& track);
 
 class SoundtrackSection : public VBoxContainer {
  public:
