@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/scenes.h"
+#include "game/audio/music.h"
 #include "game/game_context.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
@@ -49,6 +50,13 @@ inline std::vector<ScreenCase> every_screen() {
   return out;
 }
 
+// What the world is built as: the browser build or the desktop, and with a
+// soundtrack (built-in songs and two of the player's) or without one.
+struct WorldBuild {
+  bool web = false;
+  bool music = false;
+};
+
 struct ScreenWorld {
   TempDir dir;
   FakeHost host;
@@ -56,12 +64,14 @@ struct ScreenWorld {
   Rng general{5};
   std::unique_ptr<Settings> settings;
   std::unique_ptr<Profile> profile;
+  std::unique_ptr<Music> music;
   GameContext ctx;
   SceneTree tree;
 
-  ScreenWorld(Vec2 view, int ui_scale) {
+  ScreenWorld(Vec2 view, int ui_scale, WorldBuild build = {}) {
     host.size = view;
     SettingsDesc sd;
+    sd.flags.is_web = build.web;
     sd.data_dir = dir.data_str();
     sd.host = &host;
     sd.carry_over = false;
@@ -70,8 +80,10 @@ struct ScreenWorld {
     settings->window_resized();
     settings->set_value("ui_scale", SettingValue(ui_scale));
     profile = std::make_unique<Profile>(ProfileDesc{.data_dir = dir.data_str()});
+    if (build.music) music = songs(build.web);
     ctx.settings = settings.get();
     ctx.profile = profile.get();
+    ctx.music = music.get();
     ctx.input = &input;
     ctx.rng = &general;
     ctx.headless = false;
@@ -85,6 +97,24 @@ struct ScreenWorld {
   ~ScreenWorld() {
     // Screens hold references to the services: they go first.
     while (tree.root()->child_count() > 0) tree.root()->remove_child(tree.root()->child(0));
+  }
+
+  // Song files are only listed here, never played, so any bytes serve.
+  std::unique_ptr<Music> songs(bool web) {
+    std::filesystem::path soundtrack = dir.root() / "soundtrack";
+    std::filesystem::path music_root = dir.root() / "Music";
+    std::filesystem::path players = web ? dir.data() / std::string(MUSIC_WEB_DIR)
+                                        : music_root / std::string(MUSIC_USER_FOLDER);
+    for (const char* name : {"Calm [Menu].ogg", "Rush [Wave].ogg", "[BOSS] [BLACKOUT] Dark.ogg"})
+      dir.write(soundtrack / name, "x");
+    for (const char* name : {"Mine [Shop].ogg", "Another - Song.mp3"}) dir.write(players / name, "x");
+    MusicDesc d;
+    d.soundtrack_dir = soundtrack.string();
+    d.data_dir = dir.data_str();
+    d.system_music_dir = music_root.string();
+    d.has_display = false;
+    d.web = web;
+    return std::make_unique<Music>(std::move(d));
   }
 
   // Builds the screen and lets it settle (scenes open their layers a few frames in).

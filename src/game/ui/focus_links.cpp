@@ -73,6 +73,21 @@ void _link_grid(const std::vector<NodeRef<Control>>& items, int columns, NodeRef
   }
 }
 
+void _link_chain(std::vector<NodeRef<Control>> items, NodeRef<Control> above) {
+  std::erase_if(items, [](const NodeRef<Control>& r) { return !on_screen(r.get()); });
+  Control* entry = on_screen(above.get()) ? above.get() : nullptr;
+  for (size_t i = 0; i < items.size(); ++i) {
+    items[i]->set_focus_neighbor(Side::Top, i > 0 ? items[i - 1].get() : entry);
+    items[i]->set_focus_neighbor(Side::Bottom, i + 1 < items.size() ? items[i + 1].get() : nullptr);
+  }
+  if (entry && !items.empty()) entry->set_focus_neighbor(Side::Bottom, items.front().get());
+}
+
+void link_chain(std::vector<Control*> items, Control* above) {
+  auto r = refs(items);
+  at_frame_end(items, [r, a = NodeRef<Control>(above)] { _link_chain(r, a); });
+}
+
 void link_row(std::vector<Control*> items, Control* up, Control* down, bool wrap) {
   auto r = refs(items);
   at_frame_end(items, [r, a = NodeRef<Control>(up), b = NodeRef<Control>(down), wrap] {

@@ -5,6 +5,7 @@
 
 #include "game/audio/music.h"
 #include "game/data/data.h"
+#include "game/ui/focus_links.h"
 #include "game/ui/ui.h"
 
 namespace umbra {
@@ -17,6 +18,30 @@ std::string join(const std::vector<std::string>& parts, std::string_view glue) {
     out += parts[i];
   }
   return out;
+}
+
+// The last control that takes focus in a branch, searching from its end.
+Control* last_focusable(Node* n) {
+  for (size_t i = n->child_count(); i-- > 0;) {
+    Node* child = n->child(i);
+    if (!child->visible || child->is_queued_for_deletion()) continue;
+    if (Control* c = last_focusable(child)) return c;
+  }
+  auto* c = dynamic_cast<Control*>(n);
+  return c && c->focus_mode == FocusMode::All && c->can_take_focus() ? c : nullptr;
+}
+
+// The last control that takes focus before `node` among its parent's children.
+Control* focusable_before(Node* node) {
+  Node* parent = node->parent();
+  if (!parent) return nullptr;
+  Control* found = nullptr;
+  for (size_t i = 0; i < parent->child_count() && parent->child(i) != node; ++i) {
+    Node* sibling = parent->child(i);
+    if (!sibling->visible || sibling->is_queued_for_deletion()) continue;
+    if (Control* c = last_focusable(sibling)) found = c;
+  }
+  return found;
 }
 
 }  // namespace
@@ -133,6 +158,19 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
     });
 }
 
+void SoundtrackSection::ready() { link_focus(); }
+
+void SoundtrackSection::link_focus() {
+  // The spatial search alone skips buttons that sit beside others (the row
+  // of ways in, a Remove at the far end of a track row), and down from the
+  // page's last row may land past the head's button when it sits to the left.
+  std::vector<Control*> chain{next_};
+  for (Button* b : {add_, check_, folder_})
+    if (b) chain.push_back(b);
+  chain.insert(chain.end(), removes_.begin(), removes_.end());
+  ui::link_chain(std::move(chain), focusable_before(this));
+}
+
 void SoundtrackSection::fill() {
   const std::vector<TrackRef>& tracks = music_.library().tracks();
   heading_->set_text("Soundtrack  (" + std::to_string(tracks.size()) + " tracks)");
@@ -142,8 +180,10 @@ void SoundtrackSection::fill() {
     if (auto* ctl = dynamic_cast<Control*>(c.get())) ctl->hide();
     c->queue_free();
   }
+  removes_.clear();
   if (tracks.empty()) {
     list_->add_child(ui::wrapped("No music yet.", 16, ui::MUTED, 300));
+    if (is_inside_tree()) link_focus();
     return;
   }
 
@@ -190,9 +230,11 @@ void SoundtrackSection::fill() {
         remove->set_name("Remove");
         remove->focus_mode = FocusMode::All;
         remove->set_v_size_flags(SIZE_SHRINK_CENTER);
+        removes_.push_back(remove);
       }
     }
   }
+  if (is_inside_tree()) link_focus();
 }
 
 }  // namespace umbra

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/audio/track.h"
 #include "platform/ui/buttons.h"
@@ -57,7 +58,14 @@ class SoundtrackSection : public VBoxContainer {
   // Empties the track list and fills it from the library again.
   void fill();
 
+ protected:
+  void ready() override;
+
  private:
+  // Up and down step through the section's buttons in order: the head's,
+  // the row of ways in for new songs, then each track's.
+  void link_focus();
+
   Music& music_;
   SoundtrackBuild build_;
   Label* heading_ = nullptr;
@@ -68,6 +76,7 @@ class SoundtrackSection : public VBoxContainer {
   Button* check_ = nullptr;
   Button* folder_ = nullptr;
   Button* add_ = nullptr;
+  std::vector<Button*> removes_;  // the track rows' Remove buttons, from the last fill
 };
 
 }  // namespace umbra
