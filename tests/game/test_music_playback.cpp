@@ -454,6 +454,22 @@ TEST(MusicPlayback, ARescanKeepsThePendingSongOnItsNewRecord) {
   EXPECT_GT(MusicPlayback::length_of(tracks[0]), 4.9);
 }
 
+TEST(MusicPlayback, ASongStillLoadingWhoseFileIsGoneAtARescanIsNotStarted) {
+  Playback pb;
+  pb.song("Fight [Wave].wav", 5.0);
+  pb.song("Calm [Menu].wav", 5.0);
+  Music m(pb.desc());
+  m.playback().play_context("menu");
+  pb.frame(m);
+  ASSERT_EQ(title(m.playback().current()), "Calm");
+  m.playback().play_context("wave");  // loaded, begins at the next frame
+  fs::remove(pb.soundtrack / "Fight [Wave].wav");
+  m.library().check_for_new_music();
+  pb.run(m, 0.5);
+  EXPECT_EQ(title(m.playback().current()), "Calm") << "what played goes on";
+  EXPECT_EQ(m.library().tracks().size(), 1u);
+}
+
 TEST(MusicPlayback, SongsTooLargeAreSkippedAndGarbageLengthsAreUnknown) {
   Playback pb;
   pb.song("Fine [Menu].wav", 1.0);

@@ -313,7 +313,7 @@ TEST(SoundtrackSection, WebBuildAddsAndRemovesThePlayersSongs) {
 TEST(SoundtrackSection, StopsListeningWhenItsTabIsRebuiltOrTheScreenCloses) {
   Songs s;
   Music m(s.desc());
-  // Playback follows the library itself; the section's listening comes on top.
+  // Whatever else follows the library, the section listens on top of it.
   const size_t own = m.library().tracks_changed.connection_count();
   OptionsRig rig({}, &m);
   rig.open(OptionsHost::Title, "audio");

@@ -29,10 +29,6 @@ MusicPlayback::MusicPlayback(MusicLibrary& library, MusicPlaybackDesc desc)
     }
   }
   library_.removing.connect(*this, [this](const TrackRef& track) { on_removing(track); });
-  // A song still loading whose file went (a rescan, a removal) is not started.
-  library_.tracks_changed.connect(*this, [this] {
-    if (pending_ && !in_pool(library_.tracks(), pending_)) pending_.reset();
-  });
 }
 
 MusicPlayback::~MusicPlayback() {
@@ -64,7 +60,8 @@ void MusicPlayback::begin_pending_if_ready() {
     return;
   }
   std::optional<LoadedSong> song = take_load(path);
-  // The context moved on while it loaded (or a rescan dropped the song): it is not wanted now.
+  // The context moved on while it loaded, or the song left the library (a
+  // rescan without its file, a removal): it is not wanted now.
   if (!in_pool(pool(context_, boss_), track)) return;
   begin(track, std::move(song));
 }
