@@ -130,7 +130,7 @@ void MusicPlayback::start(const TrackRef& track) {
 }
 
 void MusicPlayback::begin(const TrackRef& track, std::optional<LoadedSong> song) {
-  const std::string& path = track->path;
+  std::string path = track->path;
   int back = 1 - active_;
   AudioPlayer* next = players_[back].get();
   if (!song || !next) {
