@@ -620,11 +620,12 @@ TEST(MusicLibrary, StoredKeysOfTheWrongTypeAreDroppedAndMeasuredAgain) {
   };
   for (const char* entry : wrong) {
     SCOPED_TRACE(entry);
-    // Whatever a record holds, reading it never throws.
+    // Whatever a record holds, reading it never throws, and a wrong one is refused with a reason.
     std::optional<Json> parsed = parse_json(entry);
     ASSERT_TRUE(parsed);
-    EXPECT_NO_THROW(music_key::name_of(*parsed));
-    EXPECT_NO_THROW(music_key::shift_for(*parsed));
+    std::string fault;
+    EXPECT_NO_THROW(EXPECT_FALSE(song_key_from_json(*parsed, &fault)));
+    EXPECT_FALSE(fault.empty());
 
     Library lib;
     lib.song(lib.soundtrack / "tune.ogg");
@@ -683,9 +684,10 @@ TEST(MusicLibrary, AVariableBitrateMp3IsMeasuredOverItsTrueLength) {
   // The last slice the detector takes, at 95 % of the song, is there to take.
   std::vector<float> buf(2 * 16384);
   EXPECT_EQ(song->render(song->length() * 0.94, buf.data(), 16384), 16384u);
-  Json key = music_key::analyze(song.get(), song_mix_rate());
-  EXPECT_EQ(key["root"], 7);
-  EXPECT_EQ(key["mode"], "major");
+  std::optional<SongKey> key = music_key::analyze(song.get(), song_mix_rate());
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->root, 7);
+  EXPECT_EQ(key->mode, KeyMode::Major);
   std::optional<LoadedSong> loaded = load_song_for_playback(path);
   ASSERT_TRUE(loaded);
   EXPECT_NEAR(loaded->length, 20.0, 0.1);

@@ -59,10 +59,10 @@ TEST(SongFiles, SongsDecodeAtTheirLengthAndInTheirKeys) {
 
     std::unique_ptr<SongAudio> audio = decode_song_file(t->path);
     ASSERT_NE(audio, nullptr);
-    music_key::Json measured = music_key::analyze(audio.get(), song_mix_rate());
-    ASSERT_TRUE(measured.contains("root"));
-    EXPECT_EQ(song_key_from_json(measured).value_or(SongKey::placeholder()).root, key.root);
-    EXPECT_EQ(measured["mode"], key.mode == KeyMode::Major ? "major" : "minor");
+    std::optional<SongKey> measured = music_key::analyze(audio.get(), song_mix_rate());
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->root, key.root);
+    EXPECT_EQ(measured->mode, key.mode);
   }
 }
 

@@ -47,11 +47,12 @@ Json describe_music_file(const std::string& path) {
   Json tag = ext == ".mp3" ? tag_record(id3::read_file(path)) : Json::object();
 
   std::unique_ptr<SongAudio> audio = decode_song_file(path);
-  Json measured = audio ? music_key::analyze(audio.get(), song_mix_rate()) : Json::object();
+  std::optional<SongKey> measured = audio ? music_key::analyze(audio.get(), song_mix_rate()) : std::nullopt;
   // As the library stores it: a song that names no key gets the placeholder.
-  Json key = song_key_to_json(song_key_from_json(measured).value_or(SongKey::placeholder()));
-  key["name"] = music_key::name_of(key);
-  key["shift"] = music_key::shift_for(key);
+  SongKey stored = measured.value_or(SongKey::placeholder());
+  Json key = song_key_to_json(stored);
+  key["name"] = music_key::name_of(stored);
+  key["shift"] = music_key::shift_for(stored);
 
   return Json{{"file", path}, {"track", track}, {"tag", tag}, {"key", key}};
 }

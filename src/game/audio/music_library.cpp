@@ -326,7 +326,7 @@ void MusicLibrary::measure_missing_keys() {
         m.meter->step();
         if (!m.meter->done()) return false;
         // A song that names no key gets the placeholder, and is not measured again.
-        std::optional<SongKey> key = song_key_from_json(m.meter->result());
+        std::optional<SongKey> key = m.meter->result();
         if (key) key->measured_in_game = true;
         // `this` is only reached from the main thread, and only while it lives.
         pool->post_to_main(life, [this, file = m.songs[m.index].file, key = key.value_or(SongKey::placeholder())] {

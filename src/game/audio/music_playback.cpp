@@ -228,7 +228,7 @@ void MusicPlayback::set_paused_duck(bool on) {
   if (front && front->is_playing() && stop_in_[active_] <= 0.0f) front->set_volume_db(duck_, 0.3f);
 }
 
-int MusicPlayback::key_shift() const { return current_ && current_->key ? key_shift_of(*current_->key) : 0; }
+int MusicPlayback::key_shift() const { return current_ ? music_key::shift_for(current_->key) : 0; }
 
 double MusicPlayback::length_of(const Track* track) {
   if (!track) return 0.0;
