@@ -261,23 +261,26 @@ TEST_P(AudioTabWithSoundtrack, UpAndDownAloneAndTabAloneReachEveryControl) {
     EXPECT_EQ(section->add_button(), nullptr);
   }
 
-  // Down alone, from the bar to the end of the page, passes every control.
-  {
+  // Down alone, from the bar to the end of the page, passes every control,
+  // and so does Up alone on the way back.
+  TabContainer* tabs = top_tabs(w);
+  ASSERT_NE(tabs, nullptr);
+  tabs->grab_focus();
+  for (int32_t key : {KEY_DOWN, KEY_UP}) {
+    std::string how = key == KEY_DOWN ? "walking down" : "walking up";
     std::vector<const Control*> walked;
-    TabContainer* tabs = top_tabs(w);
-    ASSERT_NE(tabs, nullptr);
-    tabs->grab_focus();
     for (int i = 0; i < 60; ++i) {
       const Control* at = focused(w);
       if (std::find(walked.begin(), walked.end(), at) == walked.end()) walked.push_back(at);
-      w.press(KEY_DOWN);
-      expect_valid_focus(w, p.label() + ", walking down");
+      if (key == KEY_UP && at == tabs) break;
+      w.press(key);
+      expect_valid_focus(w, p.label() + ", " + how);
       if (focused(w) == at) break;
     }
     std::vector<const Control*> missed;
     for (const Control* c : all)
       if (std::find(walked.begin(), walked.end(), c) == walked.end()) missed.push_back(c);
-    EXPECT_TRUE(missed.empty()) << "walking down passed by " << describe_all(missed);
+    EXPECT_TRUE(missed.empty()) << how << " passed by " << describe_all(missed);
   }
 
   constexpr int32_t UP_DOWN[] = {KEY_UP, KEY_DOWN};

@@ -73,19 +73,22 @@ void _link_grid(const std::vector<NodeRef<Control>>& items, int columns, NodeRef
   }
 }
 
-void _link_chain(std::vector<NodeRef<Control>> items, NodeRef<Control> above) {
+void _link_chain(std::vector<NodeRef<Control>> items, NodeRef<Control> above, NodeRef<Control> below) {
   std::erase_if(items, [](const NodeRef<Control>& r) { return !on_screen(r.get()); });
-  Control* entry = on_screen(above.get()) ? above.get() : nullptr;
+  Control* top = on_screen(above.get()) ? above.get() : nullptr;
+  Control* bottom = on_screen(below.get()) ? below.get() : nullptr;
   for (size_t i = 0; i < items.size(); ++i) {
-    items[i]->set_focus_neighbor(Side::Top, i > 0 ? items[i - 1].get() : entry);
-    items[i]->set_focus_neighbor(Side::Bottom, i + 1 < items.size() ? items[i + 1].get() : nullptr);
+    items[i]->set_focus_neighbor(Side::Top, i > 0 ? items[i - 1].get() : top);
+    items[i]->set_focus_neighbor(Side::Bottom, i + 1 < items.size() ? items[i + 1].get() : bottom);
   }
-  if (entry && !items.empty()) entry->set_focus_neighbor(Side::Bottom, items.front().get());
+  if (items.empty()) return;
+  if (top) top->set_focus_neighbor(Side::Bottom, items.front().get());
+  if (bottom) bottom->set_focus_neighbor(Side::Top, items.back().get());
 }
 
-void link_chain(std::vector<Control*> items, Control* above) {
+void link_chain(std::vector<Control*> items, Control* above, Control* below) {
   auto r = refs(items);
-  at_frame_end(items, [r, a = NodeRef<Control>(above)] { _link_chain(r, a); });
+  at_frame_end(items, [r, a = NodeRef<Control>(above), b = NodeRef<Control>(below)] { _link_chain(r, a, b); });
 }
 
 void link_row(std::vector<Control*> items, Control* up, Control* down, bool wrap) {

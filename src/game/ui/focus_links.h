@@ -19,10 +19,10 @@ void link_grid(std::vector<Control*> items, int columns, Control* up = nullptr, 
 // Up and down step along the items in order, whatever their places on screen
 // (a row of buttons counts as a run of steps); the first item's up and the
 // last one's down are left to the spatial search, so the chain sits among
-// the controls around it, except that down from `above`, when given, enters
-// the chain at its first item (and up from there returns to it). Left, right
-// and Tab are untouched.
-void link_chain(std::vector<Control*> items, Control* above = nullptr);
+// the controls around it, except that down from `above` enters the chain at
+// its first item and up from `below` at its last, when they are given (and
+// the chain's ends lead back to them). Left, right and Tab are untouched.
+void link_chain(std::vector<Control*> items, Control* above = nullptr, Control* below = nullptr);
 // From now on, an item gaining focus becomes each button's neighbour on `side`.
 void remember_focus(std::vector<Control*> items, std::vector<Control*> buttons, Side side = Side::Top);
 
@@ -30,7 +30,7 @@ void remember_focus(std::vector<Control*> items, std::vector<Control*> buttons, 
 void _link(std::vector<NodeRef<Control>> items, bool row, NodeRef<Control> side_a, NodeRef<Control> side_b, bool wrap,
            NodeRef<Control> past_end);
 void _link_grid(const std::vector<NodeRef<Control>>& items, int columns, NodeRef<Control> up, NodeRef<Control> down);
-void _link_chain(std::vector<NodeRef<Control>> items, NodeRef<Control> above);
+void _link_chain(std::vector<NodeRef<Control>> items, NodeRef<Control> above, NodeRef<Control> below);
 // In a tree and visible.
 bool on_screen(const Control* c);
 

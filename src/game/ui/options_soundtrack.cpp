@@ -31,6 +31,31 @@ Control* last_focusable(Node* n) {
   return c && c->focus_mode == FocusMode::All && c->can_take_focus() ? c : nullptr;
 }
 
+// The first control that takes focus in a branch.
+Control* first_focusable(Node* n) {
+  if (!n->visible || n->is_queued_for_deletion()) return nullptr;
+  if (auto* c = dynamic_cast<Control*>(n); c && c->focus_mode == FocusMode::All && c->can_take_focus()) return c;
+  for (size_t i = 0; i < n->child_count(); ++i)
+    if (Control* c = first_focusable(n->child(i))) return c;
+  return nullptr;
+}
+
+// The first control that takes focus after `node` in the tree's order (where
+// Tab goes from its last control), looking outward through its ancestors.
+Control* focusable_after(Node* node) {
+  for (Node* n = node; n->parent(); n = n->parent()) {
+    Node* parent = n->parent();
+    bool past = false;
+    for (size_t i = 0; i < parent->child_count(); ++i) {
+      Node* sibling = parent->child(i);
+      if (sibling == n) past = true;
+      else if (past && !sibling->is_canvas_layer())
+        if (Control* c = first_focusable(sibling)) return c;
+    }
+  }
+  return nullptr;
+}
+
 // The last control that takes focus before `node` among its parent's children.
 Control* focusable_before(Node* node) {
   Node* parent = node->parent();
@@ -161,14 +186,18 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
 void SoundtrackSection::ready() { link_focus(); }
 
 void SoundtrackSection::link_focus() {
-  // The spatial search alone skips buttons that sit beside others (the row
-  // of ways in, a Remove at the far end of a track row), and down from the
-  // page's last row may land past the head's button when it sits to the left.
-  std::vector<Control*> chain{next_};
-  for (Button* b : {add_, check_, folder_})
-    if (b) chain.push_back(b);
-  chain.insert(chain.end(), removes_.begin(), removes_.end());
-  ui::link_chain(std::move(chain), focusable_before(this));
+  // At the frame's end, once the page around the section is complete.
+  tree()->call_deferred(*this, [this] {
+    // The spatial search alone skips buttons that sit beside others (the
+    // row of ways in, a Remove at the far end of a track row), and moves
+    // into the section from the page's rows above and the button below may
+    // pass the buttons that sit to one side.
+    std::vector<Control*> chain{next_};
+    for (Button* b : {add_, check_, folder_})
+      if (b) chain.push_back(b);
+    chain.insert(chain.end(), removes_.begin(), removes_.end());
+    ui::link_chain(std::move(chain), focusable_before(this), focusable_after(this));
+  });
 }
 
 void SoundtrackSection::fill() {
