@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -80,6 +79,14 @@ int track_number(std::string_view tag) {
 }
 
 }  // namespace
+
+MusicLibrary::MusicLibrary(MusicLibraryDesc desc) : desc_(std::move(desc)) {
+  rescan();
+  load_keys();
+  measure_missing_keys();
+}
+
+MusicLibrary::~MusicLibrary() { task_.wait(); }
 
 std::vector<std::string> MusicLibrary::contexts_from(std::string_view text) {
   std::vector<std::string> found;
@@ -413,13 +420,5 @@ void MusicLibrary::remove_user_track(const TrackRef& track) {
   std::erase(tracks_, keep);
   tracks_changed.emit();
 }
-
-MusicLibrary::MusicLibrary(MusicLibraryDesc desc) : desc_(std::move(desc)) {
-  rescan();
-  load_keys();
-  measure_missing_keys();
-}
-
-MusicLibrary::~MusicLibrary() { task_.wait(); }
 
 }  // namespace umbra
