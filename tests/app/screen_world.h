@@ -1,6 +1,7 @@
 // Every screen of the game as the prepared scenes build it, on a fresh tree
-// with real Settings and Profile in a temporary folder, at a chosen view
-// size and Interface Size. Keys go through the settings (device watch,
+// with real Settings and Profile in a temporary folder and the sprites the
+// build drew (icons widen cards and rows as in the game), when asked a
+// soundtrack, at a chosen view size and Interface Size. Keys go through the settings (device watch,
 // actions) and the tree, as the platform delivers them.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include "game/ui/codex_screen.h"
 #include "game/ui/options_screen.h"
 #include "game/ui/ui.h"
+#include "game/art_rig.h"
 #include "game/fake_host.h"
 #include "game/temp_dir.h"
 #include "platform/input.h"
@@ -64,6 +66,7 @@ struct ScreenWorld {
   Rng general{5};
   std::unique_ptr<Settings> settings;
   std::unique_ptr<Profile> profile;
+  std::unique_ptr<Art> art = generated_art();
   std::unique_ptr<Music> music;
   GameContext ctx;
   SceneTree tree;
@@ -85,6 +88,7 @@ struct ScreenWorld {
     ctx.profile = profile.get();
     ctx.music = music.get();
     ctx.input = &input;
+    ctx.art = art.get();
     ctx.rng = &general;
     ctx.headless = false;
     ctx.has_seed = true;
