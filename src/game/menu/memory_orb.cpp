@@ -25,7 +25,7 @@ MemoryOrb::MemoryOrb(const MemoryOrbDesc& desc)
       tau(desc.tau),
       art_(desc.art),
       settings_(desc.settings),
-      soft_layers_(std::make_unique<Picture>()) {
+      soft_layers_(std::make_unique<Picture>(PictureDesc{.texel_for_texel = true})) {
   focus_mode = FocusMode::All;
   set_custom_minimum_size({2 * radius, 2 * radius});
   set_size({2 * radius, 2 * radius});
