@@ -191,7 +191,7 @@ TEST(UiKit, FocusRingDrawsOutsideOnlyInNavigationLook) {
 }
 
 TEST(UiKit, SwitchIconAlphaAndShape) {
-  Image off_dis = ui::_switch_icon(false, true);
+  Image off_dis = ui::switch_icon(false, true);
   ASSERT_EQ(off_dis.width(), 52);
   ASSERT_EQ(off_dis.height(), 28);
   for (int y = 0; y < 28; ++y)
@@ -204,19 +204,19 @@ TEST(UiKit, SwitchIconAlphaAndShape) {
         EXPECT_EQ(off_dis.alpha_at(x, y), 0) << x << "," << y;
       }
     }
-  Image on = ui::_switch_icon(true, false);
+  Image on = ui::switch_icon(true, false);
   EXPECT_TRUE(near(on.get_pixel(38, 14), {1, 1, 1, 1}, 0.01f)) << "knob on the right when on";
   EXPECT_TRUE(near(on.get_pixel(10, 14), {0.9f, 0.405f, 0.675f, 1}, 0.01f)) << "track";
   EXPECT_TRUE(near(on.get_pixel(26, 1), {1.0f, 0.56f, 0.8f, 1}, 0.01f)) << "rim";
-  Image off = ui::_switch_icon(false, false);
+  Image off = ui::switch_icon(false, false);
   EXPECT_TRUE(near(off.get_pixel(14, 14), {0.78f, 0.74f, 0.85f, 1}, 0.01f)) << "knob on the left when off";
   EXPECT_EQ(off.alpha_at(0, 0), 0);
 
-  Image check = ui::_check_icon(true, false);
+  Image check = ui::check_icon(true, false);
   EXPECT_TRUE(near(check.get_pixel(1, 12), {1.0f, 0.56f, 0.8f, 1}, 0.01f));
   EXPECT_TRUE(near(check.get_pixel(7, 7), {1, 1, 1, 1}, 0.01f));
   EXPECT_TRUE(near(check.get_pixel(17, 12), {0.9f, 0.405f, 0.675f, 1}, 0.01f));
-  Image unchecked = ui::_check_icon(false, true);
+  Image unchecked = ui::check_icon(false, true);
   EXPECT_TRUE(near(unchecked.get_pixel(12, 12), {0.16f, 0.12f, 0.22f, 0.45f}, 0.01f));
 }
 

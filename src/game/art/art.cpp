@@ -141,18 +141,18 @@ Art::~Art() = default;
 const Texture* Art::tex(std::string_view id) {
   if (auto it = textures_.find(id); it != textures_.end()) return it->second.get();
   std::string key(id);
-  TextureRef t = _load(key);
+  TextureRef t = load_texture(key);
   const Texture* raw = t.get();
   textures_.emplace(std::move(key), std::move(t));
   return raw;
 }
 
-TextureRef Art::_load(const std::string& id) {
-  if (live_) return _live_tex(id);
-  return _prepared(id);
+TextureRef Art::load_texture(const std::string& id) {
+  if (live_) return live_texture(id);
+  return prepared_texture(id);
 }
 
-TextureRef Art::_prepared(const std::string& id) {
+TextureRef Art::prepared_texture(const std::string& id) {
   std::string base = std::string(GAME_DIR) + id;
   for (const char* ext : {".png", ".svg"}) {
     std::string path = base + ext;
@@ -167,7 +167,7 @@ TextureRef Art::_prepared(const std::string& id) {
   return nullptr;
 }
 
-TextureRef Art::_live_tex(const std::string& id) {
+TextureRef Art::live_texture(const std::string& id) {
   std::string source;
   bool vector = false;
   for (std::string_view ext : RASTER) {

@@ -127,9 +127,9 @@ class Art {
     Vec2 result;
   };
 
-  TextureRef _load(const std::string& id);
-  TextureRef _live_tex(const std::string& id);
-  TextureRef _prepared(const std::string& id);
+  TextureRef load_texture(const std::string& id);
+  TextureRef live_texture(const std::string& id);
+  TextureRef prepared_texture(const std::string& id);
 
   std::unique_ptr<ArtFiles> files_;
   bool headless_ = false;

@@ -58,12 +58,12 @@ class CodexScreen : public Control {
   void unhandled_input(const InputEvent& event) override;
 
  private:
-  void _build();
-  void _build_entries_tab(int index, std::string_view caption, std::vector<std::string_view> ids);
-  void _build_history();
-  void _build_records();
-  void _tab_shown(int i);
-  bool _portrait() const;
+  void build();
+  void build_entries_tab(int index, std::string_view caption, std::vector<std::string_view> ids);
+  void build_history();
+  void build_records();
+  void tab_shown(int i);
+  bool portrait_layout() const;
 
   GameContext ctx_;
   void fit_to(Vec2 panel);
