@@ -113,6 +113,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   context_.input = &app.input();
   context_.actions = &app.actions();
   context_.rng = &rng_;
+  context_.screens = &screen_memory_;
   context_.headless = app.headless();
   context_.android = app.flags().android;
   context_.ios = app.flags().ios;

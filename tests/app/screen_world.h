@@ -15,7 +15,6 @@
 #include "game/game_context.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
-#include "game/ui/codex_screen.h"
 #include "game/ui/options_screen.h"
 #include "game/ui/ui.h"
 #include "game/fake_host.h"
@@ -56,6 +55,7 @@ struct ScreenWorld {
   Rng general{5};
   std::unique_ptr<Settings> settings;
   std::unique_ptr<Profile> profile;
+  ScreenMemory memory;
   GameContext ctx;
   SceneTree tree;
 
@@ -74,6 +74,7 @@ struct ScreenWorld {
     ctx.profile = profile.get();
     ctx.input = &input;
     ctx.rng = &general;
+    ctx.screens = &memory;
     ctx.headless = false;
     ctx.has_seed = true;
     ctx.seed = 11;
@@ -89,8 +90,8 @@ struct ScreenWorld {
 
   // Builds the screen and lets it settle (scenes open their layers a few frames in).
   void open(const ScreenCase& c) {
-    OptionsScreen::last_tab = c.tab >= 0 ? c.tab : 0;
-    CodexScreen::last_tab = c.tab >= 0 ? c.tab : 0;
+    // The codex scenes name their tab; the options screens open on the remembered one.
+    memory.options_tab = c.tab >= 0 ? c.tab : 0;
     static constexpr std::string_view CODEX[] = {"codex", "codex-items", "codex-enemies", "codex-history",
                                                  "codex-records"};
     std::string_view scene = c.scene == "codex" ? CODEX[std::clamp(c.tab, 0, 4)] : c.scene;

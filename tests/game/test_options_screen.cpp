@@ -69,6 +69,7 @@ struct Options {
   umbra::testing::FakeHost host;
   Settings settings;
   Profile profile{ProfileDesc{}};
+  ScreenMemory memory;  // what the game remembers between screens
   GameContext ctx;
   ScaledLayer* layer = nullptr;
   OptionsScreen* screen = nullptr;
@@ -76,10 +77,16 @@ struct Options {
   int closed = 0;
 
   explicit Options(PlatformFlags flags = {}, OptionsHost opener = OptionsHost::Title, bool open_now = true)
+      : Options(0, flags, opener, open_now) {}
+  // The game last left an options screen on `start_tab`.
+  explicit Options(int start_tab, PlatformFlags flags = {}, OptionsHost opener = OptionsHost::Title,
+                   bool open_now = true)
       : settings(SettingsDesc{.flags = flags, .host = &host, .carry_over = false}) {
+    memory.options_tab = start_tab;
     tree.set_view_size({1280, 720});
     ctx.settings = &settings;
     ctx.profile = &profile;
+    ctx.screens = &memory;
     set_ui_sound_player(tree, [this](std::string_view id) { sounds.emplace_back(id); });
     layer = tree.root()->add<ScaledLayer>(&settings, 2);
     if (open_now) open(opener);
@@ -130,7 +137,6 @@ TEST(OptionsScreen, RowsFollowTheBuild) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OptionsScreen::last_tab = 0;
     Options o(c.flags);
     EXPECT_EQ(o.row("display", "Screen Orientation") != nullptr, c.orientation);
     EXPECT_EQ(o.row("display", "Window Shape") != nullptr, c.window_shape);
@@ -147,7 +153,6 @@ TEST(OptionsScreen, RowsFollowTheBuild) {
 }
 
 TEST(OptionsScreen, FrameTabsAndRestoreButtons) {
-  OptionsScreen::last_tab = 0;
   Options o;
   TabContainer* tabs = o.screen->tabs();
   ASSERT_EQ(tabs->tab_count(), 6) << "no Debug tab outside developer builds";
@@ -209,8 +214,7 @@ TEST(OptionsScreen, SwitchStoresItsStateAndClicks) {
 }
 
 TEST(OptionsScreen, ChoicesShowTheSettingAndStoreTheListedValue) {
-  OptionsScreen::last_tab = 1;
-  Options o(PlatformFlags{}, OptionsHost::Title, false);
+  Options o(1, PlatformFlags{}, OptionsHost::Title, false);
   o.settings.set_value("max_fps", 144);
   o.settings.set_value("window_mode", "borderless");
   o.open(OptionsHost::Title);
@@ -248,8 +252,7 @@ TEST(OptionsScreen, ChoicesShowTheSettingAndStoreTheListedValue) {
 // --- restore defaults -----------------------------------------------------------------
 
 TEST(OptionsScreen, RestoreControlsDefaultsAlsoRestoresBindings) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   o.settings.rebind("keys", "recall", KEY_R);
   o.settings.rebind("pads", "forget", PAD_Y);
   o.settings.set_value("haptics", false);
@@ -282,8 +285,7 @@ TEST(OptionsScreen, RestoreControlsDefaultsAlsoRestoresBindings) {
 // --- tabs ---------------------------------------------------------------------------------
 
 TEST(OptionsScreen, TabKeysWrapAroundAndClick) {
-  OptionsScreen::last_tab = 5;
-  Options o;
+  Options o(5);
   ASSERT_EQ(o.screen->tabs()->current_tab(), 5);
   int before = o.clicks();
   o.key(KEY_PAGEDOWN);
@@ -294,25 +296,47 @@ TEST(OptionsScreen, TabKeysWrapAroundAndClick) {
   EXPECT_EQ(o.screen->tabs()->current_tab(), 5);
   o.pad(PAD_RIGHT_SHOULDER);
   EXPECT_EQ(o.screen->tabs()->current_tab(), 0);
-  EXPECT_EQ(OptionsScreen::last_tab, 0);
+  EXPECT_EQ(o.memory.options_tab, 0) << "the game remembers the tab it was left on";
 }
 
-TEST(OptionsScreen, LastTabIsSharedAndDebugReopensOnData) {
-  OptionsScreen::last_tab = 0;
-  {
-    Options o(PlatformFlags{.is_developer = true}, OptionsHost::Title);
-    o.key(KEY_PAGEUP);  // wraps onto Debug
-    ASSERT_EQ(o.screen->tabs()->current_tab(), 6);
-    o.key(KEY_ESCAPE);
-    EXPECT_EQ(o.closed, 1);
-  }
-  {
-    Options o(PlatformFlags{.is_developer = true}, OptionsHost::Pause);
-    EXPECT_EQ(o.screen->tabs()->current_tab(), 5) << "left on Debug, opens on Data";
-    o.screen->tabs()->set_current_tab(2);
-  }
-  Options other(PlatformFlags{}, OptionsHost::Pause);
-  EXPECT_EQ(other.screen->tabs()->current_tab(), 2) << "left on Controls, opens on Controls from the other host";
+TEST(OptionsScreen, ReopensOnTheTabItWasLeftOnFromEitherHost) {
+  Options o(PlatformFlags{.is_developer = true}, OptionsHost::Title);
+  o.key(KEY_PAGEUP);  // wraps onto Debug
+  ASSERT_EQ(o.screen->tabs()->current_tab(), 6);
+  o.key(KEY_ESCAPE);
+  EXPECT_EQ(o.closed, 1);
+  o.frame();
+
+  o.open(OptionsHost::Pause);
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 5) << "left on Debug, opens on Data";
+  o.screen->tabs()->set_current_tab(2);
+  o.screen->close();
+  o.frame();
+
+  o.open(OptionsHost::Title);
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 2) << "left on Controls, opens on Controls from the other host";
+}
+
+TEST(OptionsScreen, EachGameRemembersItsOwnTab) {
+  Options first(2);
+  EXPECT_EQ(first.screen->tabs()->current_tab(), 2);
+  first.screen->tabs()->set_current_tab(4);
+  Options second;
+  EXPECT_EQ(second.screen->tabs()->current_tab(), 0) << "a new game opens on the first tab";
+  second.screen->close();
+  second.frame();
+  first.screen->close();
+  first.frame();
+  first.open(OptionsHost::Title);
+  EXPECT_EQ(first.screen->tabs()->current_tab(), 4);
+
+  // Without a game's memory every screen opens on the first tab.
+  Options loose(3, PlatformFlags{}, OptionsHost::Title, false);
+  loose.ctx.screens = nullptr;
+  loose.open(OptionsHost::Title);
+  EXPECT_EQ(loose.screen->tabs()->current_tab(), 0);
+  loose.screen->tabs()->set_current_tab(1);
+  EXPECT_EQ(loose.memory.options_tab, 3) << "nothing reached a memory the screen was not given";
 }
 
 TEST(OptionsScreen, CancelClosesOnceAndBackCloses) {
@@ -335,8 +359,7 @@ TEST(OptionsScreen, CancelClosesOnceAndBackCloses) {
 // --- capture ------------------------------------------------------------------------------
 
 TEST(OptionsScreen, CaptureTimesOutUnchangedAndTheStatusFades) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   Button* recall = o.screen->binding_button(BindingKind::Key, "recall");
   ASSERT_NE(recall, nullptr);
   EXPECT_EQ(recall->text(), "Q");
@@ -366,8 +389,7 @@ TEST(OptionsScreen, CaptureTimesOutUnchangedAndTheStatusFades) {
 }
 
 TEST(OptionsScreen, CancelDuringCaptureKeepsTheScreenOpen) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   o.screen->binding_button(BindingKind::Key, "pause")->press();
   o.key(KEY_ESCAPE);
   EXPECT_FALSE(o.screen->capturing());
@@ -380,8 +402,7 @@ TEST(OptionsScreen, CancelDuringCaptureKeepsTheScreenOpen) {
 }
 
 TEST(OptionsScreen, BindingATakenKeySwapsTheTwo) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   o.screen->binding_button(BindingKind::Key, "recall")->press();
   o.key(KEY_E);
   EXPECT_FALSE(o.screen->capturing());
@@ -395,8 +416,7 @@ TEST(OptionsScreen, BindingATakenKeySwapsTheTwo) {
 }
 
 TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   Button* forget = o.screen->binding_button(BindingKind::Pad, "forget");
   forget->press();
   EXPECT_EQ(forget->text(), "Press a Button...");
@@ -421,8 +441,7 @@ TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {
 }
 
 TEST(OptionsScreen, AStartedCaptureReplacesTheEarlierOne) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   o.screen->binding_button(BindingKind::Key, "recall")->press();
   o.run(3.0f);
   o.screen->binding_button(BindingKind::Pad, "pause")->press();
@@ -433,8 +452,7 @@ TEST(OptionsScreen, AStartedCaptureReplacesTheEarlierOne) {
 }
 
 TEST(OptionsScreen, BindingNoteNamesCancelAndPause) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   EXPECT_TRUE(has_text(o.screen->rows("controls"),
                        "Click a binding, then press the new key or controller button (Esc cancels). Arrow keys always "
                        "move and Esc always pauses. Picking a key that's already used swaps the two."));
@@ -442,8 +460,7 @@ TEST(OptionsScreen, BindingNoteNamesCancelAndPause) {
 }
 
 TEST(OptionsScreen, InterfaceSizeRescalesTheOpenScreen) {
-  OptionsScreen::last_tab = 4;
-  Options o;
+  Options o(4);
   auto* size = find<OptionButton>(o.row("accessibility", "Interface Size"));
   ASSERT_NE(size, nullptr);
   EXPECT_EQ(size->item_text(size->selected()), "100%");
@@ -462,8 +479,7 @@ TEST(OptionsScreen, InterfaceSizeRescalesTheOpenScreen) {
 // --- data -----------------------------------------------------------------------------------
 
 TEST(OptionsScreen, EraseAllAsksThreeTimesAndCancelAtTheLastKeepsEverything) {
-  OptionsScreen::last_tab = 5;
-  Options o;
+  Options o(5);
   o.profile.unlock_weapon("ichor_spit");
   o.profile.save();
   const Json before = o.profile.data;
@@ -499,8 +515,7 @@ TEST(OptionsScreen, EraseAllAsksThreeTimesAndCancelAtTheLastKeepsEverything) {
 }
 
 TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
-  OptionsScreen::last_tab = 5;
-  Options o;
+  Options o(5);
   o.settings.set_value("mute", true);
   o.settings.rebind("keys", "recall", KEY_R);
   o.screen->build_tab("audio");
@@ -531,8 +546,7 @@ TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
 }
 
 TEST(OptionsScreen, EraseHistoryTakesTwoYesPresses) {
-  OptionsScreen::last_tab = 5;
-  Options o;
+  Options o(5);
   o.data_button("Erase Run History and Records")->press();
   o.frame();
   ASSERT_NE(o.dialog(), nullptr);
@@ -545,8 +559,7 @@ TEST(OptionsScreen, EraseHistoryTakesTwoYesPresses) {
 }
 
 TEST(OptionsScreen, KeepsRunningDuringThePause) {
-  OptionsScreen::last_tab = 2;
-  Options o(PlatformFlags{}, OptionsHost::Pause);
+  Options o(2, PlatformFlags{}, OptionsHost::Pause);
   o.tree.set_paused(true);
   o.screen->binding_button(BindingKind::Key, "forget")->press();
   o.run(6.5f);
@@ -557,7 +570,7 @@ TEST(OptionsScreen, KeepsRunningDuringThePause) {
 // --- as the title screen's sub-screen ----------------------------------------------
 
 TEST(OptionsScreen, TitleSubScreenTellsItsHostOnceWhenLeft) {
-  Options o({}, OptionsHost::Title, /*open_now=*/false);
+  Options o(PlatformFlags{}, OptionsHost::Title, /*open_now=*/false);
   int told = 0;
   std::unique_ptr<Control> made = make_options_screen(o.ctx, [&told] { ++told; });
   ASSERT_NE(dynamic_cast<OptionsScreen*>(made.get()), nullptr);

@@ -20,8 +20,6 @@
 
 namespace umbra {
 
-int CodexScreen::last_tab = 0;
-
 namespace {
 
 constexpr Vec2 PANEL_LANDSCAPE{1100, 640};
@@ -216,11 +214,11 @@ void CodexScreen::build() {
     ui::remember_focus(items, {back_btn}, Side::Top);
   }
 
-  int start = std::clamp(last_tab, 0, tabs->tab_count() - 1);
-  tabs->set_current_tab(start);
-  last_tab = tabs->current_tab();
-  tabs->tab_changed.connect(*this, [this](int i) {
-    last_tab = i;
+  ScreenMemory* memory = ctx_.screens;
+  tabs->set_current_tab(std::clamp(memory ? memory->codex_tab : 0, 0, tabs->tab_count() - 1));
+  if (memory) memory->codex_tab = tabs->current_tab();
+  tabs->tab_changed.connect(*this, [this, memory](int i) {
+    if (memory) memory->codex_tab = i;
     tab_shown(i);
   });
   tab_shown(tabs->current_tab());

@@ -7,7 +7,7 @@
 // The title screen adds one under its scaled layer's root (or any control it
 // should fill); it builds itself on entering the tree and, when the player
 // leaves, raises `closed` and frees itself at the end of the frame. The tab
-// last shown is remembered for the life of the process. The context's
+// last shown is remembered in the context's screen memory. The context's
 // services must outlive the screen. Main thread only.
 #pragma once
 
@@ -32,9 +32,6 @@ class CodexScreen : public Control {
 
   // Reads context.profile (required), settings, art and input (each may be null).
   explicit CodexScreen(const GameContext& context);
-
-  // The tab shown last by any codex screen of this process.
-  static int last_tab;
 
   Signal<> closed;
 

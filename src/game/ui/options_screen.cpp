@@ -23,8 +23,6 @@
 
 namespace umbra {
 
-int OptionsScreen::last_tab = 0;
-
 namespace {
 
 // The settings' name for a binding kind (their tables are "keys" and "pads").
@@ -357,7 +355,7 @@ class CaptureGate : public Node {
 };
 
 OptionsScreen::OptionsScreen(GameContext& context, OptionsHost host)
-    : Control("OptionsScreen"), ctx_(context), settings_(*context.settings), host_(host) {
+    : Control("OptionsScreen"), ctx_(context), settings_(*context.settings), memory_(context.screens), host_(host) {
   assert(context.settings && "the options screen edits the settings store");
   focus_layer = true;
   set_anchors_preset(LayoutPreset::FullRect);
@@ -443,9 +441,12 @@ void OptionsScreen::build() {
   // A window resize or a new Interface Size changes the room the panel has.
   resized.connect(*this, [this] { fit_panel(); });
 
-  tabs_->set_current_tab(std::clamp(last_tab, 0, int(TAB_ORDER.size()) - 1));
-  last_tab = tabs_->current_tab();
-  tabs_->tab_changed.connect(*this, [](int i) { last_tab = i; });
+  // Only the regular tabs: a screen last left on Debug opens on Data.
+  tabs_->set_current_tab(std::clamp(memory_ ? memory_->options_tab : 0, 0, int(TAB_ORDER.size()) - 1));
+  if (memory_) {
+    memory_->options_tab = tabs_->current_tab();
+    tabs_->tab_changed.connect(*this, [memory = memory_](int i) { memory->options_tab = i; });
+  }
   tree()->call_deferred(*this, [this] {
     if (!closing_ && tabs_) tabs_->grab_focus();
   });

@@ -10,7 +10,7 @@
 // control in a ScaledLayer (it fills its parent) and listens to `closed`. It
 // builds itself on entering the tree, keeps running during the game-wide
 // pause, and frees itself at the end of the frame it closes in. The tab last
-// shown is remembered for the life of the process, whichever host opens it.
+// shown is remembered in the context's screen memory, whichever host opens it.
 // The context's services must outlive the screen. Main thread only.
 #pragma once
 
@@ -28,6 +28,7 @@
 namespace umbra {
 
 struct GameContext;
+struct ScreenMemory;
 class Settings;
 
 struct OptionsTab {
@@ -57,9 +58,6 @@ enum class BindingKind : uint8_t { Key, Pad };
 
 class OptionsScreen : public Control {
  public:
-  // Index of the tab last shown, shared by every options screen (not saved).
-  static int last_tab;
-
   OptionsScreen(GameContext& context, OptionsHost host);
   ~OptionsScreen() override;
 
@@ -135,6 +133,7 @@ class OptionsScreen : public Control {
 
   GameContext& ctx_;
   Settings& settings_;
+  ScreenMemory* memory_;  // the game's, or none
   OptionsHost host_;
   bool built_ = false;
   bool closing_ = false;
