@@ -68,7 +68,7 @@ struct ScreenWorld {
     settings = std::make_unique<Settings>(sd);
     host.size = view;
     settings->window_resized();
-    settings->set_value("ui_scale", SettingValue(ui_scale));
+    settings->set_value(settings::UI_SCALE, SettingValue(ui_scale));
     profile = std::make_unique<Profile>(ProfileDesc{.data_dir = dir.data_str()});
     ctx.settings = settings.get();
     ctx.profile = profile.get();

@@ -418,7 +418,7 @@ TEST(MainMenu, ReduceFlashingStopsTheOrbShimmer) {
   MenuWorld w;
   float tau = PI / 4.0f;  // sin(2 tau) = 1: full shimmer
   EXPECT_NEAR(highlight_alpha(w.settings.get(), tau), 0.5f, 1e-4f);
-  w.settings->set_value("reduce_flashing", SettingValue(true));
+  w.settings->set_value(settings::REDUCE_FLASHING, SettingValue(true));
   EXPECT_NEAR(highlight_alpha(w.settings.get(), tau), 0.35f, 1e-4f);
 }
 

@@ -185,17 +185,17 @@ TEST(OptionsScreen, ScreenShakeSliderReadsOffAtZero) {
   EXPECT_FLOAT_EQ(slider->value(), 70);
   slider->set_value(0);
   EXPECT_EQ(value->text(), "Off");
-  EXPECT_EQ(o.settings.v("screen_shake").as_int(-1), 0);
+  EXPECT_EQ(o.settings.value(settings::SCREEN_SHAKE).as_int(-1), 0);
   slider->set_value(44);  // snapped to the step of 10
   EXPECT_EQ(value->text(), "40%");
-  EXPECT_EQ(o.settings.v("screen_shake").as_int(-1), 40);
+  EXPECT_EQ(o.settings.value(settings::SCREEN_SHAKE).as_int(-1), 40);
 
   auto* master = find<HSlider>(o.row("audio", "Master Volume"));
   ASSERT_NE(master, nullptr);
   master->set_value(0);
   EXPECT_EQ(find<Label>(find<HBoxContainer>(o.row("audio", "Master Volume"), "Slider"))->text(), "0%")
       << "only Screen Shake says Off";
-  EXPECT_EQ(o.settings.v("master_volume").as_int(-1), 0);
+  EXPECT_EQ(o.settings.value(settings::MASTER_VOLUME).as_int(-1), 0);
 }
 
 TEST(OptionsScreen, SwitchStoresItsStateAndClicks) {
@@ -205,18 +205,18 @@ TEST(OptionsScreen, SwitchStoresItsStateAndClicks) {
   EXPECT_EQ(sw->text(), "Off");
   int before = o.clicks();
   sw->press();
-  EXPECT_TRUE(o.settings.v("mute").as_bool());
+  EXPECT_TRUE(o.settings.value(settings::MUTE).as_bool());
   EXPECT_EQ(sw->text(), "On");
   EXPECT_EQ(o.clicks(), before + 1);
   sw->press();
-  EXPECT_FALSE(o.settings.v("mute").as_bool());
+  EXPECT_FALSE(o.settings.value(settings::MUTE).as_bool());
   EXPECT_EQ(sw->text(), "Off");
 }
 
 TEST(OptionsScreen, ChoicesShowTheSettingAndStoreTheListedValue) {
   Options o(1, PlatformFlags{}, OptionsHost::Title, false);
-  o.settings.set_value("max_fps", 144);
-  o.settings.set_value("window_mode", "borderless");
+  o.settings.set_value(settings::MAX_FPS, 144);
+  o.settings.set_value(settings::WINDOW_MODE, "borderless");
   o.open(OptionsHost::Title);
 
   auto* fps = find<OptionButton>(o.row("display", "Frame Rate Limit"));
@@ -239,8 +239,8 @@ TEST(OptionsScreen, ChoicesShowTheSettingAndStoreTheListedValue) {
   o.frame();
   EXPECT_FALSE(fps->is_open());
   EXPECT_EQ(fps->item_text(fps->selected()), "Unlimited");
-  EXPECT_EQ(o.settings.v("max_fps").kind(), ValueKind::Int) << "numeric settings stay numbers";
-  EXPECT_EQ(o.settings.v("max_fps").as_int(-1), 0);
+  EXPECT_EQ(o.settings.value(settings::MAX_FPS).kind(), ValueKind::Int) << "numeric settings stay numbers";
+  EXPECT_EQ(o.settings.value(settings::MAX_FPS).as_int(-1), 0);
   EXPECT_GT(o.clicks(), before);
 
   auto* language = find<OptionButton>(o.row("display", "Language"));
@@ -255,8 +255,8 @@ TEST(OptionsScreen, RestoreControlsDefaultsAlsoRestoresBindings) {
   Options o(2);
   o.settings.rebind("keys", "recall", KEY_R);
   o.settings.rebind("pads", "forget", PAD_Y);
-  o.settings.set_value("haptics", false);
-  o.settings.set_value("mute", true);  // another tab's setting stays
+  o.settings.set_value(settings::HAPTICS, false);
+  o.settings.set_value(settings::MUTE, true);  // another tab's setting stays
   o.screen->refresh_bindings();
   ASSERT_EQ(o.screen->binding_button(BindingKind::Key, "recall")->text(), "R");
 
@@ -265,10 +265,10 @@ TEST(OptionsScreen, RestoreControlsDefaultsAlsoRestoresBindings) {
   EXPECT_EQ(restore->text(), "Restore Controls Defaults");
   restore->press();
   o.frame();
-  EXPECT_EQ(o.settings.v("keys"), o.settings.default_of("keys"));
-  EXPECT_EQ(o.settings.v("pads"), o.settings.default_of("pads"));
-  EXPECT_TRUE(o.settings.v("haptics").as_bool());
-  EXPECT_TRUE(o.settings.v("mute").as_bool());
+  EXPECT_EQ(o.settings.value(settings::KEYS), o.settings.default_of(settings::KEYS));
+  EXPECT_EQ(o.settings.value(settings::PADS), o.settings.default_of(settings::PADS));
+  EXPECT_TRUE(o.settings.value(settings::HAPTICS).as_bool());
+  EXPECT_TRUE(o.settings.value(settings::MUTE).as_bool());
   EXPECT_EQ(o.status(), "Controls settings restored to defaults.");
   // The tab was built again: fresh controls show the defaults.
   ASSERT_NE(o.screen->binding_button(BindingKind::Key, "recall"), nullptr);
@@ -372,7 +372,7 @@ TEST(OptionsScreen, CaptureTimesOutUnchangedAndTheStatusFades) {
   o.run(0.2f);
   EXPECT_FALSE(o.screen->capturing());
   EXPECT_EQ(o.status(), "Binding timed out.");
-  EXPECT_EQ(o.settings.v("keys").as_record().get("recall"), KEY_Q);
+  EXPECT_EQ(o.settings.value(settings::KEYS).as_record().get("recall"), KEY_Q);
   EXPECT_EQ(recall->text(), "Q");
   EXPECT_TRUE(recall->has_focus());
 
@@ -396,7 +396,7 @@ TEST(OptionsScreen, CancelDuringCaptureKeepsTheScreenOpen) {
   EXPECT_EQ(o.status(), "Binding cancelled.");
   EXPECT_EQ(o.closed, 0);
   EXPECT_FALSE(o.screen->is_queued_for_deletion());
-  EXPECT_EQ(o.settings.v("keys").as_record().get("pause"), KEY_P);
+  EXPECT_EQ(o.settings.value(settings::KEYS).as_record().get("pause"), KEY_P);
   o.key(KEY_ESCAPE);
   EXPECT_EQ(o.closed, 1) << "once the capture is over, cancel leaves the screen";
 }
@@ -406,7 +406,7 @@ TEST(OptionsScreen, BindingATakenKeySwapsTheTwo) {
   o.screen->binding_button(BindingKind::Key, "recall")->press();
   o.key(KEY_E);
   EXPECT_FALSE(o.screen->capturing());
-  const IntDict& keys = o.settings.v("keys").as_record();
+  const IntDict& keys = o.settings.value(settings::KEYS).as_record();
   EXPECT_EQ(keys.get("recall"), KEY_E);
   EXPECT_EQ(keys.get("forget"), KEY_Q) << "Forget takes Recall's old key";
   EXPECT_EQ(o.status(), "Recall (pink) bound to E.");
@@ -426,7 +426,7 @@ TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {
   o.pad(PAD_LEFT_SHOULDER);
   EXPECT_FALSE(o.screen->capturing());
   EXPECT_EQ(o.screen->tabs()->current_tab(), 2) << "the button was the capture's, not the tab key's";
-  const IntDict& pads = o.settings.v("pads").as_record();
+  const IntDict& pads = o.settings.value(settings::PADS).as_record();
   EXPECT_EQ(pads.get("forget"), int(PAD_LEFT_SHOULDER));
   EXPECT_EQ(pads.get("recall"), int(PAD_RIGHT_SHOULDER));
   EXPECT_EQ(o.status(), "Forget (indigo) bound to LB.");
@@ -437,7 +437,7 @@ TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {
   o.pad(PAD_RIGHT_SHOULDER);
   EXPECT_TRUE(o.screen->capturing());
   EXPECT_EQ(o.screen->tabs()->current_tab(), 2) << "while capturing, tab keys do nothing";
-  EXPECT_EQ(o.settings.v("pads").as_record().get("recall"), int(PAD_RIGHT_SHOULDER));
+  EXPECT_EQ(o.settings.value(settings::PADS).as_record().get("recall"), int(PAD_RIGHT_SHOULDER));
 }
 
 TEST(OptionsScreen, AStartedCaptureReplacesTheEarlierOne) {
@@ -471,7 +471,7 @@ TEST(OptionsScreen, InterfaceSizeRescalesTheOpenScreen) {
   o.key(KEY_DOWN);
   o.key(KEY_ENTER);  // 150%
   o.frame();
-  EXPECT_EQ(o.settings.v("ui_scale").as_int(), 150);
+  EXPECT_EQ(o.settings.value(settings::UI_SCALE).as_int(), 150);
   o.frame();
   EXPECT_NEAR(o.screen->size().x, 1280.0f / 1.5f, 1.0f) << "the layer scaled the screen at once";
 }
@@ -516,7 +516,7 @@ TEST(OptionsScreen, EraseAllAsksThreeTimesAndCancelAtTheLastKeepsEverything) {
 
 TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
   Options o(5);
-  o.settings.set_value("mute", true);
+  o.settings.set_value(settings::MUTE, true);
   o.settings.rebind("keys", "recall", KEY_R);
   o.screen->build_tab("audio");
   o.screen->build_tab("controls");
@@ -529,7 +529,7 @@ TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
   o.key(KEY_PAGEDOWN);
   EXPECT_EQ(o.screen->tabs()->current_tab(), 0) << "tab keys still switch tabs under a confirmation";
   EXPECT_EQ(o.dialog(), nullptr) << "the question of the page left behind is dropped";
-  EXPECT_TRUE(o.settings.v("mute").as_bool()) << "unanswered: nothing was reset";
+  EXPECT_TRUE(o.settings.value(settings::MUTE).as_bool()) << "unanswered: nothing was reset";
   o.screen->tabs()->set_current_tab(5);
   o.frame();
   o.data_button("Reset All Settings")->press();
@@ -537,7 +537,7 @@ TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
   ASSERT_NE(o.dialog(), nullptr);
   o.dialog()->yes_button()->press();
   o.frame();
-  EXPECT_FALSE(o.settings.v("mute").as_bool());
+  EXPECT_FALSE(o.settings.value(settings::MUTE).as_bool());
   auto* mute = find<Switch>(o.row("audio", "Mute All Sound"));
   ASSERT_NE(mute, nullptr);
   EXPECT_FALSE(mute->is_pressed());

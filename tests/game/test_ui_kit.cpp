@@ -262,7 +262,7 @@ struct SettingsFixture {
 
 TEST(UiKit, ScaledLayerFollowsInterfaceSize) {
   SettingsFixture f;
-  f.settings->set_value("ui_scale", 150);
+  f.settings->set_value(settings::UI_SCALE, 150);
   SceneTree tree;
   tree.set_view_size({1920, 1080});
   auto* layer = tree.root()->add<ScaledLayer>(f.settings.get(), 3);
@@ -278,13 +278,13 @@ TEST(UiKit, ScaledLayerFollowsInterfaceSize) {
   ui_flush_layout(root);
   EXPECT_EQ(panel->screen_rect().size, (Vec2{1060 * 1.5f, 600 * 1.5f}));
   // Changing the setting with the menu open lays it out again at once.
-  f.settings->set_value("ui_scale", 100);
+  f.settings->set_value(settings::UI_SCALE, 100);
   ui_flush_layout(root);
   EXPECT_EQ(root->size(), (Vec2{1920, 1080}));
   EXPECT_EQ(panel->screen_rect().size, (Vec2{1060, 600}));
   // Removed layers stop listening.
   auto owned = tree.root()->remove_child(layer);
-  f.settings->set_value("ui_scale", 200);
+  f.settings->set_value(settings::UI_SCALE, 200);
   EXPECT_FLOAT_EQ(static_cast<ScaledLayer*>(owned.get())->ui_scale(), 1.0f);
 }
 

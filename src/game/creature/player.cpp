@@ -69,16 +69,15 @@ void Player::ready() {
   hp = max_hp();
   read_looks();
   if (settings)
-    settings->changed.connect(*this, [this](const std::string& key) {
-      if (key == "reduce_flashing" || key == "colorblind") read_looks();
+    settings->changed.connect(*this, [this](SettingId key) {
+      if (key == settings::REDUCE_FLASHING || key == settings::COLORBLIND) read_looks();
     });
 }
 
 void Player::read_looks() {
   looks_ = {};
   if (settings)
-    looks_ = {.reduce_flashing = settings->v("reduce_flashing").as_bool(),
-              .colorblind = settings->v("colorblind").as_bool()};
+    looks_ = {.reduce_flashing = settings->v(settings::REDUCE_FLASHING), .colorblind = settings->v(settings::COLORBLIND)};
 }
 
 // --- numbers -----------------------------------------------------------------

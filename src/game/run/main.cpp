@@ -132,7 +132,7 @@ void Main::ready() {
   }
   if (context_.set_clear_color) context_.set_clear_color(CLEAR_COLOR);
   if (Settings* st = context_.settings) {
-    st->changed.connect(*this, [this](const std::string& key) { on_setting_changed(key); });
+    st->changed.connect(*this, [this](SettingId key) { on_setting_changed(key); });
     st->orientation_changed.connect(*this, [this](bool portrait) { on_orientation_changed(portrait); });
     st->focus_changed.connect(*this, [this](bool focused) {
       if (!focused) on_focus_lost();
@@ -209,7 +209,7 @@ void Main::begin_from_profile() {
   if (playtest) playtest->start(false);
   start_wave();
   if (unreadable_save) show_banner(std::string(UNREADABLE_SAVE_TEXT), UNREADABLE_SAVE_COLOR, 5.0f);
-  if (context_.settings && context_.settings->v("show_tips").as_bool(true)) show_how_to();
+  if (context_.settings && context_.settings->v(settings::SHOW_TIPS)) show_how_to();
 }
 
 void Main::show_how_to() {
@@ -231,23 +231,24 @@ bool Main::portrait() const { return force_portrait || (context_.settings && con
 
 void Main::apply_control_layout() {
   if (Settings* st = context_.settings) {
-    joystick->side = st->v("joystick_side").as_text() == "right" ? "right" : "left";
-    joystick->radius_scale = float(st->v("joystick_size").as_int(100)) / 100.0f;
+    joystick->side = st->v(settings::JOYSTICK_SIDE) == "right" ? "right" : "left";
+    joystick->radius_scale = float(st->v(settings::JOYSTICK_SIZE)) / 100.0f;
   }
 }
 
-void Main::on_setting_changed(const std::string& key) {
-  if (key == "joystick_side" || key == "joystick_size") apply_control_layout();
-  if (key == "colorblind" || key == "reduce_flashing" || key == "screen_shake" || key == "damage_numbers") read_looks();
+void Main::on_setting_changed(SettingId key) {
+  using namespace settings;
+  if (key == JOYSTICK_SIDE || key == JOYSTICK_SIZE) apply_control_layout();
+  if (key == COLORBLIND || key == REDUCE_FLASHING || key == SCREEN_SHAKE || key == DAMAGE_NUMBERS) read_looks();
 }
 
 void Main::read_looks() {
   Settings* st = context_.settings;
   draw_options_ = {};
   if (st)
-    draw_options_ = {.reduce_flashing = st->v("reduce_flashing").as_bool(), .colorblind = st->v("colorblind").as_bool()};
-  screen_shake_ = st ? float(st->v("screen_shake").as_real(70.0)) : 70.0f;
-  damage_numbers_ = !st || st->v("damage_numbers").as_bool(true);
+    draw_options_ = {.reduce_flashing = st->v(settings::REDUCE_FLASHING), .colorblind = st->v(settings::COLORBLIND)};
+  screen_shake_ = st ? float(st->v(settings::SCREEN_SHAKE)) : 70.0f;
+  damage_numbers_ = !st || st->v(settings::DAMAGE_NUMBERS);
 }
 
 void Main::set_level(int n) {
@@ -281,7 +282,7 @@ void Main::on_orientation_changed(bool portrait) {
 }
 
 void Main::on_focus_lost() {
-  bool wanted = !context_.settings || context_.settings->v("pause_unfocused").as_bool(true);
+  bool wanted = !context_.settings || context_.settings->v(settings::PAUSE_UNFOCUSED);
   if (state == State::WAVE && autostart && !pause_open() && wanted) open_pause();
 }
 
@@ -348,7 +349,7 @@ void Main::try_again() {
 
 void Main::update_aim() {
   Settings* st = context_.settings;
-  if (!st || st->v("aim_mode").as_text() != "manual" || st->is_mobile()) {
+  if (!st || st->v(settings::AIM_MODE) != "manual" || st->is_mobile()) {
     player->aim_dir = {};
     return;
   }

@@ -33,6 +33,7 @@
 #include "game/run/run_state.h"
 #include "game/run/shop.h"
 #include "game/run/spawner.h"
+#include "game/services/setting_keys.h"
 #include "game/world/thought_grid.h"
 #include "game/world/world_host.h"
 #include "platform/camera.h"
@@ -338,7 +339,7 @@ class Main : public Node, public PlayerHost, public WorldHost, public SpawnerHos
   void apply_control_layout();
   // The looks settings read every frame or every hit, read once here and again on a change.
   void read_looks();
-  void on_setting_changed(const std::string& key);
+  void on_setting_changed(SettingId key);
   float setting_screen_shake() const { return screen_shake_; }
   bool setting_reduce_flashing() const { return draw_options_.reduce_flashing; }
   bool setting_damage_numbers() const { return damage_numbers_; }

@@ -10,7 +10,7 @@ namespace umbra {
 void Main::apply_debug_start() {
   const Settings* st = context_.settings;
   if (!st) return;
-  const DebugRecord& d = st->v("debug").as_debug();
+  const DebugRecord& d = st->v(settings::DEBUG_RECORD);
   debug_run = true;
   if (d.level >= 0) set_level(d.level);
   std::vector<std::string_view> wanted;

@@ -40,7 +40,7 @@ class MainShopHost final : public ShopHost {
   bool autostart() const override { return m_.autostart; }
   bool affordable_offers_setting() const override {
     const Settings* s = m_.context().settings;
-    return s ? s->v("affordable_offers").as_bool(true) : true;
+    return s ? s->v(settings::AFFORDABLE_OFFERS) : true;
   }
   bool unlock_weapon(std::string_view id) override {
     Profile* p = m_.context().profile;

@@ -67,9 +67,9 @@ void HowToPopup::build() {
   auto check = std::make_unique<CheckBox>("Show at the Start of Runs", "ShowTips");
   check->focus_mode = FocusMode::All;
   check->add_font_size_override("font_size", 15);
-  check->set_pressed_no_signal(!settings_ || settings_->v("show_tips").as_bool(true));
+  check->set_pressed_no_signal(!settings_ || settings_->v(settings::SHOW_TIPS));
   check->toggled.connect(*this, [this](bool on) {
-    if (settings_) settings_->set_value("show_tips", SettingValue(on));
+    if (settings_) settings_->set_value(settings::SHOW_TIPS, on);
   });
   show_check = col->add_child(std::move(check));
   got_it = col->add_child(ui::button("Got It", [this] { close(); }, 20, {160, 48}));

@@ -377,9 +377,9 @@ void Hud::_build_ui() {
   pause_btn->set_visible(main_.autostart);
 
   if (st) {
-    st->changed.connect(*this, [this](const std::string& key) {
-      if (key == "joystick_side" || key == "joystick_size") _apply_control_layout();
-      if (key == "keys" || key == "pads") ++prompt_stamp_;
+    st->changed.connect(*this, [this](SettingId key) {
+      if (key == settings::JOYSTICK_SIDE || key == settings::JOYSTICK_SIZE) _apply_control_layout();
+      if (key == settings::KEYS || key == settings::PADS) ++prompt_stamp_;
     });
     st->device_changed.connect(*this, [this](bool) { ++prompt_stamp_; });
   }
@@ -391,7 +391,7 @@ void Hud::_build_ui() {
 void Hud::_apply_control_layout() {
   Settings* st = main_.context().settings;
   bool mobile = st && st->is_mobile();
-  bool stick_right = st && st->v("joystick_side").as_text() == "right";
+  bool stick_right = st && st->v(settings::JOYSTICK_SIDE) == "right";
   float w = mobile ? 340.0f : 176.0f;
   float h = mobile ? 152.0f : 92.0f;
   if (stick_right) {

@@ -25,8 +25,10 @@ namespace umbra {
 
 namespace {
 
-// The settings' name for a binding kind (their tables are "keys" and "pads").
-std::string_view binding_store_name(BindingKind kind) { return kind == BindingKind::Key ? "keys" : "pads"; }
+// The name of the setting that stores a binding kind.
+std::string_view binding_store_name(BindingKind kind) {
+  return setting_name(kind == BindingKind::Key ? settings::KEYS : settings::PADS);
+}
 
 constexpr Vec2 PANEL_LANDSCAPE{1000, 630};
 constexpr float PANEL_TALL = 0.86f;
@@ -62,7 +64,7 @@ struct Choice {
 
 struct RowSpec {
   RowKind kind = RowKind::Switch;
-  std::string_view key;
+  SettingId key;
   std::string_view caption;
   Where where = Where::Everywhere;
   std::span<const Choice> options = {};
@@ -88,75 +90,84 @@ constexpr Choice UI_SCALES[] = {{"80", "80%"},   {"90", "90%"},   {"100", "100%"
                                 {"110", "110%"}, {"125", "125%"}, {"150", "150%"}};
 
 constexpr RowSpec AUDIO_ROWS[] = {
-    {.kind = RowKind::Slider, .key = "master_volume", .caption = "Master Volume", .step = 5},
-    {.kind = RowKind::Slider, .key = "music_volume", .caption = "Music Volume", .step = 5},
-    {.kind = RowKind::Slider, .key = "sfx_volume", .caption = "Sound Effects Volume", .step = 5},
-    {.kind = RowKind::Switch, .key = "mute", .caption = "Mute All Sound"},
-    {.kind = RowKind::Switch, .key = "mute_unfocused", .caption = "Mute in Background"},
+    {.kind = RowKind::Slider, .key = settings::MASTER_VOLUME, .caption = "Master Volume", .step = 5},
+    {.kind = RowKind::Slider, .key = settings::MUSIC_VOLUME, .caption = "Music Volume", .step = 5},
+    {.kind = RowKind::Slider, .key = settings::SFX_VOLUME, .caption = "Sound Effects Volume", .step = 5},
+    {.kind = RowKind::Switch, .key = settings::MUTE, .caption = "Mute All Sound"},
+    {.kind = RowKind::Switch, .key = settings::MUTE_UNFOCUSED, .caption = "Mute in Background"},
     {.kind = RowKind::Switch,
-     .key = "now_playing",
+     .key = settings::NOW_PLAYING,
      .caption = "Song Popups",
      .note = "A card in the corner names each song as it starts."},
 };
 
 constexpr RowSpec DISPLAY_ROWS[] = {
     {.kind = RowKind::Choice,
-     .key = "language",
+     .key = settings::LANGUAGE,
      .caption = "Language",
      .options = LANGUAGES,
      .note = "More languages later."},
     {.kind = RowKind::Choice,
-     .key = "orientation",
+     .key = settings::ORIENTATION,
      .caption = "Screen Orientation",
      .where = Where::MobileOnly,
      .options = PHONE_ORIENTATIONS,
      .note = "Auto turns the game when you turn your phone, pausing a wave while it does."},
     {.kind = RowKind::Choice,
-     .key = "orientation",
+     .key = settings::ORIENTATION,
      .caption = "Window Shape",
      .where = Where::DesktopOnly,
      .options = WINDOW_SHAPES,
      .note = "Portrait makes the window tall, like a phone held upright. The game lays itself out for whatever "
              "shape the window is."},
     {.kind = RowKind::Choice,
-     .key = "window_mode",
+     .key = settings::WINDOW_MODE,
      .caption = "Window Mode",
      .where = Where::DesktopOnly,
      .options = WINDOW_MODES},
     {.kind = RowKind::Switch,
-     .key = "vsync",
+     .key = settings::VSYNC,
      .caption = "VSync",
      // A page is always drawn in step with the screen.
      .where = Where::NotWeb,
      .note = "Syncs to your screen's refresh rate; stops tearing."},
-    {.kind = RowKind::Choice, .key = "max_fps", .caption = "Frame Rate Limit", .options = FRAME_RATES, .numeric = true},
-    {.kind = RowKind::Switch, .key = "show_fps", .caption = "FPS Counter"},
-    {.kind = RowKind::Slider, .key = "screen_shake", .caption = "Screen Shake", .step = 10, .zero_text = "Off"},
-    {.kind = RowKind::Switch, .key = "damage_numbers", .caption = "Damage Numbers"},
-    {.kind = RowKind::Switch, .key = "show_tips", .caption = "How-to-Play Popup"},
+    {.kind = RowKind::Choice,
+     .key = settings::MAX_FPS,
+     .caption = "Frame Rate Limit",
+     .options = FRAME_RATES,
+     .numeric = true},
+    {.kind = RowKind::Switch, .key = settings::SHOW_FPS, .caption = "FPS Counter"},
+    {.kind = RowKind::Slider, .key = settings::SCREEN_SHAKE, .caption = "Screen Shake", .step = 10, .zero_text = "Off"},
+    {.kind = RowKind::Switch, .key = settings::DAMAGE_NUMBERS, .caption = "Damage Numbers"},
+    {.kind = RowKind::Switch, .key = settings::SHOW_TIPS, .caption = "How-to-Play Popup"},
 };
 
 constexpr RowSpec CONTROLS_ROWS[] = {
     {.kind = RowKind::Choice,
-     .key = "aim_mode",
+     .key = settings::AIM_MODE,
      .caption = "Aiming",
      .where = Where::NotMobile,
      .options = AIM_MODES,
      .note = "Automatic: each tentacle fires at the closest thought in range.\nManual: all tentacles fire where you "
              "aim."},
     {.kind = RowKind::Choice,
-     .key = "joystick_side",
+     .key = settings::JOYSTICK_SIDE,
      .caption = "Touch Joystick Side",
      .options = SIDES,
      .note = "Touch screens: the side you drag on to move. The ability buttons move to the other side."},
-    {.kind = RowKind::Slider, .key = "joystick_size", .caption = "Touch Joystick Size", .low = 60, .high = 150, .step = 10},
-    {.kind = RowKind::Switch, .key = "haptics", .caption = "Vibration and Rumble"},
-    {.kind = RowKind::Switch, .key = "pause_unfocused", .caption = "Pause in Background"},
+    {.kind = RowKind::Slider,
+     .key = settings::JOYSTICK_SIZE,
+     .caption = "Touch Joystick Size",
+     .low = 60,
+     .high = 150,
+     .step = 10},
+    {.kind = RowKind::Switch, .key = settings::HAPTICS, .caption = "Vibration and Rumble"},
+    {.kind = RowKind::Switch, .key = settings::PAUSE_UNFOCUSED, .caption = "Pause in Background"},
 };
 
 constexpr RowSpec GAMEPLAY_ROWS[] = {
     {.kind = RowKind::Switch,
-     .key = "affordable_offers",
+     .key = settings::AFFORDABLE_OFFERS,
      .caption = "Only Offer Cards I Can Afford",
      .note = "The shop only shows cards you can pay for right now, so some shops have fewer cards (or none). Off "
              "while you hold a Lock, so you can lock something to save up for. Also on the shop screen."},
@@ -164,17 +175,17 @@ constexpr RowSpec GAMEPLAY_ROWS[] = {
 
 constexpr RowSpec ACCESSIBILITY_ROWS[] = {
     {.kind = RowKind::Switch,
-     .key = "reduce_flashing",
+     .key = settings::REDUCE_FLASHING,
      .caption = "Reduce Flashing",
      .note = "Softer hit flashes, ability glows and pulses."},
     {.kind = RowKind::Choice,
-     .key = "ui_scale",
+     .key = settings::UI_SCALE,
      .caption = "Interface Size",
      .options = UI_SCALES,
      .numeric = true,
      .note = "Scales the HUD and every menu."},
     {.kind = RowKind::Switch,
-     .key = "colorblind",
+     .key = settings::COLORBLIND,
      .caption = "Colorblind-Friendly Marks",
      .note = "Adds shapes so nothing relies on color alone: pips on memory shards (1-4 = value tier), horns + a "
              "dashed ring on elites, and different ring styles for Recall and Forget."},
@@ -242,7 +253,7 @@ std::unique_ptr<Control> slider_row(Settings& s, const RowSpec& r, float caption
   slider->focus_mode = FocusMode::All;
   slider->set_range(float(r.low), float(r.high));
   slider->set_step(float(r.step));
-  int v = s.v(r.key).as_int(s.default_of(r.key).as_int());
+  int v = s.value(r.key).as_int(s.default_of(r.key).as_int());
   slider->set_value_no_signal(float(v));
   auto* value = box->add_child(ui::label(slider_text(r, v), 20, ui::ACCENT));
   value->set_custom_minimum_size({70, 0});
@@ -257,14 +268,14 @@ std::unique_ptr<Control> slider_row(Settings& s, const RowSpec& r, float caption
 }
 
 std::unique_ptr<Control> switch_row(Settings& s, const RowSpec& r, float caption_min) {
-  bool on = s.v(r.key).as_bool();
-  auto sw = std::make_unique<Switch>(on ? "On" : "Off", std::string(r.key));
+  bool on = s.value(r.key).as_bool();
+  auto sw = std::make_unique<Switch>(on ? "On" : "Off", std::string(setting_name(r.key)));
   sw->set_toggle_mode(true);
   sw->focus_mode = FocusMode::All;
   sw->set_pressed_no_signal(on);
   Switch* raw = sw.get();
   Settings* st = &s;
-  std::string_view key = r.key;
+  SettingId key = r.key;
   sw->toggled.connect(*raw, [st, key, raw](bool now) {
     raw->set_text(now ? "On" : "Off");
     play_ui_sound(*raw, "ui_click");
@@ -274,10 +285,10 @@ std::unique_ptr<Control> switch_row(Settings& s, const RowSpec& r, float caption
 }
 
 std::unique_ptr<Control> choice_row(Settings& s, const RowSpec& r, float caption_min, float room) {
-  auto choice = std::make_unique<OptionButton>(std::string(r.key));
+  auto choice = std::make_unique<OptionButton>(std::string(setting_name(r.key)));
   choice->focus_mode = FocusMode::All;
   choice->set_custom_minimum_size({0, 50});
-  std::string current = value_text(s.v(r.key));
+  std::string current = value_text(s.value(r.key));
   for (size_t i = 0; i < r.options.size(); ++i) {
     choice->add_item(std::string(r.options[i].caption), int(i));
     if (r.options[i].value == current) choice->select(int(i));
