@@ -412,7 +412,7 @@ TEST(OptionsScreen, BindingATakenKeySwapsTheTwo) {
   EXPECT_EQ(o.status(), "Recall (pink) bound to E.");
   EXPECT_EQ(o.screen->binding_button(BindingKind::Key, "recall")->text(), "E");
   EXPECT_EQ(o.screen->binding_button(BindingKind::Key, "forget")->text(), "Q");
-  EXPECT_TRUE(o.settings.actions().is_action(key_event(KEY_E), "recall")) << "the action map follows";
+  EXPECT_TRUE(o.settings.is_action_pressed_event(key_event(KEY_E), GameAction::Recall)) << "the action map follows";
 }
 
 TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {

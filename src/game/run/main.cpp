@@ -674,14 +674,13 @@ void Main::input(const InputEvent& event) {
 void Main::unhandled_input(const InputEvent& event) {
   Settings* st = context_.settings;
   if (!st || event.handled) return;
-  const InputMap& actions = st->actions();
   if (!event.is_press()) return;
-  if (st->debug_on() && autostart && actions.is_action_pressed_event(event, "debug_panel")) {
+  if (st->debug_on() && autostart && st->is_action_pressed_event(event, GameAction::DebugPanel)) {
     toggle_debug_panel();
     event.set_handled();
     return;
   }
-  if (actions.is_action_pressed_event(event, "pause")) {
+  if (st->is_action_pressed_event(event, GameAction::Pause)) {
     if (state == State::SHOP && shop.lock_picking && !pause_open()) {
       toggle_lock_pick();  // off again, with the focus back on the lock button
       event.set_handled();
@@ -693,10 +692,10 @@ void Main::unhandled_input(const InputEvent& event) {
   }
   if (state != State::WAVE) return;
   // Each ability keeps its own cooldown; a refused press is still taken.
-  if (actions.is_action_pressed_event(event, "recall")) {
+  if (st->is_action_pressed_event(event, GameAction::Recall)) {
     player->use_recall();
     event.set_handled();
-  } else if (actions.is_action_pressed_event(event, "forget")) {
+  } else if (st->is_action_pressed_event(event, GameAction::Forget)) {
     player->use_forget();
     event.set_handled();
   }

@@ -427,7 +427,7 @@ void Settings::apply_mute() {
 }
 
 void Settings::apply_input_map() {
-  umbra::apply_input_map(*actions_, v(settings::KEYS), v(settings::PADS), menu_keys_);
+  game_actions_ = umbra::apply_input_map(*actions_, v(settings::KEYS), v(settings::PADS), menu_keys_);
 }
 
 void Settings::notify_focus(bool focused) {

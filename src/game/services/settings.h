@@ -83,6 +83,7 @@ class Settings {
   DeviceWatch device_;
   std::array<SettingValue, settings::COUNT> values_;
   MenuKeys menu_keys_;
+  GameActionIds game_actions_;  // resolved by every rebuild of the bindings
   bool focused_ = true;
   bool unreadable_on_disk_ = false;  // kept aside before the first save
 
@@ -135,6 +136,10 @@ class Settings {
   // --- bindings and prompts ---------------------------------------------------
   InputMap& actions() { return *actions_; }
   const InputMap& actions() const { return *actions_; }
+  ActionId action(GameAction a) const { return game_actions_[a]; }
+  bool is_action_pressed_event(const InputEvent& event, GameAction a) const {
+    return actions_->is_action_pressed_event(event, game_actions_[a]);
+  }
   void rebind(std::string_view kind, std::string_view action, int code);
   std::string key_name(std::string_view action) const;
   std::string key_code_name(int32_t physical_code) const;

@@ -504,8 +504,8 @@ void CodexScreen::unhandled_input(const InputEvent& event) {
   if (closing_ || !built_ || event.handled || event.is_pointer() || !event.is_press()) return;
   const Settings* st = ctx_.settings;
   int step = 0;
-  if (st && st->actions().is_action_pressed_event(event, "tab_prev")) step = -1;
-  else if (st && st->actions().is_action_pressed_event(event, "tab_next")) step = 1;
+  if (st && st->is_action_pressed_event(event, GameAction::TabPrev)) step = -1;
+  else if (st && st->is_action_pressed_event(event, GameAction::TabNext)) step = 1;
   if (step != 0) {
     int n = tabs->tab_count();
     tabs->set_current_tab(((tabs->current_tab() + step) % n + n) % n);

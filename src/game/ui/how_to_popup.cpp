@@ -91,7 +91,7 @@ void HowToPopup::close() {
 void HowToPopup::input(const InputEvent& event) {
   Control::input(event);
   if (closed_ || event.handled || event.is_pointer() || !event.is_press()) return;
-  bool pause = settings_ && settings_->actions().is_action_pressed_event(event, "pause");
+  bool pause = settings_ && settings_->is_action_pressed_event(event, GameAction::Pause);
   if (pause || is_action(event, UiAction::Cancel)) {
     event.set_handled();
     close();

@@ -373,6 +373,7 @@ OptionsScreen::OptionsScreen(GameContext& context, OptionsHost host)
   mouse_filter = MouseFilter::Pass;
   // Opened from the pause menu it must run while the game is paused.
   set_process_mode(ProcessMode::Always);
+  cancel_ = settings_.actions().find_id(UI_CANCEL);
   tab_list_.assign(TAB_ORDER.begin(), TAB_ORDER.end());
   if (settings_.dev_build()) tab_list_.push_back(DEBUG_TAB);
 }
@@ -718,7 +719,7 @@ bool OptionsScreen::capture_input(const InputEvent& event) {
   if (event.type == InputType::Key) {
     if (!event.is_press()) return false;
     event.set_handled();
-    if (settings_.actions().is_action(event, UI_CANCEL)) {
+    if (settings_.actions().is_action(event, cancel_)) {
       end_capture("Binding cancelled.", ui::MUTED);
       return true;
     }
@@ -785,13 +786,13 @@ void OptionsScreen::input(const InputEvent& event) {
   Control::input(event);
   if (event.handled || event.is_pointer() || !event.is_press() || closing_) return;
   if (capturing()) return;
-  const InputMap& map = settings_.actions();
-  if (map.is_action_pressed_event(event, "tab_prev") || map.is_action_pressed_event(event, "tab_next")) {
+  bool prev = settings_.is_action_pressed_event(event, GameAction::TabPrev);
+  if (prev || settings_.is_action_pressed_event(event, GameAction::TabNext)) {
     // A Data-tab question belongs to the page being left: it is dropped
     // unanswered (nothing runs), so the new tab and its bar take the keys.
     for (const auto& c : children())
       if (auto* d = dynamic_cast<ConfirmDialog*>(c.get()); d && !d->closed()) d->close();
-    move_tab(map.is_action_pressed_event(event, "tab_prev") ? -1 : 1);
+    move_tab(prev ? -1 : 1);
     event.set_handled();
     return;
   }

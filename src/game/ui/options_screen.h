@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input_map.h"
 #include "platform/signal.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/containers.h"
@@ -154,6 +155,7 @@ class OptionsScreen : public Control {
   BindingKind capture_kind_ = BindingKind::Key;
   std::string capture_action_;
   float capture_left_ = 0;
+  ActionId cancel_;  // the menu's cancel action, which ends a capture
 };
 
 // The options screen as a sub-screen of the title: `on_closed` runs once when
