@@ -5,6 +5,10 @@
 // bindings and prompts and, through DeviceWatch, the device, pointer and
 // orientation tracking.
 //
+// Code names a setting by its typed constant in setting_keys.h and reads it
+// with `v` in the setting's type; the key texts appear only in the file. Code
+// that draws every frame keeps its own copy, refreshed on `changed`.
+//
 // The game's owner builds one at start, before Profile: the constructor
 // carries old saves over from the former data folder, so that Profile then
 // finds them. It lives for the process and keeps running while the game is
