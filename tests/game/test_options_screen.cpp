@@ -253,8 +253,8 @@ TEST(OptionsScreen, ChoicesShowTheSettingAndStoreTheListedValue) {
 
 TEST(OptionsScreen, RestoreControlsDefaultsAlsoRestoresBindings) {
   Options o(2);
-  o.settings.rebind("keys", "recall", KEY_R);
-  o.settings.rebind("pads", "forget", PAD_Y);
+  o.settings.rebind(settings::KEYS, "recall", KEY_R);
+  o.settings.rebind(settings::PADS, "forget", PAD_Y);
   o.settings.set_value(settings::HAPTICS, false);
   o.settings.set_value(settings::MUTE, true);  // another tab's setting stays
   o.screen->refresh_bindings();
@@ -517,7 +517,7 @@ TEST(OptionsScreen, EraseAllAsksThreeTimesAndCancelAtTheLastKeepsEverything) {
 TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
   Options o(5);
   o.settings.set_value(settings::MUTE, true);
-  o.settings.rebind("keys", "recall", KEY_R);
+  o.settings.rebind(settings::KEYS, "recall", KEY_R);
   o.screen->build_tab("audio");
   o.screen->build_tab("controls");
   ASSERT_TRUE(find<Switch>(o.row("audio", "Mute All Sound"))->is_pressed());

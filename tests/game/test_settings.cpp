@@ -184,7 +184,7 @@ TEST(Settings, SavedFileReadsBackExactlyAndDropsUnknownKeys) {
     Settings s(f.desc());
     s.set_value(settings::MUSIC_VOLUME, 55.5);
     s.set_value(settings::LANGUAGE, "en");
-    s.rebind("keys", "recall", KEY_E);
+    s.rebind(settings::KEYS, "recall", KEY_E);
   }
   ConfigFile cfg;
   ASSERT_TRUE(cfg.load(f.cfg()));
@@ -399,19 +399,30 @@ TEST(Settings, RebindSwapsAndRebuildsTheActions) {
   Settings s(f.desc());
   std::vector<std::string> seen;
   s.changed.connect([&](SettingId k) { seen.emplace_back(setting_name(k)); });
-  s.rebind("keys", "recall", KEY_E);
+  s.rebind(settings::KEYS, "recall", KEY_E);
   EXPECT_EQ(s.value(settings::KEYS).as_record().get("recall"), KEY_E);
   EXPECT_EQ(s.value(settings::KEYS).as_record().get("forget"), KEY_Q);
   EXPECT_TRUE(f.actions.has_event("forget", ActionEvent::key(KEY_Q)));
   EXPECT_FALSE(f.actions.has_event("forget", ActionEvent::key(KEY_E)));
-  s.rebind("pads", "pause", PAD_A);
+  s.rebind(settings::PADS, "pause", PAD_A);
   EXPECT_EQ(s.value(settings::PADS).as_record().get("pause"), PAD_A);
   EXPECT_EQ(seen, (std::vector<std::string>{"keys", "pads"}));
+  // An action that is not rebindable is refused with a line, and nothing moves.
+  LogCapture log;
+  IntDict before = s.v(settings::KEYS);
+  s.rebind(settings::KEYS, "tab_next", KEY_Z);
+  EXPECT_EQ(s.v(settings::KEYS), before);
+  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(seen.size(), 2u);
+  // The rebuilt map answers through the game's action ids.
+  EXPECT_TRUE(s.is_action_pressed_event(testing::key_event(KEY_E, true), GameAction::Recall));
+  EXPECT_FALSE(s.is_action_pressed_event(testing::key_event(KEY_Q, true), GameAction::Recall));
+  EXPECT_TRUE(s.is_action_pressed_event(testing::pad_button_event(PAD_A, true), GameAction::Pause));
   // No two actions share a code after any sequence of rebinds.
   std::mt19937 rng(7);
   const int32_t codes[] = {KEY_W, KEY_A, KEY_S, KEY_D, KEY_Q, KEY_E, KEY_P, KEY_Z, KEY_X};
   for (int i = 0; i < 200; ++i) {
-    s.rebind("keys", ACTIONS[rng() % ACTIONS.size()].action, codes[rng() % std::size(codes)]);
+    s.rebind(settings::KEYS, ACTIONS[rng() % ACTIONS.size()].action, codes[rng() % std::size(codes)]);
     IntDict keys = s.value(settings::KEYS).as_record();
     for (size_t a = 0; a < keys.size(); ++a)
       for (size_t b = a + 1; b < keys.size(); ++b) ASSERT_NE(keys.entries[a].second, keys.entries[b].second);
@@ -439,7 +450,7 @@ TEST(Settings, PromptsFollowTheDeviceInUse) {
   EXPECT_EQ(s.nav_prompt(), "Left stick / D-pad to choose  \u00b7  A to select  \u00b7  B to go back");
   EXPECT_EQ(s.pad_name("recall"), "LB");
   EXPECT_EQ(s.prompt("no_such_action"), "?");
-  s.rebind("pads", "move_up", PAD_Y);
+  s.rebind(settings::PADS, "move_up", PAD_Y);
   EXPECT_EQ(s.move_prompt(), "Left stick / Y D-pad left D-pad down D-pad right");
 }
 

@@ -312,7 +312,7 @@ TEST(UiKit, PromptLabelFollowsDeviceAndBindings) {
   s.handle_input(key(KEY_W));
   EXPECT_EQ(label->text(), keyboard);
   int before = made;
-  s.rebind("keys", "move_up", KEY_I);
+  s.rebind(settings::KEYS, "move_up", KEY_I);
   EXPECT_GT(made, before) << "a rebinding makes it again";
   EXPECT_NE(label->text(), keyboard);
   EXPECT_EQ(label->font_size(), 16);

@@ -460,16 +460,14 @@ void Settings::open_version_history() { host_->open_url(version_history_url()); 
 
 // --- bindings and prompts ----------------------------------------------------
 
-void Settings::rebind(std::string_view kind, std::string_view action, int code) {
-  std::optional<Setting<IntDict>> store;
-  if (kind == setting_name(settings::KEYS)) store = settings::KEYS;
-  else if (kind == setting_name(settings::PADS)) store = settings::PADS;
-  if (!store || !find_action(action)) {
+void Settings::rebind(Setting<IntDict> bindings, std::string_view action, int code) {
+  if ((bindings != settings::KEYS && bindings != settings::PADS) || !find_action(action)) {
+    std::string_view kind = setting_name(bindings);
     log_warning("Settings: can't rebind '%.*s' in '%.*s'", int(action.size()), action.data(), int(kind.size()),
                 kind.data());
     return;
   }
-  set_value(*store, SettingValue(swap_binding(v(*store), action, code)));
+  set_value(bindings, SettingValue(swap_binding(v(bindings), action, code)));
 }
 
 std::string Settings::key_code_name(int32_t code) const {

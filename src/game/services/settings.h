@@ -144,7 +144,8 @@ class Settings {
   bool is_action_pressed_event(const InputEvent& event, GameAction a) const {
     return actions_->is_action_pressed_event(event, game_actions_[a]);
   }
-  void rebind(std::string_view kind, std::string_view action, int code);
+  // `bindings` is settings::KEYS or settings::PADS.
+  void rebind(Setting<IntDict> bindings, std::string_view action, int code);
   std::string key_name(std::string_view action) const;
   std::string key_code_name(int32_t physical_code) const;
   std::vector<std::string> bound_names(std::string_view action, bool pad) const;

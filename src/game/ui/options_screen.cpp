@@ -25,10 +25,8 @@ namespace umbra {
 
 namespace {
 
-// The name of the setting that stores a binding kind.
-std::string_view binding_store_name(BindingKind kind) {
-  return setting_name(kind == BindingKind::Key ? settings::KEYS : settings::PADS);
-}
+// The setting that stores a binding kind.
+Setting<IntDict> binding_store(BindingKind kind) { return kind == BindingKind::Key ? settings::KEYS : settings::PADS; }
 
 constexpr Vec2 PANEL_LANDSCAPE{1000, 630};
 constexpr float PANEL_TALL = 0.86f;
@@ -643,7 +641,7 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
   auto add_button = [this](Control* parent, BindingKind kind, std::string_view action, float width, float font) {
     std::string act(action);
     auto* b = parent->add_child(ui::button({}, [this, kind, act] { start_capture(kind, act); }, font, {width, 46}));
-    b->set_name(std::string(binding_store_name(kind)) + ":" + act);
+    b->set_name(std::string(setting_name(binding_store(kind))) + ":" + act);
     b->focus_mode = FocusMode::All;
     bindings_.push_back(BindingButton{kind, act, b});
     return b;
@@ -726,14 +724,14 @@ bool OptionsScreen::capture_input(const InputEvent& event) {
     // A key during a controller capture is swallowed; the capture goes on.
     if (capture_kind_ != BindingKind::Key) return true;
     std::string action = capture_action_;
-    settings_.rebind(binding_store_name(BindingKind::Key), action, event.key);
+    settings_.rebind(settings::KEYS, action, event.key);
     end_capture(std::string(action_shown_name(action)) + " bound to " + settings_.key_name(action) + ".", ui::GOOD);
     return true;
   }
   if (event.type == InputType::PadButton && event.is_press() && capture_kind_ == BindingKind::Pad) {
     event.set_handled();
     std::string action = capture_action_;
-    settings_.rebind(binding_store_name(BindingKind::Pad), action, event.button);
+    settings_.rebind(settings::PADS, action, event.button);
     end_capture(std::string(action_shown_name(action)) + " bound to " + settings_.pad_name(action) + ".", ui::GOOD);
     return true;
   }
