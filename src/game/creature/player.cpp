@@ -78,7 +78,8 @@ void Player::ready() {
 void Player::read_looks() {
   looks_ = {};
   if (settings)
-    looks_ = {.reduce_flashing = settings->v(settings::REDUCE_FLASHING), .colorblind = settings->v(settings::COLORBLIND)};
+    looks_ = {.reduce_flashing = settings->v(settings::REDUCE_FLASHING),
+              .colorblind = settings->v(settings::COLORBLIND)};
 }
 
 // --- numbers -----------------------------------------------------------------

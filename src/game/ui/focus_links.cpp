@@ -30,8 +30,8 @@ bool on_screen(const Control* c) { return c && c->is_inside_tree() && c->is_visi
 namespace {
 
 // `row` links left/right along the items, else up/down.
-void link_line_now(std::vector<NodeRef<Control>> items, bool row, NodeRef<Control> side_a, NodeRef<Control> side_b, bool wrap,
-           NodeRef<Control> past_end) {
+void link_line_now(std::vector<NodeRef<Control>> items, bool row, NodeRef<Control> side_a, NodeRef<Control> side_b,
+                   bool wrap, NodeRef<Control> past_end) {
   std::erase_if(items, [](const NodeRef<Control>& r) { return !on_screen(r.get()); });
   size_t n = items.size();
   Control* a_ctl = on_screen(side_a.get()) ? side_a.get() : nullptr;
@@ -58,7 +58,8 @@ void link_line_now(std::vector<NodeRef<Control>> items, bool row, NodeRef<Contro
   }
 }
 
-void link_grid_now(const std::vector<NodeRef<Control>>& items, int columns, NodeRef<Control> up, NodeRef<Control> down) {
+void link_grid_now(const std::vector<NodeRef<Control>>& items, int columns, NodeRef<Control> up,
+                   NodeRef<Control> down) {
   if (columns < 1) columns = 1;
   int n = int(items.size());
   for (int i = 0; i < n; ++i) {
@@ -94,7 +95,9 @@ void link_column(std::vector<Control*> items, Control* left, Control* right, boo
 
 void link_grid(std::vector<Control*> items, int columns, Control* up, Control* down) {
   auto r = refs(items);
-  at_frame_end(items, [r, columns, u = NodeRef<Control>(up), d = NodeRef<Control>(down)] { link_grid_now(r, columns, u, d); });
+  at_frame_end(items, [r, columns, u = NodeRef<Control>(up), d = NodeRef<Control>(down)] {
+    link_grid_now(r, columns, u, d);
+  });
 }
 
 void remember_focus(std::vector<Control*> items, std::vector<Control*> buttons, Side side) {
