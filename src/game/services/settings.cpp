@@ -1,6 +1,7 @@
 #include "game/services/settings.h"
 
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -121,7 +122,10 @@ constexpr SettingsTab TABS[] = {
     {"debug", tab_lists::TAB_DEBUG},
 };
 
-const DefaultEntry& entry(SettingId id) { return DEFAULTS[id.index]; }
+const DefaultEntry& entry(SettingId id) {
+  assert(id.index < settings::COUNT && "a SettingId comes from the constants of setting_keys.h");
+  return DEFAULTS[id.index];
+}
 
 int clamp_to_int(int64_t v) {
   if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
