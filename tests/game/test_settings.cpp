@@ -143,7 +143,7 @@ TEST(Settings, TypedReadsSeeTheStoredValuesAndFollowChanges) {
   Settings s(f.desc());
   EXPECT_DOUBLE_EQ(s.v(settings::MUSIC_VOLUME), 55.5) << "a percentage keeps its fraction";
   EXPECT_EQ(s.v(settings::JOYSTICK_SIZE), 90);
-  EXPECT_EQ(s.v(settings::AIM_MODE), "manual");
+  EXPECT_EQ(s.v(settings::AIM_MODE), AimMode::Manual);
   EXPECT_TRUE(s.v(settings::COLORBLIND));
   EXPECT_EQ(s.v(settings::KEYS).get("recall"), KEY_R);
   EXPECT_DOUBLE_EQ(s.v(settings::SCREEN_SHAKE), 70.0) << "a missing key reads its default";
@@ -157,6 +157,34 @@ TEST(Settings, TypedReadsSeeTheStoredValuesAndFollowChanges) {
   s.set_value(settings::SCREEN_SHAKE, 30);
   EXPECT_EQ(seen, std::vector<SettingId>{settings::SCREEN_SHAKE});
   EXPECT_TRUE(seen[0] == settings::SCREEN_SHAKE && seen[0] != settings::MUSIC_VOLUME);
+}
+
+TEST(Settings, ChoiceTextsReadAsTheirEnumsAndUnknownOnesAsTheDefault) {
+  struct Case {
+    const char* stored;
+    AimMode aim;
+    StickSide side;
+    WindowMode window;
+  };
+  const Case cases[] = {
+      {"manual", AimMode::Manual, StickSide::Left, WindowMode::Windowed},
+      {"right", AimMode::Auto, StickSide::Right, WindowMode::Windowed},
+      {"fullscreen", AimMode::Auto, StickSide::Left, WindowMode::Fullscreen},
+      {"borderless", AimMode::Auto, StickSide::Left, WindowMode::Borderless},
+      {"Manual", AimMode::Auto, StickSide::Left, WindowMode::Windowed},  // texts are exact
+      {"", AimMode::Auto, StickSide::Left, WindowMode::Windowed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Fixture f;
+    std::string text = std::string("\"") + c.stored + "\"";
+    f.dir.write(f.cfg(), "[settings]\naim_mode=" + text + "\njoystick_side=" + text + "\nwindow_mode=" + text + "\n");
+    Settings s(f.desc());
+    EXPECT_EQ(s.v(settings::AIM_MODE), c.aim);
+    EXPECT_EQ(s.v(settings::JOYSTICK_SIDE), c.side);
+    EXPECT_EQ(s.v(settings::WINDOW_MODE), c.window);
+    EXPECT_EQ(s.value(settings::AIM_MODE).as_text(), c.stored) << "the text itself is kept for the file";
+  }
 }
 
 TEST(Settings, KeysInTheFileThatAreNoSettingAreLoggedAndDropped) {

@@ -231,7 +231,7 @@ bool Main::portrait() const { return force_portrait || (context_.settings && con
 
 void Main::apply_control_layout() {
   if (Settings* st = context_.settings) {
-    joystick->side = st->v(settings::JOYSTICK_SIDE) == "right" ? "right" : "left";
+    joystick->side = st->v(settings::JOYSTICK_SIDE) == StickSide::Right ? "right" : "left";
     joystick->radius_scale = float(st->v(settings::JOYSTICK_SIZE)) / 100.0f;
   }
 }
@@ -349,7 +349,7 @@ void Main::try_again() {
 
 void Main::update_aim() {
   Settings* st = context_.settings;
-  if (!st || st->v(settings::AIM_MODE) != "manual" || st->is_mobile()) {
+  if (!st || st->v(settings::AIM_MODE) != AimMode::Manual || st->is_mobile()) {
     player->aim_dir = {};
     return;
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/services/setting_value.h"
+#include "platform/window.h"
 
 namespace umbra {
 
@@ -20,9 +21,15 @@ struct SettingId {
 };
 
 // A setting read as T. Percentages read as double, since a file may hold
-// 55.5 %; whole-number choices (frame cap, sizes) read as int.
+// 55.5 %; whole-number choices (frame cap, sizes) read as int; the text
+// settings that code branches on read as their enums, a text the game does
+// not know reading as the default choice.
 template <class T>
 struct Setting : SettingId {};
+
+enum class AimMode : uint8_t { Auto, Manual };     // "auto", "manual"
+enum class StickSide : uint8_t { Left, Right };    // "left", "right"
+// WindowMode (platform/window.h): "windowed", "borderless", "fullscreen".
 
 namespace settings {
 
@@ -34,15 +41,15 @@ inline constexpr Setting<bool> MUTE_UNFOCUSED{{4}};
 inline constexpr Setting<bool> NOW_PLAYING{{5}};
 inline constexpr Setting<std::string> LANGUAGE{{6}};
 inline constexpr Setting<std::string> ORIENTATION{{7}};
-inline constexpr Setting<std::string> WINDOW_MODE{{8}};
+inline constexpr Setting<WindowMode> WINDOW_MODE{{8}};
 inline constexpr Setting<bool> VSYNC{{9}};
 inline constexpr Setting<int> MAX_FPS{{10}};
 inline constexpr Setting<bool> SHOW_FPS{{11}};
 inline constexpr Setting<double> SCREEN_SHAKE{{12}};
 inline constexpr Setting<bool> DAMAGE_NUMBERS{{13}};
 inline constexpr Setting<bool> SHOW_TIPS{{14}};
-inline constexpr Setting<std::string> AIM_MODE{{15}};
-inline constexpr Setting<std::string> JOYSTICK_SIDE{{16}};
+inline constexpr Setting<AimMode> AIM_MODE{{15}};
+inline constexpr Setting<StickSide> JOYSTICK_SIDE{{16}};
 inline constexpr Setting<int> JOYSTICK_SIZE{{17}};
 inline constexpr Setting<bool> HAPTICS{{18}};
 inline constexpr Setting<bool> PAUSE_UNFOCUSED{{19}};

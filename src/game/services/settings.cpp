@@ -76,7 +76,7 @@ constexpr bool reads_its_kind(Setting<T> s) {
   ValueKind kind = DEFAULTS[s.index].kind;
   if constexpr (std::is_same_v<T, bool>) return kind == ValueKind::Bool;
   else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, double>) return kind == ValueKind::Int;
-  else if constexpr (std::is_same_v<T, std::string>) return kind == ValueKind::Text;
+  else if constexpr (std::is_same_v<T, std::string> || std::is_enum_v<T>) return kind == ValueKind::Text;
   else if constexpr (std::is_same_v<T, IntDict>) return kind == ValueKind::Record;
   else return kind == ValueKind::Debug;
 }
@@ -231,6 +231,21 @@ Settings::~Settings() = default;
 
 std::string Settings::path() const {
   return data_dir_.empty() ? std::string() : (files::Path(data_dir_) / SETTINGS_PATH).string();
+}
+
+AimMode Settings::v(Setting<AimMode> s) const {
+  return values_[s.index].as_text() == "manual" ? AimMode::Manual : AimMode::Auto;
+}
+
+StickSide Settings::v(Setting<StickSide> s) const {
+  return values_[s.index].as_text() == "right" ? StickSide::Right : StickSide::Left;
+}
+
+WindowMode Settings::v(Setting<WindowMode> s) const {
+  const std::string& mode = values_[s.index].as_text();
+  if (mode == "fullscreen") return WindowMode::Fullscreen;
+  if (mode == "borderless") return WindowMode::Borderless;
+  return WindowMode::Windowed;
 }
 
 SettingValue Settings::default_of(SettingId id) const {
@@ -393,11 +408,9 @@ void Settings::apply(SettingId id) {
     apply_mute();
   } else if (id == WINDOW_MODE) {
     if (!desktop_window()) return;
-    const std::string& mode = v(WINDOW_MODE);
-    if (mode == "fullscreen") host_->set_window_mode(WindowMode::Fullscreen);
-    else if (mode == "borderless") host_->set_window_mode(WindowMode::Borderless);
+    WindowMode mode = v(WINDOW_MODE);
     // Only leave fullscreen when in it, so a window keeps its size and place.
-    else if (host_->window_mode() != WindowMode::Windowed) host_->set_window_mode(WindowMode::Windowed);
+    if (mode != WindowMode::Windowed || host_->window_mode() != WindowMode::Windowed) host_->set_window_mode(mode);
   } else if (id == ORIENTATION) {
     device_.apply_orientation(v(ORIENTATION));
   } else if (id == VSYNC) {

@@ -110,6 +110,9 @@ class Settings {
   const std::string& v(Setting<std::string> s) const { return values_[s.index].as_text(); }
   const IntDict& v(Setting<IntDict> s) const { return values_[s.index].as_record(); }
   const DebugRecord& v(Setting<DebugRecord> s) const { return values_[s.index].as_debug(); }
+  AimMode v(Setting<AimMode> s) const;
+  StickSide v(Setting<StickSide> s) const;
+  WindowMode v(Setting<WindowMode> s) const;
   // The stored value as it is, for code that serves settings of every type
   // (the options rows); a number may be an integer or a real.
   const SettingValue& value(SettingId id) const { return values_[id.index]; }

@@ -391,7 +391,7 @@ void Hud::_build_ui() {
 void Hud::_apply_control_layout() {
   Settings* st = main_.context().settings;
   bool mobile = st && st->is_mobile();
-  bool stick_right = st && st->v(settings::JOYSTICK_SIDE) == "right";
+  bool stick_right = st && st->v(settings::JOYSTICK_SIDE) == StickSide::Right;
   float w = mobile ? 340.0f : 176.0f;
   float h = mobile ? 152.0f : 92.0f;
   if (stick_right) {
