@@ -1,5 +1,10 @@
 #include "platform/json_file.h"
 
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "platform/log.h"
 
 namespace umbra {
@@ -26,6 +31,88 @@ bool json_depth_within(std::string_view text, int max_depth) {
   return true;
 }
 
+namespace {
+
+// Builds the document in one pass over the parser's events. nlohmann's own
+// builder finds each key of an ordered object by a linear search, so an
+// object of n members costs n² (a key cache of 20 000 songs took seconds, a
+// 3 MB profile of one wide object minutes); here every open object keeps an
+// index of its keys. As there, a repeated key keeps its first place and
+// takes its last value.
+class LinearBuilder {
+ public:
+  using number_integer_t = ordered_json::number_integer_t;
+  using number_unsigned_t = ordered_json::number_unsigned_t;
+  using number_float_t = ordered_json::number_float_t;
+  using string_t = ordered_json::string_t;
+  using binary_t = ordered_json::binary_t;
+
+  explicit LinearBuilder(ordered_json& root) : root_(root) {}
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(number_integer_t v) { return put(v); }
+  bool number_unsigned(number_unsigned_t v) { return put(v); }
+  bool number_float(number_float_t v, const string_t&) { return put(v); }
+  bool string(string_t& v) { return put(std::move(v)); }
+  bool binary(binary_t& v) { return put(ordered_json::binary(std::move(v))); }
+  bool start_object(std::size_t) { return open(ordered_json::object()); }
+  bool start_array(std::size_t) { return open(ordered_json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(string_t& k) {
+    Open& top = open_.back();
+    Members& members = top.value->get_ref<ordered_json::object_t&>();
+    auto [at, fresh] = top.keys.try_emplace(k, members.size());
+    if (fresh) members.emplace_back(std::move(k), nullptr);
+    slot_ = &members[at->second].second;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  using Members = ordered_json::object_t::Container;
+  struct Open {
+    ordered_json* value;
+    std::unordered_map<std::string, size_t> keys;  // objects only
+  };
+
+  // Places a value where the parser stands; a container's children only grow
+  // once it is closed, so the open ones never move.
+  ordered_json* place(ordered_json&& v) {
+    if (open_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    ordered_json& top = *open_.back().value;
+    if (top.is_array()) {
+      auto& items = top.get_ref<ordered_json::array_t&>();
+      items.push_back(std::move(v));
+      return &items.back();
+    }
+    *slot_ = std::move(v);
+    return slot_;
+  }
+  bool put(ordered_json&& v) {
+    place(std::move(v));
+    return true;
+  }
+  bool open(ordered_json&& v) {
+    open_.push_back({place(std::move(v)), {}});
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  ordered_json& root_;
+  std::vector<Open> open_;
+  ordered_json* slot_ = nullptr;
+};
+
+}  // namespace
+
 std::optional<ordered_json> parse_json(std::string_view text, JsonError* error) {
   auto fail = [error](JsonError why) -> std::optional<ordered_json> {
     if (error) *error = why;
@@ -34,9 +121,12 @@ std::optional<ordered_json> parse_json(std::string_view text, JsonError* error) 
   if (error) *error = JsonError::None;
   if (!json_depth_within(text)) return fail(JsonError::TooDeep);
   try {
-    // Parsing without exceptions: a damaged document comes back as "discarded".
-    ordered_json value = ordered_json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return fail(JsonError::Syntax);
+    // The parser reports a damaged document to the builder, never by throwing.
+    ordered_json value;
+    LinearBuilder builder(value);
+    if (!ordered_json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
+                                 /*strict=*/true))
+      return fail(JsonError::Syntax);
     return value;
   } catch (const std::exception&) {
     // Only running out of memory gets here.

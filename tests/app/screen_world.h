@@ -1,5 +1,6 @@
 // Every screen of the game as the prepared scenes build it, on a fresh tree
-// with real Settings and Profile in a temporary folder, at a chosen view
+// with real Settings and Profile in a temporary folder and the sprites the
+// build drew (icons widen cards and rows as in the game), at a chosen view
 // size and Interface Size. Keys go through the settings (device watch,
 // actions) and the tree, as the platform delivers them.
 #pragma once
@@ -17,6 +18,7 @@
 #include "game/services/settings.h"
 #include "game/ui/options_screen.h"
 #include "game/ui/ui.h"
+#include "game/art_rig.h"
 #include "game/fake_host.h"
 #include "game/temp_dir.h"
 #include "platform/input.h"
@@ -55,6 +57,7 @@ struct ScreenWorld {
   Rng general{5};
   std::unique_ptr<Settings> settings;
   std::unique_ptr<Profile> profile;
+  std::unique_ptr<Art> art = generated_art();
   ScreenMemory memory;
   GameContext ctx;
   SceneTree tree;
@@ -73,6 +76,7 @@ struct ScreenWorld {
     ctx.settings = settings.get();
     ctx.profile = profile.get();
     ctx.input = &input;
+    ctx.art = art.get();
     ctx.rng = &general;
     ctx.screens = &memory;
     ctx.headless = false;

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/screen_world.h"
+#include "game/run/main.h"
+#include "game/ui/hud.h"
+#include "platform/ui/label.h"
+#include "platform/ui/scroll_container.h"
 
 namespace umbra::testing {
 namespace {
@@ -62,6 +66,85 @@ TEST_P(EveryScreenFits, InsideTheWindowWithoutOverlaps) {
         }
       if (HasFailure()) return;
     }
+}
+
+template <class T>
+T* first_below(Node* root, std::string_view name = {}) {
+  for (const auto& c : root->children()) {
+    if (auto* t = dynamic_cast<T*>(c.get()); t && (name.empty() || c->name() == name)) return t;
+    if (T* deeper = first_below<T>(c.get(), name)) return deeper;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* first_above(Node* node) {
+  for (Node* p = node->parent(); p; p = p->parent())
+    if (auto* t = dynamic_cast<T*>(p)) return t;
+  return nullptr;
+}
+
+bool holds(const Rect2& outer, const Rect2& inner) {
+  Rect2 grown{outer.position - Vec2{SLACK, SLACK}, outer.size + Vec2{2 * SLACK, 2 * SLACK}};
+  return grown.intersection(inner) == inner;
+}
+
+// However small the window or large the Interface Size, a card whose button
+// has the focus shows whole (its title with its button), and the purse
+// above the cards stays in view while the player shops.
+TEST(ShopFits, AFocusedCardShowsWholeWithThePurse) {
+  for (const Window& win : WINDOWS)
+    for (int scale : SCALES) {
+      SCOPED_TRACE(std::string(win.name) + " at " + std::to_string(scale) + "%");
+      ScreenWorld w(win.view, scale);
+      w.open({"shop"});
+      Main* m = first_below<Main>(w.tree.root());
+      ASSERT_NE(m, nullptr);
+      ASSERT_NE(m->hud_ui, nullptr);
+      Rect2 window{{0, 0}, win.view};
+      std::vector<Button*> buttons = m->hud_ui->_card_buttons;
+      ASSERT_EQ(buttons.size(), 4u);
+      for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE("card " + std::to_string(i));
+        buttons[i]->grab_focus();
+        w.frame();
+        ui_flush_layout(w.tree.root());
+        Control* card = buttons[i];
+        while (card && card->name() != "OfferCard") card = first_above<Control>(card);
+        ASSERT_NE(card, nullptr);
+        auto* view = first_above<ScrollContainer>(card);
+        Rect2 seen = view ? view->screen_rect().intersection(window) : window;
+        EXPECT_TRUE(holds(seen, card->screen_rect()));
+        auto* purse = first_below<Label>(m->hud_ui->overlay, "Purse");
+        ASSERT_NE(purse, nullptr);
+        EXPECT_TRUE(holds(window, purse->screen_rect()));
+        if (ScrollContainer* around = first_above<ScrollContainer>(purse)) {
+          EXPECT_TRUE(holds(around->screen_rect(), purse->screen_rect()));
+        }
+        if (HasFailure()) return;
+      }
+    }
+}
+
+// Where the shop fits, or misses by a line's rounding, it shows whole
+// without a scroll bar.
+TEST(ShopFits, NoScrollBarWhereTheShopFits) {
+  struct Case {
+    Window win;
+    int scale;
+  };
+  for (const Case& c : {Case{WINDOWS[0], 100}, Case{WINDOWS[2], 100}, Case{WINDOWS[2], 125}}) {
+    SCOPED_TRACE(std::string(c.win.name) + " at " + std::to_string(c.scale) + "%");
+    ScreenWorld w(c.win.view, c.scale);
+    w.open({"shop"});
+    Main* m = first_below<Main>(w.tree.root());
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->hud_ui->_card_buttons.empty());
+    auto* area = first_above<ScrollContainer>(m->hud_ui->_card_buttons.front());
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->bar_visible());
+    EXPECT_FLOAT_EQ(area->max_scroll(), 0.0f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenFits, ::testing::ValuesIn(every_screen()),

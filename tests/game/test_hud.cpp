@@ -156,6 +156,26 @@ TEST(Hud, BannerSitsAtTheBottomAndClearsTheAbilityRowOnNarrowScreens) {
   EXPECT_LT(banner.end().y, row.position.y);
 }
 
+TEST(Hud, BannerPicturesStayOffTheShopAndEndPanels) {
+  // A banner with pictures still showing when the wave ends: over the shop
+  // or end panel only its text line shows; the next wave brings them back.
+  ScreenRun r;
+  r.m->start_wave();
+  Hud& h = r.hud();
+  h._banner("New: Fragmented Thought", {1, 1, 1}, 3.5f, {"fragmented_thought"});
+  r.frame();
+  EXPECT_TRUE(h.banner_art->is_visible_in_tree());
+  r.shop_after(1, 10);
+  ASSERT_NE(h.overlay, nullptr);
+  EXPECT_TRUE(h.hint_label->is_visible_in_tree());
+  EXPECT_FALSE(h.banner_art->is_visible_in_tree());
+  r.m->start_wave();
+  r.frame();
+  EXPECT_TRUE(h.banner_art->is_visible_in_tree());
+  h._show_end(false, false);
+  EXPECT_FALSE(h.banner_art->is_visible_in_tree());
+}
+
 TEST(Hud, TopCentreColumnMovesDownInPortrait) {
   ScreenRun r;
   r.frame();

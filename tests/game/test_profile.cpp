@@ -112,6 +112,30 @@ TEST(Profile, HistoryKeepsTheNewestHundredButTotalsCountAll) {
   EXPECT_EQ(p.level_record(0).runs, 101);
 }
 
+TEST(Profile, AStoredHistoryPastTheLimitLoadsItsNewestHundredWithOneLine) {
+  // A tool or an old build left 10 000 runs: the codex would lay out every
+  // one of them each frame.
+  Fixture f;
+  Json stored = Json::object();
+  stored["max_level"] = 2;
+  stored["history"] = Json::array();
+  for (int i = 0; i < 10000; ++i) stored["history"].push_back(run(1, "died", 3, 10000 - i));
+  f.dir.write(f.file(), stored.dump());
+  LogCapture log;
+  Profile p(f.desc());
+  const Json& h = p.data["history"];
+  ASSERT_EQ(h.size(), size_t(HISTORY_LIMIT));
+  EXPECT_EQ(h.front()["kills"], 10000);  // newest first, as stored
+  EXPECT_EQ(h.back()["kills"], 10000 - HISTORY_LIMIT + 1);
+  EXPECT_EQ(p.max_level(), 2);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("keeping the newest 100"), std::string::npos);
+  // The next run joins at the front and the history stays at its limit.
+  p.record_run(run(0, "died", 5, 7));
+  EXPECT_EQ(p.data["history"].size(), size_t(HISTORY_LIMIT));
+  EXPECT_EQ(p.data["history"].front()["kills"], 7);
+}
+
 TEST(Profile, BossesCountFallsBackToTheBossFlag) {
   Fixture f;
   Profile p(f.desc());

@@ -137,6 +137,21 @@ TEST_F(Shop, NavigationLinksCardsAndBottomRow) {
   EXPECT_EQ(card(0)->focus_neighbor(Side::Bottom), h().lock_btn);
 }
 
+TEST_F(Shop, UpFromTheBottomRowReturnsToTheCardJustBought) {
+  // Buying rebuilds the shop with the focus on the bought card; down and up
+  // again lead back to it, not to the first card.
+  r.m->shards = 100;
+  r.m->press_card(2);
+  r.frame();
+  ASSERT_TRUE(card(2)->has_focus());
+  r.press_key(KEY_DOWN);
+  r.frame();
+  ASSERT_TRUE(h().start_btn->has_focus());
+  r.press_key(KEY_UP);
+  r.frame();
+  EXPECT_TRUE(card(2)->has_focus());
+}
+
 TEST_F(Shop, RefocusFollowsTheShopRequest) {
   r.m->shards = 100;
   r.m->reroll();
@@ -172,7 +187,7 @@ TEST_F(Shop, PortraitPutsCardsInTwoColumnsAndTheCheckBoxOnItsOwnLine) {
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->columns(), 2);
   EXPECT_NE(parts.afford_check->parent(), parts.start_btn->parent());
-  EXPECT_EQ(parts.afford_check->parent(), parts.root.get());
+  EXPECT_EQ(parts.afford_check->parent(), parts.start_btn->parent()->parent());  // a line of the column
   // One card stays a row even in portrait.
   r.m->shop.offers.resize(1);
   ShopScreenParts one = build_shop_screen(*r.m);
@@ -184,7 +199,7 @@ TEST_F(Shop, OrientationChangeRebuildsTheShop) {
   r.m->force_portrait = true;
   r.settings.orientation_changed.emit(true);  // the device turns
   EXPECT_NE(h().overlay, before);
-  EXPECT_EQ(h().afford_check->parent()->name(), "Shop");
+  EXPECT_EQ(h().afford_check->parent(), h().start_btn->parent()->parent());  // its own line in portrait
 }
 
 TEST_F(Shop, ComingLineNamesTheNextWavesNewKinds) {

@@ -173,3 +173,49 @@ TEST_F(JsonFileTest, GettersRefuseNumbersTheirTypeCannotHold) {
   EXPECT_EQ(json_as<double>(big, 2.0), 1e300);
   EXPECT_EQ(json_as<float>(ordered_json(0.5), 2.0f), 0.5f);
 }
+
+namespace {
+
+TEST(JsonParse, RepeatedKeysKeepTheirFirstPlaceAndTheirLastValue) {
+  auto v = parse_json(R"({"b": 1, "a": {"x": [1, {"y": 2}, []], "z": {}}, "b": 3, "c": null})");
+  ASSERT_TRUE(v.has_value());
+  std::vector<std::string> order;
+  for (auto it = v->begin(); it != v->end(); ++it) order.push_back(it.key());
+  EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ((*v)["b"], 3);
+  EXPECT_EQ((*v)["a"]["x"][1]["y"], 2);
+  EXPECT_TRUE((*v)["a"]["x"][2].is_array());
+  EXPECT_TRUE((*v)["a"]["z"].is_object());
+  EXPECT_TRUE((*v)["c"].is_null());
+  // Scalars stand alone as whole documents too.
+  EXPECT_EQ(parse_json("\"text\"").value_or(nullptr), "text");
+  EXPECT_EQ(parse_json("-7").value_or(nullptr), -7);
+}
+
+TEST(JsonParse, DamagedTextIsRefusedWhole) {
+  for (const char* text : {"", "{", "{\"a\": 1} trailing", "[1, 2,]", "{\"a\" 1}", "{\"a\": 1e999}", "nul"}) {
+    JsonError why = JsonError::None;
+    EXPECT_FALSE(parse_json(text, &why).has_value()) << text;
+    EXPECT_EQ(why, JsonError::Syntax) << text;
+  }
+}
+
+TEST(JsonParse, AWideObjectKeepsEveryMemberInOrder) {
+  // One object of many members, as a key cache of a large music library holds.
+  constexpr int MEMBERS = 50000;
+  std::string text = "{";
+  for (int i = 0; i < MEMBERS; ++i) {
+    text += i ? ",\"k" : "\"k";
+    text += std::to_string(MEMBERS - i);
+    text += "\":";
+    text += std::to_string(i);
+  }
+  text += "}";
+  auto v = parse_json(text);
+  ASSERT_TRUE(v.has_value());
+  ASSERT_EQ(v->size(), size_t(MEMBERS));
+  EXPECT_EQ(v->begin().key(), std::string("k").append(std::to_string(MEMBERS)));
+  EXPECT_EQ((*v)["k1"], MEMBERS - 1);
+}
+
+}  // namespace

@@ -197,6 +197,13 @@ void Profile::load() {
       for (const Json& e : value)
         if (e.is_object()) history.push_back(e);
       if (history.size() != value.size()) bad.push_back(key);
+      // The history never grows past its limit in play; a longer stored one
+      // (a tool, another build) keeps its newest runs.
+      if (history.size() > size_t(HISTORY_LIMIT)) {
+        log_warning("Profile: %s holds %d runs in its history; keeping the newest %d.", file.c_str(),
+                    int(history.size()), HISTORY_LIMIT);
+        history.erase(history.begin() + HISTORY_LIMIT, history.end());
+      }
       data[key] = std::move(history);
     } else if (key == "version" || key == "max_level" || key == "last_level") {
       if (!plausible_total(value)) { bad.push_back(key); continue; }

@@ -422,6 +422,10 @@ void Hud::place_banner() {
   float half = std::min(280.0f, width * 0.5f - 12.0f);
   place(hint_label, -half, -60 - lift, half, -28 - lift);
   place(banner_art, -half, -130 - lift, half, -64 - lift);
+  // Over the shop or the end screen the pictures would sit on the panel's
+  // lower edge; the text line alone carries the banner there (the shop
+  // pictures the next wave's new kinds itself).
+  banner_art->set_visible(!overlay);
 }
 
 void Hud::_apply_orientation_layout() {

@@ -1,5 +1,6 @@
 #include "game/ui/shop_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -46,8 +47,38 @@ std::string unbroken_parts(const std::string& line) {
 }
 
 constexpr float CARD_WIDTH = 190;
-// However short the screen, this much of the cards shows.
-constexpr float CARD_VIEW_LEAST = 120;
+// On a narrow screen a card gives up this much width before the cards
+// break into a second row.
+constexpr float CARD_LEAST = 176;
+constexpr float CARD_MARGIN = 10;
+constexpr float CARD_GAP = 10;
+constexpr float COLUMN_GAP = 10;
+constexpr float COMING_GAP = 10;
+constexpr float COMING_PICTURE = 40;
+constexpr float ICON_SIZE = 40;
+constexpr float LOCK_SIZE = 26;
+constexpr float TOP_GAP = 8;
+constexpr float TITLE_WIDTH = 125;
+// A narrowed title still holds a long word ("Elongated") on one line.
+constexpr float TITLE_LEAST = 96;
+// The card's pictures shrink to no less than this share of their size.
+constexpr float PICTURE_LEAST = 0.6f;
+constexpr float TEXT_WIDTH = 170;
+// However short the screen, this much of what scrolls shows.
+constexpr float SCROLL_VIEW_LEAST = 120;
+// How far the shop panel may reach into its top and its bottom margin:
+// the bottom one ends 4 above the banner line (Hud::SHOP_BOTTOM_MARGIN).
+constexpr float MARGIN_GIVE = 4;
+
+// The minimum size of a control built outside the tree. A cached size there
+// misses what was added below its children since, so the whole subtree is
+// measured again, leaves first.
+Vec2 measured(Control* c) {
+  for (size_t i = 0; i < c->child_count(); ++i)
+    if (auto* child = dynamic_cast<Control*>(c->child(i))) measured(child);
+  c->update_minimum_size();
+  return c->combined_minimum_size();
+}
 
 }  // namespace
 
@@ -79,7 +110,10 @@ bool card_button_disabled(const Main& m, int i) {
   return m.shards < o.cost || (o.kind == "weapon" && m.weapons_full());
 }
 
-std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
+namespace {
+
+// Card i at `width`, or at its own width when 0.
+std::unique_ptr<Control> offer_card(Main& m, int i, Button** button, float width) {
   const Offer& o = m.shop.offers[size_t(i)];
   Art* art = m.context().art;
   bool weapon = o.kind == "weapon";
@@ -89,21 +123,39 @@ std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
   int tier = weapon ? 2 : parts.tier;
   Color tier_col = offer_tier_color(o.kind, tier);
 
+  // At a given width the title and the texts give way; else the card takes
+  // what its parts ask for.
+  TextureRef icon = sprite_ref(art, std::string(weapon ? "icons/weapon_" : "icons/item_") + std::string(parts.id));
+  float title_w = TITLE_WIDTH, text_w = TEXT_WIDTH, icon_size = ICON_SIZE, lock_size = LOCK_SIZE;
+  if (width > 0) {
+    float inner = width - 2 * CARD_MARGIN;
+    // The title narrows first; below its least width the pictures beside it shrink.
+    auto beside = [&](float k) {
+      return (icon ? ICON_SIZE * k + TOP_GAP : 0) + (o.locked ? TOP_GAP + LOCK_SIZE * k : 0);
+    };
+    float k = 1.0f;
+    if (inner - beside(1.0f) < TITLE_LEAST && beside(1.0f) > beside(0.0f))
+      k = std::max(PICTURE_LEAST, (inner - TITLE_LEAST - beside(0.0f)) / (beside(1.0f) - beside(0.0f)));
+    icon_size = std::round(ICON_SIZE * k);
+    lock_size = std::round(LOCK_SIZE * k);
+    title_w = std::clamp(inner - beside(k), TITLE_LEAST, TITLE_WIDTH);
+    text_w = std::min(TEXT_WIDTH, inner);
+  }
   auto card = std::make_unique<PanelContainer>("OfferCard");
-  card->set_custom_minimum_size({CARD_WIDTH, 0});
-  card->add_style_override("panel", ui::box(CARD_FILL, o.locked ? LOCKED_BORDER : tier_col.darkened(0.3f), 10, 10));
+  card->set_custom_minimum_size({width > 0 ? width : CARD_WIDTH, 0});
+  card->add_style_override("panel",
+                           ui::box(CARD_FILL, o.locked ? LOCKED_BORDER : tier_col.darkened(0.3f), 10, int(CARD_MARGIN)));
   auto* col = card->add<VBoxContainer>("Column");
   col->set_separation(4);
 
   auto* top = col->add<HBoxContainer>("Top");
-  top->set_separation(8);
-  std::string icon_id = std::string(weapon ? "icons/weapon_" : "icons/item_") + std::string(parts.id);
-  if (TextureRef t = sprite_ref(art, icon_id)) top->add_child(ui::icon_rect(t, 40));
+  top->set_separation(int(TOP_GAP));
+  if (icon) top->add_child(ui::icon_rect(icon, icon_size));
   auto* names = top->add<VBoxContainer>("Names");
   names->set_separation(0);
   names->h_size_flags = SIZE_EXPAND_FILL;
   std::string title = weapon ? (wdef ? std::string(wdef->name) : o.id) : data::item_name(o.id);
-  auto* title_l = add_label(names, ui::wrapped(title, 17, tier_col, 125));
+  auto* title_l = add_label(names, ui::wrapped(title, 17, tier_col, title_w));
   title_l->set_name("Title");
   std::string kind_line;
   if (weapon) {
@@ -114,15 +166,15 @@ std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
     kind_line = tier <= 1 ? "Lesser Item" : tier >= 3 ? "Greater Item" : "Item";
   }
   add_label(names, ui::label(kind_line, 13, ui::MUTED))->set_name("Kind");
-  if (o.locked) top->add_child(lock_icon(art, 26));
+  if (o.locked) top->add_child(lock_icon(art, lock_size));
 
   std::string desc;
   if (wdef) desc = std::string(wdef->desc) + "\n" + data::weapon_stats(*wdef);
   else if (idef) desc = std::string(idef->desc);
-  auto* desc_l = add_label(col, ui::wrapped(desc, 14, ui::TEXT, 170));
+  auto* desc_l = add_label(col, ui::wrapped(desc, 14, ui::TEXT, text_w));
   desc_l->set_name("Desc");
   desc_l->v_size_flags = SIZE_EXPAND_FILL;
-  if (!weapon) add_label(col, ui::wrapped(data::item_effect(o.id), 15, ui::GOOD, 170))->set_name("Effect");
+  if (!weapon) add_label(col, ui::wrapped(data::item_effect(o.id), 15, ui::GOOD, text_w))->set_name("Effect");
 
   auto btn = ui::button(card_button_text(m, i), [&m, i] { m.press_card(i); }, 18, {0, 44});
   btn->set_disabled(card_button_disabled(m, i));
@@ -130,7 +182,11 @@ std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) {
   return card;
 }
 
-std::unique_ptr<Control> _coming_line(Main& m, const std::vector<std::string_view>& kinds) {
+}  // namespace
+
+std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) { return offer_card(m, i, button, 0); }
+
+std::unique_ptr<Control> _coming_line(Main& m, const std::vector<std::string_view>& kinds, float room) {
   std::string names;
   for (std::string_view k : kinds) {
     const data::EnemyDef* def = data::enemy(k);
@@ -140,13 +196,17 @@ std::unique_ptr<Control> _coming_line(Main& m, const std::vector<std::string_vie
   }
   if (names.empty()) return nullptr;
   auto row = std::make_unique<HBoxContainer>("Coming");
-  row->set_separation(10);
+  row->set_separation(COMING_GAP);
   row->set_alignment(BoxAlign::Center);
-  auto* l = add_label(row.get(), ui::label("Next wave brings something new: " + names, 17, COMING_COLOR));
+  std::string text = "Next wave brings something new: " + names;
+  float pictures = float(kinds.size()) * (COMING_PICTURE + COMING_GAP);
+  auto* l = add_label(row.get(), room > 0 ? ui::fitted(text, 17, COMING_COLOR, room - pictures)
+                                          : ui::label(text, 17, COMING_COLOR));
+  l->balance_lines = true;
   l->v_size_flags = SIZE_SHRINK_CENTER;
   if (Art* art = m.context().art)
     for (std::string_view k : kinds)
-      if (std::unique_ptr<Control> picture = thought_picture(art, k, 40)) row->add_child(std::move(picture));
+      if (std::unique_ptr<Control> picture = thought_picture(art, k, COMING_PICTURE)) row->add_child(std::move(picture));
   return row;
 }
 
@@ -163,7 +223,7 @@ ShopScreenParts build_shop_screen(Main& m) {
   float room = screen.x - 2 * Hud::SHOP_PANEL_MARGIN - 16;
   float tall = screen.y - Hud::SHOP_TOP_MARGIN - Hud::SHOP_BOTTOM_MARGIN - 2 * Hud::SHOP_PANEL_MARGIN;
   auto column = std::make_unique<VBoxContainer>("Shop");
-  column->set_separation(10);
+  column->set_separation(COLUMN_GAP);
   Control* c = column.get();
 
   auto* head = c->add<HBoxContainer>("Head");
@@ -181,23 +241,30 @@ ShopScreenParts build_shop_screen(Main& m) {
     add_label(c, ui::fitted(m.shop.note, 17, ui::GOOD, room))->set_name("Note");
   }
 
-  if (auto coming = _coming_line(m, data::new_enemies_at(m.wave + 1))) {
+  // Measuring needs the theme's fonts before the column joins the HUD layer.
+  column->set_theme(&ui::theme());
+  float fixed_h = measured(column.get()).y;
+
+  // Everything below the head: one area that scrolls when the screen is
+  // short, so a whole card shows with the head still in view.
+  ScrollContainer* area = nullptr;
+  Control* body_inset = ui::scroll_box(c, "ShopScroll", &area);
+  area->set_v_size_flags(SIZE_FILL);
+  area->set_h_size_flags(SIZE_FILL);
+  auto* body = body_inset->add<VBoxContainer>("Body");
+  body->set_separation(COLUMN_GAP);
+  body->h_size_flags = SIZE_EXPAND_FILL;
+
+  // Lines in the scroll area leave room for its bar and the focus ring.
+  float across = room - ui::SCROLL_BAR - 2 * ui::RING_ROOM;
+  if (auto coming = _coming_line(m, data::new_enemies_at(m.wave + 1), across)) {
     coming->h_size_flags = SIZE_SHRINK_CENTER;
-    c->add_child(std::move(coming));
+    body->add_child(std::move(coming));
   }
 
   int n = int(m.shop.offers.size());
-  // The cards' scroll area: sized below, once the rest of the column is known.
-  ScrollContainer* card_area = nullptr;
-  Control* card_parent = c;
-  if (n > 0) {
-    MarginContainer* inset = ui::scroll_box(c, "CardScroll", &card_area);
-    card_area->set_v_size_flags(SIZE_FILL);
-    card_area->set_h_size_flags(SIZE_FILL);
-    card_parent = inset;
-  }
   if (n == 0) {
-    auto* panel = c->add<PanelContainer>("Empty");
+    auto* panel = body->add<PanelContainer>("Empty");
     panel->add_style_override("panel", ui::box(CARD_FILL, EMPTY_BORDER, 10, 18));
     panel->h_size_flags = SIZE_SHRINK_CENTER;
     std::string text = "Nothing you can afford yet.\nSave up for the next wave";
@@ -205,33 +272,68 @@ ShopScreenParts build_shop_screen(Main& m) {
     add_label(panel, ui::label(text, 19, ui::TEXT, HAlign::Center));
     out.cards = panel;
   } else {
-    Container* cards;
-    // A row of cards, or a grid of two columns when a row is wider than the screen.
-    int per_row = ui::fit_grid(room - ui::SCROLL_BAR - 2 * ui::RING_ROOM, CARD_WIDTH, CARD_WIDTH, 10, n).columns;
-    if ((portrait || per_row < n) && n > 1) {
-      auto* g = card_parent->add<GridContainer>(std::max(1, std::min(per_row, 2)), "Cards");
-      g->add_constant_override("h_separation", 10);
-      g->add_constant_override("v_separation", 10);
-      cards = g;
+    // A row of cards (two columns in portrait). Where the cards do not fit
+    // across at their own widths they narrow, down to CARD_LEAST; below that
+    // they break into two columns, then one.
+    std::vector<std::unique_ptr<Control>> built(static_cast<size_t>(n));
+    std::vector<Button*> buttons(static_cast<size_t>(n));
+    std::vector<float> natural(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      built[size_t(i)] = offer_card(m, i, &buttons[size_t(i)], 0);
+      built[size_t(i)]->set_theme(&ui::theme());
+      natural[size_t(i)] = measured(built[size_t(i)].get()).x;
+      built[size_t(i)]->set_theme(nullptr);
+    }
+    auto width_at = [&](int cols) {
+      float w = CARD_GAP * float(cols - 1);
+      for (int col = 0; col < cols; ++col) {
+        float widest = 0;
+        for (int i = col; i < n; i += cols) widest = std::max(widest, natural[size_t(i)]);
+        w += widest;
+      }
+      return w;
+    };
+    int cols = portrait ? std::min(n, 2) : n;
+    float cell = 0;  // 0: each card at its own width
+    while (width_at(cols) > across) {
+      float share = std::floor((across - CARD_GAP * float(cols - 1)) / float(cols));
+      if (share >= CARD_LEAST || cols == 1) {
+        cell = std::max(1.0f, std::min(share, *std::max_element(natural.begin(), natural.end())));
+        break;
+      }
+      cols = cols > 2 ? 2 : 1;
+    }
+    if (cell > 0)
+      for (int i = 0; i < n; ++i) built[size_t(i)] = offer_card(m, i, &buttons[size_t(i)], cell);
+
+    // Filled before it joins the body, so the body measures it whole.
+    std::unique_ptr<Container> cards;
+    if ((portrait || cols < n) && n > 1) {
+      auto g = std::make_unique<GridContainer>(cols, "Cards");
+      g->add_constant_override("h_separation", int(CARD_GAP));
+      g->add_constant_override("v_separation", int(CARD_GAP));
+      cards = std::move(g);
     } else {
-      auto* row = card_parent->add<HBoxContainer>("Cards");
-      row->set_separation(10);
-      cards = row;
+      auto row = std::make_unique<HBoxContainer>("Cards");
+      row->set_separation(int(CARD_GAP));
+      cards = std::move(row);
     }
     cards->h_size_flags = SIZE_SHRINK_CENTER;
     for (int i = 0; i < n; ++i) {
-      Button* b = nullptr;
-      cards->add_child(_offer_card(m, i, &b));
+      Control* card = cards->add_child(std::move(built[size_t(i)]));
+      Button* b = buttons[size_t(i)];
+      // A card's button in view brings its whole card (its title) with it.
+      b->focus_entered.connect([area, card] { area->ensure_control_visible(card); });
       out.card_buttons.push_back(b);
     }
-    out.cards = cards;
+    out.cards = body->add_child(std::move(cards));
   }
 
-  auto loadout = ui::fitted(unbroken_parts(_loadout_text(m)), 14, ui::MUTED, portrait ? std::min(room, 400.0f) : room);
+  auto loadout = ui::fitted(unbroken_parts(_loadout_text(m)), 14, ui::MUTED, portrait ? std::min(across, 400.0f) : across);
   loadout->set_name("Loadout");
-  c->add_child(std::move(loadout));
+  body->add_child(std::move(loadout));
 
-  auto* bottom = c->add<HBoxContainer>("Bottom");
+  auto* bottom = body->add<HBoxContainer>("Bottom");
   bottom->set_separation(16);
   bottom->set_alignment(BoxAlign::Center);
   if (m.shop.locks > 0 || m.shop.lock_picking) {
@@ -269,26 +371,29 @@ ShopScreenParts build_shop_screen(Main& m) {
   });
   // Ends the bottom row where that fits across, else a centred line of its own.
   float row_w = bottom->combined_minimum_size().x + 16 + check->combined_minimum_size().x;
-  if (portrait || row_w > room) {
+  if (portrait || row_w > across) {
     check->h_size_flags = SIZE_SHRINK_CENTER;
-    out.afford_check = c->add_child(std::move(check));
+    out.afford_check = body->add_child(std::move(check));
   } else {
     out.afford_check = bottom->add_child(std::move(check));
   }
   std::vector<Control*> row_items;
   for (size_t i = 0; i < bottom->child_count(); ++i)
     if (auto* b = dynamic_cast<Control*>(bottom->child(i))) row_items.push_back(b);
-  ui::squeeze_row(row_items, 16, room);
-  if (card_area) {
-    // The cards show whole when they fit; else they scroll in what is left.
-    column->set_theme(&ui::theme());
-    float cards_h = out.cards->combined_minimum_size().y + 2 * ui::RING_ROOM;
-    float rest = column->combined_minimum_size().y;
-    column->set_theme(nullptr);
-    card_area->set_custom_minimum_size({0, std::clamp(tall - rest, std::min(cards_h, CARD_VIEW_LEAST), cards_h)});
-  }
+  ui::squeeze_row(row_items, 16, across);
+
+  // The area shows all of the body when it fits; else what is left below the head.
+  float body_h = measured(body).y + 2 * ui::RING_ROOM;
+  column->set_theme(nullptr);
+  float left = tall - fixed_h - COLUMN_GAP;
+  // A body just over the room shows whole: the centred panel then reaches
+  // a few units into its margins, which stay clear of the pause button and
+  // the banner line, rather than scroll by a line's rounding.
+  if (body_h - left <= 2 * MARGIN_GIVE) left = body_h;
+  area->set_custom_minimum_size({0, std::clamp(left, std::min(body_h, SCROLL_VIEW_LEAST), body_h)});
   out.root = std::move(column);
   return out;
 }
 
 }  // namespace umbra
+

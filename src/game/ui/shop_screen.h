@@ -36,8 +36,9 @@ inline constexpr const char* AFFORD_TOOLTIP = "From the next reroll or shop. Off
 ShopScreenParts build_shop_screen(Main& main);
 // One card; `button` receives its buy button.
 std::unique_ptr<Control> _offer_card(Main& main, int i, Button** button);
-// The row naming the next wave's new kinds with their pictures; null when none.
-std::unique_ptr<Control> _coming_line(Main& main, const std::vector<std::string_view>& kinds);
+// The row naming the next wave's new kinds with their pictures; null when
+// none. With a room its text wraps where the row would be wider.
+std::unique_ptr<Control> _coming_line(Main& main, const std::vector<std::string_view>& kinds, float room = 0);
 std::string _loadout_text(const Main& main);
 // The text of card i's button in the shop's current state.
 std::string card_button_text(const Main& main, int i);
