@@ -3,11 +3,14 @@
 // 32-bit framebuffer (0xAARRGGBB words, the layout of the usual window
 // surfaces) with per-vertex colours, bilinear texture sampling and straight
 // alpha blending, sampling each pixel at its centre with the top-left rule,
-// so triangles that share an edge never paint a pixel twice or leave a gap.
+// so triangles that share an edge never paint a pixel twice or leave a gap
+// (corners are snapped to 1/256 pixel and edges walked in exact integers).
 //
-// It walks only the pixels inside each triangle, row by row, and its cost
-// per triangle is a few dozen operations: the many small shapes of a busy
-// arena and the large soft ones of a menu both stay cheap. SDL's own software
+// It walks only the pixels inside each triangle, row by row. The pixel loops
+// are plain integer code on packed channels that the compiler vectorises
+// where it can (flat runs, texel-for-texel pictures); scaled textures are
+// filtered in fixed point from copies padded by one texel, so no sample
+// needs clamping, and runs that only reach transparent texels are skipped. SDL's own software
 // renderer allocates, clears and blits a scratch surface the size of every
 // blended triangle's bounding box, which is what made such frames slow.
 //
@@ -54,7 +57,18 @@ class SoftRaster {
     std::weak_ptr<const Texture> owner;
     uint64_t version = 0;
     int width = 0, height = 0;
-    std::vector<uint32_t> texels;  // premultiplied, 0xAARRGGBB
+    // Premultiplied, 0xAARRGGBB, with a border of one texel all round that
+    // repeats the edge: filtering next to an edge then needs no clamping.
+    std::vector<uint32_t> texels;
+    // Texel (0, y); x and y may run from -1 to width and height.
+    const uint32_t* row(int y) const { return texels.data() + size_t(y + 1) * size_t(width + 2) + 1; }
+    // The first and last texel of row y (-1 to height) that isn't fully
+    // transparent (first > last when none is): sprites are mostly margin.
+    struct Extent {
+      int first, last;
+    };
+    std::vector<Extent> extents;
+    Extent extent(int y) const { return extents[size_t(y + 1)]; }
   };
   struct ClipBox {
     int x0, y0, x1, y1;  // half-open pixel range

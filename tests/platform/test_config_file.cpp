@@ -53,10 +53,18 @@ const ConfigValue kValues[] = {
     IntRecord{{"neg", -1}, {"key with \"quotes\"", 5}, {"zero", 0}},
 };
 
+// "k0", "k1", ...: appended rather than concatenated, which GCC 12's
+// optimiser misreads as an overlapping copy (-Wrestrict).
+static std::string value_key(size_t i) {
+  std::string key = "k";
+  key += std::to_string(i);
+  return key;
+}
+
 TEST_F(ConfigFileTest, EveryValueTypeRoundTripsExactlyThroughAFile) {
   ConfigFile out;
   for (size_t i = 0; i < std::size(kValues); ++i)
-    ASSERT_TRUE(out.set_value("settings", "k" + std::to_string(i), kValues[i]));
+    ASSERT_TRUE(out.set_value("settings", value_key(i), kValues[i]));
   auto path = root / "settings.cfg";
   ASSERT_TRUE(out.save(path));
 
@@ -65,7 +73,7 @@ TEST_F(ConfigFileTest, EveryValueTypeRoundTripsExactlyThroughAFile) {
   EXPECT_TRUE(log.empty()) << log.front();
   for (size_t i = 0; i < std::size(kValues); ++i) {
     SCOPED_TRACE(kValues[i].to_text());
-    auto v = in.get_value("settings", "k" + std::to_string(i));
+    auto v = in.get_value("settings", value_key(i));
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->type(), kValues[i].type());
     EXPECT_EQ(*v, kValues[i]);

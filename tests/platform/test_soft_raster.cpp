@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
 #include "platform/image.h"
 #include "platform/texture.h"
 
@@ -123,6 +128,247 @@ TEST(SoftRaster, KeepsTextureCopiesOnlyWhileTheTextureLives) {
   canvas.begin_frame();
   draw(raster, canvas);
   EXPECT_EQ(at(raster, 1, 1).r, 0);
+}
+
+// --- textures at any scale, offset, tint, turn and clip --------------------
+
+// A texture with detail everywhere (smooth ramps, hard steps, a transparent
+// band and translucent texels), so a sample half a texel off shows.
+Image busy_texture(int w, int h) {
+  Image img(w, h);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> any(0.0f, 1.0f);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // Transparent margins of varying width, as sprites have, and a clear row.
+      const bool margin = x < y % 4 || x >= w - 1 - y % 3;
+      float alpha = margin || y % 5 == 4 ? 0.0f : (x * 7 + y * 3) % 4 == 0 ? 0.45f : 1.0f;
+      img.set_pixel(x, y, Color{float(x) / float(w - 1), any(rng), (x + y) % 2 ? 1.0f : 0.1f, alpha});
+    }
+  return img;
+}
+
+// The opaque ground the texture is drawn over: a ramp, so every blend shows.
+uint32_t ground(int x, int y) {
+  const uint32_t r = uint32_t(x * 5) & 0xFF, g = uint32_t(y * 3) & 0xFF, b = uint32_t(x + y) & 0xFF;
+  return (r << 16) | (g << 8) | b;
+}
+
+void paint_ground(SoftRaster& raster) {
+  // The clear colour can't express a ramp; draw it as 1-pixel opaque rects.
+  BatchCanvas canvas;
+  for (int y = 0; y < raster.height(); ++y)
+    for (int x = 0; x < raster.width(); ++x) {
+      const uint32_t p = ground(x, y);
+      canvas.rect({{float(x), float(y)}, {1, 1}},
+                  Color{float(p >> 16) / 255.0f, float((p >> 8) & 0xFF) / 255.0f, float(p & 0xFF) / 255.0f, 1});
+    }
+  draw(raster, canvas);
+}
+
+// What a texture quad should put at one pixel, worked out independently in
+// floats: the centre mapped back into the texture through the quad's affine
+// map, four texels mixed (clamped at the edges), premultiplied, tinted and
+// laid over the ground. Null when the centre lies outside the quad.
+struct Expected {
+  bool inside;
+  bool near_edge;  // within a hair of the quad's outline: either answer is right
+  std::array<float, 3> rgb;
+};
+
+Expected expected_pixel(const Image& img, const Vec2 corner[4], const Vec2 uv[4], Color tint, Rect2 clip, int x,
+                        int y) {
+  const Vec2 p{x + 0.5f, y + 0.5f};
+  const Vec2 ex = corner[1] - corner[0], ey = corner[3] - corner[0];
+  const float det = ex.cross(ey);
+  const Vec2 d = p - corner[0];
+  const float s = d.cross(ey) / det, t = ex.cross(d) / det;  // p = corner0 + s ex + t ey
+  const float hair = 0.01f / std::min(ex.length(), ey.length());
+  Expected out{s >= 0 && s < 1 && t >= 0 && t < 1, std::fabs(s) < hair || std::fabs(s - 1) < hair ||
+                                                        std::fabs(t) < hair || std::fabs(t - 1) < hair, {}};
+  if (clip.size.x > 0 && !clip.has_point(p)) out.inside = false;
+  const uint32_t g = ground(x, y);
+  out.rgb = {float(g >> 16), float((g >> 8) & 0xFF), float(g & 0xFF)};
+  if (!out.inside) return out;
+  const Vec2 u = uv[0] + (uv[1] - uv[0]) * s + (uv[3] - uv[0]) * t;
+  const float tx = u.x * float(img.width()) - 0.5f, ty = u.y * float(img.height()) - 0.5f;
+  const float fx0 = std::floor(tx), fy0 = std::floor(ty), fx = tx - fx0, fy = ty - fy0;
+  std::array<float, 4> mixed{};
+  for (int k = 0; k < 4; ++k) {
+    const int ix = std::clamp(int(fx0) + (k & 1), 0, img.width() - 1);
+    const int iy = std::clamp(int(fy0) + (k >> 1), 0, img.height() - 1);
+    const float w = ((k & 1) ? fx : 1 - fx) * ((k >> 1) ? fy : 1 - fy);
+    const uint8_t* texel = img.data() + (size_t(iy) * size_t(img.width()) + size_t(ix)) * 4;
+    const float a = texel[3] / 255.0f;
+    for (int c = 0; c < 3; ++c) mixed[size_t(c)] += w * texel[c] * a;
+    mixed[3] += w * texel[3];
+  }
+  const float ta = std::clamp(tint.a, 0.0f, 1.0f);
+  const float tc[3] = {std::clamp(tint.r, 0.0f, 1.0f), std::clamp(tint.g, 0.0f, 1.0f), std::clamp(tint.b, 0.0f, 1.0f)};
+  const float keep = 1.0f - mixed[3] * ta / 255.0f;
+  for (size_t c = 0; c < 3; ++c) out.rgb[c] = mixed[c] * tc[c] * ta + out.rgb[c] * keep;
+  return out;
+}
+
+struct QuadCase {
+  const char* name;
+  Vec2 origin;
+  Vec2 size;
+  float turn = 0.0f;           // radians about the origin
+  Color tint = Color::white();
+  bool flip = false;           // mirrored left to right
+  Vec2 uv_lo{0, 0}, uv_hi{1, 1};
+  Rect2 clip{};
+  // Levels the result may be off by: rounding to 8 bits once per step for
+  // texel-for-texel and shrunk copies; weights kept to 256ths show one more
+  // level when a texel is spread over many pixels.
+  int tolerance = 1;
+};
+
+// Whatever path the rasteriser takes (texel for texel, an upright or a
+// turned quad, samples beyond the texture's edge), every pixel comes out as
+// the filtering model says, within the rounding of 8-bit arithmetic.
+TEST(SoftRaster, TexturedQuadsMatchTheFilteringModel) {
+  const Image img = busy_texture(24, 16);
+  const TextureRef tex = Texture::from_image(img);
+  const QuadCase cases[] = {
+      {"texel for texel", {7, 5}, {24, 16}},
+      {"texel for texel, tinted", {7, 5}, {24, 16}, 0, Color{1.0f, 0.5f, 0.25f, 1}},
+      {"texel for texel, faded", {7, 5}, {24, 16}, 0, Color{1, 1, 1, 0.4f}},
+      {"half a pixel off", {7.5f, 5.25f}, {24, 16}},
+      {"shrunk", {3.3f, 4.7f}, {9.1f, 6.2f}},
+      {"shrunk, tinted and faded", {3.3f, 4.7f}, {9.1f, 6.2f}, 0, Color{0.3f, 1.0f, 0.6f, 0.7f}},
+      {"grown", {2.2f, 1.9f}, {61.7f, 43.3f}, 0, Color::white(), false, {0, 0}, {1, 1}, {}, 2},
+      {"grown, mirrored", {2.2f, 1.9f}, {61.7f, 43.3f}, 0, Color::white(), true, {0, 0}, {1, 1}, {}, 2},
+      {"grown past the target's edges", {-20.4f, -9.6f}, {100.0f, 70.0f}, 0, Color::white(), false, {0, 0}, {1, 1}, {}, 2},
+      {"clipped", {2.2f, 1.9f}, {61.7f, 43.3f}, 0, Color{1, 1, 1, 0.8f}, false, {0, 0}, {1, 1}, {{10, 7}, {23, 17}}, 2},
+      {"turned", {30.0f, 4.0f}, {30.0f, 22.0f}, 0.5f, Color::white(), false, {0, 0}, {1, 1}, {}, 2},
+      {"turned and tinted", {30.0f, 4.0f}, {20.0f, 15.0f}, -0.7f, Color{0.8f, 0.8f, 1.0f, 0.9f}, false, {0, 0}, {1, 1}, {}, 2},
+      {"coordinates beyond the texture", {4.5f, 3.5f}, {50.0f, 40.0f}, 0, Color::white(), false, {-1.0f, -0.5f}, {2.0f, 1.5f}},
+  };
+  for (const QuadCase& c : cases) {
+    SoftRaster raster;
+    raster.resize(72, 56);
+    paint_ground(raster);
+    const Vec2 ex = Vec2::from_angle(c.turn) * c.size.x, ey = Vec2::from_angle(c.turn + PI / 2) * c.size.y;
+    const Vec2 corner[4] = {c.origin, c.origin + ex, c.origin + ex + ey, c.origin + ey};
+    Vec2 uv[4] = {{c.uv_lo.x, c.uv_lo.y}, {c.uv_hi.x, c.uv_lo.y}, {c.uv_hi.x, c.uv_hi.y}, {c.uv_lo.x, c.uv_hi.y}};
+    if (c.flip)
+      for (Vec2& u : uv) u.x = c.uv_lo.x + c.uv_hi.x - u.x;
+    const Color colors[4] = {c.tint, c.tint, c.tint, c.tint};
+    BatchCanvas canvas;
+    if (c.clip.size.x > 0) canvas.push_target_clip(c.clip);
+    canvas.textured_quad(tex.get(), corner, uv, colors);
+    draw(raster, canvas);
+    int compared = 0, worst = 0;
+    for (int y = 0; y < raster.height(); ++y)
+      for (int x = 0; x < raster.width(); ++x) {
+        const Expected want = expected_pixel(img, corner, uv, c.tint, c.clip, x, y);
+        if (want.near_edge) continue;
+        const Rgb got = at(raster, x, y);
+        const int got_rgb[3] = {got.r, got.g, got.b};
+        for (size_t k = 0; k < 3; ++k) worst = std::max(worst, std::abs(got_rgb[k] - int(std::lround(want.rgb[k]))));
+        compared += want.inside;
+        if (worst > c.tolerance) {
+          ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " is " << got.r << "," << got.g << "," << got.b
+                        << ", expected " << want.rgb[0] << "," << want.rgb[1] << "," << want.rgb[2];
+          return;
+        }
+      }
+    EXPECT_GT(compared, 40) << c.name;
+  }
+}
+
+// --- coverage ----------------------------------------------------------------
+
+// Random triangles cover exactly the pixels whose centres lie inside them
+// (centres within a hair of an edge may go either way), wherever they lie,
+// partly off the target included.
+TEST(SoftRaster, TrianglesCoverExactlyThePixelCentresInsideThem) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> coord(-12.0f, 76.0f);
+  for (int n = 0; n < 60; ++n) {
+    const Vec2 p[3] = {{coord(rng), coord(rng)}, {coord(rng), coord(rng)}, {coord(rng), coord(rng)}};
+    const float area = (p[1] - p[0]).cross(p[2] - p[0]);
+    if (std::fabs(area) < 1.0f) continue;
+    SoftRaster raster;
+    raster.resize(64, 64);
+    raster.clear(Color::black());
+    BatchCanvas canvas;
+    const Vertex v[3] = {{p[0], Color::white(), {}}, {p[1], Color::white(), {}}, {p[2], Color::white(), {}}};
+    canvas.mesh(nullptr, v, {});
+    draw(raster, canvas);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const Vec2 c{x + 0.5f, y + 0.5f};
+        float nearest = 1e9f;
+        bool inside = true;
+        for (int i = 0; i < 3; ++i) {
+          const Vec2 a = p[i], b = p[(i + 1) % 3];
+          const float side = (b - a).cross(c - a) / (b - a).length() * (area > 0 ? 1.0f : -1.0f);
+          nearest = std::min(nearest, std::fabs(side));
+          inside &= side > 0;
+        }
+        if (nearest < 0.01f) continue;
+        ASSERT_EQ(at(raster, x, y).r, inside ? 255 : 0) << "triangle " << n << " pixel " << x << "," << y;
+      }
+  }
+}
+
+// A mesh of triangles with corners off the pixel grid (some exactly on pixel
+// centres, where the top-left rule decides) blends every pixel once.
+TEST(SoftRaster, AJitteredMeshPaintsEveryPixelOnce) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> jitter(-2.3f, 2.3f);
+  constexpr int N = 9;
+  Vec2 grid[N + 1][N + 1];
+  for (int j = 0; j <= N; ++j)
+    for (int i = 0; i <= N; ++i) {
+      const bool border = i == 0 || j == 0 || i == N || j == N;
+      grid[j][i] = Vec2{4.0f + 7.0f * i, 4.0f + 7.0f * j};
+      if (!border) grid[j][i] += (i + j) % 3 == 0 ? Vec2{0.5f, 0.5f} : Vec2{jitter(rng), jitter(rng)};
+    }
+  std::vector<Vertex> tris;
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const Color c{1, 1, 1, 0.5f};
+      const Vec2 a = grid[j][i], b = grid[j][i + 1], d = grid[j + 1][i], e = grid[j + 1][i + 1];
+      for (Vec2 q : {a, b, e, a, e, d}) tris.push_back({q, c, {}});
+    }
+  SoftRaster raster;
+  raster.resize(72, 72);
+  raster.clear(Color::black());
+  BatchCanvas canvas;
+  canvas.mesh(nullptr, tris, {});
+  draw(raster, canvas);
+  for (int y = 4; y < 67; ++y)
+    for (int x = 4; x < 67; ++x) ASSERT_NEAR(at(raster, x, y).r, 127, 1) << x << "," << y;
+  EXPECT_EQ(at(raster, 3, 30).r, 0);
+  EXPECT_EQ(at(raster, 67, 30).r, 0);
+}
+
+// Translucent runs of every length and start (the blending loop works on
+// several pixels at a time, with odd ends) blend like single pixels.
+TEST(SoftRaster, TranslucentRunsBlendEveryPixelAlike) {
+  SoftRaster raster;
+  raster.resize(48, 40);
+  paint_ground(raster);
+  BatchCanvas canvas;
+  const Color fill{0.9f, 0.3f, 0.6f, 0.35f};
+  for (int len = 1; len <= 40; ++len) canvas.rect({{float(len % 7), float(len - 1)}, {float(len), 1}}, fill);
+  draw(raster, canvas);
+  const uint32_t a = uint32_t(std::lround(0.35f * 255)), fr = 230, fg = 77, fb = 153;
+  for (int len = 1; len <= 40; ++len)
+    for (int x = 0; x < 48; ++x) {
+      const int y = len - 1;
+      const uint32_t g = ground(x, y);
+      const bool in = x >= len % 7 && x < len % 7 + len;
+      auto mix = [&](uint32_t d, uint32_t s) { return int(in ? d + (((s - d) * a) >> 8) : d) & 0xFF; };
+      const Rgb p = at(raster, x, y);
+      ASSERT_NEAR(p.r, mix(g >> 16, fr), 1) << len << " at " << x;
+      ASSERT_NEAR(p.g, mix((g >> 8) & 0xFF, fg), 1) << len << " at " << x;
+      ASSERT_NEAR(p.b, mix(g & 0xFF, fb), 1) << len << " at " << x;
+    }
 }
 
 }  // namespace
