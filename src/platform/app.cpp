@@ -229,6 +229,7 @@ bool App::step() {
     tree_.draw(canvas);
     uint64_t drawn = SDL_GetPerformanceCounter();
     times.draw_ms = double(drawn - mark) * tick_ms;
+    times.batches = double(renderer_->batches());
     renderer_->end_frame();
     mark = SDL_GetPerformanceCounter();
     times.present_ms = double(mark - drawn) * tick_ms;

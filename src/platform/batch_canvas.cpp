@@ -155,6 +155,21 @@ void BatchCanvas::end_shape() {
   if (b.index_count == 0 && b.vertex_count == 0) batches_.pop_back();
 }
 
+const Texture* BatchCanvas::drawn_from(const Texture* texture, Vec2* uvs, size_t count) const {
+  const Texture* page = texture ? texture->page() : nullptr;
+  if (!page || page->width() <= 0 || page->height() <= 0) return texture;
+  // Past the texture's edge the page holds its neighbours, not the texture's
+  // clamped edge: such draws keep the texture itself.
+  constexpr float SLACK = 1e-4f;
+  for (size_t i = 0; i < count; ++i)
+    if (!(uvs[i].x >= -SLACK && uvs[i].x <= 1 + SLACK && uvs[i].y >= -SLACK && uvs[i].y <= 1 + SLACK)) return texture;
+  const PixelRect r = texture->page_rect();
+  const Vec2 scale{float(r.w) / float(page->width()), float(r.h) / float(page->height())};
+  const Vec2 offset{float(r.x) / float(page->width()), float(r.y) / float(page->height())};
+  for (size_t i = 0; i < count; ++i) uvs[i] = offset + Vec2{uvs[i].x * scale.x, uvs[i].y * scale.y};
+  return page;
+}
+
 // --- fills --------------------------------------------------------------------
 
 bool BatchCanvas::triangulate(std::span<const Vec2> p, bool ccw) {
@@ -534,8 +549,9 @@ void BatchCanvas::rect_outline(Rect2 r, Color color, float width) {
 
 void BatchCanvas::quad_target(const Texture* texture, const Vec2 p[4], const Vec2 uv[4], const Color c[4]) {
   if (outside_view(std::span<const Vec2>(p, 4), 0.0f)) return;
-  begin_shape(texture);
-  for (int i = 0; i < 4; ++i) push_vertex(p[i], c[i], uv[i]);
+  Vec2 at[4] = {uv[0], uv[1], uv[2], uv[3]};
+  begin_shape(drawn_from(texture, at, 4));
+  for (int i = 0; i < 4; ++i) push_vertex(p[i], c[i], at[i]);
   push_triangle(0, 1, 2);
   push_triangle(0, 2, 3);
   end_shape();
@@ -610,8 +626,11 @@ void BatchCanvas::mesh(const Texture* texture, std::span<const Vertex> verts, st
     if (i >= verts.size()) return;  // a broken mesh draws nothing rather than reading past its end
   const Transform2D& t = transform();
   const Color m = modulate();
-  begin_shape(texture);
-  for (const Vertex& v : verts) push_vertex(t.xform(v.position), v.color * m, v.uv);
+  // Texture coordinates move into the atlas page as one set, or not at all.
+  uv_scratch_.resize(verts.size());
+  for (size_t i = 0; i < verts.size(); ++i) uv_scratch_[i] = verts[i].uv;
+  begin_shape(texture ? drawn_from(texture, uv_scratch_.data(), uv_scratch_.size()) : nullptr);
+  for (size_t i = 0; i < verts.size(); ++i) push_vertex(t.xform(verts[i].position), verts[i].color * m, uv_scratch_[i]);
   if (idx.empty()) {
     for (uint32_t i = 0; i + 2 < verts.size(); i += 3) push_triangle(i, i + 1, i + 2);
   } else {

@@ -5,7 +5,11 @@
 // that fades to alpha 0 (outward for fills, both sides for strokes).
 //
 // Consecutive primitives with the same texture and clip share one Batch; a
-// renderer submits one draw call per batch. Buffers keep their capacity
+// renderer submits one draw call per batch. A texture placed in an atlas page
+// is drawn from its page whenever the draw stays inside the texture, so
+// sprites from one page share a batch. (Flat shapes keep batches of their
+// own: drawing them from a white texel of the page would save draw calls,
+// but on CPU rasterisers a textured fill costs more than the call.) Buffers keep their capacity
 // across frames, so a steady frame allocates nothing. Indices in a batch are
 // relative to its first vertex. Main thread only; the geometry lives until
 // the next begin_frame().
@@ -82,6 +86,10 @@ class BatchCanvas final : public Canvas {
   // Opens (or continues) the batch for `texture` under the current clip and
   // returns the batch-relative index the next vertex will get.
   uint32_t begin_shape(const Texture* texture);
+  // The texture to draw `texture` from for texture coordinates `uvs`: its
+  // atlas page (the coordinates moved into the page) when it has one and
+  // they stay inside it, else the texture itself.
+  const Texture* drawn_from(const Texture* texture, Vec2* uvs, size_t count) const;
   // The buffers only grow; counts mark the frame's end so clearing keeps
   // their memory and writes need no per-element capacity bookkeeping.
   Vertex* reserve_vertices(size_t n) {
@@ -134,6 +142,7 @@ class BatchCanvas final : public Canvas {
   std::vector<Vec2> input_points_;
   std::vector<Color> input_colors_;
   std::vector<Vec2> points_;
+  std::vector<Vec2> uv_scratch_;
   std::vector<Color> colors_;
   std::vector<Vec2> normals_;
   std::vector<Section> sections_;

@@ -23,7 +23,7 @@ TimeSummary summarize(std::vector<double> samples) {
 }
 
 void FrameStats::reserve(size_t frames) {
-  for (auto* v : {&update_, &draw_, &present_, &frame_}) v->reserve(frames);
+  for (auto* v : {&update_, &draw_, &present_, &frame_, &batches_}) v->reserve(frames);
 }
 
 void FrameStats::add(const FrameTimes& t) {
@@ -31,6 +31,7 @@ void FrameStats::add(const FrameTimes& t) {
   draw_.push_back(t.draw_ms);
   present_.push_back(t.present_ms);
   frame_.push_back(t.frame_ms);
+  batches_.push_back(t.batches);
 }
 
 std::string FrameStats::json_line(const std::string& renderer) const {
@@ -52,6 +53,7 @@ std::string FrameStats::json_line(const std::string& renderer) const {
   j["draw_ms"] = part(draw());
   j["present_ms"] = part(present());
   j["frame_ms"] = part(frame());
+  j["batches"] = part(batches());
   return j.dump();
 }
 

@@ -18,6 +18,7 @@ struct FrameTimes {
   double draw_ms = 0;
   double present_ms = 0;
   double frame_ms = 0;
+  double batches = 0;  // draw calls the frame was submitted in
 };
 
 struct TimeSummary {
@@ -45,12 +46,13 @@ class FrameStats {
   TimeSummary draw() const { return summarize(draw_); }
   TimeSummary present() const { return summarize(present_); }
   TimeSummary frame() const { return summarize(frame_); }
+  TimeSummary batches() const { return summarize(batches_); }
   // One JSON line: {"frame_stats": true, "renderer": .., "frames": .., "first_frame_ms": ..,
-  // "update_ms": {"p50", "p95", "max"}, "draw_ms", "present_ms", "frame_ms"}.
+  // "update_ms": {"p50", "p95", "max"}, "draw_ms", "present_ms", "frame_ms", "batches"}.
   std::string json_line(const std::string& renderer) const;
 
  private:
-  std::vector<double> update_, draw_, present_, frame_;
+  std::vector<double> update_, draw_, present_, frame_, batches_;
   double first_frame_ms_ = 0;
 };
 

@@ -21,7 +21,9 @@ const Texture* Picture::get(std::span<const float> key, int width, int height,
   raster.clear_transparent();
   raster.draw(canvas.vertices(), canvas.indices(), canvas.batches());
   if (texture_) texture_->set_image(raster.to_image());
-  else texture_ = Texture::from_image(raster.to_image(), TextureDesc{.keep_image = false});
+  else
+    texture_ = Texture::from_image(raster.to_image(), TextureDesc{.keep_image = false, .opaque = desc_.opaque,
+                                                                  .unfiltered = desc_.texel_for_texel});
   key_.assign(key.begin(), key.end());
   width_ = width;
   height_ = height;

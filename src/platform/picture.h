@@ -18,8 +18,17 @@
 
 namespace umbra {
 
+struct PictureDesc {
+  // The painting covers every pixel with opaque colour (a background).
+  bool opaque = false;
+  // The picture is only ever drawn on whole pixels at its own size.
+  bool texel_for_texel = false;
+};
+
 class Picture {
  public:
+  explicit Picture(PictureDesc desc = {}) : desc_(desc) {}
+
   // The texture for `key` at width x height pixels, painted by `paint` (in
   // pixels, origin at the top-left, on a transparent ground) when the key
   // or the size differs from the last call. Null for an empty size.
@@ -28,6 +37,7 @@ class Picture {
   int paints() const { return paints_; }
 
  private:
+  PictureDesc desc_;
   std::vector<float> key_;
   int width_ = 0;
   int height_ = 0;

@@ -31,6 +31,8 @@ class Renderer {
   virtual bool draws() const = 0;
   // The backend's name as SDL gives it ("software", "opengl"), "none" when nothing draws.
   virtual std::string name() const = 0;
+  // How many draw calls (batches) the current or last frame takes.
+  virtual size_t batches() const { return 0; }
 };
 
 // A renderer that draws nothing and owns no GPU resources.

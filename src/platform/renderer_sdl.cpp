@@ -79,6 +79,7 @@ class SdlRenderer final : public Renderer {
     if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";
     return info.name;
   }
+  size_t batches() const override { return canvas_.batches().size(); }
 
  private:
   struct GpuTexture {
@@ -106,8 +107,8 @@ class SdlRenderer final : public Renderer {
       }
       e.width = img->width();
       e.height = img->height();
-      SDL_SetTextureBlendMode(e.gpu, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(e.gpu, SDL_ScaleModeLinear);
+      SDL_SetTextureBlendMode(e.gpu, t->opaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(e.gpu, t->unfiltered() ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     SDL_UpdateTexture(e.gpu, nullptr, img->data(), img->pitch());
     e.version = t->version();

@@ -55,6 +55,7 @@ class SoftRenderer final : public Renderer {
   void set_vsync(bool on) override { vsync_ = on; }
   bool draws() const override { return true; }
   std::string name() const override { return "software"; }
+  size_t batches() const override { return canvas_.batches().size(); }
 
  private:
   void copy_to(SDL_Surface* surface) {

@@ -20,6 +20,13 @@ void Texture::set_image(Image image) {
   width_ = image_.width();
   height_ = image_.height();
   ++version_;
+  page_.reset();
+  page_rect_ = {};
+}
+
+void Texture::place_in_page(TextureRef page, PixelRect rect) {
+  page_ = std::move(page);
+  page_rect_ = page_ ? rect : PixelRect{};
 }
 
 void Texture::uploaded() const {

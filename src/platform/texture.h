@@ -17,12 +17,18 @@
 namespace umbra {
 
 class Texture;
+class TextureAtlas;
 using TextureRef = std::shared_ptr<Texture>;
 
 struct TextureDesc {
   // Keep the CPU image after the first upload (texel reads, a second
   // renderer, re-upload after the window is rebuilt).
   bool keep_image = true;
+  // Every texel is opaque: a GPU may draw it without blending.
+  bool opaque = false;
+  // Always drawn texel for texel (pictures on whole pixels): a GPU may
+  // sample it without filtering, which is much cheaper on CPU rasterisers.
+  bool unfiltered = false;
 };
 
 class Texture : public std::enable_shared_from_this<Texture> {
@@ -37,10 +43,13 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // Changes whenever the pixels change.
   uint64_t version() const { return version_; }
   bool keeps_image() const { return desc_.keep_image; }
+  bool opaque() const { return desc_.opaque; }
+  bool unfiltered() const { return desc_.unfiltered; }
 
   // The CPU pixels; null once dropped after upload.
   const Image* image() const { return has_image_ ? &image_ : nullptr; }
-  // Replaces the pixels (and size); the next draw uploads again.
+  // Replaces the pixels (and size); the next draw uploads again. A texture
+  // placed in an atlas page leaves it (the page keeps the old pixels).
   void set_image(Image image);
   // Edits the CPU pixels in place; call mark_changed() afterwards.
   Image* edit_image() { return has_image_ ? &image_ : nullptr; }
@@ -49,6 +58,16 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // For renderers: called once the pixels are on the GPU (drops the CPU
   // copy when it is not kept; renderers hold textures as const).
   void uploaded() const;
+
+  // Atlas placement (see texture_atlas.h): the same pixels also sit at
+  // `rect` of `page`, so the batcher may draw this texture from the page and
+  // sprites that share a page share a draw call. Null page: not placed.
+  void place_in_page(TextureRef page, PixelRect rect);
+  const Texture* page() const { return page_.get(); }
+  PixelRect page_rect() const { return page_rect_; }
+  // For a page: the atlas it belongs to, while that lives.
+  void set_atlas(std::weak_ptr<TextureAtlas> atlas) { atlas_ = std::move(atlas); }
+  std::shared_ptr<TextureAtlas> atlas() const { return atlas_.lock(); }
 
   explicit Texture(Image image, TextureDesc desc);
 
@@ -60,6 +79,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   uint64_t id_ = 0;
   uint64_t version_ = 1;
   TextureDesc desc_;
+  TextureRef page_;
+  PixelRect page_rect_;
+  std::weak_ptr<TextureAtlas> atlas_;
 };
 
 }  // namespace umbra

@@ -130,6 +130,39 @@ TEST(Art, PreparedSpritesPreferPngThenSvgAndAreCached) {
   EXPECT_EQ(body->height(), 30);
 }
 
+TEST(Art, SpritesAndTheirSilhouettesShareAtlasPagesUnlessHeadless) {
+  auto fill = [](FakeFiles& f) {
+    f.files["assets/game_sprites/enemies/guilt.svg"].image = opaque(40, 30);
+    f.files["assets/game_sprites/enemies/rumination.svg"].image = opaque(24, 24);
+  };
+  auto rig = make_art(fill, false);
+  const Texture* guilt = rig.art->tex("enemies/guilt");
+  const Texture* rumination = rig.art->tex("enemies/rumination");
+  ASSERT_NE(guilt, nullptr);
+  ASSERT_NE(rumination, nullptr);
+  ASSERT_NE(guilt->page(), nullptr);
+  EXPECT_EQ(guilt->page(), rumination->page());
+  EXPECT_EQ(rig.art->atlas().pages().size(), 1u);
+  const Texture* white = rig.art->white_silhouette(guilt);
+  ASSERT_NE(white, nullptr);
+  EXPECT_EQ(white->page(), guilt->page());
+  // The sprite keeps its own pixels for measuring.
+  EXPECT_EQ(guilt->width(), 40);
+  EXPECT_NE(guilt->image(), nullptr);
+
+  // Nothing is drawn headless, so nothing is copied.
+  auto f = std::make_unique<FakeFiles>();
+  fill(*f);
+  ArtDesc desc;
+  desc.developer = false;
+  desc.headless = true;
+  desc.files = std::move(f);
+  Art headless(std::move(desc));
+  ASSERT_NE(headless.tex("enemies/guilt"), nullptr);
+  EXPECT_EQ(headless.tex("enemies/guilt")->page(), nullptr);
+  EXPECT_TRUE(headless.atlas().pages().empty());
+}
+
 TEST(Art, ReleaseBuildIgnoresTheSourceFolder) {
   auto rig = make_art(
       [](FakeFiles& f) {

@@ -155,6 +155,9 @@ TEST(GeneratedArt, MemoryColourEffectShiftsTheHueAndKeepsTheShading) {
     ASSERT_NE(shifted, nullptr);
     ASSERT_NE(shifted, gem);
     EXPECT_EQ(m->apply(gem), shifted) << "made once, then kept";
+    // Beside the art in its atlas page, so memories of every kind share a draw call.
+    ASSERT_NE(gem->page(), nullptr);
+    EXPECT_EQ(shifted->page(), gem->page());
     const Image& before = *gem->image();
     const Image& after = *shifted->image();
     ASSERT_EQ(after.width(), before.width());

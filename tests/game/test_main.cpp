@@ -786,8 +786,12 @@ TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
   class Counting : public Canvas {
    public:
     int lines = 0, rects = 0, outlines = 0, rings = 0, other = 0;
+    std::vector<Rect2> rect_areas;
     void line(Vec2, Vec2, Color, float) override { ++lines; }
-    void rect(Rect2, Color) override { ++rects; }
+    void rect(Rect2 r, Color) override {
+      ++rects;
+      rect_areas.push_back(r);
+    }
     void rect_outline(Rect2, Color, float) override { ++outlines; }
     void arc(Vec2, float, float, float, Color, float, int) override { ++rings; }
     void circle(Vec2, float, Color, int) override { ++other; }
@@ -809,7 +813,20 @@ TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
   f.m->spawner.pending.push_back({Vec2{700, 500}, 0.0f, "false_memory", false});
   Counting c;
   f.m->draw(c);
-  EXPECT_EQ(c.rects, 2);     // surround and floor
+  EXPECT_EQ(c.rects, 5);     // the surround's four sides, then the floor
+  // The sides frame the floor without lying under it, and leave no gap.
+  float framed = 0;
+  for (size_t i = 0; i + 1 < c.rect_areas.size(); ++i) {
+    const Rect2& side = c.rect_areas[i];
+    EXPECT_FALSE(side.intersects(Main::ARENA)) << i;
+    framed += side.size.x * side.size.y;
+  }
+  const Rect2 floor = c.rect_areas.back();
+  EXPECT_EQ(floor, Main::ARENA);
+  // Top and bottom span the whole surround.
+  const Rect2 top = c.rect_areas[0], bottom = c.rect_areas[1];
+  const float out_area = top.size.x * (bottom.end().y - top.position.y);
+  EXPECT_FLOAT_EQ(framed + floor.size.x * floor.size.y, out_area);
   EXPECT_EQ(c.outlines, 1);  // border
   EXPECT_EQ(c.lines, 19 + 13 + 2 * 2);  // grid, then two crosses
   // The elite marker's circle, and without art the creature's two hitbox

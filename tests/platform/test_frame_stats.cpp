@@ -25,9 +25,9 @@ TEST(FrameStats, SummariesUseNearestRank) {
 TEST(FrameStats, OneJsonLineWithEveryPart) {
   FrameStats stats;
   stats.reserve(3);
-  stats.add({.update_ms = 0.1, .draw_ms = 0.4, .present_ms = 3.0, .frame_ms = 3.6});
-  stats.add({.update_ms = 0.2, .draw_ms = 0.5, .present_ms = 9.0, .frame_ms = 9.8});
-  stats.add({.update_ms = 0.3, .draw_ms = 0.6, .present_ms = 5.0, .frame_ms = 6.0});
+  stats.add({.update_ms = 0.1, .draw_ms = 0.4, .present_ms = 3.0, .frame_ms = 3.6, .batches = 4});
+  stats.add({.update_ms = 0.2, .draw_ms = 0.5, .present_ms = 9.0, .frame_ms = 9.8, .batches = 12});
+  stats.add({.update_ms = 0.3, .draw_ms = 0.6, .present_ms = 5.0, .frame_ms = 6.0, .batches = 7});
   stats.set_first_frame_ms(120.25);
   const std::string line = stats.json_line("software");
   EXPECT_EQ(line.find('\n'), std::string::npos);
@@ -37,7 +37,9 @@ TEST(FrameStats, OneJsonLineWithEveryPart) {
   EXPECT_EQ(j["present_ms"]["p50"], 5.0);
   EXPECT_EQ(j["present_ms"]["max"], 9.0);
   EXPECT_EQ(j["frame_ms"]["p95"], 9.8);
-  for (const char* part : {"update_ms", "draw_ms", "present_ms", "frame_ms"})
+  EXPECT_EQ(j["batches"]["p50"], 7.0);
+  EXPECT_EQ(j["batches"]["max"], 12.0);
+  for (const char* part : {"update_ms", "draw_ms", "present_ms", "frame_ms", "batches"})
     for (const char* q : {"p50", "p95", "max"}) EXPECT_TRUE(j[part].contains(q)) << part << " " << q;
 }
 

@@ -31,6 +31,24 @@ TEST(Picture, PaintsOnlyWhenTheKeyOrSizeChanges) {
   EXPECT_EQ(picture.get(b, 0, 40, paint), nullptr);
 }
 
+TEST(Picture, TellsTheRendererWhatItMaySkip) {
+  const float key[] = {0};
+  Picture plain;
+  const Texture* soft = plain.get(key, 40, 40, two_faint_discs);
+  ASSERT_NE(soft, nullptr);
+  EXPECT_FALSE(soft->opaque());
+  EXPECT_FALSE(soft->unfiltered());
+  // A background: blending and filtering would only cost.
+  Picture background(PictureDesc{.opaque = true, .texel_for_texel = true});
+  const Texture* ground = background.get(key, 40, 40, [](Canvas& c) { c.rect(Rect2{{0, 0}, {40, 40}}, Color{0.1f, 0.2f, 0.3f}); });
+  ASSERT_NE(ground, nullptr);
+  EXPECT_TRUE(ground->opaque());
+  EXPECT_TRUE(ground->unfiltered());
+  const float other[] = {1};
+  EXPECT_TRUE(background.get(other, 30, 20, [](Canvas& c) { c.rect(Rect2{{0, 0}, {30, 20}}, Color::white()); })->opaque())
+      << "kept through a repaint";
+}
+
 // Stacked translucent layers composite exactly, and the picture drawn over
 // a ground gives what drawing the layers there directly would.
 TEST(Picture, LayersCompositeExactlyOverAnyGround) {

@@ -142,9 +142,14 @@ const Texture* Art::tex(std::string_view id) {
   if (auto it = textures_.find(id); it != textures_.end()) return it->second.get();
   std::string key(id);
   TextureRef t = load_texture(key);
+  pack(t.get());
   const Texture* raw = t.get();
   textures_.emplace(std::move(key), std::move(t));
   return raw;
+}
+
+void Art::pack(Texture* texture) {
+  if (texture && !headless_) atlas_->add(*texture);
 }
 
 TextureRef Art::load_texture(const std::string& id) {
@@ -293,6 +298,7 @@ const Texture* Art::white_silhouette(const Texture* texture) {
   if (!texture) return nullptr;
   if (auto it = silhouettes_.find(texture->id()); it != silhouettes_.end()) return it->second.get();
   TextureRef white = texture->image() ? Texture::from_image(texture->image()->silhouette(Color::white())) : nullptr;
+  pack(white.get());
   return silhouettes_.emplace(texture->id(), std::move(white)).first->second.get();
 }
 

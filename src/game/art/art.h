@@ -9,7 +9,9 @@
 //
 // Every lookup and measurement is cached for the life of the service (the
 // process), also for ids without an image, so per-frame drawing never touches
-// files or texels. Returned textures and profiles live as long as the Art.
+// files or texels. Unless headless, every sprite (and white silhouette) is
+// also copied into the Art's texture atlas, so a crowd of different sprites
+// is drawn in a handful of draw calls. Returned textures and profiles live as long as the Art.
 // File access goes through ArtFiles so tests can count and fake it. Main
 // thread only.
 #pragma once
@@ -27,6 +29,7 @@
 #include "platform/image.h"
 #include "platform/math.h"
 #include "platform/texture.h"
+#include "platform/texture_atlas.h"
 
 namespace umbra {
 
@@ -113,6 +116,8 @@ class Art {
   const Texture* white_silhouette(const Texture* texture);
 
   bool headless() const { return headless_; }
+  // The pages the sprites were packed into (for tests and benchmarks).
+  const TextureAtlas& atlas() const { return *atlas_; }
   bool live() const { return live_; }
   const SpriteSizes& sprite_sizes() const { return sizes_; }
 
@@ -130,6 +135,8 @@ class Art {
   TextureRef load_texture(const std::string& id);
   TextureRef live_texture(const std::string& id);
   TextureRef prepared_texture(const std::string& id);
+  // Puts a texture that will be drawn into the atlas (not in headless runs).
+  void pack(Texture* texture);
 
   std::unique_ptr<ArtFiles> files_;
   bool headless_ = false;
@@ -139,6 +146,7 @@ class Art {
   std::unordered_map<std::string, TextureRef, StringHash, std::equal_to<>> textures_;
   std::vector<BandEntry> bands_;
   std::unordered_map<uint64_t, TextureRef> silhouettes_;  // by texture id, never reused
+  std::shared_ptr<TextureAtlas> atlas_ = std::make_shared<TextureAtlas>();
   // By id, then by sample count; list nodes keep returned profiles in place.
   std::unordered_map<std::string, std::list<std::pair<int, std::vector<float>>>, StringHash,
                      std::equal_to<>>

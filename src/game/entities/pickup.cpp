@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/art/art.h"
+#include "platform/texture_atlas.h"
 #include "game/creature/player.h"
 #include "game/data/data.h"
 #include "game/world/world_host.h"
@@ -80,6 +81,8 @@ const Texture* HueShiftMaterial::apply(const Texture* art) const {
   for (const auto& [id, tex] : shifted_)
     if (id == art->id()) return tex.get();
   TextureRef tex = Texture::from_image(art->image()->hue_shifted(target_hue, saturation, brightness));
+  // Beside its source in the art's atlas, so memories of every kind share a draw call.
+  if (auto atlas = TextureAtlas::of(*art)) atlas->add(*tex);
   shifted_.emplace_back(art->id(), tex);
   return tex.get();
 }

@@ -84,7 +84,7 @@ class Vignette final : public Node {
   Vec2 built_for_{-1, -1};
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;
-  Picture picture_;
+  Picture picture_{PictureDesc{.texel_for_texel = true}};
 };
 
 }  // namespace
@@ -101,7 +101,7 @@ std::span<const OrbPlace> orb_layout(bool mobile_or_web, bool saved_run) {
 }
 
 MainMenu::MainMenu(GameContext& context)
-    : Node("MainMenu"), context_(context), halo_picture_(std::make_unique<Picture>()) {
+    : Node("MainMenu"), context_(context), background_(std::make_unique<Picture>(PictureDesc{.opaque = true, .texel_for_texel = true})) {
   if (context_.has_seed) rng_.set_seed(context_.seed);
   else rng_.randomize();
   if (Music* music = context_.music)
@@ -443,35 +443,39 @@ void MainMenu::on_pointer_changed(bool pointer) {
 
 // --- background ------------------------------------------------------------------------
 
-// The stacked discs around Oggle, painted once into a picture at the
-// screen's pixel scale and drawn as one quad wherever Oggle floats.
-void MainMenu::draw_halo(Canvas& canvas, Vec2 centre) {
-  const float scale = canvas.transform().uniform_scale();
-  const int half = int(std::ceil(HALO_RADII[0] * scale)) + 2;
-  const float key[] = {scale};
-  const Texture* picture = halo_picture_->get(key, 2 * half, 2 * half, [&](Canvas& c) {
-    c.push_transform(Transform2D::make(Vec2{float(half), float(half)}, 0.0f, Vec2{scale, scale}));
-    for (float r : HALO_RADII) c.circle({}, r, HALO);
+// The floor and the stacked discs around Oggle, painted once into one
+// opaque picture of the screen's pixel size (again only when the size, the
+// scale or Oggle's place changes) and drawn texel for texel: on a CPU
+// rasteriser each full-screen translucent layer costs as much as the frame.
+void MainMenu::draw_background(Canvas& canvas) {
+  const Transform2D world = canvas.transform();
+  const float scale = world.uniform_scale();
+  const Vec2 size = visible_size();
+  const int w = int(std::lround(size.x * scale)), h = int(std::lround(size.y * scale));
+  const Vec2 centre = oggle ? oggle->position : Vec2{};
+  const Texture* floor = context_.art && !context_.art->headless() ? context_.art->tex("arena/floor_tile") : nullptr;
+  // The view (centred on the camera) from its top-left pixel, on whole pixels.
+  const Vec2 view_corner = world.xform(-size * 0.5f);
+  const Vec2 at{std::round(view_corner.x), std::round(view_corner.y)};
+  const float key[] = {size.x, size.y, scale, centre.x, centre.y, at.x, at.y, floor ? 1.0f : 0.0f};
+  const Texture* picture = background_->get(key, w, h, [&](Canvas& c) {
+    c.push_transform(Transform2D::translation(-at) * world);
+    Rect2 area{-size * 0.5f - Vec2{64, 64}, size + Vec2{128, 128}};
+    if (floor) c.texture_rect(floor, area, TextureDraw{.tint = FLOOR_TINT, .tile = true});
+    else c.rect(area, FLOOR_FILL);
+    for (float r : HALO_RADII) c.circle(centre, r, HALO);
     c.pop_transform();
   });
   if (!picture) return;
-  // On whole pixels, so each texel lands on one pixel (a soft glow does not
-  // mind half a pixel).
-  const Vec2 at = canvas.transform().xform(centre);
-  const Vec2 corner{std::round(at.x) - float(half), std::round(at.y) - float(half)};
   canvas.push_absolute_transform(Transform2D{});
-  canvas.texture_rect(picture, Rect2{corner, Vec2{float(2 * half), float(2 * half)}});
+  canvas.texture_rect(picture, Rect2{at, Vec2{float(w), float(h)}});
   canvas.pop_transform();
 }
 
 void MainMenu::draw(Canvas& canvas) {
   if (context_.headless) return;
   Vec2 size = visible_size();
-  Rect2 area{-size * 0.5f - Vec2{64, 64}, size + Vec2{128, 128}};
-  const Texture* floor = context_.art && !context_.art->headless() ? context_.art->tex("arena/floor_tile") : nullptr;
-  if (floor) canvas.texture_rect(floor, area, TextureDraw{.tint = FLOOR_TINT, .tile = true});
-  else canvas.rect(area, FLOOR_FILL);
-  draw_halo(canvas, oggle ? oggle->position : Vec2{});
+  draw_background(canvas);
   // The hint's text is faint: a mote behind it would show through, on top of
   // the words. Its lines are right-aligned in the label's rectangle.
   Rect2 keep_clear;

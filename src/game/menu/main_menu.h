@@ -149,7 +149,7 @@ class MainMenu : public Node, public PlayerHost {
 
  private:
   void build_orbs();
-  void draw_halo(Canvas& canvas, Vec2 centre);
+  void draw_background(Canvas& canvas);
   void pose_oggle();
   void open_sub_screen(std::unique_ptr<Control> screen, std::string_view from);
   void on_sub_screen_closed();
@@ -169,7 +169,7 @@ class MainMenu : public Node, public PlayerHost {
   std::vector<float> orb_angles_;  // radians, beside `orbs`
   Vec2 laid_out_for_{-1, -1};
   ConnectionId pointer_conn_ = 0;
-  std::unique_ptr<Picture> halo_picture_;
+  std::unique_ptr<Picture> background_;
 };
 
 }  // namespace umbra

@@ -24,7 +24,7 @@ MemoryOrb::MemoryOrb(const MemoryOrbDesc& desc)
       radius(desc.radius),
       tau(desc.tau),
       art_(desc.art),
-      soft_layers_(std::make_unique<Picture>()) {
+      soft_layers_(std::make_unique<Picture>(PictureDesc{.texel_for_texel = true})) {
   focus_mode = FocusMode::All;
   if (Settings* st = desc.settings) {
     reduce_flashing_ = st->v(settings::REDUCE_FLASHING);

@@ -705,7 +705,13 @@ void Main::unhandled_input(const InputEvent& event) {
 
 void Main::draw(Canvas& canvas) {
   if (headless()) return;
-  canvas.rect(ARENA.grow(FLOOR_SURROUND_REACH), FLOOR_SURROUND);
+  // The surround as a frame round the arena, not under it: on a CPU
+  // rasteriser every full-screen layer costs a good share of the frame.
+  const Rect2 out = ARENA.grow(FLOOR_SURROUND_REACH);
+  canvas.rect(Rect2{out.position, {out.size.x, ARENA.position.y - out.position.y}}, FLOOR_SURROUND);
+  canvas.rect(Rect2{{out.position.x, ARENA.end().y}, {out.size.x, out.end().y - ARENA.end().y}}, FLOOR_SURROUND);
+  canvas.rect(Rect2{{out.position.x, ARENA.position.y}, {ARENA.position.x - out.position.x, ARENA.size.y}}, FLOOR_SURROUND);
+  canvas.rect(Rect2{{ARENA.end().x, ARENA.position.y}, {out.end().x - ARENA.end().x, ARENA.size.y}}, FLOOR_SURROUND);
   const Texture* tile = context_.art ? context_.art->tex("arena/floor_tile") : nullptr;
   if (tile) {
     TextureDraw how;
