@@ -11,7 +11,7 @@
 #include "game/creature/player.h"
 #include "game/entities/pickup.h"
 #include "game/entities/projectile.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/sim/sim_driver.h"
 #include "game/thoughts/enemy.h"
 #include "platform/node.h"
@@ -73,14 +73,14 @@ struct BusyArena {
   GameContext ctx;
   Rng general{11};
   Rng place{12};
-  Main* main = nullptr;
+  GameScreen* main = nullptr;
 
   BusyArena() {
     ctx.headless = true;
     ctx.has_seed = true;
     ctx.seed = 5;
     ctx.rng = &general;
-    main = tree.root()->add_child(std::make_unique<Main>(ctx, MainOptions{.autostart = false}));
+    main = tree.root()->add_child(std::make_unique<GameScreen>(ctx, GameScreenOptions{.autostart = false}));
     main->use_joystick = false;
     Player& p = *main->player;
     p.sim_immortal = true;
@@ -88,7 +88,7 @@ struct BusyArena {
     for (auto id : {"gaze_bolt", "ichor_spit", "tunnel_vision", "recurring_dream", "train_of_thought", "dream_needle"})
       p.add_weapon(id);
     p.active = true;
-    for (int i = 0; i < Main::MAX_ENEMIES; ++i) {
+    for (int i = 0; i < GameScreen::MAX_ENEMIES; ++i) {
       Enemy* e = main->spawn_enemy("stray_thought", random_spot());
       e->hp = e->max_hp = 1e9f;
     }

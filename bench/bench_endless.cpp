@@ -13,7 +13,7 @@
 #include "game/data/data.h"
 #include "game/entities/projectile.h"
 #include "game/game_context.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/thoughts/enemy.h"
 #include "platform/batch_canvas.h"
 #include "platform/node.h"
@@ -33,7 +33,7 @@ struct EndlessCrowd {
   Rng general{3};
   Rng place{5};
   GameContext ctx;
-  Main* m = nullptr;
+  GameScreen* m = nullptr;
   int thoughts, shots, memories;
 
   EndlessCrowd(int thoughts_, int shots_, int memories_, bool with_display)
@@ -46,25 +46,25 @@ struct EndlessCrowd {
       art = umbra::testing::no_art();
       ctx.art = art.get();
     }
-    m = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
-    m->endless = true;
+    m = tree.root()->add<GameScreen>(ctx, GameScreenOptions{.autostart = false});
+    m->run().set_endless(true);
     // The wave whose cap is the crowd asked for, so the spawner keeps it there.
     int wave = 1;
     while (data::crowd_cap(wave) < thoughts && wave < 200) ++wave;
-    m->wave = std::max(wave, 12) - 1;
-    m->start_wave();
-    m->bosses.kind.clear();  // a plain wave: the crowd, not a boss fight
-    m->bosses.arrival_timer = -1.0f;
+    m->run().set_wave(std::max(wave, 12) - 1);
+    m->run().start_wave();
+    m->run().bosses().kind.clear();  // a plain wave: the crowd, not a boss fight
+    m->run().bosses().arrival_timer = -1.0f;
     m->player->debug_invincible = true;
-    m->give_weapon("gaze_bolt");
-    m->give_weapon("barbed_lash");
-    m->give_weapon("tunnel_vision");
+    m->run().give_weapon("gaze_bolt");
+    m->run().give_weapon("barbed_lash");
+    m->run().give_weapon("tunnel_vision");
     top_up();
     for (int i = 0; i < 30; ++i) frame();
   }
   Vec2 anywhere() { return {place.randf_range(30, 1770), place.randf_range(30, 1170)}; }
   void top_up() {
-    while (m->thought_count() < thoughts) m->spawn_enemy(m->spawner.pick_kind(), anywhere());
+    while (m->thought_count() < thoughts) m->spawn_enemy(m->run().spawner().pick_kind(), anywhere());
     while (int(m->projectiles_layer->child_count()) < shots) {
       ShotDesc s;
       s.from = anywhere();
@@ -77,7 +77,7 @@ struct EndlessCrowd {
     while (int(m->pickups_layer->child_count()) < memories) m->drop_memories(anywhere(), 1);
   }
   void frame() {
-    m->wave_time_left = 30.0f;  // a wave that never runs out
+    m->run().set_time_left(30.0f);  // a wave that never runs out
     tree.process(DT);
   }
 };

@@ -5,7 +5,7 @@
 // frame of the whole drawn game screen behind it.
 #include <benchmark/benchmark.h>
 
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/ui/hud.h"
@@ -35,7 +35,7 @@ struct Run {
   Profile profile{ProfileDesc{}};
   GameContext ctx;
   BatchCanvas canvas;
-  Main* m = nullptr;
+  GameScreen* m = nullptr;
   Run() {
     use_real_font();
     tree.set_view_size({1280, 720});
@@ -44,7 +44,7 @@ struct Run {
     ctx.rng = &general;
     ctx.has_seed = true;
     ctx.seed = 5;
-    m = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
+    m = tree.root()->add<GameScreen>(ctx, GameScreenOptions{.autostart = false});
     m->use_joystick = false;
     m->player->debug_invincible = true;
   }
@@ -54,9 +54,9 @@ int layouts(const Hud& h) { return h.hud_layout_passes(); }
 
 void BM_HudSteadyFrame(benchmark::State& state) {
   Run r;
-  r.m->wave = 4;
-  r.m->start_wave();
-  r.m->wave_time_left = 30.0f;
+  r.m->run().set_wave(4);
+  r.m->run().start_wave();
+  r.m->run().set_time_left(30.0f);
   for (int i = 0; i < 3; ++i) r.tree.process(1.0f / 60.0f);
   r.tree.draw(r.canvas, {1280, 720});
   Hud& h = *r.m->hud_ui;
@@ -64,7 +64,7 @@ void BM_HudSteadyFrame(benchmark::State& state) {
   size_t allocs = 0;
   for (auto _ : state) {
     size_t a = umbra::bench::allocation_count();
-    h._update_hud();
+    h.update_hud();
     ui_flush_layout(h.hud_layer->root());
     r.tree.draw(r.canvas, {1280, 720});
     allocs += umbra::bench::allocation_count() - a;
@@ -76,12 +76,12 @@ BENCHMARK(BM_HudSteadyFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_HudRefreshWithChangingPurse(benchmark::State& state) {
   Run r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   r.tree.process(1.0f / 60.0f);
   Hud& h = *r.m->hud_ui;
   for (auto _ : state) {
-    ++r.m->shards;
-    h._update_hud();
+    r.m->run().set_purse(r.m->run().purse() + 1);
+    h.update_hud();
     ui_flush_layout(h.hud_layer->root());
   }
 }
@@ -89,14 +89,14 @@ BENCHMARK(BM_HudRefreshWithChangingPurse)->Unit(benchmark::kMicrosecond);
 
 void BM_ShopBuildFromScratch(benchmark::State& state) {
   Run r;
-  r.m->wave = 4;
-  r.m->start_wave();
-  r.m->shards = 200;
-  r.m->end_wave();
+  r.m->run().set_wave(4);
+  r.m->run().start_wave();
+  r.m->run().set_purse(200);
+  r.m->run().end_wave();
   r.tree.process(1.0f / 60.0f);
   Hud& h = *r.m->hud_ui;
   for (auto _ : state) {
-    h._show_shop();
+    h.show_shop();
     ui_flush_layout(h.hud_layer->root());
     r.tree.draw(r.canvas, {1280, 720});
     state.PauseTiming();

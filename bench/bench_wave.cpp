@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game_context.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/thoughts/enemy.h"
 #include "platform/node.h"
 #include "platform/rng.h"
@@ -17,26 +17,26 @@ struct CrowdedWave {
   SceneTree tree;
   Rng general{3};
   GameContext ctx;
-  Main* m = nullptr;
+  GameScreen* m = nullptr;
 
   explicit CrowdedWave(int wave) {
     ctx.rng = &general;
     ctx.headless = true;
     ctx.has_seed = true;
     ctx.seed = 11;
-    m = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
-    m->wave = wave - 1;
-    m->start_wave();
+    m = tree.root()->add<GameScreen>(ctx, GameScreenOptions{.autostart = false});
+    m->run().set_wave(wave - 1);
+    m->run().start_wave();
     m->player->debug_invincible = true;  // contact is still tested every frame
     Rng place{5};
-    while (m->thought_count() < Main::MAX_ENEMIES) {
+    while (m->thought_count() < GameScreen::MAX_ENEMIES) {
       Vec2 p{place.randf_range(30, 1770), place.randf_range(30, 1170)};
-      m->spawn_enemy(m->spawner.pick_kind(), p);
+      m->spawn_enemy(m->run().spawner().pick_kind(), p);
     }
   }
   void keep_going() {
     // A wave that never runs out, so spawn events keep testing the cap.
-    m->wave_time_left = 30.0f;
+    m->run().set_time_left(30.0f);
   }
 };
 

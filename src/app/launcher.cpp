@@ -10,7 +10,7 @@
 #include "app/scenes.h"
 #include "game/game.h"
 #include "game/menu/main_menu.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/ui/codex_screen.h"
 #include "game/ui/options_screen.h"
 #include "game/sim/sim_driver.h"
@@ -154,7 +154,7 @@ int run_launcher(int argc, char** argv) {
     app.window().set_size(Vec2{float(d.window.width), float(d.window.height)});
     app.window().center_on_screen();
   }
-  game.make_game = [](GameContext& ctx) -> std::unique_ptr<Node> { return std::make_unique<Main>(ctx); };
+  game.make_game = [](GameContext& ctx) -> std::unique_ptr<Node> { return std::make_unique<GameScreen>(ctx); };
   game.make_title = [](GameContext& ctx) -> std::unique_ptr<Node> {
     auto menu = std::make_unique<MainMenu>(ctx);
     menu->make_codex = make_codex_screen;
@@ -175,7 +175,7 @@ int run_launcher(int argc, char** argv) {
   if (!run_scripted(app, o)) return 2;
   // Headless runs end with a line that two runs of one seed can be compared by.
   if (o.headless && o.scene.empty())
-    if (auto* run = dynamic_cast<Main*>(app.screen())) std::printf("%s\n", run_summary(*run).c_str());
+    if (auto* run = dynamic_cast<GameScreen*>(app.screen())) std::printf("%s\n", run_summary(run->run()).c_str());
 
   if (o.frame_stats) std::printf("%s\n", app.frame_stats().json_line(app.renderer().name()).c_str());
   int result = 0;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/screen_world.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/ui/hud.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_container.h"
@@ -98,11 +98,11 @@ TEST(ShopFits, AFocusedCardShowsWholeWithThePurse) {
       SCOPED_TRACE(std::string(win.name) + " at " + std::to_string(scale) + "%");
       ScreenWorld w(win.view, scale);
       w.open({"shop"});
-      Main* m = first_below<Main>(w.tree.root());
+      GameScreen* m = first_below<GameScreen>(w.tree.root());
       ASSERT_NE(m, nullptr);
       ASSERT_NE(m->hud_ui, nullptr);
       Rect2 window{{0, 0}, win.view};
-      std::vector<Button*> buttons = m->hud_ui->_card_buttons;
+      std::vector<Button*> buttons = m->hud_ui->card_buttons;
       ASSERT_EQ(buttons.size(), 4u);
       for (size_t i = 0; i < buttons.size(); ++i) {
         SCOPED_TRACE("card " + std::to_string(i));
@@ -137,10 +137,10 @@ TEST(ShopFits, NoScrollBarWhereTheShopFits) {
     SCOPED_TRACE(std::string(c.win.name) + " at " + std::to_string(c.scale) + "%");
     ScreenWorld w(c.win.view, c.scale);
     w.open({"shop"});
-    Main* m = first_below<Main>(w.tree.root());
+    GameScreen* m = first_below<GameScreen>(w.tree.root());
     ASSERT_NE(m, nullptr);
-    ASSERT_FALSE(m->hud_ui->_card_buttons.empty());
-    auto* area = first_above<ScrollContainer>(m->hud_ui->_card_buttons.front());
+    ASSERT_FALSE(m->hud_ui->card_buttons.empty());
+    auto* area = first_above<ScrollContainer>(m->hud_ui->card_buttons.front());
     ASSERT_NE(area, nullptr);
     EXPECT_FALSE(area->bar_visible());
     EXPECT_FLOAT_EQ(area->max_scroll(), 0.0f);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "game/game_context.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "platform/node.h"
@@ -29,7 +29,7 @@ struct DevRun {
   Settings settings;
   Profile profile;
   GameContext ctx;
-  Main* m = nullptr;
+  GameScreen* m = nullptr;
 
   explicit DevRun(DevRunOptions o = {})
       : settings(SettingsDesc{.flags = {.is_developer = o.developer}, .carry_over = false}),
@@ -46,7 +46,7 @@ struct DevRun {
     profile.pending_run = Json{{"weapon", "gaze_bolt"}, {"level", 1}};
   }
   ~DevRun() { unsetenv("UMBRAKIN_RESOURCES"); }
-  void start() { m = tree.root()->add<Main>(ctx); }
+  void start() { m = tree.root()->add<GameScreen>(ctx); }
   void run(float seconds, float step = 1.0f / 60.0f) {
     for (int i = 0; i < int(seconds / step + 0.5f); ++i) tree.process(step);
   }

@@ -9,7 +9,7 @@
 #include "game/creature/player.h"
 #include "game/entities/pickup.h"
 #include "game/entities/projectile.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/thoughts/enemy.h"
 #include "platform/node.h"
 #include "platform/rng.h"
@@ -20,7 +20,7 @@ struct Screen {
   SceneTree tree;
   GameContext ctx;
   Rng general{3};
-  Main* main = nullptr;
+  GameScreen* main = nullptr;
   std::vector<std::pair<std::string, float>> sounds;
   std::vector<double> sound_times;
   double clock = 0.0;  // seconds run through run() and frame()
@@ -31,7 +31,7 @@ struct Screen {
     ctx.seed = seed;
     ctx.rng = &general;
     ctx.profile = profile;
-    main = tree.root()->add_child(std::make_unique<Main>(ctx, MainOptions{.autostart = autostart}));
+    main = tree.root()->add_child(std::make_unique<GameScreen>(ctx, GameScreenOptions{.autostart = autostart}));
     // The tests steer and aim the creature themselves.
     main->use_joystick = false;
     main->sfx_played.connect([this](std::string_view id, float pitch) { 

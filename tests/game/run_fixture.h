@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "game/game_context.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/thoughts/enemy.h"
 #include "platform/node.h"
 #include "platform/rng.h"
@@ -16,14 +16,14 @@ struct RunFixture {
   SceneTree tree;
   Rng general{99};
   GameContext ctx;
-  Main* m = nullptr;
+  GameScreen* m = nullptr;
 
   explicit RunFixture(unsigned long long seed = 7, bool headless = true, bool autostart = false) {
     ctx.rng = &general;
     ctx.headless = headless;
     ctx.has_seed = true;
     ctx.seed = seed;
-    m = tree.root()->add<Main>(ctx, MainOptions{.autostart = autostart});
+    m = tree.root()->add<GameScreen>(ctx, GameScreenOptions{.autostart = autostart});
   }
   // Frames of `step` seconds until `seconds` have passed.
   void run(float seconds, float step = 0.01f) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/ui/hud.h"
@@ -28,7 +28,7 @@ struct ScreenRun {
   Settings settings;
   Profile profile{ProfileDesc{}};
   GameContext ctx;
-  Main* m = nullptr;
+  GameScreen* m = nullptr;
   std::vector<std::string> sounds;
 
   explicit ScreenRun(bool autostart = false, bool mobile = false, bool start = true)
@@ -45,7 +45,7 @@ struct ScreenRun {
   }
 
   void begin(bool autostart) {
-    m = tree.root()->add<Main>(ctx, MainOptions{.autostart = autostart});
+    m = tree.root()->add<GameScreen>(ctx, GameScreenOptions{.autostart = autostart});
     m->player->debug_invincible = true;
     m->use_joystick = false;
   }
@@ -57,10 +57,10 @@ struct ScreenRun {
   }
   // Plays to the shop after wave `survived` with `purse` memories at the draw.
   void shop_after(int survived, int purse) {
-    m->wave = survived - 1;
-    m->start_wave();
-    m->shards = purse;
-    m->end_wave();
+    m->run().set_wave(survived - 1);
+    m->run().start_wave();
+    m->run().set_purse(purse);
+    m->run().end_wave();
     frame();
   }
   // A pad button press as the device watch sees it (the player picks up a pad).

@@ -73,7 +73,7 @@ TEST(Recall, CallsEveryMemoryHomeAndUnmasksEveryDisguise) {
   // Every memory reaches the purse from across the arena.
   s.run(3.0f);
   EXPECT_TRUE(s.pickups().empty());
-  EXPECT_EQ(s.main->shards, 10);
+  EXPECT_EQ(s.main->run().purse(), 10);
 }
 
 TEST(Recall, WaitsForItsCooldownAndNeedsAnActiveCreature) {
@@ -153,8 +153,8 @@ TEST(Abilities, TheRecallAndForgetPressesReachTheCreatureOnlyDuringAWave) {
   ctx.profile = &profile;
   ctx.rng = &general;
   ctx.headless = true;
-  auto* m = tree.root()->add<Main>(ctx);
-  ASSERT_EQ(m->state, Main::State::WAVE);
+  auto* m = tree.root()->add<GameScreen>(ctx);
+  ASSERT_EQ(m->run().state(), RunState::WAVE);
   auto press = [&](std::string_view action) {
     const auto& events = settings.actions().events(action);
     InputEvent e;
@@ -171,7 +171,7 @@ TEST(Abilities, TheRecallAndForgetPressesReachTheCreatureOnlyDuringAWave) {
   EXPECT_TRUE(press("forget"));
   EXPECT_FLOAT_EQ(m->player->forget_cd, 10.0f);
 
-  m->end_wave();
+  m->run().end_wave();
   m->player->recall_cd = 0.0f;
   m->player->active = true;  // only the state keeps the press out now
   press("recall");
@@ -213,7 +213,7 @@ TEST(ShieldOrbs, TwoOrbsSitOppositeAtTheirDistanceAndHitForAFullOrbEach) {
   s.frame(0.01f);
   EXPECT_NEAR(lost(a), 9.0f, 1e-4f) << "6 x damage_mult";
   EXPECT_NEAR(lost(b), 9.0f, 1e-4f);
-  EXPECT_NEAR(s.main->wave_dealt.get("defense_mechanism"), 18.0, 1e-4);
+  EXPECT_NEAR(s.main->run().wave_stats().dealt.get("defense_mechanism"), 18.0, 1e-4);
 }
 
 TEST(ShieldOrbs, AFractionalStrengthMakesWeakerOrbs) {

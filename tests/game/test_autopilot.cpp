@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "game/creature/player.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/sim/autopilot.h"
 #include "game/sim/observe.h"
 #include "game/sim/sim_driver.h"
@@ -30,11 +30,11 @@ class StandStill final : public SimPlayer {
 struct Arena : RunFixture {
   Arena() : RunFixture(21) {
     m->use_joystick = false;
-    m->start_wave();
-    m->spawner.timer = 1e9f;
-    m->wave_time_left = 1e6f;  // the case lasts as long as it needs
+    m->run().start_wave();
+    m->run().spawner().timer = 1e9f;
+    m->run().set_time_left(1e6f);  // the case lasts as long as it needs
   }
-  double hurt_by(std::string_view source) const { return m->wave_hurt_by.get(source); }
+  double hurt_by(std::string_view source) const { return m->run().wave_stats().hurt_by.get(source); }
 };
 
 // A Hindsight that aims at once and can't be shot down.
@@ -62,7 +62,7 @@ TEST(AutopilotDodges, StepsOffASnipersLockedLine) {
     Autopilot pilot;
     play_wave_frames(a.tree, *a.m, pilot, int(10.0f / FRAME), FRAME);
     EXPECT_EQ(a.hurt_by("hindsight (beam)"), 0.0);
-    EXPECT_EQ(a.m->state, Main::State::WAVE);
+    EXPECT_EQ(a.m->run().state(), RunState::WAVE);
   }
 }
 
@@ -109,7 +109,7 @@ Sight quiet_sight() {
   s.hp = s.max_hp = 30.0f;
   s.wave = 12;
   s.wave_time_left = 30.0f;
-  s.arena = Main::ARENA;
+  s.arena = GameScreen::ARENA;
   s.view = Rect2{s.pos - sim_view_size() * 0.5f, sim_view_size()};
   return s;
 }
@@ -177,7 +177,7 @@ TEST(AutopilotMoves, KeepsOffWallsAndFetchesMemoriesWhenSafe) {
   Vec2 out = pilot.fight(corner).move;
   EXPECT_GT(out.length(), 0.9f);
   Vec2 next = corner.pos + out * 100.0f;
-  EXPECT_TRUE(Main::ARENA.grow(-40).has_point(next));
+  EXPECT_TRUE(GameScreen::ARENA.grow(-40).has_point(next));
 
   Autopilot greedy;
   Sight safe = quiet_sight();
@@ -292,7 +292,7 @@ TEST(AutopilotDodges, SlipsBetweenTheShardsOfTheUnforgettablesRings) {
   static constexpr std::array<std::string_view, 1> RINGS{"shards"};
   auto shard_damage = [](SimPlayer& player, Vec2 offset) {
     Arena a;
-    a.m->wave = 19;  // late in a run: its shards hit as hard as they do there
+    a.m->run().set_wave(19);  // late in a run: its shards hit as hard as they do there
     auto* b = static_cast<Boss*>(a.m->spawn_boss("the_unforgettable"));
     b->hp = b->max_hp = 1e9f;
     b->attack_order = RINGS;

@@ -24,9 +24,9 @@ namespace {
 // middle of the arena and cannot be hurt unless a test says so.
 struct Arena : RunFixture {
   explicit Arena(int wave = 12, bool headless = true) : RunFixture(7, headless) {
-    m->wave = wave - 1;
-    m->start_wave();
-    m->spawner.timer = 1e9f;
+    m->run().set_wave(wave - 1);
+    m->run().start_wave();
+    m->run().spawner().timer = 1e9f;
     m->player->debug_invincible = true;
     m->player->weapons.clear();  // nothing shoots unless a test fires
   }
@@ -295,7 +295,7 @@ TEST(Mimic, RevealedStandsStillThenLungesThenChases) {
 
 struct Heard {
   std::vector<std::pair<std::string, float>> sounds;
-  explicit Heard(Main& m) {
+  explicit Heard(GameScreen& m) {
     m.sfx_played.connect([this](std::string_view id, float pitch) { sounds.emplace_back(std::string(id), pitch); });
   }
   int count(std::string_view id) const {
@@ -310,7 +310,7 @@ struct Heard {
   }
 };
 
-std::vector<EnemyProjectile*> thought_shots(const Main& m) {
+std::vector<EnemyProjectile*> thought_shots(const GameScreen& m) {
   std::vector<EnemyProjectile*> out;
   for (auto& c : m.projectiles_layer->children())
     if (auto* s = dynamic_cast<EnemyProjectile*>(c.get())) out.push_back(s);
@@ -397,7 +397,7 @@ TEST(Sniper, TracksThenLocksAndTheBeamHitsOnlyOnTheLine) {
       EXPECT_FLOAT_EQ(p.hp, p.max_hp());
     } else {
       EXPECT_FLOAT_EQ(p.hp, p.max_hp() - e->damage);
-      EXPECT_DOUBLE_EQ(a.m->wave_hurt_by.get("hindsight (beam)"), e->damage);
+      EXPECT_DOUBLE_EQ(a.m->run().wave_stats().hurt_by.get("hindsight (beam)"), e->damage);
     }
   }
 }
@@ -417,7 +417,7 @@ TEST(Sniper, ForgetCancelsTheAimAndAnEliteBeamSaysSo) {
   Enemy* elite = a.spawn("hindsight", p.position + Vec2{0, -400}, true);
   elite->cooldown = 0.0f;
   a.run(1.2f);
-  EXPECT_DOUBLE_EQ(a.m->wave_hurt_by.get("hindsight (beam) (elite)"), elite->damage);
+  EXPECT_DOUBLE_EQ(a.m->run().wave_stats().hurt_by.get("hindsight (beam) (elite)"), elite->damage);
 }
 
 TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
@@ -435,7 +435,7 @@ TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
   // through checked references and the blast's damage is read beforehand.
   NodeRef<Enemy> e_ref(e), weak_ref(weak);
   const float blast = e->damage;
-  a.m->bosses.kind = "the_blackout";
+  a.m->run().bosses().kind = "the_blackout";
   Enemy* boss = a.m->spawn_boss("the_blackout");
   boss->position = c + Vec2{100, 0};
   near->speed = far->speed = weak->speed = boss->speed = 0.0f;
@@ -447,7 +447,7 @@ TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
   a.run(0.7f);
   EXPECT_EQ(e->position, lit);
   EXPECT_FALSE(e->dead);
-  int kills = a.m->run_kills;
+  int kills = a.m->run().totals().kills;
   a.run(0.06f);
   EXPECT_FALSE(e_ref);  // the panic attack is gone with its blast
   EXPECT_FLOAT_EQ(p.hp, p.max_hp());
@@ -456,8 +456,8 @@ TEST(Burst, FuseThenBlastHurtsThoughtsThreefoldSparesBossesAndVanishes) {
   EXPECT_FLOAT_EQ(far->hp, far_hp);
   EXPECT_FLOAT_EQ(boss->hp, boss_hp);
   EXPECT_FALSE(weak_ref);                   // a kill by the blast counts ...
-  EXPECT_EQ(a.m->run_kills, kills + 1);     // ... the panic attack itself does not
-  EXPECT_GT(a.m->wave_dealt.get("enemy_burst"), 0.0);
+  EXPECT_EQ(a.m->run().totals().kills, kills + 1);     // ... the panic attack itself does not
+  EXPECT_GT(a.m->run().wave_stats().dealt.get("enemy_burst"), 0.0);
   int rings = 0;
   for (auto& n : a.m->fx_layer->children())
     if (auto* r = dynamic_cast<FxRing*>(n.get()); r && r->radius == 110.0f && r->position == lit) {
@@ -552,7 +552,7 @@ TEST(Leech, RunningInBurstsTakesLongerAndForgetLetsGo) {
   EXPECT_NEAR(g->knockback.length(), 700.0f, 1e-2f);
 }
 
-Pickup* lay_gem(Main& m, Vec2 at, int value) {
+Pickup* lay_gem(GameScreen& m, Vec2 at, int value) {
   auto* g = m.pickups_layer->add<Pickup>();
   g->world = &m;
   g->player = m.player;
@@ -590,7 +590,7 @@ TEST(Thief, TakesTheNearestGemThenFleesAndKeepsItsLoot) {
   EXPECT_EQ(e->phase, Phase::None);
   EXPECT_EQ(e->stolen_gems, 0);
   EXPECT_EQ(e->stolen, 3);
-  EXPECT_EQ(a.m->shards, 0);  // nothing stolen was paid in
+  EXPECT_EQ(a.m->run().purse(), 0);  // nothing stolen was paid in
 }
 
 TEST(Thief, RecalledGemsAreSafeAndWithoutGemsItDrifts) {

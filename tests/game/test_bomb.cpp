@@ -37,7 +37,7 @@ TEST(Bomb, BlastsEveryThoughtInItsAreaExactlyOnceAfterItsFuse) {
   EXPECT_FLOAT_EQ(s.main->shake, 3.0f) << "the director decays shake before the hazards update";
   ASSERT_EQ(s.sound_count("enemy_death"), 1);
   EXPECT_FLOAT_EQ(s.sounds.back().second, 0.8f);
-  EXPECT_NEAR(s.main->wave_dealt.get("outburst"), 200.0, 1e-3);
+  EXPECT_NEAR(s.main->run().wave_stats().dealt.get("outburst"), 200.0, 1e-3);
 
   // Thoughts that walk in after the blast are safe.
   Enemy* late = s.thought({500, 510});

@@ -29,8 +29,8 @@ struct BossArena {
   std::vector<std::pair<std::string, float>> heard;
 
   explicit BossArena(std::string_view kind, int level = 0) {
-    f.m->set_level(level);
-    f.m->wave = kind == "the_blackout" ? 10 : 20;
+    f.m->run().set_level(level);
+    f.m->run().set_wave(kind == "the_blackout" ? 10 : 20);
     f.m->player->active = true;
     f.m->player->debug_invincible = true;
     f.m->player->position = {900, 600};
@@ -309,7 +309,7 @@ TEST(Boss, SummonCallsStrayThoughtsAroundIt) {
   c.b->position = {5, 5};
   c.b->start_attack("summon");
   for (const auto& n : c.f.m->enemies_layer->children())
-    EXPECT_TRUE(Main::ARENA.has_point(n->position) || n->position.x == 0.0f || n->position.y == 0.0f);
+    EXPECT_TRUE(GameScreen::ARENA.has_point(n->position) || n->position.x == 0.0f || n->position.y == 0.0f);
 }
 
 TEST(Boss, DrawsLaneAuraAndItsOwnLook) {

@@ -85,11 +85,11 @@ TEST(BossOutro, TitlePopsInHoldsAndLeaves) {
 
 TEST(BossOutro, DefeatClearsTheArenaWithRingsAndShowsTheOutro) {
   RunFixture f(7, /*headless=*/false);
-  f.m->wave = 9;
-  f.m->start_wave();
+  f.m->run().set_wave(9);
+  f.m->run().start_wave();
   f.m->player->debug_invincible = true;
   f.run(2.5f);
-  auto* boss = dynamic_cast<Boss*>(f.m->bosses.boss.get());
+  auto* boss = dynamic_cast<Boss*>(f.m->run().bosses().boss.get());
   ASSERT_NE(boss, nullptr);  // the real boss, not a plain thought
   boss->start_attack("moths");
   int others = 0;
@@ -120,6 +120,6 @@ TEST(BossOutro, DefeatClearsTheArenaWithRingsAndShowsTheOutro) {
   for (const auto& c : f.m->projectiles_layer->children())
     EXPECT_EQ(dynamic_cast<EnemyProjectile*>(c.get()), nullptr) << "the moths go with the boss";
   f.run(2.7f);
-  EXPECT_EQ(f.m->state, Main::State::SHOP);
+  EXPECT_EQ(f.m->run().state(), RunState::SHOP);
   EXPECT_EQ(root->find_child("BossTitle"), nullptr);
 }

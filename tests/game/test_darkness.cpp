@@ -81,16 +81,16 @@ TEST(Darkness, TheDirectorClearsItAtEveryWavesStartAndEnd) {
   Screen s;
   Darkness& d = *s.main->darkness;
   d.start(7.0f);
-  s.main->start_wave();
+  s.main->run().start_wave();
   EXPECT_FALSE(d.active()) << "at the start";
   d.start(7.0f);
-  s.main->end_wave();
+  s.main->run().end_wave();
   EXPECT_FALSE(d.active()) << "at the end";
 }
 
 TEST(Darkness, ABossFallingLiftsIt) {
   Screen s;
-  s.main->start_wave();
+  s.main->run().start_wave();
   Enemy* boss = s.thought({600, 600}, 5.0f);
   boss->is_boss = true;
   s.main->darkness->start(7.0f);

@@ -35,22 +35,22 @@ TEST(DebugStart, StartsAtTheDebugWaveAndLevelAndIsNeverRecorded) {
   r.settings.set_dbg("memories", 250);
   r.settings.set_dbg("invincible", true);
   r.start();
-  Main& m = *r.m;
-  EXPECT_TRUE(m.debug_run);
-  EXPECT_EQ(m.wave, 12);
-  EXPECT_EQ(m.level, 3);
+  GameScreen& m = *r.m;
+  EXPECT_TRUE(m.run().debug_run());
+  EXPECT_EQ(m.run().wave(), 12);
+  EXPECT_EQ(m.run().level(), 3);
   EXPECT_FLOAT_EQ(m.player->max_hp(), 20.0f + 11.0f);
   EXPECT_FLOAT_EQ(m.player->hp, m.player->max_hp());
-  EXPECT_EQ(m.shards, 250);
+  EXPECT_EQ(m.run().purse(), 250);
   EXPECT_TRUE(m.player->debug_invincible);
-  m.wave_time_left = 0.0f;
+  m.run().set_time_left(0.0f);
   r.tree.process(0.016f);
-  ASSERT_EQ(m.state, Main::State::SHOP);
+  ASSERT_EQ(m.run().state(), RunState::SHOP);
   EXPECT_FALSE(r.profile.has_saved_run());
-  m.quit_to_menu();
+  m.run().quit_to_menu();
   EXPECT_EQ(r.profile.level_record(3), LevelRecord{});
-  ASSERT_TRUE(m.playtest);
-  EXPECT_TRUE(m.playtest->md_path().ends_with("_L3_quit-w12_debug.md"));
+  ASSERT_TRUE(m.run().playtest());
+  EXPECT_TRUE(m.run().playtest()->md_path().ends_with("_L3_quit-w12_debug.md"));
 }
 
 TEST(DebugStart, KeepsAnEarlierSavedRunAndClampsTheWave) {
@@ -59,8 +59,8 @@ TEST(DebugStart, KeepsAnEarlierSavedRunAndClampsTheWave) {
   ASSERT_TRUE(r.profile.has_saved_run());
   r.settings.set_dbg("start_wave", 99);
   r.start();
-  EXPECT_EQ(r.m->wave, 20);
-  EXPECT_EQ(r.m->level, 1);  // -1 keeps the run's level
+  EXPECT_EQ(r.m->run().wave(), 20);
+  EXPECT_EQ(r.m->run().level(), 1);  // -1 keeps the run's level
   EXPECT_TRUE(r.profile.has_saved_run());
 }
 
@@ -89,8 +89,8 @@ TEST(DebugStart, OffWithoutTheToolsOrOutsideDeveloperBuilds) {
   r.settings.set_dbg("enabled", false);
   r.settings.set_dbg("start_wave", 5);
   r.start();
-  EXPECT_FALSE(r.m->debug_run);
-  EXPECT_EQ(r.m->wave, 1);
+  EXPECT_FALSE(r.m->run().debug_run());
+  EXPECT_EQ(r.m->run().wave(), 1);
 }
 
 // --- the panel ------------------------------------------------------------------
@@ -99,7 +99,7 @@ struct PanelRig {
   RunFixture f{7, false};
   DebugPanel* panel = nullptr;
   PanelRig() {
-    f.m->start_wave();
+    f.m->run().start_wave();
     f.m->toggle_debug_panel();
     panel = f.m->hud_ui->debug_panel.get();
   }
@@ -132,7 +132,7 @@ TEST(DebugPanelToggle, PickersListKindsWeaponsItemsAndTiers) {
 
 TEST(DebugPanelActions, SpawnsAroundTheCreatureAndBossesOnlyOnce) {
   PanelRig r;
-  Main& m = *r.f.m;
+  GameScreen& m = *r.f.m;
   r.panel->elite_box->set_pressed(true);
   r.panel->spawn(10);
   ASSERT_EQ(r.f.thoughts(), 10);
@@ -153,38 +153,38 @@ TEST(DebugPanelActions, SpawnsAroundTheCreatureAndBossesOnlyOnce) {
 
 TEST(DebugPanelActions, KillAllCountsNormalKills) {
   PanelRig r;
-  Main& m = *r.f.m;
+  GameScreen& m = *r.f.m;
   r.panel->spawn(5);
   r.f.thought(0)->disguised = true;
-  int kills = m.run_kills;
+  int kills = m.run().totals().kills;
   r.panel->kill_all();
-  EXPECT_GE(m.run_kills, kills + 5);
+  EXPECT_GE(m.run().totals().kills, kills + 5);
   for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(r.f.thought(i)->dead);
   r.panel->end_wave();
-  EXPECT_FLOAT_EQ(m.wave_time_left, 0.0f);
+  EXPECT_FLOAT_EQ(m.run().time_left(), 0.0f);
 }
 
 TEST(DebugPanelActions, PurseLocksHealWeaponsItemsAndSpeed) {
   PanelRig r;
-  Main& m = *r.f.m;
-  m.shards = 30;
+  GameScreen& m = *r.f.m;
+  m.run().set_purse(30);
   r.panel->set_purse(-50);
-  EXPECT_EQ(m.shards, 0);
+  EXPECT_EQ(m.run().purse(), 0);
   r.panel->set_purse(1234);
-  EXPECT_EQ(m.shards, 1234);
+  EXPECT_EQ(m.run().purse(), 1234);
   r.f.tree.process(0.016f);
   EXPECT_FLOAT_EQ(r.panel->purse_box->value(), 1234.0f);
-  m.shards = 77;
+  m.run().set_purse(77);
   r.f.tree.process(0.016f);  // the box follows the purse without setting it
   EXPECT_FLOAT_EQ(r.panel->purse_box->value(), 77.0f);
   r.panel->purse_box->set_value(500.0f);  // typed in
-  EXPECT_EQ(m.shards, 500);
+  EXPECT_EQ(m.run().purse(), 500);
 
   int rebuilt = 0;
-  m.shop_changed.connect([&] { ++rebuilt; });
-  int locks = m.shop.locks;
+  m.run().shop_changed.connect([&] { ++rebuilt; });
+  int locks = m.run().shop().locks;
   r.panel->give_lock();
-  EXPECT_EQ(m.shop.locks, locks + 1);
+  EXPECT_EQ(m.run().shop().locks, locks + 1);
   EXPECT_EQ(rebuilt, 0);  // not in the shop
 
   m.player->hp = 3.0f;
@@ -218,15 +218,15 @@ TEST(DebugPanelActions, GameSpeedEndsWithTheRun) {
 
 TEST(DebugPanelActions, PurseAndLockChangesRebuildTheShop) {
   PanelRig r;
-  Main& m = *r.f.m;
-  m.wave_time_left = 0.0f;
+  GameScreen& m = *r.f.m;
+  m.run().set_time_left(0.0f);
   r.f.tree.process(0.016f);
-  ASSERT_EQ(m.state, Main::State::SHOP);
+  ASSERT_EQ(m.run().state(), RunState::SHOP);
   int rebuilt = 0;
-  m.shop_changed.connect([&] { ++rebuilt; });
-  r.panel->set_purse(m.shards);  // unchanged: nothing
+  m.run().shop_changed.connect([&] { ++rebuilt; });
+  r.panel->set_purse(m.run().purse());  // unchanged: nothing
   EXPECT_EQ(rebuilt, 0);
-  r.panel->set_purse(m.shards + 100);
+  r.panel->set_purse(m.run().purse() + 100);
   r.panel->give_lock();
   EXPECT_EQ(rebuilt, 2);
 }

@@ -18,14 +18,14 @@ TEST(EndScreen, ClockTextTruncatesToWholeSecondsAndNeverCapsMinutes) {
 
 TEST(EndScreen, DeathShowsTheDefeatAndHidesHudAndPauseButton) {
   ScreenRun r;
-  r.m->wave = 6;
-  r.m->start_wave();
-  r.m->run_kills = 88;
-  r.m->run_memories = 140;
-  r.m->run_time = 754.9f;
+  r.m->run().set_wave(6);
+  r.m->run().start_wave();
+  r.m->run().totals().kills = 88;
+  r.m->run().totals().memories = 140;
+  r.m->run().totals().time = 754.9f;
   r.m->player->debug_invincible = false;
   r.m->player->take_damage(1000.0f, "test");
-  ASSERT_EQ(r.m->state, Main::State::DEAD);
+  ASSERT_EQ(r.m->run().state(), RunState::DEAD);
   Hud& h = r.hud();
   ASSERT_NE(h.overlay, nullptr);
   EXPECT_FALSE(h.hud->visible);
@@ -43,17 +43,17 @@ TEST(EndScreen, DeathShowsTheDefeatAndHidesHudAndPauseButton) {
 
 TEST(EndScreen, VictoryWithUnlocks) {
   ScreenRun r;
-  r.m->set_level(3);
-  r.m->shop.unlocks = {"barbed_lash", "ichor_spit"};
+  r.m->run().set_level(3);
+  r.m->run().shop().unlocks = {"barbed_lash", "ichor_spit"};
   Hud& h = r.hud();
-  r.m->wave = 19;
-  r.m->start_wave();
-  r.m->end_wave();
-  ASSERT_EQ(r.m->state, Main::State::WON);
+  r.m->run().set_wave(19);
+  r.m->run().start_wave();
+  r.m->run().end_wave();
+  ASSERT_EQ(r.m->run().state(), RunState::WON);
   EXPECT_TRUE(has_text(h.overlay, "Every Memory Recovered"));
   EXPECT_TRUE(has_text(h.overlay, "Level 3  \xC2\xB7  Victory"));
   EXPECT_FALSE(has_text(h.overlay, "Level 4 Unlocked"));  // driven runs file nothing
-  h._show_end(true, true);
+  h.show_end(true, true);
   EXPECT_TRUE(has_text(h.overlay, "Level 4 Unlocked"));
   EXPECT_TRUE(has_text(h.overlay,
                        "New starting weapons: " + std::string(data::weapon("barbed_lash")->name) + ", " +
@@ -65,7 +65,7 @@ TEST(EndScreen, TryAgainAsksForAFreshScreen) {
   int rebuilt = 0, title = 0;
   r.ctx.show_game = [&] { ++rebuilt; };
   r.ctx.show_title = [&] { ++title; };
-  r.m->start_wave();
+  r.m->run().start_wave();
   r.m->player->debug_invincible = false;
   r.m->player->take_damage(1000.0f, "test");
   r.hud().try_again_btn->press();
@@ -80,16 +80,16 @@ namespace {
 
 TEST(EndScreen, AnEndlessRunSaysHowFarItWent) {
   ScreenRun r;
-  r.m->set_level(2);
-  r.m->endless = true;
-  r.m->wave = 22;
-  r.m->start_wave();
+  r.m->run().set_level(2);
+  r.m->run().set_endless(true);
+  r.m->run().set_wave(22);
+  r.m->run().start_wave();
   Hud& h = r.hud();
-  h._update_hud();
+  h.update_hud();
   EXPECT_EQ(h.wave_label->text(), "Wave 23   \xC2\xB7   Level 2") << "no goal past the victory";
   r.m->player->debug_invincible = false;
   r.m->player->take_damage(1e6f, "test");
-  ASSERT_EQ(r.m->state, Main::State::DEAD);
+  ASSERT_EQ(r.m->run().state(), RunState::DEAD);
   EXPECT_TRUE(has_text(h.overlay, "You Have Been Forgotten"));
   EXPECT_TRUE(has_text(h.overlay, "Level 2  \xC2\xB7  Endless  \xC2\xB7  Wave 23 reached"));
 }

@@ -103,11 +103,11 @@ TEST(EndlessRules, EveryFifthWaveABossReturnsInTurnStrongerEachTime) {
 
 TEST(EndlessRun, ANormalRunStillEndsAtItsVictory) {
   RunFixture f;
-  f.m->wave = Main::FINAL_WAVE;
-  f.m->state = Main::State::WAVE;
-  f.m->end_wave();
-  EXPECT_EQ(f.m->state, Main::State::WON);
-  EXPECT_FALSE(f.m->past_victory());
+  f.m->run().set_wave(FINAL_WAVE);
+  f.m->run().set_state(RunState::WAVE);
+  f.m->run().end_wave();
+  EXPECT_EQ(f.m->run().state(), RunState::WON);
+  EXPECT_FALSE(f.m->run().past_victory());
 }
 
 // A live run with an in-memory profile, so its records can be read back.
@@ -117,7 +117,7 @@ struct LiveEndless {
   Settings settings{SettingsDesc{.carry_over = false}};
   Profile profile;
   GameContext ctx;
-  Main* m = nullptr;
+  GameScreen* m = nullptr;
 
   explicit LiveEndless(Json pending, std::string data_dir = "") : profile(ProfileDesc{.data_dir = std::move(data_dir)}) {
     ctx.settings = &settings;
@@ -128,28 +128,28 @@ struct LiveEndless {
     ctx.seed = 7;
     settings.set_value(settings::SHOW_TIPS, SettingValue(false));
     profile.pending_run = std::move(pending);
-    m = tree.root()->add<Main>(ctx);
+    m = tree.root()->add<GameScreen>(ctx);
   }
   // Ends the current wave as the wave's timer would, after some kills.
   void finish_wave(int kills) {
     for (int k = 0; k < kills; ++k) m->on_enemy_killed(m->player->position, 0, nullptr);
-    m->run_time += 10.0f;
-    m->end_wave();
+    m->run().totals().time += 10.0f;
+    m->run().end_wave();
   }
 };
 
 TEST(EndlessRun, TheVictoryIsFiledThenTheRunPlaysOnUntilDeath) {
   TempDir dir;
   LiveEndless r(Json{{"weapon", "gaze_bolt"}, {"level", 1}, {"endless", true}}, dir.data_str());
-  ASSERT_TRUE(r.m->endless);
-  r.m->wave = Main::FINAL_WAVE - 1;
-  r.m->start_wave();
-  r.m->bosses.kind.clear();  // the wave ends by its timer in this test
+  ASSERT_TRUE(r.m->run().endless());
+  r.m->run().set_wave(FINAL_WAVE - 1);
+  r.m->run().start_wave();
+  r.m->run().bosses().kind.clear();  // the wave ends by its timer in this test
   r.finish_wave(50);
   // Filed as a normal win, which opens the next level...
-  EXPECT_EQ(r.m->state, Main::State::SHOP);
-  EXPECT_TRUE(r.m->past_victory());
-  EXPECT_TRUE(r.m->new_level_unlocked);
+  EXPECT_EQ(r.m->run().state(), RunState::SHOP);
+  EXPECT_TRUE(r.m->run().past_victory());
+  EXPECT_TRUE(r.m->run().new_level_unlocked());
   EXPECT_EQ(r.profile.level_record(1), (LevelRecord{1, 1, 20, 0}));
   ASSERT_EQ(r.profile.data["history"].size(), 1u);
   EXPECT_EQ(r.profile.data["history"][0]["result"], "won");
@@ -159,17 +159,17 @@ TEST(EndlessRun, TheVictoryIsFiledThenTheRunPlaysOnUntilDeath) {
   EXPECT_EQ(r.profile.load_run()["wave"], 20);
   EXPECT_EQ(r.profile.load_run()["endless"], true);
 
-  r.m->start_wave();
-  EXPECT_EQ(r.m->wave, 21);
-  EXPECT_EQ(r.m->state, Main::State::WAVE);
-  EXPECT_EQ(r.m->crowd_cap(), 200);
+  r.m->run().start_wave();
+  EXPECT_EQ(r.m->run().wave(), 21);
+  EXPECT_EQ(r.m->run().state(), RunState::WAVE);
+  EXPECT_EQ(r.m->run().crowd_cap(), 200);
   r.finish_wave(7);
-  r.m->start_wave();
+  r.m->run().start_wave();
   for (int k = 0; k < 5; ++k) r.m->on_enemy_killed(r.m->player->position, 0, nullptr);
   r.m->player->debug_invincible = false;
   r.m->player->hp = 0.0f;
   r.m->player->die();
-  EXPECT_EQ(r.m->state, Main::State::DEAD);
+  EXPECT_EQ(r.m->run().state(), RunState::DEAD);
 
   // The stretch past the victory is its own, marked history line.
   ASSERT_EQ(r.profile.data["history"].size(), 2u);
@@ -189,8 +189,8 @@ TEST(EndlessRun, TheVictoryIsFiledThenTheRunPlaysOnUntilDeath) {
 
 TEST(EndlessRun, DyingBeforeTheVictoryIsAnOrdinaryDeath) {
   LiveEndless r(Json{{"weapon", "gaze_bolt"}, {"level", 0}, {"endless", true}});
-  r.m->wave = Main::FINAL_WAVE - 1;
-  r.m->start_wave();
+  r.m->run().set_wave(FINAL_WAVE - 1);
+  r.m->run().start_wave();
   r.m->player->hp = 0.0f;
   r.m->player->die();
   ASSERT_EQ(r.profile.data["history"].size(), 1u);
@@ -203,36 +203,36 @@ TEST(EndlessRun, SavingAndContinuingInAShopPastTheVictory) {
   RunJson saved;
   {
     LiveEndless r(Json{{"weapon", "gaze_bolt"}, {"level", 2}, {"endless", true}}, dir.data_str());
-    r.m->wave = Main::FINAL_WAVE - 1;
-    r.m->start_wave();
-    r.m->bosses.kind.clear();
+    r.m->run().set_wave(FINAL_WAVE - 1);
+    r.m->run().start_wave();
+    r.m->run().bosses().kind.clear();
     r.finish_wave(40);
-    r.m->start_wave();
+    r.m->run().start_wave();
     r.finish_wave(30);
-    r.m->start_wave();
+    r.m->run().start_wave();
     r.finish_wave(20);
-    ASSERT_EQ(r.m->state, Main::State::SHOP);
-    ASSERT_EQ(r.m->wave, 22);
+    ASSERT_EQ(r.m->run().state(), RunState::SHOP);
+    ASSERT_EQ(r.m->run().wave(), 22);
     saved = r.profile.load_run();
-    r.m->quit_to_menu();  // a saved run exists: nothing filed
+    r.m->run().quit_to_menu();  // a saved run exists: nothing filed
     EXPECT_EQ(r.profile.data["history"].size(), 1u);
   }
   ASSERT_EQ(saved["wave"], 22);
   ASSERT_EQ(saved["endless"], true);
   {
     LiveEndless r(Json{{"continue", true}}, dir.data_str());
-    ASSERT_EQ(r.m->state, Main::State::SHOP);
-    EXPECT_EQ(r.m->wave, 22);
-    EXPECT_TRUE(r.m->endless);
-    EXPECT_TRUE(r.m->past_victory());
-    EXPECT_EQ(r.m->level, 2);
-    EXPECT_EQ(r.m->endless_base.kills, 40);
-    EXPECT_EQ(r.m->run_kills, 90);
+    ASSERT_EQ(r.m->run().state(), RunState::SHOP);
+    EXPECT_EQ(r.m->run().wave(), 22);
+    EXPECT_TRUE(r.m->run().endless());
+    EXPECT_TRUE(r.m->run().past_victory());
+    EXPECT_EQ(r.m->run().level(), 2);
+    EXPECT_EQ(r.m->run().endless_base().kills, 40);
+    EXPECT_EQ(r.m->run().totals().kills, 90);
     EXPECT_FLOAT_EQ(r.m->player->max_hp(), 20.0f + 21.0f * float(data::HP_PER_WAVE));
-    r.m->start_wave();
-    EXPECT_EQ(r.m->wave, 23);
-    EXPECT_EQ(r.m->crowd_cap(), 320);
-    r.m->restart_run();  // given up past the victory: the stretch is filed
+    r.m->run().start_wave();
+    EXPECT_EQ(r.m->run().wave(), 23);
+    EXPECT_EQ(r.m->run().crowd_cap(), 320);
+    r.m->run().restart_run();  // given up past the victory: the stretch is filed
     const Json& stretch = r.profile.data["history"][0];
     EXPECT_EQ(stretch["endless"], true);
     EXPECT_EQ(stretch["result"], "abandoned");

@@ -16,9 +16,9 @@ namespace {
 // A wave in progress with the creature in the middle, invulnerable to side effects.
 struct Arena : RunFixture {
   explicit Arena(int wave = 1, bool headless = true) : RunFixture(7, headless) {
-    m->wave = wave - 1;
-    m->start_wave();
-    m->spawner.timer = 1e9f;  // no spawning of its own
+    m->run().set_wave(wave - 1);
+    m->run().start_wave();
+    m->run().spawner().timer = 1e9f;  // no spawning of its own
   }
   Enemy* spawn(std::string_view kind, Vec2 pos, bool elite = false) { return m->spawn_enemy(kind, pos, elite); }
 };
@@ -41,7 +41,7 @@ TEST(EnemySetup, WaveGrowthShrinkAndElite) {
   };
   for (const Case& c : cases) {
     Arena a(c.wave);
-    a.m->set_level(c.level);
+    a.m->run().set_level(c.level);
     Enemy* e = a.spawn(c.kind, {100, 100}, c.elite);
     ASSERT_NE(e, nullptr);
     EXPECT_NEAR(e->hp, c.hp, 1e-3f) << c.kind << " wave " << c.wave;
@@ -85,9 +85,9 @@ TEST(EnemySetup, BehaviourStartingState) {
 
 TEST(EnemySetup, SetupDrawsFromTheGeneralSourceOnly) {
   Arena a(3);
-  Rng before = a.m->rng;
+  Rng before = a.m->run().rng();
   a.spawn("stray_thought", {100, 100});
-  EXPECT_EQ(before.next_u32(), a.m->rng.next_u32());
+  EXPECT_EQ(before.next_u32(), a.m->run().rng().next_u32());
 }
 
 TEST(EnemyHit, CreditOnlyWhatWasNeededAndKillOnce) {
@@ -97,16 +97,16 @@ TEST(EnemyHit, CreditOnlyWhatWasNeededAndKillOnce) {
   e->take_hit(50.0f, {1, 0}, "gaze_bolt");
   EXPECT_TRUE(e->dead);
   EXPECT_FALSE(e->is_in_group("enemies"));
-  EXPECT_DOUBLE_EQ(a.m->wave_dealt.get("gaze_bolt"), 10.0);
-  EXPECT_EQ(a.m->run_kills, 1);
-  EXPECT_EQ(a.m->wave_kills, 1);
-  EXPECT_EQ(a.m->wave_killed.get("stray_thought"), 1);
+  EXPECT_DOUBLE_EQ(a.m->run().wave_stats().dealt.get("gaze_bolt"), 10.0);
+  EXPECT_EQ(a.m->run().totals().kills, 1);
+  EXPECT_EQ(a.m->run().wave_stats().kills, 1);
+  EXPECT_EQ(a.m->run().wave_stats().killed.get("stray_thought"), 1);
   // Later hits in the same frame do nothing.
   e->take_hit(50.0f, {1, 0}, "tunnel_vision");
   e->take_hit(5.0f, {0, 1}, "gaze_bolt");
-  EXPECT_DOUBLE_EQ(a.m->wave_dealt.get("gaze_bolt"), 10.0);
-  EXPECT_DOUBLE_EQ(a.m->wave_dealt.get("tunnel_vision"), 0.0);
-  EXPECT_EQ(a.m->run_kills, 1);
+  EXPECT_DOUBLE_EQ(a.m->run().wave_stats().dealt.get("gaze_bolt"), 10.0);
+  EXPECT_DOUBLE_EQ(a.m->run().wave_stats().dealt.get("tunnel_vision"), 0.0);
+  EXPECT_EQ(a.m->run().totals().kills, 1);
   a.tree.process(0.01f);
   EXPECT_EQ(a.thoughts(), 0);  // removed at the frame's end
 }
@@ -119,7 +119,7 @@ TEST(EnemyHit, SurvivingHitPushesAndFlashes) {
   EXPECT_FALSE(e->dead);
   EXPECT_NEAR(e->knockback.x, 141.7f, 0.05f);
   EXPECT_FLOAT_EQ(e->flash, 1.0f);
-  EXPECT_DOUBLE_EQ(a.m->wave_dealt.get("gaze_bolt"), 1.0);
+  EXPECT_DOUBLE_EQ(a.m->run().wave_stats().dealt.get("gaze_bolt"), 1.0);
   // A zero direction pushes nothing.
   Enemy* f = a.spawn("stray_thought", {300, 300});
   f->take_hit(1.0f, {}, "rabbit_hole");
@@ -215,11 +215,11 @@ TEST(EnemyFragments, SplitIntoThreeWorthNothing) {
     EXPECT_NEAR(f->position.distance_to({500, 500}), e->radius * 0.6f, 1e-3f);
     EXPECT_NEAR(f->knockback.length(), 320.0f, 1e-2f);
   }
-  EXPECT_EQ(a.m->wave_spawned.get("fragmented_thought"), 1);  // fragments are not counted
+  EXPECT_EQ(a.m->run().wave_stats().spawned.get("fragmented_thought"), 1);  // fragments are not counted
   Enemy* frag = a.thought(1);
   frag->take_hit(1000.0f, {1, 0}, "gaze_bolt");
   EXPECT_EQ(a.thoughts(), 4);  // a fragment never splits again
-  EXPECT_EQ(a.m->run_kills, 2);
+  EXPECT_EQ(a.m->run().totals().kills, 2);
 }
 
 TEST(EnemyFragments, EliteParentGivesPlainFragmentsAndCapHolds) {
@@ -245,7 +245,7 @@ TEST(EnemyContact, StrictlyCloserThanTheRadiiSum) {
   e->position = {900 + reach - 0.01f, 600};
   a.tree.process(0.01f);
   EXPECT_FLOAT_EQ(p->hp, 17.0f);
-  EXPECT_DOUBLE_EQ(a.m->wave_hurt_by.get("stray_thought"), 3.0);
+  EXPECT_DOUBLE_EQ(a.m->run().wave_stats().hurt_by.get("stray_thought"), 3.0);
 }
 
 TEST(EnemyContact, OneHitPerInvulnerabilityAcrossThoughts) {
@@ -347,14 +347,14 @@ TEST(EnemyVanish, NoKillNoCredit) {
   Enemy* e = a.spawn("stray_thought", {300, 300});
   e->vanish();
   EXPECT_TRUE(e->dead);
-  EXPECT_EQ(a.m->run_kills, 0);
+  EXPECT_EQ(a.m->run().totals().kills, 0);
   e->take_hit(10.0f, {1, 0}, "gaze_bolt");
-  EXPECT_TRUE(a.m->wave_dealt.empty());
+  EXPECT_TRUE(a.m->run().wave_stats().dealt.empty());
   a.tree.process(0.01f);
   EXPECT_EQ(a.thoughts(), 0);
 }
 
-int floor_value(const Main& m) {
+int floor_value(const GameScreen& m) {
   int total = 0;
   for (auto& c : m.pickups_layer->children()) total += static_cast<Pickup*>(c.get())->value;
   return total;
@@ -362,8 +362,8 @@ int floor_value(const Main& m) {
 
 TEST(EnemyKill, ThiefDropsWhatItCarried) {
   Arena a(11);
-  a.m->wave_memory_rate = 1.0;
-  a.m->memory_pool = 0.0;
+  a.m->run().set_memory_rate(1.0);
+  a.m->run().set_memory_pool(0.0);
   Enemy* thief = a.spawn("absent_mind", {300, 300});
   thief->stolen = 7;
   thief->take_hit(1e4f, {1, 0}, "gaze_bolt");
@@ -377,7 +377,7 @@ TEST(EnemyKill, ThiefDropsWhatItCarried) {
 TEST(EnemyKill, EliteAndBossCountsAndShake) {
   Arena a(5);
   a.spawn("stray_thought", {300, 300}, true)->take_hit(1e6f, {1, 0}, "gaze_bolt");
-  EXPECT_EQ(a.m->run_elites, 1);
+  EXPECT_EQ(a.m->run().totals().elites, 1);
   EXPECT_FLOAT_EQ(a.m->shake, 5.0f);
 }
 

@@ -14,9 +14,9 @@ namespace {
 
 struct Field : RunFixture {
   Field() : RunFixture(7, true) {
-    m->wave = 4;
-    m->start_wave();
-    m->spawner.timer = 1e9f;
+    m->run().set_wave(4);
+    m->run().start_wave();
+    m->run().spawner().timer = 1e9f;
     m->player->weapons.clear();
   }
   Player& creature() { return *m->player; }
@@ -37,7 +37,7 @@ TEST(EnemyShot, HitsOnceAndIsSpentEvenOnAnInvulnerableCreature) {
   ASSERT_NE(s, nullptr);
   f.run(0.25f);
   EXPECT_FLOAT_EQ(p.hp, p.max_hp() - 4.0f);
-  EXPECT_DOUBLE_EQ(f.m->wave_hurt_by.get("nagging_doubt (glob)"), 4.0);
+  EXPECT_DOUBLE_EQ(f.m->run().wave_stats().hurt_by.get("nagging_doubt (glob)"), 4.0);
   EXPECT_EQ(f.shots(), 0u);
 
   // A second shot during the invulnerability vanishes without hurting.
@@ -110,9 +110,9 @@ TEST(EnemyShot, MothHomesForItsTimeThenFliesStraight) {
 
 TEST(EnemyShot, ABossDefeatTakesEveryThoughtShotWithIt) {
   Field f;
-  f.m->wave = 9;
+  f.m->run().set_wave(9);
   f.creature().active = false;
-  f.m->bosses.kind = "the_blackout";
+  f.m->run().bosses().kind = "the_blackout";
   Enemy* boss = f.m->spawn_boss("the_blackout");
   ASSERT_NE(boss, nullptr);
   f.fire(glob_from({300, 300}, {10, 0}));

@@ -278,7 +278,7 @@ TEST(GeneratedArt, HudShopAndCollectionShowTheIcons) {
   testing::ScreenRun r(false, false, /*start=*/false);
   r.ctx.art = art.get();
   r.begin(false);
-  r.m->start_wave();
+  r.m->run().start_wave();
   r.frame();
   Hud& h = r.hud();
   ASSERT_NE(h.recall_btn, nullptr);
@@ -287,20 +287,20 @@ TEST(GeneratedArt, HudShopAndCollectionShowTheIcons) {
   EXPECT_NE(h.recall_btn->icon(), nullptr);
 
   r.shop_after(5, 100);
-  r.m->shop.offers = {Offer{.kind = "weapon", .id = "ichor_spit", .cost = 30},
+  r.m->run().shop().offers = {Offer{.kind = "weapon", .id = "ichor_spit", .cost = 30},
                       Offer{.kind = "item", .id = "thick_eyelid:3", .cost = 42},
                       Offer{.kind = "item", .id = "second_iris:1", .cost = 12},
                       Offer{.kind = "weapon", .id = "outburst", .cost = 20}};
-  h._show_shop();
+  h.show_shop();
   r.frame();
   const char* icons[4] = {"icons/weapon_ichor_spit", "icons/item_thick_eyelid", "icons/item_second_iris",
                           "icons/weapon_outburst"};
-  ASSERT_EQ(h._card_buttons.size(), 4u);
+  ASSERT_EQ(h.card_buttons.size(), 4u);
   for (size_t k = 0; k < 4; ++k) {
     const Texture* want = art->tex(icons[k]);
     ASSERT_NE(want, nullptr) << icons[k];
     // The card's picture: an image rect somewhere in the card holding the icon.
-    const Node* card = h._card_buttons[k];
+    const Node* card = h.card_buttons[k];
     while (card->parent() && card->parent()->name() != "Cards") card = card->parent();
     bool shown = false;
     std::vector<const Node*> stack{card};

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/temp_dir.h"
@@ -105,7 +105,7 @@ Json saved_run(int shards = 60) {
 // What the game is left with after the start and the first run.
 struct Played {
   Game& game;
-  Main& main;
+  GameScreen& main;
   const fs::path& data;
 };
 
@@ -235,26 +235,26 @@ std::vector<Case> build_cases() {
       {"run_save.json", "Run: ", "non-finite numbers", text(strange_run.dump()), "the saved run is damaged (3 bad entries)",
        false, true,
        [](const Played& p) {
-         EXPECT_EQ(p.main.wave, 19);
-         EXPECT_EQ(p.main.shards, 0);
-         EXPECT_TRUE(std::isfinite(p.main.run_time));
+         EXPECT_EQ(p.main.run().wave(), 19);
+         EXPECT_EQ(p.main.run().purse(), 0);
+         EXPECT_TRUE(std::isfinite(p.main.run().totals().time));
        }},
       {"run_save.json", "Run: ", "maximum counts", text(full_run.dump()), "the saved run is damaged (7 bad entries)", false,
        true,
        [](const Played& p) {
-         Main& m = p.main;
-         EXPECT_LE(m.shards, INT_TOP / 2);
-         EXPECT_LE(m.run_kills, INT_TOP / 2);
-         m.shards = INT_TOP;
+         GameScreen& m = p.main;
+         EXPECT_LE(m.run().purse(), INT_TOP / 2);
+         EXPECT_LE(m.run().totals().kills, INT_TOP / 2);
+         m.run().set_purse(INT_TOP);
          m.collect_shards(1000);
          m.on_enemy_killed({10, 10}, 1, nullptr);
-         EXPECT_EQ(m.shards, INT_TOP);
-         EXPECT_GT(m.run_kills, 0);
+         EXPECT_EQ(m.run().purse(), INT_TOP);
+         EXPECT_GT(m.run().totals().kills, 0);
        }},
       {"run_save.json", "Run: ", "symlink", linked(saved_run(500).dump()), nullptr, false, true,
        [still_linked](const Played& p) {
-         EXPECT_EQ(p.main.shards, 500);
-         p.main.reroll();  // a shop change saves the run again
+         EXPECT_EQ(p.main.run().purse(), 500);
+         p.main.run().reroll();  // a shop change saves the run again
          still_linked(p.data / "run_save.json", "\"shards\":495");
        }},
   };
@@ -302,9 +302,9 @@ TEST_P(HostileFiles, StartNoCrashOneLineNothingLostStillPlayable) {
   bool continuing = std::string(c.store) == "run_save.json";
   game.profile().pending_run = continuing ? Json{{"continue", true}} : Json{{"weapon", "gaze_bolt"}, {"level", 0}};
   game.settings().set_value(settings::SHOW_TIPS, false);
-  Main* main = nullptr;
+  GameScreen* main = nullptr;
   app.set_screen_now([&] {
-    auto m = std::make_unique<Main>(game.context());
+    auto m = std::make_unique<GameScreen>(game.context());
     main = m.get();
     return m;
   });
@@ -327,15 +327,15 @@ TEST_P(HostileFiles, StartNoCrashOneLineNothingLostStillPlayable) {
 
   // Playable: a run is on, in a wave or in the restored shop, and time passes in it.
   if (c.continues) {
-    EXPECT_EQ(main->state, Main::State::SHOP);
+    EXPECT_EQ(main->run().state(), RunState::SHOP);
   } else {
-    EXPECT_EQ(main->state, Main::State::WAVE);
-    EXPECT_EQ(main->wave, 1);
-    EXPECT_LT(main->wave_time_left, float(data::wave_time_limit(1)));
+    EXPECT_EQ(main->run().state(), RunState::WAVE);
+    EXPECT_EQ(main->run().wave(), 1);
+    EXPECT_LT(main->run().time_left(), float(data::wave_time_limit(1)));
     EXPECT_GT(main->player->hp, 0.0f);
   }
   if (continuing && !c.continues) {
-    EXPECT_NE(main->last_banner.text.find("saved run could not be read"), std::string::npos);
+    EXPECT_NE(main->run().last_banner().text.find("saved run could not be read"), std::string::npos);
   }
 
   // Every store writes once more, as the game does at the next change.

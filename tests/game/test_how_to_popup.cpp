@@ -22,9 +22,9 @@ TEST(HowToPopup, ShownAtTheStartOfARealRunOverThePausedGame) {
   EXPECT_TRUE(has_text(p, "How to Play"));
   EXPECT_TRUE(has_text(p, r.settings.prompt_all("recall") + ": pull in every memory"));
   EXPECT_TRUE(has_text(p, r.settings.move_prompt()));
-  float t = r.m->wave_time_left;
+  float t = r.m->run().time_left();
   r.run(0.5f);
-  EXPECT_FLOAT_EQ(r.m->wave_time_left, t);  // the wave waits
+  EXPECT_FLOAT_EQ(r.m->run().time_left(), t);  // the wave waits
   p->got_it->press();
   EXPECT_FALSE(r.tree.paused());
   r.frame();
@@ -37,14 +37,14 @@ TEST(HowToPopup, PauseKeyClosesItWithoutOpeningThePauseMenu) {
   r.frame();
   r.sounds.clear();
   r.press_key(KEY_P);
-  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_FALSE(r.m->run().pause_open());
   EXPECT_FALSE(r.tree.paused());
   EXPECT_TRUE(r.sounds.empty());  // closes without a sound
   r.frame();
   EXPECT_EQ(r.m->hud_ui->how_to.get(), nullptr);
   // The next press is an ordinary pause.
   r.press_key(KEY_P);
-  EXPECT_TRUE(r.m->pause_open());
+  EXPECT_TRUE(r.m->run().pause_open());
 }
 
 // Losing focus over the popup opens the pause menu; Resume goes back to the
@@ -54,28 +54,28 @@ TEST(HowToPopup, ResumingAPauseOpenedOverItKeepsTheWaveWaiting) {
   ASSERT_NE(r.m->hud_ui->how_to.get(), nullptr);
   r.frame();
   r.settings.notify_focus(false);
-  ASSERT_TRUE(r.m->pause_open());
+  ASSERT_TRUE(r.m->run().pause_open());
   r.frame();
   r.m->hud_ui->pause_menu->resume_btn->press();
   r.frame();
-  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_FALSE(r.m->run().pause_open());
   EXPECT_TRUE(r.tree.paused());
-  float t = r.m->wave_time_left;
+  float t = r.m->run().time_left();
   r.run(0.5f);
-  EXPECT_FLOAT_EQ(r.m->wave_time_left, t);
+  EXPECT_FLOAT_EQ(r.m->run().time_left(), t);
   ASSERT_NE(r.m->hud_ui->how_to.get(), nullptr);
   r.m->hud_ui->how_to->got_it->press();
   EXPECT_FALSE(r.tree.paused());
   r.run(0.5f);
-  EXPECT_LT(r.m->wave_time_left, t);
+  EXPECT_LT(r.m->run().time_left(), t);
 }
 
 // Restart from that pause still hands the next screen a running tree.
 TEST(HowToPopup, LeavingFromAPauseOverItLeavesTheTreeRunning) {
   ScreenRun r(/*autostart=*/true);
   r.frame();
-  r.m->open_pause();
-  r.m->restart_run();
+  r.m->run().open_pause();
+  r.m->run().restart_run();
   r.tree.root()->remove_child(r.m);  // the screen switch
   EXPECT_FALSE(r.tree.paused());
 }

@@ -16,31 +16,31 @@ namespace {
 TEST(Hud, HeadlessRunsBuildNoHud) {
   umbra::testing::RunFixture f(7, /*headless=*/true);
   EXPECT_EQ(f.m->hud_ui, nullptr);
-  f.m->start_wave();
+  f.m->run().start_wave();
   f.run(0.5f);  // banners, hurts and the shop all go without a HUD
   f.m->on_player_hurt(5, "test", true);
-  f.m->end_wave();
-  EXPECT_EQ(f.m->state, Main::State::SHOP);
+  f.m->run().end_wave();
+  EXPECT_EQ(f.m->run().state(), RunState::SHOP);
 }
 
 TEST(Hud, CountdownStartsAtTenTurnsRedAtFiveAndStopsAtZero) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   r.frame();
   Hud& h = r.hud();
   EXPECT_EQ(h.timer_label->text(), "10");
   EXPECT_EQ(h.timer_label->font_color(), Color::white());
-  r.m->wave_time_left = 5.4f;
+  r.m->run().set_time_left(5.4f);
   r.frame();
   EXPECT_EQ(h.timer_label->text(), "6");
   EXPECT_EQ(h.timer_label->font_color(), Color::white());
-  r.m->wave_time_left = 5.0f;
+  r.m->run().set_time_left(5.0f);
   r.frame();
   EXPECT_EQ(h.timer_label->text(), "5");
   EXPECT_EQ(h.timer_label->font_color(), Hud::COUNTDOWN_RED);
   // The wave ends at 0; the HUD never reads below it.
-  r.m->wave_time_left = -3.0f;
-  h._update_hud();
+  r.m->run().set_time_left(-3.0f);
+  h.update_hud();
   EXPECT_EQ(h.timer_label->text(), "0");
 }
 
@@ -48,9 +48,9 @@ TEST(Hud, WaveLabelShowsTheLevelOnlyAboveZero) {
   struct Case { int level; const char* text; };
   for (const Case& c : {Case{0, "Wave 3 / 20"}, Case{2, "Wave 3 / 20   \xC2\xB7   Level 2"}}) {
     ScreenRun r;
-    r.m->set_level(c.level);
-    r.m->wave = 2;
-    r.m->start_wave();
+    r.m->run().set_level(c.level);
+    r.m->run().set_wave(2);
+    r.m->run().start_wave();
     r.frame();
     EXPECT_EQ(r.hud().wave_label->text(), c.text) << "level " << c.level;
   }
@@ -58,11 +58,11 @@ TEST(Hud, WaveLabelShowsTheLevelOnlyAboveZero) {
 
 TEST(Hud, HealthPurseAndLocks) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   Hud& h = r.hud();
   r.m->player->stats.max_hp = 20.6f;
   r.m->player->hp = 14.2f;
-  r.m->shards = 57;
+  r.m->run().set_purse(57);
   r.frame();
   EXPECT_EQ(h.hp_label->text(), "15 / 21");
   EXPECT_FLOAT_EQ(h.hp_bar->max_value(), 20.6f);
@@ -72,14 +72,14 @@ TEST(Hud, HealthPurseAndLocks) {
 
   struct Case { int locks; bool shown; const char* count; };
   for (const Case& c : {Case{1, true, ""}, Case{2, true, "x2"}, Case{0, false, ""}}) {
-    r.m->shop.locks = c.locks;
+    r.m->run().shop().locks = c.locks;
     r.frame();
     EXPECT_EQ(h.lock_hud->visible, c.shown) << c.locks;
     EXPECT_EQ(h.lock_hud_count->text(), c.count) << c.locks;
   }
   EXPECT_EQ(h.lock_hud->tooltip_text, "Lock: in the shop, keeps one card for the next wave");
   // The icon (or its smaller "Lock" text) and the count share one centre line.
-  r.m->shop.locks = 2;
+  r.m->run().shop().locks = 2;
   r.frame();
   auto* icon = static_cast<Control*>(h.lock_hud->child(0));
   auto mid = [](const Control* c) { return c->screen_rect().position.y + c->size().y * 0.5f; };
@@ -90,7 +90,7 @@ TEST(Hud, HealthPurseAndLocks) {
 
 TEST(Hud, AbilityButtonsShowPromptsOrCooldownsOnDesktop) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   Hud& h = r.hud();
   r.frame();
   EXPECT_EQ(h.recall_btn->text(), r.settings.prompt("recall"));
@@ -109,7 +109,7 @@ TEST(Hud, AbilityButtonsShowPromptsOrCooldownsOnDesktop) {
 
 TEST(Hud, AbilityButtonsOnPhonesNameTheAbilityAndAreLarger) {
   ScreenRun r(/*autostart=*/false, /*mobile=*/true);
-  r.m->start_wave();
+  r.m->run().start_wave();
   Hud& h = r.hud();
   r.m->player->forget_cd = 7.25f;
   r.frame();
@@ -122,7 +122,7 @@ TEST(Hud, AbilityButtonsOnPhonesNameTheAbilityAndAreLarger) {
 
 TEST(Hud, AbilityRowSitsOppositeTheJoystick) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   Hud& h = r.hud();
   r.frame();
   // Stick on the left (default): the row at the bottom right, 176 x 92.
@@ -160,19 +160,19 @@ TEST(Hud, BannerPicturesStayOffTheShopAndEndPanels) {
   // A banner with pictures still showing when the wave ends: over the shop
   // or end panel only its text line shows; the next wave brings them back.
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   Hud& h = r.hud();
-  h._banner("New: Fragmented Thought", {1, 1, 1}, 3.5f, {"fragmented_thought"});
+  h.show_banner("New: Fragmented Thought", {1, 1, 1}, 3.5f, {"fragmented_thought"});
   r.frame();
   EXPECT_TRUE(h.banner_art->is_visible_in_tree());
   r.shop_after(1, 10);
   ASSERT_NE(h.overlay, nullptr);
   EXPECT_TRUE(h.hint_label->is_visible_in_tree());
   EXPECT_FALSE(h.banner_art->is_visible_in_tree());
-  r.m->start_wave();
+  r.m->run().start_wave();
   r.frame();
   EXPECT_TRUE(h.banner_art->is_visible_in_tree());
-  h._show_end(false, false);
+  h.show_end(false, false);
   EXPECT_FALSE(h.banner_art->is_visible_in_tree());
 }
 
@@ -190,8 +190,8 @@ TEST(Hud, TopCentreColumnMovesDownInPortrait) {
 
 TEST(Hud, BossNameAndBarShowOnlyWhileABossLives) {
   ScreenRun r;
-  r.m->wave = 9;
-  r.m->start_wave();
+  r.m->run().set_wave(9);
+  r.m->run().start_wave();
   r.frame();
   Hud& h = r.hud();
   EXPECT_FALSE(h.boss_bar->visible);
@@ -210,8 +210,8 @@ TEST(Hud, BossNameAndBarShowOnlyWhileABossLives) {
 
 TEST(Hud, BannerFadesInHoldsAndFadesOutInGameTime) {
   ScreenRun r;
-  r.m->wave = 1;
-  r.m->start_wave();  // wave 2: Fragmented Thought is new
+  r.m->run().set_wave(1);
+  r.m->run().start_wave();  // wave 2: Fragmented Thought is new
   Hud& h = r.hud();
   EXPECT_EQ(h.hint_label->text(), "New: Fragmented Thought");
   EXPECT_FLOAT_EQ(h.hint_label->opacity(), 0.0f);
@@ -233,11 +233,11 @@ TEST(Hud, BannerFadesInHoldsAndFadesOutInGameTime) {
 
 TEST(Hud, NewBannerReplacesTheTextAtOnceAndRestartsItsFade) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   Hud& h = r.hud();
-  h._banner("First", Hud::LOCK_COLOR, 1.0f);
+  h.show_banner("First", Hud::LOCK_COLOR, 1.0f);
   r.run(1.0f, 0.01f);
-  h._banner("Second", Hud::RECALL_COLOR, 1.0f);
+  h.show_banner("Second", Hud::RECALL_COLOR, 1.0f);
   EXPECT_EQ(h.hint_label->text(), "Second");
   EXPECT_EQ(h.hint_label->font_color(), Hud::RECALL_COLOR);
   EXPECT_FLOAT_EQ(h.hint_label->opacity(), 0.0f);
@@ -250,16 +250,16 @@ TEST(Hud, HurtVignettePeaksByDamageAndFades) {
   for (const Case& c : {Case{1, false, 0.43f}, Case{20, false, 0.65f}, Case{20, true, 0.325f}}) {
     ScreenRun r;
     r.settings.set_value(settings::REDUCE_FLASHING, SettingValue(c.reduce));
-    r.m->start_wave();
+    r.m->run().start_wave();
     r.m->on_player_hurt(c.dmg, "test", true);
-    r.hud()._update_hud();
+    r.hud().update_hud();
     EXPECT_NEAR(r.hud().hurt_vignette->opacity(), c.peak, 1e-4f) << c.dmg;
     r.run(0.1f, 0.01f);
     EXPECT_NEAR(r.hud().hurt_vignette->opacity(), c.peak - 0.18f, 0.01f) << c.dmg;
   }
   // A hurt without feedback (a drain) leaves it alone.
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   r.m->on_player_hurt(10, "drain", false);
   r.frame();
   EXPECT_FLOAT_EQ(r.hud().hurt_vignette->opacity(), 0.0f);
@@ -267,8 +267,8 @@ TEST(Hud, HurtVignettePeaksByDamageAndFades) {
 
 TEST(Hud, AnUnchangedHudNeverLaysOutAgain) {
   ScreenRun r;
-  r.m->start_wave();
-  r.m->wave_time_left = 7.5f;
+  r.m->run().start_wave();
+  r.m->run().set_time_left(7.5f);
   r.frame();
   r.frame();
   Hud& h = r.hud();
@@ -276,13 +276,13 @@ TEST(Hud, AnUnchangedHudNeverLaysOutAgain) {
   ui_flush_layout(root);
   int before = h.hud_layout_passes();
   for (int i = 0; i < 200; ++i) {
-    h._update_hud();
+    h.update_hud();
     ui_flush_layout(root);
   }
   EXPECT_EQ(h.hud_layout_passes(), before);
   // A real change does lay out (so the count above could have moved).
-  r.m->shards = 123456;
-  h._update_hud();
+  r.m->run().set_purse(123456);
+  h.update_hud();
   ui_flush_layout(root);
   EXPECT_GT(h.hud_layout_passes(), before);
 }
@@ -301,7 +301,7 @@ TEST(PauseButton, NeverTakesFocusClicksAndOpensThePause) {
   b->press();
   ASSERT_FALSE(r.sounds.empty());
   EXPECT_EQ(r.sounds.front(), "ui_click");
-  EXPECT_TRUE(r.m->pause_open());
+  EXPECT_TRUE(r.m->run().pause_open());
   EXPECT_TRUE(r.tree.paused());
 }
 
@@ -313,7 +313,7 @@ TEST(PauseButton, TextInTheShopGlyphInWaves) {
   EXPECT_TRUE(b->show_text());
   EXPECT_EQ(b->text(), "Menu");
   EXPECT_EQ(b->combined_minimum_size(), PauseButton::TEXT_SIZE);
-  r.m->start_wave();
+  r.m->run().start_wave();
   EXPECT_FALSE(b->show_text());
   EXPECT_TRUE(b->text().empty());
   EXPECT_EQ(b->combined_minimum_size(), PauseButton::GLYPH_SIZE);
@@ -347,7 +347,7 @@ namespace {
 
 TEST(Hud, AbilityButtonsCallTheCreatureAndShowItsCooldown) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   r.frame();
   Hud& h = r.hud();
   ASSERT_FALSE(h.recall_btn->disabled());

@@ -25,7 +25,7 @@ struct LiveRun {
   Settings settings{SettingsDesc{.carry_over = false}};
   Profile profile;
   GameContext ctx;
-  Main* m = nullptr;
+  GameScreen* m = nullptr;
 
   explicit LiveRun(Json pending = Json::object(), unsigned long long seed = 7, std::string data_dir = "")
       : profile(ProfileDesc{.data_dir = std::move(data_dir)}) {
@@ -37,7 +37,7 @@ struct LiveRun {
     ctx.seed = seed;
     profile.pending_run = std::move(pending);
   }
-  void start() { m = tree.root()->add<Main>(ctx); }
+  void start() { m = tree.root()->add<GameScreen>(ctx); }
   void run(float seconds, float step = 1.0f / 60.0f) {
     int frames = int(seconds / step + 0.5f);
     for (int i = 0; i < frames; ++i) tree.process(step);
@@ -66,31 +66,31 @@ TEST(MainSetup, CameraLimitsSmoothingAndZoom) {
   EXPECT_FLOAT_EQ(c->smoothing_speed, 8.0f);
   EXPECT_FLOAT_EQ(c->zoom.x, 1.35f);
   EXPECT_FLOAT_EQ(f.m->camera_zoom(), 1.35f);
-  EXPECT_NEAR(Main::portrait_zoom({720, 1280}), 1.0125f, 1e-4f);
+  EXPECT_NEAR(GameScreen::portrait_zoom({720, 1280}), 1.0125f, 1e-4f);
   // A tall narrow view is bound by the arena's height instead.
-  EXPECT_NEAR(Main::portrait_zoom({400, 1600}), 1600.0f / 1360.0f, 1e-4f);
+  EXPECT_NEAR(GameScreen::portrait_zoom({400, 1600}), 1600.0f / 1360.0f, 1e-4f);
 }
 
 TEST(MainDriven, StartsNothing) {
   RunFixture f;
   f.run(2.0f);
-  EXPECT_EQ(f.m->state, Main::State::NOT_STARTED);
-  EXPECT_EQ(f.m->wave, 0);
-  EXPECT_EQ(f.m->level, 0);
+  EXPECT_EQ(f.m->run().state(), RunState::NOT_STARTED);
+  EXPECT_EQ(f.m->run().wave(), 0);
+  EXPECT_EQ(f.m->run().level(), 0);
   ASSERT_EQ(f.m->player->weapons.size(), 1u);
   EXPECT_EQ(f.m->player->weapons[0].id, "gaze_bolt");
   EXPECT_EQ(f.thoughts(), 0);
-  EXPECT_FLOAT_EQ(f.m->run_time, 0.0f);
+  EXPECT_FLOAT_EQ(f.m->run().totals().time, 0.0f);
 }
 
 TEST(MainDriven, LeavesServicesAlone) {
   LiveRun r(Json{{"weapon", "tunnel_vision"}, {"level", 2}});
-  r.m = r.tree.root()->add<Main>(r.ctx, MainOptions{.autostart = false});
-  r.m->start_wave();
+  r.m = r.tree.root()->add<GameScreen>(r.ctx, GameScreenOptions{.autostart = false});
+  r.m->run().start_wave();
   EXPECT_FALSE(r.settings.in_wave);
   EXPECT_EQ(r.profile.pending_run, (Json{{"weapon", "tunnel_vision"}, {"level", 2}}));
   r.m->on_focus_lost();
-  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_FALSE(r.m->run().pause_open());
   r.m->spawn_enemy("stray_thought", {100, 100})->take_hit(100.0f, {1, 0}, "gaze_bolt");
   EXPECT_FALSE(r.profile.is_discovered("enemies", "stray_thought"));
 }
@@ -117,14 +117,14 @@ TEST(MainBegin, PendingRecordChoosesLevelAndWeapon) {
   for (const Case& c : cases) {
     LiveRun r(c.record);
     r.start();
-    EXPECT_EQ(r.m->level, c.level) << c.record.dump();
-    EXPECT_EQ(r.m->start_weapon, c.weapon) << c.record.dump();
+    EXPECT_EQ(r.m->run().level(), c.level) << c.record.dump();
+    EXPECT_EQ(r.m->run().start_weapon(), c.weapon) << c.record.dump();
     ASSERT_EQ(r.m->player->weapons.size(), 1u);
     EXPECT_EQ(r.m->player->weapons[0].id, c.weapon);
     EXPECT_TRUE(r.profile.is_discovered("weapons", c.weapon));
     EXPECT_TRUE(r.profile.pending_run.empty());  // read once and emptied
-    EXPECT_EQ(r.m->state, Main::State::WAVE);
-    EXPECT_EQ(r.m->wave, 1);
+    EXPECT_EQ(r.m->run().state(), RunState::WAVE);
+    EXPECT_EQ(r.m->run().wave(), 1);
     EXPECT_TRUE(r.settings.in_wave);
     EXPECT_FLOAT_EQ(r.m->player->regen_mult, c.level >= 4 ? 0.6f : 1.0f);
   }
@@ -136,20 +136,20 @@ TEST(MainBegin, ContinueRestoresTheSavedShopElseStartsFresh) {
   RunJson saved;
   {
     RunFixture shop_run;
-    shop_run.m->start_wave();
-    shop_run.m->wave = 4;
-    shop_run.m->shards = 12;
-    shop_run.m->set_level(2);
-    saved = run_state_to_json(shop_run.m->run_state_record());
+    shop_run.m->run().start_wave();
+    shop_run.m->run().set_wave(4);
+    shop_run.m->run().set_purse(12);
+    shop_run.m->run().set_level(2);
+    saved = run_state_to_json(shop_run.m->run().run_state_record());
   }
   {
     LiveRun r(Json{{"continue", true}}, 7, dir);
     r.profile.save_run(saved);
     r.start();
-    EXPECT_EQ(r.m->state, Main::State::SHOP);
-    EXPECT_EQ(r.m->wave, 4);
-    EXPECT_EQ(r.m->shards, 12);
-    EXPECT_EQ(r.m->level, 2);
+    EXPECT_EQ(r.m->run().state(), RunState::SHOP);
+    EXPECT_EQ(r.m->run().wave(), 4);
+    EXPECT_EQ(r.m->run().purse(), 12);
+    EXPECT_EQ(r.m->run().level(), 2);
     EXPECT_TRUE(r.profile.has_saved_run());
   }
   {
@@ -157,17 +157,17 @@ TEST(MainBegin, ContinueRestoresTheSavedShopElseStartsFresh) {
     LiveRun r(Json::object(), 7, dir);
     r.profile.save_run(saved);
     r.start();
-    EXPECT_EQ(r.m->state, Main::State::WAVE);
+    EXPECT_EQ(r.m->run().state(), RunState::WAVE);
     EXPECT_FALSE(r.profile.has_saved_run());
   }
   {
     // Continue without a save: a new level-0 run with the first weapon.
     LiveRun r(Json{{"continue", true}}, 7, dir);
     r.start();
-    EXPECT_EQ(r.m->state, Main::State::WAVE);
-    EXPECT_EQ(r.m->wave, 1);
-    EXPECT_EQ(r.m->level, 0);
-    EXPECT_EQ(r.m->start_weapon, "gaze_bolt");
+    EXPECT_EQ(r.m->run().state(), RunState::WAVE);
+    EXPECT_EQ(r.m->run().wave(), 1);
+    EXPECT_EQ(r.m->run().level(), 0);
+    EXPECT_EQ(r.m->run().start_weapon(), "gaze_bolt");
   }
 }
 
@@ -177,7 +177,7 @@ TEST(MainLeave, QuitFilesOnlyRunsThatCannotBeContinued) {
     LiveRun r(Json::object(), 7, dir);
     r.start();
     int before = r.profile.level_record(0).runs;
-    r.m->quit_to_menu();  // wave 1, no shop yet: abandoned
+    r.m->run().quit_to_menu();  // wave 1, no shop yet: abandoned
     EXPECT_EQ(r.profile.level_record(0).runs, before + 1);
   }
   {
@@ -185,11 +185,11 @@ TEST(MainLeave, QuitFilesOnlyRunsThatCannotBeContinued) {
     r.start();
     r.m->player->debug_invincible = true;
     r.run(10.2f);
-    ASSERT_EQ(r.m->state, Main::State::SHOP);
+    ASSERT_EQ(r.m->run().state(), RunState::SHOP);
     ASSERT_TRUE(r.profile.has_saved_run());
-    r.m->start_wave();
+    r.m->run().start_wave();
     int before = r.profile.level_record(0).runs;
-    r.m->quit_to_menu();  // the wave-1 shop can be continued: nothing filed
+    r.m->run().quit_to_menu();  // the wave-1 shop can be continued: nothing filed
     EXPECT_EQ(r.profile.level_record(0).runs, before);
     EXPECT_TRUE(r.profile.has_saved_run());
   }
@@ -197,185 +197,185 @@ TEST(MainLeave, QuitFilesOnlyRunsThatCannotBeContinued) {
 
 TEST(MainWave, StartSetsTimeRateBossAndHealth) {
   RunFixture f;
-  f.m->start_wave();
-  EXPECT_FLOAT_EQ(f.m->wave_time_left, 10.0f);
-  EXPECT_NEAR(f.m->wave_memory_rate, 2.9723, 1e-4);
+  f.m->run().start_wave();
+  EXPECT_FLOAT_EQ(f.m->run().time_left(), 10.0f);
+  EXPECT_NEAR(f.m->run().memory_rate(), 2.9723, 1e-4);
   EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 20.0f);
-  EXPECT_FLOAT_EQ(f.m->spawner.timer, 0.5f);
-  EXPECT_FLOAT_EQ(f.m->bosses.arrival_timer, -1.0f);
-  EXPECT_TRUE(f.m->bosses.kind.empty());
+  EXPECT_FLOAT_EQ(f.m->run().spawner().timer, 0.5f);
+  EXPECT_FLOAT_EQ(f.m->run().bosses().arrival_timer, -1.0f);
+  EXPECT_TRUE(f.m->run().bosses().kind.empty());
   EXPECT_TRUE(f.m->player->active);
   f.m->player->hp = 12.0f;
-  f.m->wave_kills = 4;
-  f.m->wave_hurt_by.add("x", 1.0);
-  f.m->start_wave();
-  EXPECT_EQ(f.m->wave, 2);
+  f.m->run().wave_stats().kills = 4;
+  f.m->run().wave_stats().hurt_by.add("x", 1.0);
+  f.m->run().start_wave();
+  EXPECT_EQ(f.m->run().wave(), 2);
   EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 21.0f);
   EXPECT_FLOAT_EQ(f.m->player->hp, 13.0f);
-  EXPECT_EQ(f.m->wave_kills, 0);
-  EXPECT_TRUE(f.m->wave_hurt_by.empty());
-  f.m->wave = 9;
-  f.m->start_wave();
-  EXPECT_FLOAT_EQ(f.m->wave_time_left, 57.0f);
-  EXPECT_EQ(f.m->bosses.kind, "the_blackout");
-  EXPECT_FLOAT_EQ(f.m->bosses.arrival_timer, 2.0f);
-  f.m->wave = 19;
-  f.m->start_wave();
-  EXPECT_FLOAT_EQ(f.m->wave_time_left, 60.0f);
-  EXPECT_EQ(f.m->bosses.kind, "the_unforgettable");
+  EXPECT_EQ(f.m->run().wave_stats().kills, 0);
+  EXPECT_TRUE(f.m->run().wave_stats().hurt_by.empty());
+  f.m->run().set_wave(9);
+  f.m->run().start_wave();
+  EXPECT_FLOAT_EQ(f.m->run().time_left(), 57.0f);
+  EXPECT_EQ(f.m->run().bosses().kind, "the_blackout");
+  EXPECT_FLOAT_EQ(f.m->run().bosses().arrival_timer, 2.0f);
+  f.m->run().set_wave(19);
+  f.m->run().start_wave();
+  EXPECT_FLOAT_EQ(f.m->run().time_left(), 60.0f);
+  EXPECT_EQ(f.m->run().bosses().kind, "the_unforgettable");
 }
 
 TEST(MainWave, StartPlaysItsSound) {
   RunFixture f;
   std::vector<std::string> heard;
   f.m->sfx_played.connect([&](std::string_view id, float) { heard.emplace_back(id); });
-  f.m->start_wave();
+  f.m->run().start_wave();
   EXPECT_EQ(heard, std::vector<std::string>{"wave_start"});
 }
 
 TEST(MainWave, BannersNameNewKindsAndBosses) {
   RunFixture f;
   std::vector<std::string> shown;
-  f.m->banner_shown.connect([&](const Banner& b) { shown.push_back(b.text); });
-  f.m->start_wave();
+  f.m->run().banner_shown.connect([&](const Banner& b) { shown.push_back(b.text); });
+  f.m->run().start_wave();
   EXPECT_TRUE(shown.empty());  // wave 1 is quiet
-  f.m->start_wave();
+  f.m->run().start_wave();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "New: Fragmented Thought");
-  EXPECT_EQ(f.m->last_banner.color, (Color{1.0f, 0.75f, 0.5f}));
-  EXPECT_FLOAT_EQ(f.m->last_banner.hold, 2.5f);
-  ASSERT_EQ(f.m->last_banner.kinds.size(), 1u);
-  EXPECT_EQ(f.m->last_banner.kinds[0], "fragmented_thought");
-  f.m->wave = 18;
-  f.m->start_wave();  // wave 19 brings nothing new
+  EXPECT_EQ(f.m->run().last_banner().color, (Color{1.0f, 0.75f, 0.5f}));
+  EXPECT_FLOAT_EQ(f.m->run().last_banner().hold, 2.5f);
+  ASSERT_EQ(f.m->run().last_banner().kinds.size(), 1u);
+  EXPECT_EQ(f.m->run().last_banner().kinds[0], "fragmented_thought");
+  f.m->run().set_wave(18);
+  f.m->run().start_wave();  // wave 19 brings nothing new
   EXPECT_EQ(shown.size(), 1u);
-  f.m->wave = 9;
-  f.m->start_wave();
+  f.m->run().set_wave(9);
+  f.m->run().start_wave();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1], "The Blackout approaches...");
-  EXPECT_FLOAT_EQ(f.m->last_banner.hold, 3.5f);
+  EXPECT_FLOAT_EQ(f.m->run().last_banner().hold, 3.5f);
 }
 
 TEST(MainWave, EndGoesToTheShopAndClearsTheArena) {
   RunFixture f;
   std::vector<int> ended;
-  f.m->wave_ended.connect([&](int w) { ended.push_back(w); });
+  f.m->run().wave_ended.connect([&](int w) { ended.push_back(w); });
   f.m->player->debug_invincible = true;
-  f.m->start_wave();
+  f.m->run().start_wave();
   f.m->player->hp = 5.0f;
   f.run(9.0f);
   EXPECT_GT(f.thoughts(), 0);
-  EXPECT_EQ(f.m->state, Main::State::WAVE);
+  EXPECT_EQ(f.m->run().state(), RunState::WAVE);
   f.run(1.02f);
-  EXPECT_EQ(f.m->state, Main::State::SHOP);
-  EXPECT_EQ(f.m->wave, 1);
+  EXPECT_EQ(f.m->run().state(), RunState::SHOP);
+  EXPECT_EQ(f.m->run().wave(), 1);
   EXPECT_EQ(ended, std::vector<int>{1});
   EXPECT_EQ(f.thoughts(), 0);
-  EXPECT_TRUE(f.m->spawner.pending.empty());
+  EXPECT_TRUE(f.m->run().spawner().pending.empty());
   EXPECT_FALSE(f.m->player->active);
   EXPECT_FLOAT_EQ(f.m->player->hp, 20.0f);
-  EXPECT_EQ(f.m->shop.reroll_cost, 2);
-  EXPECT_NEAR(f.m->run_time, 10.0f, 0.02f);
-  EXPECT_GT(f.m->wave_crowd, 0.0);
+  EXPECT_EQ(f.m->run().shop().reroll_cost, 2);
+  EXPECT_NEAR(f.m->run().totals().time, 10.0f, 0.02f);
+  EXPECT_GT(f.m->run().wave_stats().crowd, 0.0);
   // The shop's frames count nothing.
-  float t = f.m->run_time;
+  float t = f.m->run().totals().time;
   f.run(3.0f);
-  EXPECT_FLOAT_EQ(f.m->run_time, t);
-  EXPECT_EQ(f.m->wave, 1);
+  EXPECT_FLOAT_EQ(f.m->run().totals().time, t);
+  EXPECT_EQ(f.m->run().wave(), 1);
   EXPECT_EQ(ended.size(), 1u);
   // The next wave starts from the shop.
-  f.m->start_wave();
-  EXPECT_EQ(f.m->state, Main::State::WAVE);
+  f.m->run().start_wave();
+  EXPECT_EQ(f.m->run().state(), RunState::WAVE);
   EXPECT_FLOAT_EQ(f.m->player->stats.max_hp, 21.0f);
   EXPECT_FLOAT_EQ(f.m->player->hp, 21.0f);
 }
 
 TEST(MainWave, DeathEndsTheLoopButLeavesTheArena) {
   RunFixture f;
-  f.m->start_wave();
+  f.m->run().start_wave();
   // Unarmed, so no shot still in flight after the death thins the crowd.
   f.m->player->weapons.clear();
   f.run(2.0f);
   int before = f.thoughts();
   ASSERT_GT(before, 0);
   f.m->player->take_damage(100.0f, "x");
-  EXPECT_EQ(f.m->state, Main::State::DEAD);
+  EXPECT_EQ(f.m->run().state(), RunState::DEAD);
   EXPECT_FLOAT_EQ(f.m->shake, 14.0f);
-  float t = f.m->run_time;
-  float left = f.m->wave_time_left;
+  float t = f.m->run().totals().time;
+  float left = f.m->run().time_left();
   f.run(1.0f);
-  EXPECT_FLOAT_EQ(f.m->run_time, t);
-  EXPECT_FLOAT_EQ(f.m->wave_time_left, left);
+  EXPECT_FLOAT_EQ(f.m->run().totals().time, t);
+  EXPECT_FLOAT_EQ(f.m->run().time_left(), left);
   EXPECT_GE(f.thoughts(), before);
 }
 
 // Brings a boss wave to the boss's arrival.
 void reach_boss(RunFixture& f, int wave) {
-  f.m->wave = wave - 1;
-  f.m->start_wave();
+  f.m->run().set_wave(wave - 1);
+  f.m->run().start_wave();
   f.m->player->debug_invincible = true;
   f.run(1.99f);
-  ASSERT_FALSE(f.m->bosses.up());
+  ASSERT_FALSE(f.m->run().bosses().up());
   f.run(0.02f);
-  ASSERT_TRUE(f.m->bosses.up());
+  ASSERT_TRUE(f.m->run().bosses().up());
 }
 
 TEST(MainBoss, ArrivesAfterTwoSecondsSizedByTheBuild) {
   for (int lvl : {0, 5}) {
     RunFixture f;
-    f.m->set_level(lvl);
+    f.m->run().set_level(lvl);
     reach_boss(f, 10);
-    Enemy* b = f.m->bosses.boss.get();
+    Enemy* b = f.m->run().bosses().boss.get();
     EXPECT_EQ(b->kind, "the_blackout");
     EXPECT_TRUE(b->is_boss);
     EXPECT_FLOAT_EQ(b->max_hp, lvl == 5 ? 280.0f : 200.0f);  // 9.41 × 17.5 = 164.7 is below
     EXPECT_FLOAT_EQ(b->radius, 58.0f);
-    Rect2 inner = Main::ARENA.grow(-120.0f);
+    Rect2 inner = GameScreen::ARENA.grow(-120.0f);
     EXPECT_TRUE(inner.has_point(b->position) || b->position.x == inner.end().x || b->position.y == inner.end().y);
-    EXPECT_EQ(f.m->wave_spawned.get("the_blackout"), 0);
+    EXPECT_EQ(f.m->run().wave_stats().spawned.get("the_blackout"), 0);
   }
   RunFixture strong;
   for (int i = 0; i < 5; ++i) strong.m->player->add_weapon("gaze_bolt");  // 6 × 9.41 = 56.5 dps
   reach_boss(strong, 10);
-  EXPECT_NEAR(strong.m->bosses.boss->max_hp, 6.0f * 8.0f / 0.85f * 17.5f, 0.05f);
+  EXPECT_NEAR(strong.m->run().bosses().boss->max_hp, 6.0f * 8.0f / 0.85f * 17.5f, 0.05f);
 }
 
 TEST(MainBoss, TimeUpExtendsOnceAtHalfHealthThenKills) {
   RunFixture f;
   reach_boss(f, 10);
-  Enemy* b = f.m->bosses.boss.get();
+  Enemy* b = f.m->run().bosses().boss.get();
   f.m->player->debug_invincible = false;
   f.m->player->iframes = 1e9f;  // untouchable by contact, still mortal at time-up
   b->hp = b->max_hp * 0.4f;
-  f.m->wave_time_left = 0.005f;
+  f.m->run().set_time_left(0.005f);
   f.run(0.02f);
-  EXPECT_TRUE(f.m->bosses.extended);
-  EXPECT_NEAR(f.m->wave_time_left, 15.0f, 0.02f);
-  EXPECT_EQ(f.m->last_banner.text, "It's weakening: +15 seconds");
-  EXPECT_EQ(f.m->state, Main::State::WAVE);
-  f.m->wave_time_left = 0.005f;
+  EXPECT_TRUE(f.m->run().bosses().extended);
+  EXPECT_NEAR(f.m->run().time_left(), 15.0f, 0.02f);
+  EXPECT_EQ(f.m->run().last_banner().text, "It's weakening: +15 seconds");
+  EXPECT_EQ(f.m->run().state(), RunState::WAVE);
+  f.m->run().set_time_left(0.005f);
   f.run(0.02f);
-  EXPECT_EQ(f.m->state, Main::State::DEAD);
+  EXPECT_EQ(f.m->run().state(), RunState::DEAD);
   EXPECT_FLOAT_EQ(f.m->player->hp, 0.0f);
   EXPECT_FALSE(f.m->player->active);
 
   RunFixture g;
   reach_boss(g, 10);
-  g.m->bosses.boss->hp = g.m->bosses.boss->max_hp * 0.6f;
-  g.m->wave_time_left = 0.005f;
+  g.m->run().bosses().boss->hp = g.m->run().bosses().boss->max_hp * 0.6f;
+  g.m->run().set_time_left(0.005f);
   g.run(0.02f);
-  EXPECT_EQ(g.m->state, Main::State::DEAD);
-  EXPECT_FALSE(g.m->bosses.extended);
+  EXPECT_EQ(g.m->run().state(), RunState::DEAD);
+  EXPECT_FALSE(g.m->run().bosses().extended);
 }
 
 TEST(MainBoss, SimImmortalCountsTimeUpAndSurvives) {
   RunFixture f;
   reach_boss(f, 10);
   f.m->player->sim_immortal = true;
-  f.m->bosses.boss->hp = f.m->bosses.boss->max_hp;
-  f.m->wave_time_left = 0.005f;
+  f.m->run().bosses().boss->hp = f.m->run().bosses().boss->max_hp;
+  f.m->run().set_time_left(0.005f);
   f.run(0.02f);
-  EXPECT_EQ(f.m->state, Main::State::SHOP);
+  EXPECT_EQ(f.m->run().state(), RunState::SHOP);
   EXPECT_EQ(f.m->player->sim_deaths, 1);
   EXPECT_EQ(f.m->player->sim_deaths_by("the_blackout (time ran out)"), 1);
 }
@@ -386,32 +386,32 @@ TEST(MainBoss, DefeatRunsTheOutroBeforeTheWaveEnds) {
   f.run(0.5f);
   ASSERT_GT(f.thoughts(), 1);
   // The boss falls in the frame the time runs out: the outro wins.
-  f.m->wave_time_left = 0.005f;
-  f.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
-  EXPECT_TRUE(f.m->bosses.down);
-  EXPECT_EQ(f.m->run_bosses, 1);
-  EXPECT_EQ(f.m->shop.locks, 1);
-  EXPECT_FLOAT_EQ(f.m->bosses.outro_timer, 2.6f);
-  EXPECT_TRUE(f.m->spawner.pending.empty());
+  f.m->run().set_time_left(0.005f);
+  f.m->run().bosses().boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  EXPECT_TRUE(f.m->run().bosses().down);
+  EXPECT_EQ(f.m->run().totals().bosses, 1);
+  EXPECT_EQ(f.m->run().shop().locks, 1);
+  EXPECT_FLOAT_EQ(f.m->run().bosses().outro_timer, 2.6f);
+  EXPECT_TRUE(f.m->run().spawner().pending.empty());
   f.run(0.02f);
-  EXPECT_EQ(f.m->state, Main::State::WAVE);
+  EXPECT_EQ(f.m->run().state(), RunState::WAVE);
   EXPECT_EQ(f.thoughts(), 0);  // the rest vanished, uncounted
-  EXPECT_EQ(f.m->run_kills, 1);
+  EXPECT_EQ(f.m->run().totals().kills, 1);
   f.run(2.5f);
-  EXPECT_EQ(f.m->state, Main::State::WAVE);
+  EXPECT_EQ(f.m->run().state(), RunState::WAVE);
   EXPECT_EQ(f.thoughts(), 0);  // nothing spawns during the outro
   f.run(0.15f);
-  EXPECT_EQ(f.m->state, Main::State::SHOP);
-  EXPECT_EQ(f.m->wave, 10);
+  EXPECT_EQ(f.m->run().state(), RunState::SHOP);
+  EXPECT_EQ(f.m->run().wave(), 10);
 }
 
 TEST(MainBoss, FinalBossDefeatWinsTheRun) {
   RunFixture f;
   reach_boss(f, 20);
-  f.m->bosses.boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
-  EXPECT_EQ(f.m->shop.locks, 0);  // only The Blackout gives a lock
+  f.m->run().bosses().boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
+  EXPECT_EQ(f.m->run().shop().locks, 0);  // only The Blackout gives a lock
   f.run(2.7f);
-  EXPECT_EQ(f.m->state, Main::State::WON);
+  EXPECT_EQ(f.m->run().state(), RunState::WON);
   EXPECT_FALSE(f.m->player->active);
 }
 
@@ -419,7 +419,7 @@ TEST(MainBoss, SlowMotionReturnsToThePreviousScale) {
   RunFixture f(7, /*headless=*/false);
   reach_boss(f, 10);
   f.tree.time_scale = 0.5f;  // a game speed set before
-  f.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  f.m->run().bosses().boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
   EXPECT_FLOAT_EQ(f.tree.time_scale, 0.5f * 0.35f);
   f.run(0.85f);  // real seconds
   EXPECT_FLOAT_EQ(f.tree.time_scale, 0.5f);
@@ -436,52 +436,52 @@ TEST(MainBoss, LeavingDuringTheSlowMotionGivesTheSpeedBack) {
     f.ctx.show_game = [&] { ++switched; };
     f.ctx.show_title = [&] { ++switched; };
     reach_boss(f, 10);
-    f.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+    f.m->run().bosses().boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
     f.run(0.1f);
     ASSERT_FLOAT_EQ(f.tree.time_scale, 0.35f);
-    f.m->open_pause();
-    if (how == Leave::Restart) f.m->restart_run();
-    if (how == Leave::Quit) f.m->quit_to_menu();
-    if (how == Leave::TryAgain) f.m->try_again();
+    f.m->run().open_pause();
+    if (how == Leave::Restart) f.m->run().restart_run();
+    if (how == Leave::Quit) f.m->run().quit_to_menu();
+    if (how == Leave::TryAgain) f.m->run().try_again();
     EXPECT_EQ(switched, how == Leave::Closed ? 0 : 1);
     f.tree.root()->remove_child(f.m);  // the screen goes
     EXPECT_FLOAT_EQ(f.tree.time_scale, 1.0f);
     EXPECT_FALSE(f.tree.paused());
-    Main* next = f.tree.root()->add<Main>(f.ctx, MainOptions{.autostart = false});
-    next->start_wave();
-    float left = next->wave_time_left;
+    GameScreen* next = f.tree.root()->add<GameScreen>(f.ctx, GameScreenOptions{.autostart = false});
+    next->run().start_wave();
+    float left = next->run().time_left();
     f.run(1.0f);
-    EXPECT_NEAR(next->wave_time_left, left - 1.0f, 1e-3f);
+    EXPECT_NEAR(next->run().time_left(), left - 1.0f, 1e-3f);
   }
 }
 
 // The screens learn of the run only through its signals.
 TEST(MainSignals, StatesShopChangesAndBossFallsAreAnnounced) {
   RunFixture f;
-  std::vector<Main::State> states;
+  std::vector<RunState> states;
   int shop_changes = 0;
   std::vector<std::string> fallen;
-  f.m->state_changed.connect([&](Main::State s) { states.push_back(s); });
-  f.m->shop_changed.connect([&] { ++shop_changes; });
-  f.m->boss_fell.connect([&](std::string_view name) { fallen.emplace_back(name); });
-  f.m->start_wave();
-  f.m->wave_time_left = 0.0f;
+  f.m->run().state_changed.connect([&](RunState s) { states.push_back(s); });
+  f.m->run().shop_changed.connect([&] { ++shop_changes; });
+  f.m->run().boss_fell.connect([&](std::string_view name) { fallen.emplace_back(name); });
+  f.m->run().start_wave();
+  f.m->run().set_time_left(0.0f);
   f.run(0.02f);
-  ASSERT_EQ(f.m->state, Main::State::SHOP);
+  ASSERT_EQ(f.m->run().state(), RunState::SHOP);
   EXPECT_EQ(shop_changes, 1);
-  f.m->shards = 1000;
-  f.m->reroll();
+  f.m->run().set_purse(1000);
+  f.m->run().reroll();
   EXPECT_EQ(shop_changes, 2);
-  f.m->start_wave();
+  f.m->run().start_wave();
   f.m->player->take_damage(1000.0f);
-  EXPECT_EQ(states, (std::vector<Main::State>{Main::State::WAVE, Main::State::SHOP, Main::State::WAVE,
-                                              Main::State::DEAD}));
+  EXPECT_EQ(states, (std::vector<RunState>{RunState::WAVE, RunState::SHOP, RunState::WAVE,
+                                              RunState::DEAD}));
   EXPECT_TRUE(fallen.empty());
 
   RunFixture shown(7, /*headless=*/false);
-  shown.m->boss_fell.connect([&](std::string_view name) { fallen.emplace_back(name); });
+  shown.m->run().boss_fell.connect([&](std::string_view name) { fallen.emplace_back(name); });
   reach_boss(shown, 10);
-  shown.m->bosses.boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
+  shown.m->run().bosses().boss->take_hit(1e6f, {1, 0}, "gaze_bolt");
   EXPECT_EQ(fallen, (std::vector<std::string>{"The Blackout"}));
 }
 
@@ -495,8 +495,8 @@ TEST(MainServices, ShakeKeepsTheStrongerAndDecays) {
   f.m->on_player_hurt(30.0f, "b", true);  // clamped to 14
   EXPECT_FLOAT_EQ(f.m->shake, 14.0f);
   f.m->on_player_hurt(2.0f, "b", false);  // a drain: tallied only
-  EXPECT_DOUBLE_EQ(f.m->wave_damage, 35.0);
-  EXPECT_DOUBLE_EQ(f.m->wave_hurt_by.get("b"), 32.0);
+  EXPECT_DOUBLE_EQ(f.m->run().wave_stats().damage, 35.0);
+  EXPECT_DOUBLE_EQ(f.m->run().wave_stats().hurt_by.get("b"), 32.0);
   f.tree.process(0.1f);
   EXPECT_NEAR(f.m->shake, 11.0f, 1e-4f);
   float amount = 11.0f * 0.7f;  // default shake setting 70
@@ -511,46 +511,46 @@ TEST(MainServices, ShakeKeepsTheStrongerAndDecays) {
 TEST(MainServices, HurtVignettePeaksByDamageAndFades) {
   RunFixture f(7, /*headless=*/false);
   f.m->on_player_hurt(2.0f, "a", true);
-  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.46f);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette(), 0.46f);
   f.m->on_player_hurt(1.0f, "a", true);  // weaker: the stronger stays
-  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.46f);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette(), 0.46f);
   f.m->on_player_hurt(50.0f, "a", true);
-  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.65f);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette(), 0.65f);
   f.m->on_player_hurt(50.0f, "a", false);  // drains show nothing
   f.tree.process(0.1f);
-  EXPECT_NEAR(f.m->hurt_vignette, 0.65f - 0.18f, 1e-5f);
+  EXPECT_NEAR(f.m->hurt_vignette(), 0.65f - 0.18f, 1e-5f);
   f.tree.process(1.0f);
-  EXPECT_FLOAT_EQ(f.m->hurt_vignette, 0.0f);
+  EXPECT_FLOAT_EQ(f.m->hurt_vignette(), 0.0f);
 
   RunFixture headless;
   headless.m->on_player_hurt(5.0f, "a", true);
-  EXPECT_FLOAT_EQ(headless.m->hurt_vignette, 0.0f);
+  EXPECT_FLOAT_EQ(headless.m->hurt_vignette(), 0.0f);
 }
 
 TEST(MainServices, SetLevelClampsAndSetsRegen) {
   RunFixture f;
-  f.m->set_level(9);
-  EXPECT_EQ(f.m->level, 5);
-  EXPECT_EQ(f.m->mods, data::level(5));
+  f.m->run().set_level(9);
+  EXPECT_EQ(f.m->run().level(), 5);
+  EXPECT_EQ(f.m->run().mods(), data::level(5));
   EXPECT_FLOAT_EQ(f.m->player->regen_mult, 0.6f);
-  f.m->set_level(-1);
-  EXPECT_EQ(f.m->level, 0);
+  f.m->run().set_level(-1);
+  EXPECT_EQ(f.m->run().level(), 0);
   EXPECT_FLOAT_EQ(f.m->player->regen_mult, 1.0f);
 }
 
 TEST(MainPause, OnlyInWaveOrShop) {
   LiveRun r;
   r.start();
-  r.m->open_pause();
+  r.m->run().open_pause();
   EXPECT_TRUE(r.tree.paused());
-  float t = r.m->run_time;
+  float t = r.m->run().totals().time;
   r.run(0.5f);
-  EXPECT_FLOAT_EQ(r.m->run_time, t);
-  r.m->close_pause();
+  EXPECT_FLOAT_EQ(r.m->run().totals().time, t);
+  r.m->run().close_pause();
   EXPECT_FALSE(r.tree.paused());
   r.m->player->take_damage(1000.0f);
-  ASSERT_EQ(r.m->state, Main::State::DEAD);
-  r.m->open_pause();
+  ASSERT_EQ(r.m->run().state(), RunState::DEAD);
+  r.m->run().open_pause();
   EXPECT_FALSE(r.tree.paused());
 }
 
@@ -558,11 +558,11 @@ TEST(MainPause, FocusLossAndPauseKey) {
   LiveRun r;
   r.start();
   r.m->on_focus_lost();
-  EXPECT_TRUE(r.m->pause_open());
-  r.m->close_pause();
+  EXPECT_TRUE(r.m->run().pause_open());
+  r.m->run().close_pause();
   r.settings.set_value(settings::PAUSE_UNFOCUSED, false);
   r.m->on_focus_lost();
-  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_FALSE(r.m->run().pause_open());
 
   const auto& events = r.settings.actions().events("pause");
   ASSERT_FALSE(events.empty());
@@ -572,23 +572,23 @@ TEST(MainPause, FocusLossAndPauseKey) {
   press.key = events[0].physical_key;
   press.logical_key = events[0].logical_key;
   // In the shop a press while lock picking only cancels the picking.
-  r.m->state = Main::State::SHOP;
-  r.m->shop.lock_picking = true;
+  r.m->run().set_state(RunState::SHOP);
+  r.m->run().shop().lock_picking = true;
   r.m->unhandled_input(press);
-  EXPECT_FALSE(r.m->shop.lock_picking);
-  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_FALSE(r.m->run().shop().lock_picking);
+  EXPECT_FALSE(r.m->run().pause_open());
   EXPECT_TRUE(press.handled);
   InputEvent second = press;
   second.handled = false;
   r.m->unhandled_input(second);
-  EXPECT_TRUE(r.m->pause_open());
+  EXPECT_TRUE(r.m->run().pause_open());
   // Key repeats never count.
-  r.m->close_pause();
+  r.m->run().close_pause();
   InputEvent repeat = press;
   repeat.handled = false;
   repeat.echo = true;
   r.m->unhandled_input(repeat);
-  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_FALSE(r.m->run().pause_open());
 }
 
 TEST(MainPause, FocusNoticesFromThePlatformReachTheScreen) {
@@ -596,13 +596,13 @@ TEST(MainPause, FocusNoticesFromThePlatformReachTheScreen) {
   LiveRun r;
   r.start();
   r.settings.notify_focus(true);
-  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_FALSE(r.m->run().pause_open());
   r.settings.notify_focus(false);
-  EXPECT_TRUE(r.m->pause_open());
+  EXPECT_TRUE(r.m->run().pause_open());
   EXPECT_TRUE(r.tree.paused());
-  r.m->close_pause();
+  r.m->run().close_pause();
   r.settings.notify_focus(true);
-  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_FALSE(r.m->run().pause_open());
 
   // A driven screen ignores the loss of focus.
   SceneTree tree;
@@ -612,10 +612,10 @@ TEST(MainPause, FocusNoticesFromThePlatformReachTheScreen) {
   ctx.settings = &settings;
   ctx.rng = &general;
   ctx.headless = true;
-  Main* driven = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
-  driven->start_wave();
+  GameScreen* driven = tree.root()->add<GameScreen>(ctx, GameScreenOptions{.autostart = false});
+  driven->run().start_wave();
   settings.notify_focus(false);
-  EXPECT_FALSE(driven->pause_open());
+  EXPECT_FALSE(driven->run().pause_open());
   EXPECT_FALSE(tree.paused());
 }
 
@@ -666,11 +666,11 @@ TEST(MainOrientation, TurningTheDevicePausesAWave) {
   LiveRun r;
   r.start();
   r.m->on_orientation_changed(false);
-  EXPECT_TRUE(r.m->pause_open());
-  r.m->close_pause();
+  EXPECT_TRUE(r.m->run().pause_open());
+  r.m->run().close_pause();
   r.m->player->take_damage(1000.0f);
   r.m->on_orientation_changed(false);
-  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_FALSE(r.m->run().pause_open());
 }
 
 TEST(MainRun, SeededRunsReplayExactly) {
@@ -681,7 +681,7 @@ TEST(MainRun, SeededRunsReplayExactly) {
     std::string trace;
     for (int i = 0; i < 3600; ++i) {
       r.tree.process(1.0f / 60.0f);
-      if (i % 600 == 599) trace += run_summary(*r.m) + "|" + std::to_string(r.m->enemies_layer->child_count()) + ";";
+      if (i % 600 == 599) trace += run_summary(r.m->run()) + "|" + std::to_string(r.m->enemies_layer->child_count()) + ";";
     }
     for (auto& c : r.m->enemies_layer->children())
       trace += std::to_string(c->position.x) + "," + std::to_string(c->position.y) + ";";
@@ -698,35 +698,35 @@ TEST(MainRun, AWholeRunReachesVictoryWithinTheCap) {
   p->debug_invincible = true;
   p->sim_immortal = true;  // boss time-ups are counted, not fatal
   std::vector<int> ended;
-  f.m->wave_ended.connect([&](int w) { ended.push_back(w); });
+  f.m->run().wave_ended.connect([&](int w) { ended.push_back(w); });
   int most = 0;
   const float dt = 1.0f / 60.0f;
-  for (int frame = 0; frame < 60 * 60 * 20 && f.m->state != Main::State::WON; ++frame) {
-    if (f.m->state == Main::State::SHOP || f.m->state == Main::State::NOT_STARTED) f.m->start_wave();
+  for (int frame = 0; frame < 60 * 60 * 20 && f.m->run().state() != RunState::WON; ++frame) {
+    if (f.m->run().state() == RunState::SHOP || f.m->run().state() == RunState::NOT_STARTED) f.m->run().start_wave();
     f.tree.process(dt);
     most = std::max(most, f.thoughts());
   }
-  EXPECT_EQ(f.m->state, Main::State::WON);
-  EXPECT_EQ(f.m->wave, 20);
+  EXPECT_EQ(f.m->run().state(), RunState::WON);
+  EXPECT_EQ(f.m->run().wave(), 20);
   std::vector<int> all(20);
   for (int i = 0; i < 20; ++i) all[i] = i + 1;
   EXPECT_EQ(ended, all);
-  EXPECT_GT(f.m->run_kills, 0);
+  EXPECT_GT(f.m->run().totals().kills, 0);
   // Packs may overshoot by one and a boss enters past the cap.
-  EXPECT_LE(most, Main::MAX_ENEMIES + 2);
+  EXPECT_LE(most, GameScreen::MAX_ENEMIES + 2);
   // With every behaviour at work (blasts that vanish, thoughts that keep
   // their distance, bosses whose swarms and calls draw on the same chance)
   // the crowd peaks a little short of the cap; how far short moves with the draws.
-  EXPECT_GE(most, Main::MAX_ENEMIES - 5) << "the late waves should fill the arena";
+  EXPECT_GE(most, GameScreen::MAX_ENEMIES - 5) << "the late waves should fill the arena";
   EXPECT_FLOAT_EQ(p->stats.max_hp, 39.0f);  // 20 + 19 waves of growth
 }
 
 TEST(MainRun, SummaryLine) {
   RunFixture f;
-  f.m->start_wave();
-  EXPECT_EQ(run_summary(*f.m), "wave 1, state WAVE, kills 0, health 20.0/20.0");
+  f.m->run().start_wave();
+  EXPECT_EQ(run_summary(f.m->run()), "wave 1, state WAVE, kills 0, health 20.0/20.0");
   f.m->player->take_damage(100.0f);
-  EXPECT_EQ(run_summary(*f.m), "wave 1, state DEAD, kills 0, health 0.0/20.0");
+  EXPECT_EQ(run_summary(f.m->run()), "wave 1, state DEAD, kills 0, health 0.0/20.0");
 }
 
 TEST(MainRun, RestartAndTryAgainHandTheRunOn) {
@@ -734,14 +734,14 @@ TEST(MainRun, RestartAndTryAgainHandTheRunOn) {
   int rebuilt = 0;
   r.ctx.show_game = [&] { ++rebuilt; };
   r.start();
-  r.m->open_pause();
-  r.m->restart_run();
+  r.m->run().open_pause();
+  r.m->run().restart_run();
   EXPECT_EQ(rebuilt, 1);
   EXPECT_FALSE(r.tree.paused());
   EXPECT_EQ(r.profile.pending_run, (Json{{"weapon", "tunnel_vision"}, {"level", 2}}));
   r.profile.pending_run = Json::object();
   r.m->player->take_damage(1000.0f);
-  r.m->try_again();
+  r.m->run().try_again();
   EXPECT_EQ(rebuilt, 2);
   EXPECT_EQ(r.profile.pending_run, (Json{{"weapon", "tunnel_vision"}, {"level", 2}}));
 }
@@ -758,22 +758,22 @@ TEST(MainLeave, ADeveloperRunKeepsTheNormalSavedRun) {
     ASSERT_FALSE(saved.empty());
     r.settings.set_dbg("start_wave", how == End::Won ? 20 : 3);
     r.start();
-    ASSERT_TRUE(r.m->debug_run);
+    ASSERT_TRUE(r.m->run().debug_run());
     r.run(0.1f);
-    if (how == End::Restart) r.m->restart_run();
-    if (how == End::Quit) r.m->quit_to_menu();
+    if (how == End::Restart) r.m->run().restart_run();
+    if (how == End::Quit) r.m->run().quit_to_menu();
     if (how == End::TryAgain) {
       r.m->player->take_damage(1000.0f);
-      r.m->try_again();
+      r.m->run().try_again();
     }
     if (how == End::Died) r.m->player->take_damage(1000.0f);
     if (how == End::Won) {
       r.m->player->debug_invincible = true;
       r.run(2.1f);
-      ASSERT_TRUE(r.m->bosses.up());
-      r.m->bosses.boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
+      ASSERT_TRUE(r.m->run().bosses().up());
+      r.m->run().bosses().boss->take_hit(1e7f, {1, 0}, "gaze_bolt");
       r.run(2.8f);
-      ASSERT_EQ(r.m->state, Main::State::WON);
+      ASSERT_EQ(r.m->run().state(), RunState::WON);
     }
     r.tree.root()->remove_child(r.m);
     ASSERT_TRUE(r.profile.has_saved_run());
@@ -806,11 +806,11 @@ TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
     void text(Vec2, std::string_view, const TextStyle&) override { ++other; }
   };
   RunFixture f(7, /*headless=*/false);
-  f.m->wave = 3;
-  f.m->start_wave();
-  f.m->spawner.pending.push_back({Vec2{500, 500}, 0.5f, "stray_thought", false});
-  f.m->spawner.pending.push_back({Vec2{600, 500}, 0.5f, "stray_thought", true});
-  f.m->spawner.pending.push_back({Vec2{700, 500}, 0.0f, "false_memory", false});
+  f.m->run().set_wave(3);
+  f.m->run().start_wave();
+  f.m->run().spawner().pending.push_back({Vec2{500, 500}, 0.5f, "stray_thought", false});
+  f.m->run().spawner().pending.push_back({Vec2{600, 500}, 0.5f, "stray_thought", true});
+  f.m->run().spawner().pending.push_back({Vec2{700, 500}, 0.0f, "false_memory", false});
   Counting c;
   f.m->draw(c);
   EXPECT_EQ(c.rects, 5);     // the surround's four sides, then the floor
@@ -818,11 +818,11 @@ TEST(MainDraw, FloorGridAndMarkersOnlyWithADisplay) {
   float framed = 0;
   for (size_t i = 0; i + 1 < c.rect_areas.size(); ++i) {
     const Rect2& side = c.rect_areas[i];
-    EXPECT_FALSE(side.intersects(Main::ARENA)) << i;
+    EXPECT_FALSE(side.intersects(GameScreen::ARENA)) << i;
     framed += side.size.x * side.size.y;
   }
   const Rect2 floor = c.rect_areas.back();
-  EXPECT_EQ(floor, Main::ARENA);
+  EXPECT_EQ(floor, GameScreen::ARENA);
   // Top and bottom span the whole surround.
   const Rect2 top = c.rect_areas[0], bottom = c.rect_areas[1];
   const float out_area = top.size.x * (bottom.end().y - top.position.y);

@@ -15,14 +15,14 @@ using umbra::testing::ScreenRun;
 namespace {
 
 PauseMenu* open(ScreenRun& r) {
-  r.m->open_pause();
+  r.m->run().open_pause();
   r.frame();
   return r.m->hud_ui->pause_menu.get();
 }
 
 TEST(PauseMenu, WaveAndShopTitles) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   PauseMenu* pm = open(r);
   ASSERT_NE(pm, nullptr);
   EXPECT_TRUE(r.tree.paused());
@@ -31,7 +31,7 @@ TEST(PauseMenu, WaveAndShopTitles) {
   EXPECT_TRUE(pm->resume_btn->has_focus());
   pm->resume_btn->press();
   EXPECT_FALSE(r.tree.paused());
-  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_FALSE(r.m->run().pause_open());
   r.frame();
   EXPECT_EQ(r.m->hud_ui->pause_menu.get(), nullptr);
 
@@ -44,18 +44,18 @@ TEST(PauseMenu, WaveAndShopTitles) {
 
 TEST(PauseMenu, QuitMessageByWhereTheRunStands) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   PauseMenu* pm = open(r);
   EXPECT_EQ(pm->quit_message(), "Quit to the main menu?\nThis run hasn't reached a shop yet, so it will be lost.");
   // A profile on disk, where saved runs live.
   umbra::testing::TempDir dir;
   Profile disk(ProfileDesc{.data_dir = dir.data_str()});
   r.ctx.profile = &disk;
-  disk.save_run(run_state_to_json(r.m->run_state_record()));
+  disk.save_run(run_state_to_json(r.m->run().run_state_record()));
   ASSERT_TRUE(disk.has_saved_run());
   EXPECT_EQ(pm->quit_message(),
             "Quit to the main menu?\nThis wave's progress is lost, but you can Continue from the last shop.");
-  r.m->state = Main::State::SHOP;
+  r.m->run().set_state(RunState::SHOP);
   EXPECT_EQ(pm->quit_message(),
             "Quit to the main menu?\nThis shop is saved; choose Continue on the main menu to pick up from here.");
   r.ctx.profile = &r.profile;
@@ -63,7 +63,7 @@ TEST(PauseMenu, QuitMessageByWhereTheRunStands) {
 
 TEST(PauseMenu, ButtonsWrapAsAColumnOfFour) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   PauseMenu* pm = open(r);
   EXPECT_EQ(pm->resume_btn->focus_neighbor(Side::Bottom), pm->options_btn);
   EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->resume_btn);
@@ -71,17 +71,17 @@ TEST(PauseMenu, ButtonsWrapAsAColumnOfFour) {
   EXPECT_EQ(find<Button>(pm, "Skip"), nullptr);  // no soundtrack, no music block
   EXPECT_FALSE(has_text(pm, "Music"));
   pm->options_btn->press();  // present and focusable; opens nothing yet
-  EXPECT_TRUE(r.m->pause_open());
+  EXPECT_TRUE(r.m->run().pause_open());
 }
 
 TEST(PauseMenu, SummaryCountsItemsAndChipsByFirstPurchase) {
   ScreenRun r;
-  r.m->set_level(2);
-  r.m->wave = 3;
-  r.m->start_wave();
-  r.m->run_time = 3725.0f;
-  r.m->run_kills = 51;
-  r.m->give_weapon("barbed_lash");
+  r.m->run().set_level(2);
+  r.m->run().set_wave(3);
+  r.m->run().start_wave();
+  r.m->run().totals().time = 3725.0f;
+  r.m->run().totals().kills = 51;
+  r.m->run().give_weapon("barbed_lash");
   r.m->player->apply_item("thick_eyelid:3");
   r.m->player->apply_item("second_iris");
   r.m->player->apply_item("thick_eyelid:3");
@@ -102,7 +102,7 @@ TEST(PauseMenu, SummaryCountsItemsAndChipsByFirstPurchase) {
 
 TEST(PauseMenu, NoItemsYet) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   PauseMenu* pm = open(r);
   EXPECT_TRUE(has_text(pm->summary, "Items (0)"));
   EXPECT_TRUE(has_text(pm->summary, "None yet."));
@@ -110,7 +110,7 @@ TEST(PauseMenu, NoItemsYet) {
 
 TEST(PauseMenu, CancelClosesOnlyTheConfirmationPauseClosesEverything) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   PauseMenu* pm = open(r);
   pm->quit_btn->press();
   r.frame();
@@ -119,7 +119,7 @@ TEST(PauseMenu, CancelClosesOnlyTheConfirmationPauseClosesEverything) {
   EXPECT_TRUE(has_text(d, pm->quit_message()));
   r.press_key(KEY_ESCAPE);
   r.frame();
-  EXPECT_TRUE(r.m->pause_open());
+  EXPECT_TRUE(r.m->run().pause_open());
   EXPECT_EQ(find<ConfirmDialog>(pm), nullptr);
   EXPECT_TRUE(pm->quit_btn->has_focus());
 
@@ -127,7 +127,7 @@ TEST(PauseMenu, CancelClosesOnlyTheConfirmationPauseClosesEverything) {
   r.frame();
   ASSERT_NE(find<ConfirmDialog>(pm), nullptr);
   r.press_key(KEY_P);
-  EXPECT_FALSE(r.m->pause_open());
+  EXPECT_FALSE(r.m->run().pause_open());
   EXPECT_FALSE(r.tree.paused());
 }
 
@@ -135,7 +135,7 @@ TEST(PauseMenu, ConfirmedRestartAsksForAFreshScreen) {
   ScreenRun r;
   int rebuilt = 0;
   r.ctx.show_game = [&] { ++rebuilt; };
-  r.m->start_wave();
+  r.m->run().start_wave();
   PauseMenu* pm = open(r);
   pm->restart_btn->press();
   r.frame();
@@ -151,19 +151,19 @@ TEST(PauseMenu, ClosingInTheShopGivesFocusBack) {
   ScreenRun r;
   r.shop_after(3, 200);
   Hud& h = r.hud();
-  ASSERT_GE(h._card_buttons.size(), 2u);
-  h._card_buttons[1]->grab_focus();
+  ASSERT_GE(h.card_buttons.size(), 2u);
+  h.card_buttons[1]->grab_focus();
   PauseMenu* pm = open(r);
   EXPECT_TRUE(pm->resume_btn->has_focus());
   r.press_key(KEY_ESCAPE);
   r.frame();
-  EXPECT_FALSE(r.m->pause_open());
-  EXPECT_TRUE(h._card_buttons[1]->has_focus());
+  EXPECT_FALSE(r.m->run().pause_open());
+  EXPECT_TRUE(h.card_buttons[1]->has_focus());
 }
 
 TEST(PauseMenu, ControlsLineFollowsTheDevice) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   PauseMenu* pm = open(r);
   EXPECT_EQ(pm->controls_text(), "Move: " + r.settings.move_prompt() + "   \xC2\xB7   Recall: " +
                                      r.settings.prompt_all("recall") + "   \xC2\xB7   Forget: " +
@@ -175,14 +175,14 @@ TEST(PauseMenu, ControlsLineFollowsTheDevice) {
   EXPECT_TRUE(has_text(pm, pm->controls_text()));
   EXPECT_NE(pm->controls_text().find(r.settings.prompt_all("pause")), std::string::npos);
   ScreenRun phone(false, /*mobile=*/true);
-  phone.m->start_wave();
+  phone.m->run().start_wave();
   pm = open(phone);
   EXPECT_EQ(pm->controls_text(), "Drag to move  \xC2\xB7  Tap Recall / Forget  \xC2\xB7  Tap the eye (top-right) to pause");
 }
 
 TEST(PauseMenu, TurningThePhoneWhilePausedLaysTheMenuOutAgain) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   PauseMenu* pm = open(r);
   ASSERT_NE(find<HBoxContainer>(pm, "Content"), nullptr);  // side by side in landscape
   pm->quit_btn->press();
@@ -209,7 +209,7 @@ TEST(PauseMenu, TurningThePhoneWhilePausedLaysTheMenuOutAgain) {
   EXPECT_TRUE(d->no_button()->has_focus());
   r.press_key(KEY_ESCAPE);
   r.frame();
-  EXPECT_TRUE(r.m->pause_open());
+  EXPECT_TRUE(r.m->run().pause_open());
   // Without a confirmation the new Resume takes the focus.
   r.settings.orientation_changed.emit(true);
   r.frame();
@@ -219,7 +219,7 @@ TEST(PauseMenu, TurningThePhoneWhilePausedLaysTheMenuOutAgain) {
 
 TEST(PauseMenu, LargerInterfaceSizeWhileOpenKeepsThePanelOnScreen) {
   ScreenRun r;
-  r.m->start_wave();
+  r.m->run().start_wave();
   PauseMenu* pm = open(r);
   auto* panel = find<PanelContainer>(pm, "Panel");
   ASSERT_NE(panel, nullptr);
@@ -244,9 +244,9 @@ namespace {
 
 TEST(PauseMenu, OptionsOpenOverTheMenuAndGiveFocusBackWhenClosed) {
   umbra::testing::ScreenRun r(/*autostart=*/true);
-  r.m->start_wave();
+  r.m->run().start_wave();
   r.frame();
-  r.m->open_pause();
+  r.m->run().open_pause();
   r.frame();
   ASSERT_TRUE(r.m->hud_ui->pause_menu.get());
   PauseMenu& menu = *r.m->hud_ui->pause_menu.get();

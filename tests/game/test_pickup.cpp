@@ -85,12 +85,12 @@ TEST(Pickup, CollectedOnceWithinTwentyFourUnits) {
   NodeRef<Pickup> ref(p);
   s.frame(1.0f / 60.0f);
   EXPECT_TRUE(ref) << "24 is not less than 24";
-  EXPECT_EQ(s.main->shards, 0);
+  EXPECT_EQ(s.main->run().purse(), 0);
   s.run(0.5f);
   EXPECT_FALSE(ref);
-  EXPECT_EQ(s.main->shards, 10);
-  EXPECT_EQ(s.main->wave_income, 10);
-  EXPECT_EQ(s.main->run_memories, 10);
+  EXPECT_EQ(s.main->run().purse(), 10);
+  EXPECT_EQ(s.main->run().wave_stats().income, 10);
+  EXPECT_EQ(s.main->run().totals().memories, 10);
   EXPECT_EQ(s.sound_count("pickup"), 1);
 }
 
@@ -100,7 +100,7 @@ TEST(Pickup, RecalledPickupsFlyHomeFromAcrossTheArena) {
   Pickup* p = lay(s, {1700, 1100}, 5);
   p->recalled = true;
   s.run(3.0f);
-  EXPECT_EQ(s.main->shards, 5);
+  EXPECT_EQ(s.main->run().purse(), 5);
 }
 
 TEST(Pickup, LargerMemoriesSoundLower) {
@@ -152,7 +152,7 @@ TEST(Pickup, ColourblindPipsFollowTheSettingOnMemoriesAlreadyDown) {
   ctx.seed = 42;
   ctx.rng = &general;
   ctx.settings = &settings;
-  Main* m = tree.root()->add<Main>(ctx, MainOptions{.autostart = false});
+  GameScreen* m = tree.root()->add<GameScreen>(ctx, GameScreenOptions{.autostart = false});
   m->drop_memories({500, 500}, 25 + 1);
   ASSERT_EQ(m->pickups_layer->child_count(), 2u);
   auto pips_drawn = [&] {
@@ -210,14 +210,14 @@ TEST(Pickup, WithArtEachGemIsTheShardSpriteTintedByItsKind) {
 
 TEST(Pickup, WaveEndPaysTheFloorIntoThePurse) {
   Screen s;
-  s.main->start_wave();
+  s.main->run().start_wave();
   s.main->drop_memories({100, 100}, 38);
   s.main->drop_memories({1700, 1100}, 4);
-  s.main->end_wave();
-  EXPECT_EQ(s.main->wave_uncollected, 42);
-  EXPECT_EQ(s.main->shards, 42);
-  EXPECT_EQ(s.main->wave_income, 42);
-  EXPECT_EQ(s.main->run_memories, 42);
+  s.main->run().end_wave();
+  EXPECT_EQ(s.main->run().wave_stats().uncollected, 42);
+  EXPECT_EQ(s.main->run().purse(), 42);
+  EXPECT_EQ(s.main->run().wave_stats().income, 42);
+  EXPECT_EQ(s.main->run().totals().memories, 42);
   s.frame();
   EXPECT_TRUE(s.pickups().empty());
 }

@@ -29,11 +29,11 @@ struct LogRig {
 
   LogRig() {
     log = std::make_unique<Playtest>(
-        *f.m, PlaytestDesc{.dir = (tmp.root() / "playtests").string(), .clock = [] { return std::string("2026-03-01 14:05:09"); }});
+        f.m->run(), PlaytestDesc{.dir = (tmp.root() / "playtests").string(), .clock = [] { return std::string("2026-03-01 14:05:09"); }});
   }
   // The director's own wave start, then the log's.
   void begin_wave() {
-    f.m->start_wave();
+    f.m->run().start_wave();
     log->wave_started();
   }
 };
@@ -197,16 +197,16 @@ TEST(PlaytestSongs, SongsStartedDuringTheRunJoinTheReport) {
 
 TEST(PlaytestShop, RollsPurchasesAndRerolls) {
   LogRig r;
-  Main& m = *r.f.m;
+  GameScreen& m = *r.f.m;
   r.log->start(false);
   r.begin_wave();
-  m.shards = 40;
-  m.shop.offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}, Offer{.kind = "item", .id = "thick_eyelid", .cost = 10}};
+  m.run().set_purse(40);
+  m.run().shop().offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}, Offer{.kind = "item", .id = "thick_eyelid", .cost = 10}};
   r.log->wave_ended();
   r.log->offers_rolled();
-  r.log->bought(m.shop.offers[1]);
+  r.log->bought(m.run().shop().offers[1]);
   r.log->rerolled(2);
-  m.shop.offers = {Offer{.kind = "weapon", .id = "gaze_bolt", .cost = 20}};
+  m.run().shop().offers = {Offer{.kind = "weapon", .id = "gaze_bolt", .cost = 20}};
   r.log->offers_rolled();
   r.begin_wave();  // a wave that ends without a shop roll
   r.log->finish("quit to menu");
@@ -229,7 +229,7 @@ TEST(PlaytestShop, RollsPurchasesAndRerolls) {
 
 TEST(PlaytestShop, NothingBoughtShowsNothing) {
   LogRig r;
-  r.f.m->shop.offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}};
+  r.f.m->run().shop().offers = {Offer{.kind = "weapon", .id = "outburst", .cost = 30}};
   r.log->start(false);
   r.begin_wave();
   r.log->offers_rolled();
@@ -239,15 +239,15 @@ TEST(PlaytestShop, NothingBoughtShowsNothing) {
 
 TEST(PlaytestReport, FilesNamesAndMarkdown) {
   LogRig r;
-  Main& m = *r.f.m;
-  m.set_level(2);
+  GameScreen& m = *r.f.m;
+  m.run().set_level(2);
   r.log->start(false);
   for (int w = 0; w < 7; ++w) r.begin_wave();
   m.player->hp = 0.0f;
   r.log->hurt(3.0, "earworm");
-  m.run_time = 125.46f;
-  m.run_kills = 42;
-  m.run_memories = 77;
+  m.run().totals().time = 125.46f;
+  m.run().totals().kills = 42;
+  m.run().totals().memories = 77;
   m.player->apply_item("thick_eyelid");
   r.log->finish("died");
   r.log->finish("won");  // only the first finish acts
@@ -291,9 +291,9 @@ TEST(PlaytestReport, FilesNamesAndMarkdown) {
 
 TEST(PlaytestReport, ContinuedQuitRunAndDamageOrder) {
   LogRig r;
-  Main& m = *r.f.m;
-  m.wave = 3;
-  m.run_bosses = 1;
+  GameScreen& m = *r.f.m;
+  m.run().set_wave(3);
+  m.run().totals().bosses = 1;
   r.log->start(true);
   r.begin_wave();
   r.log->hurt(2.0, "earworm");
@@ -313,10 +313,10 @@ TEST(PlaytestReport, DebugRunAndUnwritableFolder) {
   RunFixture f;
   // The report folder's place is taken by a file: nothing can be written.
   tmp.write(tmp.root() / "blocked", "x");
-  Playtest log(*f.m, PlaytestDesc{.dir = (tmp.root() / "blocked").string(), .clock = [] { return std::string("2026-03-01 14:05:09"); }});
-  f.m->debug_run = true;
+  Playtest log(f.m->run(), PlaytestDesc{.dir = (tmp.root() / "blocked").string(), .clock = [] { return std::string("2026-03-01 14:05:09"); }});
+  f.m->run().set_debug_run(true);
   log.start(false);
-  f.m->start_wave();
+  f.m->run().start_wave();
   log.wave_started();
   log.finish("quit to menu");
   EXPECT_TRUE(log.finished());
@@ -337,27 +337,27 @@ TEST(PlaytestInRun, DeveloperRunIsFollowedAndWrittenOnQuit) {
   Signal<> closing;
   r.ctx.close_requested = &closing;
   r.start();
-  ASSERT_TRUE(r.m->playtest);
+  ASSERT_TRUE(r.m->run().playtest());
   r.run(2.0f);
-  ordered_json open = r.m->playtest->open_wave_json();
+  ordered_json open = r.m->run().playtest()->open_wave_json();
   EXPECT_EQ(open["wave"], 1);
   EXPECT_GE(open["frames"].get<int>(), 100);
   r.m->on_player_hurt(2.0f, "earworm", false);
-  r.m->quit_to_menu();
-  ASSERT_TRUE(r.m->playtest->finished());
-  EXPECT_TRUE(r.m->playtest->md_path().ends_with("_L1_quit-w1.md"));
+  r.m->run().quit_to_menu();
+  ASSERT_TRUE(r.m->run().playtest()->finished());
+  EXPECT_TRUE(r.m->run().playtest()->md_path().ends_with("_L1_quit-w1.md"));
   EXPECT_TRUE(std::filesystem::exists(r.tmp.root() / "playtests"));
   closing.emit();  // already finished: nothing more
-  EXPECT_EQ(r.m->playtest->run_json()["result"], "quit to menu");
+  EXPECT_EQ(r.m->run().playtest()->run_json()["result"], "quit to menu");
 }
 
 TEST(PlaytestInRun, ReportsGoToTheProjectsPlaytestsFolder) {
   DevRun r(true);
   r.start();
-  ASSERT_TRUE(r.m->playtest);
-  EXPECT_EQ(std::filesystem::path(r.m->playtest->report_dir()), r.tmp.root() / "playtests/");
+  ASSERT_TRUE(r.m->run().playtest());
+  EXPECT_EQ(std::filesystem::path(r.m->run().playtest()->report_dir()), r.tmp.root() / "playtests/");
   unsetenv("UMBRAKIN_RESOURCES");
-  Playtest unset(*r.m);
+  Playtest unset(r.m->run());
   EXPECT_EQ(std::filesystem::path(unset.report_dir()), files::developer_root() / "playtests/");
 }
 
@@ -368,37 +368,37 @@ TEST(PlaytestInRun, ClosingTheWindowFinishesTheReport) {
   r.start();
   r.run(0.5f);
   closing.emit();
-  ASSERT_TRUE(r.m->playtest->finished());
-  EXPECT_EQ(r.m->playtest->run_json()["result"], "closed the game");
+  ASSERT_TRUE(r.m->run().playtest()->finished());
+  EXPECT_EQ(r.m->run().playtest()->run_json()["result"], "closed the game");
 }
 
 TEST(PlaytestInRun, ShopHooksFollowTheDirector) {
   DevRun r(true);
   r.start();
-  Main& m = *r.m;
-  m.wave_time_left = 0.0f;
+  GameScreen& m = *r.m;
+  m.run().set_time_left(0.0f);
   r.run(0.1f);
-  ASSERT_EQ(m.state, Main::State::SHOP);
-  m.shards = 500;
-  m.reroll();
-  m.buy(0);
-  ordered_json shop = m.playtest->open_wave_json()["shop"];
+  ASSERT_EQ(m.run().state(), RunState::SHOP);
+  m.run().set_purse(500);
+  m.run().reroll();
+  m.run().buy(0);
+  ordered_json shop = m.run().playtest()->open_wave_json()["shop"];
   EXPECT_EQ(shop["offers"].size(), 2u);
   EXPECT_EQ(shop["rerolls"], 1);
   ASSERT_EQ(shop["bought"].size(), 1u);
-  EXPECT_EQ(shop["bought"][0], Playtest::offer_text(m.shop.offers[0]));
-  EXPECT_EQ(shop["spent"], m.shop.offers[0].cost + shop["reroll_spent"].get<int>());
-  m.buy(0);  // already sold: no second purchase
-  EXPECT_EQ(m.playtest->open_wave_json()["shop"]["bought"].size(), 1u);
+  EXPECT_EQ(shop["bought"][0], Playtest::offer_text(m.run().shop().offers[0]));
+  EXPECT_EQ(shop["spent"], m.run().shop().offers[0].cost + shop["reroll_spent"].get<int>());
+  m.run().buy(0);  // already sold: no second purchase
+  EXPECT_EQ(m.run().playtest()->open_wave_json()["shop"]["bought"].size(), 1u);
 }
 
 TEST(PlaytestInRun, NoLogOutsideDeveloperBuildsOrInDrivenMode) {
   DevRun plain(false);
   plain.start();
-  EXPECT_FALSE(plain.m->playtest);
+  EXPECT_FALSE(plain.m->run().playtest());
   RunFixture driven;
-  EXPECT_FALSE(driven.m->playtest);
-  EXPECT_FALSE(Playtest::enabled(*driven.m));
+  EXPECT_FALSE(driven.m->run().playtest());
+  EXPECT_FALSE(Playtest::enabled(driven.m->run()));
 }
 
 }  // namespace

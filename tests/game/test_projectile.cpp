@@ -51,7 +51,7 @@ TEST(Projectile, PierceTwoHitsThreeDifferentThoughtsThenEnds) {
   EXPECT_FLOAT_EQ(lost(c), 10.0f);
   EXPECT_FLOAT_EQ(lost(d), 0.0f);
   EXPECT_FALSE(ref) << "spent after pierce + 1 hits";
-  EXPECT_NEAR(s.main->wave_dealt.get("gaze_bolt"), 30.0, 1e-4) << "hits report the weapon id";
+  EXPECT_NEAR(s.main->run().wave_stats().dealt.get("gaze_bolt"), 30.0, 1e-4) << "hits report the weapon id";
 }
 
 TEST(Projectile, AFastShotSweepsItsWholeStep) {
@@ -201,11 +201,11 @@ TEST(Projectile, LobbedOrbsPassOverThoughtsAndOpenWhereTheyLand) {
 TEST(Projectile, AKillingHitCreditsOnlyTheHealthLeftAndDropsMemories) {
   Screen s;
   Enemy* e = s.thought({500, 100}, 5.0f);
-  s.main->wave_memory_rate = 10.0;
+  s.main->run().set_memory_rate(10.0);
   shoot(s, {400, 100}, {800, 0}, 8.0f, 0, 400.0f, 5.0f);
   s.run(0.3f);
-  EXPECT_NEAR(s.main->wave_dealt.get("gaze_bolt"), 5.0, 1e-5);
-  EXPECT_EQ(s.main->run_kills, 1);
+  EXPECT_NEAR(s.main->run().wave_stats().dealt.get("gaze_bolt"), 5.0, 1e-5);
+  EXPECT_EQ(s.main->run().totals().kills, 1);
   int total = 0;
   for (Pickup* p : s.pickups()) total += p->value;
   EXPECT_EQ(total, 10);

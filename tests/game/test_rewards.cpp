@@ -94,38 +94,38 @@ int floor_value(Screen& s) {
 
 TEST(KillRewards, WaveOneKillsDropTwoThenThreeAndThePoolCarriesIntoTheNextWave) {
   Screen s;
-  s.main->start_wave();
-  ASSERT_NEAR(s.main->wave_memory_rate, 2.9723, 5e-5);
-  s.main->spawner.pending.clear();
+  s.main->run().start_wave();
+  ASSERT_NEAR(s.main->run().memory_rate(), 2.9723, 5e-5);
+  s.main->run().spawner().pending.clear();
   Enemy* a = s.thought({300, 300}, 1.0f);
   a->take_hit(5.0f, {}, "gaze_bolt");
   EXPECT_EQ(floor_value(s), 2);
   Enemy* b = s.thought({300, 300}, 1.0f);
   b->take_hit(5.0f, {}, "gaze_bolt");
   EXPECT_EQ(floor_value(s), 5);
-  EXPECT_NEAR(s.main->memory_pool, 0.9446, 1e-4);
-  EXPECT_EQ(s.main->wave_kills, 2);
-  EXPECT_EQ(s.main->wave_killed.get("stray_thought"), 2);
+  EXPECT_NEAR(s.main->run().memory_pool(), 0.9446, 1e-4);
+  EXPECT_EQ(s.main->run().wave_stats().kills, 2);
+  EXPECT_EQ(s.main->run().wave_stats().killed.get("stray_thought"), 2);
 
-  s.main->end_wave();
-  double pool = s.main->memory_pool;
-  s.main->start_wave();
-  EXPECT_EQ(s.main->memory_pool, pool) << "the fraction is not reset by a wave";
+  s.main->run().end_wave();
+  double pool = s.main->run().memory_pool();
+  s.main->run().start_wave();
+  EXPECT_EQ(s.main->run().memory_pool(), pool) << "the fraction is not reset by a wave";
 }
 
 TEST(KillRewards, KillsWithoutAThoughtStillPayAndElitesShake) {
   Screen s;
-  s.main->wave_memory_rate = 1.0;
+  s.main->run().set_memory_rate(1.0);
   s.main->on_enemy_killed({200, 200}, 24, nullptr);
   EXPECT_EQ(s.pickups().size(), 6u) << "24 is 10, 10, 1, 1, 1, 1";
-  EXPECT_EQ(s.main->run_kills, 1);
+  EXPECT_EQ(s.main->run().totals().kills, 1);
 
   Enemy* e = s.thought({400, 400}, 1.0f, "false_memory");
   e->elite = true;
   e->value = data::thought_value(*e->def, true);
   s.main->shake = 0.0f;
   e->take_hit(10.0f, {}, "gaze_bolt");
-  EXPECT_EQ(s.main->run_elites, 1);
+  EXPECT_EQ(s.main->run().totals().elites, 1);
   EXPECT_FLOAT_EQ(s.main->shake, 5.0f);
   EXPECT_EQ(floor_value(s), 24 + 15);
 }
@@ -150,28 +150,28 @@ TEST(HurtFeedback, StrongerHurtsWinTheShakeAndTheVignetteFades) {
   Screen s(false, nullptr, 42, /*headless=*/false);
   s.main->on_player_hurt(3.0f, "stray_thought", true);
   EXPECT_FLOAT_EQ(s.main->shake, 5.8f);
-  EXPECT_FLOAT_EQ(s.main->hurt_vignette, 0.49f);
+  EXPECT_FLOAT_EQ(s.main->hurt_vignette(), 0.49f);
   s.main->on_player_hurt(1.0f, "stray_thought", true);
   EXPECT_FLOAT_EQ(s.main->shake, 5.8f) << "shakes never add up";
-  EXPECT_FLOAT_EQ(s.main->hurt_vignette, 0.49f);
+  EXPECT_FLOAT_EQ(s.main->hurt_vignette(), 0.49f);
   s.main->on_player_hurt(30.0f, "stray_thought", true);
   EXPECT_FLOAT_EQ(s.main->shake, 14.0f);
-  EXPECT_FLOAT_EQ(s.main->hurt_vignette, 0.65f);
+  EXPECT_FLOAT_EQ(s.main->hurt_vignette(), 0.65f);
   s.frame(0.1f);
-  EXPECT_NEAR(s.main->hurt_vignette, 0.65f - 0.18f, 1e-5f);
+  EXPECT_NEAR(s.main->hurt_vignette(), 0.65f - 0.18f, 1e-5f);
   s.frame(1.0f);
-  EXPECT_EQ(s.main->hurt_vignette, 0.0f);
+  EXPECT_EQ(s.main->hurt_vignette(), 0.0f);
 
   // A slow drain is tallied without feedback.
   s.main->shake = 0.0f;
   s.main->on_player_hurt(2.0f, "leech", false);
   EXPECT_EQ(s.main->shake, 0.0f);
-  EXPECT_EQ(s.main->hurt_vignette, 0.0f);
-  EXPECT_NEAR(s.main->wave_hurt_by.get("leech"), 2.0, 1e-9);
+  EXPECT_EQ(s.main->hurt_vignette(), 0.0f);
+  EXPECT_NEAR(s.main->run().wave_stats().hurt_by.get("leech"), 2.0, 1e-9);
 
   Screen headless;
   headless.main->on_player_hurt(10.0f, "x", true);
-  EXPECT_EQ(headless.main->hurt_vignette, 0.0f) << "nothing drawn, no vignette";
+  EXPECT_EQ(headless.main->hurt_vignette(), 0.0f) << "nothing drawn, no vignette";
 }
 
 TEST(EffectServices, LooksAreMadeOnlyWithADisplayWhileFogAlwaysActs) {

@@ -35,20 +35,20 @@ struct MusicRun {
 
 TEST(RunMusic, EachTransitionAsksForItsContext) {
   MusicRun run;
-  Main& m = *run.r.m;
-  ASSERT_EQ(m.wave, 1);
+  GameScreen& m = *run.r.m;
+  ASSERT_EQ(m.run().wave(), 1);
   EXPECT_EQ(run.music().context, "wave");
   EXPECT_EQ(run.shelf.playing(), "Fight");
 
-  m.end_wave();
+  m.run().end_wave();
   run.shelf.frame();
   EXPECT_EQ(run.music().context, "shop");
   EXPECT_EQ(run.shelf.playing(), "Store");
 
-  m.wave = 9;
-  m.start_wave();
+  m.run().set_wave(9);
+  m.run().start_wave();
   run.shelf.frame();
-  ASSERT_EQ(m.bosses.kind, "the_blackout");
+  ASSERT_EQ(m.run().bosses().kind, "the_blackout");
   EXPECT_EQ(run.music().context, "boss");
   EXPECT_EQ(run.music().boss, "the_blackout");
   EXPECT_EQ(run.shelf.playing(), "Dark");
@@ -61,26 +61,26 @@ TEST(RunMusic, EachTransitionAsksForItsContext) {
 
 TEST(RunMusic, TheLastWaveEndsInVictory) {
   MusicRun run;
-  Main& m = *run.r.m;
-  m.wave = Main::FINAL_WAVE;
-  m.end_wave();
+  GameScreen& m = *run.r.m;
+  m.run().set_wave(FINAL_WAVE);
+  m.run().end_wave();
   run.shelf.frame();
-  EXPECT_EQ(m.state, Main::State::WON);
+  EXPECT_EQ(m.run().state(), RunState::WON);
   EXPECT_EQ(run.music().context, "victory");
   EXPECT_EQ(run.shelf.playing(), "Win");
 }
 
 TEST(RunMusic, ThePauseMenuDucksTheMusic) {
   MusicRun run;
-  Main& m = *run.r.m;
+  GameScreen& m = *run.r.m;
   ASSERT_NE(run.music().current, nullptr);
   EXPECT_FLOAT_EQ(run.shelf.front_level(), 0.0f);
-  m.open_pause();
+  m.run().open_pause();
   EXPECT_FLOAT_EQ(run.shelf.front_level(), MUSIC_DUCK_DB);
-  m.close_pause();
+  m.run().close_pause();
   EXPECT_FLOAT_EQ(run.shelf.front_level(), 0.0f);
-  m.open_pause();
-  m.quit_to_menu();
+  m.run().open_pause();
+  m.run().quit_to_menu();
   EXPECT_FLOAT_EQ(run.shelf.front_level(), 0.0f);
 }
 
@@ -89,8 +89,8 @@ TEST(RunMusic, ADrivenScreenAsksForNothing) {
   ScreenRun r{false, false, false};
   r.ctx.music = shelf.music.get();
   r.begin(false);
-  r.m->start_wave();
-  r.m->end_wave();
+  r.m->run().start_wave();
+  r.m->run().end_wave();
   shelf.frame();
   EXPECT_EQ(shelf.music->context, "");
   EXPECT_EQ(shelf.music->current, nullptr);
@@ -108,8 +108,8 @@ TEST(RunMusic, TheTitleScreenAsksForMenuMusic) {
 }
 
 PauseMenu* open_menu(ScreenRun& r) {
-  r.m->start_wave();
-  r.m->open_pause();
+  r.m->run().start_wave();
+  r.m->run().open_pause();
   r.frame();
   return r.m->hud_ui->pause_menu.get();
 }

@@ -208,15 +208,15 @@ ProfileDesc memory_profile() {
 
 // Plays waves by their start and end alone (no fighting) up to the shop after `survived`.
 void reach_shop(Screen& s, int survived) {
-  while (s.main->wave < survived) {
-    s.main->start_wave();
-    s.main->end_wave();
+  while (s.main->run().wave() < survived) {
+    s.main->run().start_wave();
+    s.main->run().end_wave();
   }
 }
 
-void expect_saved_is_current(Profile& p, Main& m, const char* after) {
+void expect_saved_is_current(Profile& p, GameScreen& m, const char* after) {
   ASSERT_TRUE(p.has_saved_run()) << after;
-  EXPECT_EQ(p.load_run().dump(), run_state_to_json(m.run_state_record()).dump()) << after;
+  EXPECT_EQ(p.load_run().dump(), run_state_to_json(m.run().run_state_record()).dump()) << after;
 }
 
 }  // namespace
@@ -228,28 +228,28 @@ TEST(SavedRun, EveryShopChangeIsSavedAndContinueRestoresTheVeryShop) {
   {
     Screen s(true, &profile);
     s.frame();
-    ASSERT_EQ(s.main->state, Main::State::WAVE);
+    ASSERT_EQ(s.main->run().state(), RunState::WAVE);
     EXPECT_FALSE(profile.has_saved_run()) << "a wave writes nothing";
     s.main->player->apply_item("ink_sac:3");
-    s.main->shards = 400;
+    s.main->run().set_purse(400);
     reach_shop(s, 7);
-    ASSERT_EQ(s.main->state, Main::State::SHOP);
+    ASSERT_EQ(s.main->run().state(), RunState::SHOP);
     expect_saved_is_current(profile, *s.main, "the shop's opening");
-    ASSERT_GE(s.main->shop.offers.size(), 2u);
-    s.main->buy(0);
-    ASSERT_TRUE(s.main->shop.offers[0].sold);
+    ASSERT_GE(s.main->run().shop().offers.size(), 2u);
+    s.main->run().buy(0);
+    ASSERT_TRUE(s.main->run().shop().offers[0].sold);
     expect_saved_is_current(profile, *s.main, "a purchase");
-    s.main->reroll();
+    s.main->run().reroll();
     expect_saved_is_current(profile, *s.main, "a reroll");
-    s.main->shop.locks = 1;
-    s.main->toggle_lock_pick();
-    s.main->lock_card(1);
-    ASSERT_TRUE(s.main->shop.offers[1].locked);
+    s.main->run().shop().locks = 1;
+    s.main->run().toggle_lock_pick();
+    s.main->run().lock_card(1);
+    ASSERT_TRUE(s.main->run().shop().offers[1].locked);
     expect_saved_is_current(profile, *s.main, "a lock");
-    EXPECT_EQ(s.main->shop.reroll_cost, 9);
-    saved = s.main->run_state_record();
+    EXPECT_EQ(s.main->run().shop().reroll_cost, 9);
+    saved = s.main->run().run_state_record();
     max_hp = s.main->player->max_hp();
-    s.main->quit_to_menu();
+    s.main->run().quit_to_menu();
   }
   EXPECT_TRUE(profile.has_saved_run()) << "quitting in a shop keeps the run to continue";
   EXPECT_FALSE(profile.data["history"].is_array() && !profile.data["history"].empty()) << "and files nothing";
@@ -257,22 +257,22 @@ TEST(SavedRun, EveryShopChangeIsSavedAndContinueRestoresTheVeryShop) {
   profile.pending_run = Json{{"continue", true}};
   Screen back(true, &profile);
   back.frame();
-  Main& m = *back.main;
-  EXPECT_EQ(m.state, Main::State::SHOP);
-  EXPECT_EQ(m.run_state_record(), saved);
-  EXPECT_EQ(m.shop.offers, saved.offers);
+  GameScreen& m = *back.main;
+  EXPECT_EQ(m.run().state(), RunState::SHOP);
+  EXPECT_EQ(m.run().run_state_record(), saved);
+  EXPECT_EQ(m.run().shop().offers, saved.offers);
   EXPECT_FLOAT_EQ(m.player->max_hp(), max_hp) << "20 + 6 waves of growth + the item";
   EXPECT_FLOAT_EQ(m.player->hp, max_hp);
   EXPECT_FALSE(m.player->active);
-  EXPECT_EQ(m.shop.note, "");
-  EXPECT_FALSE(m.shop.lock_picking);
-  EXPECT_TRUE(m.spawner.pending.empty());
+  EXPECT_EQ(m.run().shop().note, "");
+  EXPECT_FALSE(m.run().shop().lock_picking);
+  EXPECT_TRUE(m.run().spawner().pending.empty());
 
   // The next wave is the eighth; dying in it files the run and ends the save.
-  m.start_wave();
-  EXPECT_EQ(m.wave, 8);
+  m.run().start_wave();
+  EXPECT_EQ(m.run().wave(), 8);
   m.player->take_damage(1000.0f, "stray_thought");
-  EXPECT_EQ(m.state, Main::State::DEAD);
+  EXPECT_EQ(m.run().state(), RunState::DEAD);
   EXPECT_FALSE(profile.has_saved_run());
   ASSERT_TRUE(profile.data["history"].is_array());
   const Json& rec = profile.data["history"][0];
@@ -293,18 +293,18 @@ TEST(SavedRun, ADamagedSaveRestoresWhatItCanAndDrawsMissingOffers) {
   profile.pending_run = Json{{"continue", true}};
   Screen s(true, &profile);
   s.frame();
-  Main& m = *s.main;
-  EXPECT_EQ(m.state, Main::State::SHOP);
-  EXPECT_EQ(m.wave, 1);
-  EXPECT_EQ(m.level, 3);
-  EXPECT_EQ(m.shards, 120);
+  GameScreen& m = *s.main;
+  EXPECT_EQ(m.run().state(), RunState::SHOP);
+  EXPECT_EQ(m.run().wave(), 1);
+  EXPECT_EQ(m.run().level(), 3);
+  EXPECT_EQ(m.run().purse(), 120);
   ASSERT_EQ(m.player->weapons.size(), 2u);
   EXPECT_EQ(m.player->weapons[1].id, "outburst");
   EXPECT_EQ(m.player->weapons[1].tentacle, 5);
   EXPECT_EQ(m.player->items, (std::vector<std::string>{"ink_sac"}));
-  EXPECT_EQ(m.shop.reroll_cost, 2);
-  EXPECT_FALSE(m.shop.offers.empty()) << "a new draw replaces the missing offers";
-  for (const auto& o : m.shop.offers) EXPECT_LE(o.cost, 120);
+  EXPECT_EQ(m.run().shop().reroll_cost, 2);
+  EXPECT_FALSE(m.run().shop().offers.empty()) << "a new draw replaces the missing offers";
+  for (const auto& o : m.run().shop().offers) EXPECT_LE(o.cost, 120);
 }
 
 TEST(SavedRun, AnUnreadableSaveStartsANewRun) {
@@ -313,9 +313,9 @@ TEST(SavedRun, AnUnreadableSaveStartsANewRun) {
   profile.pending_run = Json{{"continue", true}};
   Screen s(true, &profile);
   s.frame();
-  EXPECT_EQ(s.main->state, Main::State::WAVE);
-  EXPECT_EQ(s.main->wave, 1);
-  EXPECT_EQ(s.main->level, 0);
+  EXPECT_EQ(s.main->run().state(), RunState::WAVE);
+  EXPECT_EQ(s.main->run().wave(), 1);
+  EXPECT_EQ(s.main->run().level(), 0);
   EXPECT_EQ(s.main->player->weapons.size(), 1u);
 }
 
@@ -329,10 +329,10 @@ TEST(SavedRun, AContinueThatCannotReadTheSaveKeepsItAsideAndSaysSo) {
   profile.pending_run = Json{{"continue", true}};
   Screen s(true, &profile);
   s.frame();
-  EXPECT_EQ(s.main->state, Main::State::WAVE);
-  EXPECT_EQ(s.main->wave, 1);
-  EXPECT_NE(s.main->last_banner.text.find("saved run could not be read"), std::string::npos)
-      << s.main->last_banner.text;
+  EXPECT_EQ(s.main->run().state(), RunState::WAVE);
+  EXPECT_EQ(s.main->run().wave(), 1);
+  EXPECT_NE(s.main->run().last_banner().text.find("saved run could not be read"), std::string::npos)
+      << s.main->run().last_banner().text;
   // The new run cleared nothing of the player's: the file waits beside the profile.
   EXPECT_FALSE(profile.has_saved_run());
   std::ifstream kept(profile.run_path() + ".unreadable-20260102-030405", std::ios::binary);
@@ -348,27 +348,27 @@ TEST(SavedRun, CountsAtTheirLimitLeaveRoomAndEveryTallySaturates) {
   profile.pending_run = Json{{"continue", true}};
   Screen s(true, &profile);
   s.frame();
-  Main& m = *s.main;
-  ASSERT_EQ(m.state, Main::State::SHOP);
-  for (int count : {m.shards, m.run_kills, m.run_memories, m.run_elites, m.run_bosses, m.shop.locks, m.shop.reroll_cost}) {
+  GameScreen& m = *s.main;
+  ASSERT_EQ(m.run().state(), RunState::SHOP);
+  for (int count : {m.run().purse(), m.run().totals().kills, m.run().totals().memories, m.run().totals().elites, m.run().totals().bosses, m.run().shop().locks, m.run().shop().reroll_cost}) {
     EXPECT_GT(count, 0);
     EXPECT_LE(count, MAX / 2) << "restored counts leave room";
   }
-  EXPECT_TRUE(std::isfinite(m.run_time));
+  EXPECT_TRUE(std::isfinite(m.run().totals().time));
 
-  m.shards = MAX - 1;
-  m.run_memories = MAX;
+  m.run().set_purse(MAX - 1);
+  m.run().totals().memories = MAX;
   m.collect_shards(50);
-  EXPECT_EQ(m.shards, MAX);
-  EXPECT_EQ(m.run_memories, MAX);
-  m.run_kills = MAX;
+  EXPECT_EQ(m.run().purse(), MAX);
+  EXPECT_EQ(m.run().totals().memories, MAX);
+  m.run().totals().kills = MAX;
   m.on_enemy_killed({100, 100}, 1, nullptr);
-  EXPECT_EQ(m.run_kills, MAX);
-  m.shop.reroll_cost = MAX;
-  m.shards = MAX;
-  m.reroll();
-  EXPECT_EQ(m.shop.reroll_cost, MAX);
-  EXPECT_GE(m.shards, 0);
+  EXPECT_EQ(m.run().totals().kills, MAX);
+  m.run().shop().reroll_cost = MAX;
+  m.run().set_purse(MAX);
+  m.run().reroll();
+  EXPECT_EQ(m.run().shop().reroll_cost, MAX);
+  EXPECT_GE(m.run().purse(), 0);
 }
 
 TEST(RunRecords, AWinAtTheHighestLevelOpensTheNextOnce) {
@@ -378,12 +378,12 @@ TEST(RunRecords, AWinAtTheHighestLevelOpensTheNextOnce) {
     profile.pending_run = Json{{"weapon", "barbed_lash"}, {"level", level}};
     Screen s(true, &profile);
     s.frame();
-    s.main->wave = 19;
-    s.main->start_wave();
-    s.main->end_wave();
-    EXPECT_EQ(s.main->state, Main::State::WON);
+    s.main->run().set_wave(19);
+    s.main->run().start_wave();
+    s.main->run().end_wave();
+    EXPECT_EQ(s.main->run().state(), RunState::WON);
     EXPECT_FALSE(profile.has_saved_run());
-    return s.main->new_level_unlocked;
+    return s.main->run().new_level_unlocked();
   };
   EXPECT_TRUE(win_at(2));
   EXPECT_EQ(profile.max_level(), 3);
@@ -400,7 +400,7 @@ TEST(RunRecords, GivingUpFilesAbandonedRunsOnlyWhenTheyCannotBeContinued) {
   {
     Screen s(true, &profile);
     s.frame();
-    s.main->quit_to_menu();  // during the first wave: nothing to continue
+    s.main->run().quit_to_menu();  // during the first wave: nothing to continue
   }
   ASSERT_EQ(profile.data["history"].size(), 1u);
   EXPECT_EQ(profile.data["history"][0]["result"], "abandoned");
@@ -409,8 +409,8 @@ TEST(RunRecords, GivingUpFilesAbandonedRunsOnlyWhenTheyCannotBeContinued) {
     Screen s(true, &profile);
     s.frame();
     reach_shop(s, 3);
-    s.main->start_wave();
-    s.main->quit_to_menu();  // in wave 4 after the wave-3 shop
+    s.main->run().start_wave();
+    s.main->run().quit_to_menu();  // in wave 4 after the wave-3 shop
   }
   EXPECT_EQ(profile.data["history"].size(), 1u);
   EXPECT_TRUE(profile.has_saved_run());
@@ -418,7 +418,7 @@ TEST(RunRecords, GivingUpFilesAbandonedRunsOnlyWhenTheyCannotBeContinued) {
     profile.pending_run = Json{{"continue", true}};
     Screen s(true, &profile);
     s.frame();
-    s.main->restart_run();
+    s.main->run().restart_run();
   }
   EXPECT_EQ(profile.data["history"].size(), 2u);
   EXPECT_EQ(profile.data["history"][0]["wave"], 3) << "the wave just survived when given up in a shop";
@@ -430,12 +430,12 @@ TEST(RunRecords, DrivenScreensAndDeveloperRunsLeaveTheProfileAlone) {
   Json before = profile.data;
   {
     Screen s(false, &profile);
-    s.main->shards = 500;
+    s.main->run().set_purse(500);
     reach_shop(s, 2);
-    s.main->buy(0);
-    s.main->reroll();
+    s.main->run().buy(0);
+    s.main->run().reroll();
     s.main->player->take_damage(1000.0f, "stray_thought");
-    s.main->start_wave();
+    s.main->run().start_wave();
     s.main->player->take_damage(1000.0f, "stray_thought");
   }
   EXPECT_FALSE(profile.has_saved_run());
@@ -443,7 +443,7 @@ TEST(RunRecords, DrivenScreensAndDeveloperRunsLeaveTheProfileAlone) {
 
   Screen dev(true, &profile);
   dev.frame();
-  dev.main->debug_run = true;
+  dev.main->run().set_debug_run(true);
   reach_shop(dev, 2);
   EXPECT_FALSE(profile.has_saved_run());
   dev.main->player->take_damage(1000.0f, "x");
@@ -456,7 +456,7 @@ TEST(SavedRun, TruncatedOrCorruptedFilesNeverCrashAContinue) {
   {
     Screen s(true, &profile);
     s.frame();
-    s.main->shards = 90;
+    s.main->run().set_purse(90);
     reach_shop(s, 4);
     text = profile.load_run().dump();
   }
@@ -475,13 +475,13 @@ TEST(SavedRun, TruncatedOrCorruptedFilesNeverCrashAContinue) {
     profile.pending_run = Json{{"continue", true}};
     Screen s(true, &profile);
     s.frame();
-    Main::State st = s.main->state;
-    EXPECT_TRUE(st == Main::State::SHOP || st == Main::State::WAVE) << bad;
-    if (st == Main::State::WAVE) {
-      EXPECT_EQ(s.main->wave, 1) << "a new run";
+    RunState st = s.main->run().state();
+    EXPECT_TRUE(st == RunState::SHOP || st == RunState::WAVE) << bad;
+    if (st == RunState::WAVE) {
+      EXPECT_EQ(s.main->run().wave(), 1) << "a new run";
       EXPECT_EQ(s.main->player->weapons.size(), 1u);
     } else {
-      EXPECT_GE(s.main->wave, 1);
+      EXPECT_GE(s.main->run().wave(), 1);
       EXPECT_LE(s.main->player->weapons.size(), 6u);
     }
   }
@@ -498,7 +498,7 @@ TEST(SavedRun, RestoredWeaponsAreNotDiscoveredAgain) {
   profile.pending_run = Json{{"continue", true}};
   Screen s(true, &profile);
   s.frame();
-  ASSERT_EQ(s.main->state, Main::State::SHOP);
+  ASSERT_EQ(s.main->run().state(), RunState::SHOP);
   ASSERT_EQ(s.main->player->weapons.size(), 2u);
   EXPECT_EQ(s.main->player->weapons[0].tentacle, 7);
   EXPECT_EQ(s.main->player->weapons[1].tentacle, 5);

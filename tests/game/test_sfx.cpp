@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/temp_dir.h"
@@ -263,7 +263,7 @@ TEST_F(SfxTest, TheRunDirectorsSoundsReachTheService) {
   ctx.rng = &general;
   ctx.headless = true;
   ctx.sfx = sfx.get();
-  Main* m = tree.root()->add<Main>(ctx);
+  GameScreen* m = tree.root()->add<GameScreen>(ctx);
   int before = playing(*sfx);
   m->play_sfx("player_hurt", 0.5f);
   EXPECT_EQ(playing(*sfx), before + 1);

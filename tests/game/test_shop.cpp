@@ -385,46 +385,46 @@ TEST(ShopInRun, ANewStartingWeaponIsUnlockedNotedAndSurvivesAContinue) {
   {
     Screen s(true, &profile);
     s.frame();
-    s.main->start_wave();  // wave 2, so the shop after it prices with wave 2
-    s.main->end_wave();
-    ASSERT_EQ(s.main->state, Main::State::SHOP);
-    s.main->shards = 200;
-    s.main->shop.offers = {{"weapon", "outburst", 31, false, false}, {"item", "ink_sac:1", 9, false, false}};
-    s.main->buy(0);
-    EXPECT_EQ(s.main->shop.note, "Outburst unlocked as a starting weapon.");
-    EXPECT_EQ(s.main->shop.unlocks, (std::vector<std::string>{"outburst"}));
+    s.main->run().start_wave();  // wave 2, so the shop after it prices with wave 2
+    s.main->run().end_wave();
+    ASSERT_EQ(s.main->run().state(), RunState::SHOP);
+    s.main->run().set_purse(200);
+    s.main->run().shop().offers = {{"weapon", "outburst", 31, false, false}, {"item", "ink_sac:1", 9, false, false}};
+    s.main->run().buy(0);
+    EXPECT_EQ(s.main->run().shop().note, "Outburst unlocked as a starting weapon.");
+    EXPECT_EQ(s.main->run().shop().unlocks, (std::vector<std::string>{"outburst"}));
     EXPECT_TRUE(profile.is_weapon_unlocked("outburst"));
     EXPECT_TRUE(profile.is_discovered("weapons", "outburst"));
-    s.main->buy(1);
+    s.main->run().buy(1);
     EXPECT_TRUE(profile.is_discovered("items", "ink_sac"));
     EXPECT_EQ(s.sound_count("shop_buy"), 2);
-    EXPECT_EQ(s.main->shards, 200 - 31 - 9);
+    EXPECT_EQ(s.main->run().purse(), 200 - 31 - 9);
     // While lock picking the reroll is refused outright.
-    s.main->shop.locks = 1;
-    s.main->toggle_lock_pick();
-    int before = s.main->shards;
-    s.main->reroll();
-    EXPECT_EQ(s.main->shards, before);
+    s.main->run().shop().locks = 1;
+    s.main->run().toggle_lock_pick();
+    int before = s.main->run().purse();
+    s.main->run().reroll();
+    EXPECT_EQ(s.main->run().purse(), before);
   }
   profile.pending_run = Json{{"continue", true}};
   Screen back(true, &profile);
   back.frame();
-  EXPECT_EQ(back.main->shop.unlocks, (std::vector<std::string>{"outburst"}));
-  EXPECT_EQ(back.main->shop.note, "") << "notes are not saved";
-  EXPECT_FALSE(back.main->shop.lock_picking);
+  EXPECT_EQ(back.main->run().shop().unlocks, (std::vector<std::string>{"outburst"}));
+  EXPECT_EQ(back.main->run().shop().note, "") << "notes are not saved";
+  EXPECT_FALSE(back.main->run().shop().lock_picking);
 }
 
 TEST(ShopInRun, TheShopOpensAfterEachWaveWithItsRerollPriceAndAGuaranteedWeapon) {
   Screen s;
-  s.main->shards = 10000;  // driven mode: the purse is the budget
+  s.main->run().set_purse(10000);  // driven mode: the purse is the budget
   for (int w = 1; w <= 4; ++w) {
-    s.main->start_wave();
-    s.main->end_wave();
-    ASSERT_EQ(s.main->state, Main::State::SHOP);
-    EXPECT_EQ(s.main->shop.reroll_cost, 1 + w);
-    ASSERT_EQ(s.main->shop.offers.size(), 4u);
+    s.main->run().start_wave();
+    s.main->run().end_wave();
+    ASSERT_EQ(s.main->run().state(), RunState::SHOP);
+    EXPECT_EQ(s.main->run().shop().reroll_cost, 1 + w);
+    ASSERT_EQ(s.main->run().shop().offers.size(), 4u);
     bool weapon = false;
-    for (const auto& o : s.main->shop.offers) weapon = weapon || o.kind == "weapon";
+    for (const auto& o : s.main->run().shop().offers) weapon = weapon || o.kind == "weapon";
     EXPECT_TRUE(weapon) << "one weapon held: a weapon card is guaranteed";
     EXPECT_EQ(s.sound_count("wave_end"), w);
   }

@@ -26,16 +26,16 @@ Timeline watch_wave(RunFixture& f, float step) {
   float t = 0.0f;
   int spawned = 0;
   size_t pending = 0;
-  while (f.m->state == Main::State::WAVE) {
+  while (f.m->run().state() == RunState::WAVE) {
     f.tree.process(step);
     t += step;
     // A marker is announced when the pending list grows.
-    if (f.m->spawner.pending.size() > pending) tl.events.push_back(t);
-    pending = f.m->spawner.pending.size();
-    int now = f.m->wave_spawned.get("stray_thought");
+    if (f.m->run().spawner().pending.size() > pending) tl.events.push_back(t);
+    pending = f.m->run().spawner().pending.size();
+    int now = f.m->run().wave_stats().spawned.get("stray_thought");
     for (; spawned < now; ++spawned) {
       tl.arrivals.push_back(t);
-      tl.time_left_at_arrival.push_back(f.m->wave_time_left);
+      tl.time_left_at_arrival.push_back(f.m->run().time_left());
     }
   }
   return tl;
@@ -44,7 +44,7 @@ Timeline watch_wave(RunFixture& f, float step) {
 TEST(Spawning, WaveOneTimeline) {
   RunFixture f;
   f.m->player->debug_invincible = true;
-  f.m->start_wave();
+  f.m->run().start_wave();
   const float step = 0.01f;
   Timeline tl = watch_wave(f, step);
   ASSERT_GE(tl.events.size(), 2u);
@@ -63,10 +63,10 @@ TEST(Spawning, WaveOneTimeline) {
 TEST(Spawning, OnlyStrayThoughtsInWaveOne) {
   RunFixture f;
   f.m->player->debug_invincible = true;
-  f.m->start_wave();
+  f.m->run().start_wave();
   f.run(10.5f);
-  EXPECT_EQ(f.m->wave_spawned.size(), 1u);
-  EXPECT_GT(f.m->wave_spawned.get("stray_thought"), 0);
+  EXPECT_EQ(f.m->run().wave_stats().spawned.size(), 1u);
+  EXPECT_GT(f.m->run().wave_stats().spawned.get("stray_thought"), 0);
 }
 
 void fill_far(RunFixture& f, int n) {
@@ -75,28 +75,28 @@ void fill_far(RunFixture& f, int n) {
 
 TEST(Spawning, CapCountsPendingSpawns) {
   RunFixture f;
-  f.m->start_wave();
+  f.m->run().start_wave();
   f.m->player->active = false;  // the crowd stays put
   fill_far(f, 139);
-  f.m->spawner.timer = 0.0f;
-  f.m->spawner.update(0.0f);
-  EXPECT_EQ(f.m->spawner.pending.size(), 1u);  // 139 + 0 < 140
-  f.m->spawner.timer = 0.0f;
-  f.m->spawner.update(0.0f);
-  EXPECT_EQ(f.m->spawner.pending.size(), 1u);  // 139 + 1 reaches the cap
+  f.m->run().spawner().timer = 0.0f;
+  f.m->run().spawner().update(0.0f);
+  EXPECT_EQ(f.m->run().spawner().pending.size(), 1u);  // 139 + 0 < 140
+  f.m->run().spawner().timer = 0.0f;
+  f.m->run().spawner().update(0.0f);
+  EXPECT_EQ(f.m->run().spawner().pending.size(), 1u);  // 139 + 1 reaches the cap
   // The skipped event is not made up once room appears.
-  f.m->spawner.pending.clear();
-  f.m->spawner.update(0.01f);
-  EXPECT_TRUE(f.m->spawner.pending.empty());
+  f.m->run().spawner().pending.clear();
+  f.m->run().spawner().update(0.01f);
+  EXPECT_TRUE(f.m->run().spawner().pending.empty());
 }
 
 TEST(Spawning, PackAtTheCapOvershootsAndSharesElite) {
   RunFixture f;
-  f.m->start_wave();
+  f.m->run().start_wave();
   f.m->player->active = false;
   fill_far(f, 139);
-  f.m->spawner.pending.push_back({Vec2{900, 200}, 0.01f, "nightmare", true});
-  f.m->spawner.update(0.02f);
+  f.m->run().spawner().pending.push_back({Vec2{900, 200}, 0.01f, "nightmare", true});
+  f.m->run().spawner().update(0.02f);
   ASSERT_EQ(f.thoughts(), 141);
   Enemy* a = f.thought(139);
   Enemy* b = f.thought(140);
@@ -105,19 +105,19 @@ TEST(Spawning, PackAtTheCapOvershootsAndSharesElite) {
   EXPECT_TRUE(a->elite && b->elite);
   EXPECT_EQ(a->position, (Vec2{900, 200}));
   EXPECT_NEAR(a->position.distance_to(b->position), 60.0f, 1e-3f);
-  EXPECT_EQ(f.m->wave_spawned.get("nightmare"), 2);
+  EXPECT_EQ(f.m->run().wave_stats().spawned.get("nightmare"), 2);
 }
 
 // Draws `events` spawn events at a wave, clearing the markers each time.
 std::vector<PendingSpawn> draw_events(RunFixture& f, int events) {
   std::vector<PendingSpawn> out;
   for (int i = 0; i < events; ++i) {
-    f.m->spawner.timer = 0.0f;
-    f.m->wave_time_left = 30.0f;
+    f.m->run().spawner().timer = 0.0f;
+    f.m->run().set_time_left(30.0f);
     size_t before = f.m->enemies_layer->child_count();
-    f.m->spawner.update(0.0f);
-    for (auto& p : f.m->spawner.pending) out.push_back(p);
-    f.m->spawner.pending.clear();
+    f.m->run().spawner().update(0.0f);
+    for (auto& p : f.m->run().spawner().pending) out.push_back(p);
+    f.m->run().spawner().pending.clear();
     // Unmarked arrivals (False Memories) come at once; record and remove them.
     while (f.m->enemies_layer->child_count() > before) {
       Enemy* e = f.thought(before);
@@ -130,7 +130,7 @@ std::vector<PendingSpawn> draw_events(RunFixture& f, int events) {
 
 TEST(Spawning, DisguiseLimitTurnsFalseMemoriesIntoStrays) {
   RunFixture control;
-  control.m->wave = 12;
+  control.m->run().set_wave(12);
   auto free_draws = draw_events(control, 600);
   int mimics = 0;
   for (auto& p : free_draws)
@@ -143,7 +143,7 @@ TEST(Spawning, DisguiseLimitTurnsFalseMemoriesIntoStrays) {
   ASSERT_GT(mimics, 0);
 
   RunFixture f;
-  f.m->wave = 12;
+  f.m->run().set_wave(12);
   f.m->spawn_enemy("false_memory", {100, 100});
   f.m->spawn_enemy("false_memory", {200, 100});
   ASSERT_EQ(f.m->disguised_count(), 2);
@@ -162,9 +162,9 @@ TEST(Spawning, DisguiseLimitTurnsFalseMemoriesIntoStrays) {
 
 TEST(Spawning, FalseMemoryArrivesInTheFrameItIsAnnounced) {
   RunFixture f;
-  f.m->wave = 12;
-  f.m->spawner.pending.push_back({Vec2{500, 500}, 0.0f, "false_memory", false});
-  f.m->spawner.update(0.0f);
+  f.m->run().set_wave(12);
+  f.m->run().spawner().pending.push_back({Vec2{500, 500}, 0.0f, "false_memory", false});
+  f.m->run().spawner().update(0.0f);
   ASSERT_EQ(f.thoughts(), 1);
   EXPECT_TRUE(f.thought(0)->disguised);
   EXPECT_FALSE(f.thought(0)->is_in_group("enemies"));
@@ -173,9 +173,9 @@ TEST(Spawning, FalseMemoryArrivesInTheFrameItIsAnnounced) {
 TEST(Spawning, PlacesKeepAwayFromTheCreature) {
   RunFixture f;
   f.m->player->position = {900, 600};
-  Rect2 area = Main::ARENA.grow(-60.0f);
+  Rect2 area = GameScreen::ARENA.grow(-60.0f);
   for (int i = 0; i < 2000; ++i) {
-    Vec2 p = f.m->spawner.random_position();
+    Vec2 p = f.m->run().spawner().random_position();
     ASSERT_GT(p.distance_to(f.m->player->position), 280.0f);
     ASSERT_TRUE(p.x >= area.position.x && p.x <= area.end().x && p.y >= area.position.y && p.y <= area.end().y);
   }
@@ -183,13 +183,13 @@ TEST(Spawning, PlacesKeepAwayFromTheCreature) {
 
 TEST(Spawning, PlaceIsTheFirstFarDraw) {
   RunFixture f;
-  Rect2 area = Main::ARENA.grow(-60.0f);
+  Rect2 area = GameScreen::ARENA.grow(-60.0f);
   // A creature near a corner, so some draws fall close and are skipped.
   f.m->player->position = {250, 250};
   int skipped_total = 0;
   for (int n = 0; n < 300; ++n) {
-    Rng replay = f.m->rng;
-    Vec2 got = f.m->spawner.random_position();
+    Rng replay = f.m->run().rng();
+    Vec2 got = f.m->run().spawner().random_position();
     Vec2 expected;
     int skipped = 0;
     for (int i = 0; i < 12; ++i) {
@@ -210,14 +210,14 @@ TEST(Spawning, ElitesFollowLevelAndWave) {
   };
   for (Case c : {Case{0, 12, false}, Case{5, 3, false}, Case{4, 4, true}, Case{3, 9, true}}) {
     RunFixture f;
-    f.m->set_level(c.level);
-    f.m->wave = c.wave;
+    f.m->run().set_level(c.level);
+    f.m->run().set_wave(c.wave);
     auto draws = draw_events(f, 1500);
     int elites = 0;
     for (auto& p : draws) elites += p.elite ? 1 : 0;
     if (c.any) {
       double share = double(elites) / double(draws.size());
-      EXPECT_NEAR(share, data::elite_chance(c.wave, f.m->mods), 0.02) << "level " << c.level;
+      EXPECT_NEAR(share, data::elite_chance(c.wave, f.m->run().mods()), 0.02) << "level " << c.level;
       EXPECT_GT(elites, 0);
     } else {
       EXPECT_EQ(elites, 0) << "level " << c.level << " wave " << c.wave;
@@ -227,10 +227,10 @@ TEST(Spawning, ElitesFollowLevelAndWave) {
 
 TEST(Spawning, KindDrawFollowsWeights) {
   RunFixture f;
-  f.m->wave = 2;  // Stray 10 × 0.7, Fragmented 3 × 0.35
+  f.m->run().set_wave(2);  // Stray 10 × 0.7, Fragmented 3 × 0.35
   int stray = 0, fragmented = 0, other = 0;
   for (int i = 0; i < 8000; ++i) {
-    std::string_view k = f.m->spawner.pick_kind();
+    std::string_view k = f.m->run().spawner().pick_kind();
     if (k == "stray_thought") ++stray;
     else if (k == "fragmented_thought") ++fragmented;
     else ++other;
@@ -238,12 +238,12 @@ TEST(Spawning, KindDrawFollowsWeights) {
   EXPECT_EQ(other, 0);
   EXPECT_NEAR(double(stray) / 8000.0, 7.0 / 8.05, 0.015);
   EXPECT_GT(fragmented, 0);
-  f.m->wave = 1;
-  for (int i = 0; i < 200; ++i) EXPECT_EQ(f.m->spawner.pick_kind(), "stray_thought");
+  f.m->run().set_wave(1);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(f.m->run().spawner().pick_kind(), "stray_thought");
   // Bosses are never drawn.
-  f.m->wave = 20;
+  f.m->run().set_wave(20);
   for (int i = 0; i < 4000; ++i) {
-    std::string_view k = f.m->spawner.pick_kind();
+    std::string_view k = f.m->run().spawner().pick_kind();
     ASSERT_NE(k, "the_blackout");
     ASSERT_NE(k, "the_unforgettable");
   }
@@ -259,41 +259,41 @@ TEST(Spawning, NewKindNames) {
 
 TEST(Spawning, CreationCountsAndPlacesWithoutClamping) {
   RunFixture f;
-  f.m->wave = 5;
+  f.m->run().set_wave(5);
   Enemy* e = f.m->spawn_enemy("repressed_memory", {-10, 50}, true);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->position, (Vec2{-10, 50}));
   EXPECT_TRUE(e->elite);
-  EXPECT_EQ(e->arena, Main::ARENA);
-  EXPECT_EQ(f.m->wave_spawned.get("repressed_memory"), 1);
+  EXPECT_EQ(e->arena, GameScreen::ARENA);
+  EXPECT_EQ(f.m->run().wave_stats().spawned.get("repressed_memory"), 1);
   EXPECT_EQ(f.m->spawn_enemy("no_such_kind", {0, 0}), nullptr);
 }
 
 TEST(Spawning, NothingDuringTheBossOutro) {
   RunFixture f;
-  f.m->start_wave();
-  f.m->bosses.outro_timer = 2.0f;
-  f.m->spawner.timer = 0.0f;
-  f.m->spawner.pending.push_back({Vec2{500, 500}, 0.1f, "stray_thought", false});
-  f.m->spawner.update(0.5f);
-  EXPECT_EQ(f.m->spawner.pending.size(), 1u);
-  EXPECT_FLOAT_EQ(f.m->spawner.pending[0].t, 0.1f);
+  f.m->run().start_wave();
+  f.m->run().bosses().outro_timer = 2.0f;
+  f.m->run().spawner().timer = 0.0f;
+  f.m->run().spawner().pending.push_back({Vec2{500, 500}, 0.1f, "stray_thought", false});
+  f.m->run().spawner().update(0.5f);
+  EXPECT_EQ(f.m->run().spawner().pending.size(), 1u);
+  EXPECT_FLOAT_EQ(f.m->run().spawner().pending[0].t, 0.1f);
   EXPECT_EQ(f.thoughts(), 0);
 }
 
 TEST(Spawning, BossUpKeepsSpawningPastTheStopAtAQuarterPace) {
   RunFixture f;
-  f.m->wave = 9;
-  f.m->start_wave();  // wave 10
+  f.m->run().set_wave(9);
+  f.m->run().start_wave();  // wave 10
   f.m->player->debug_invincible = true;
   f.run(2.05f);
-  ASSERT_TRUE(f.m->bosses.up());
-  f.m->wave_time_left = 1.0f;  // past the usual stop
-  f.m->spawner.timer = 0.0f;
-  size_t before = f.m->spawner.pending.size();
-  f.m->spawner.update(0.0f);
-  EXPECT_EQ(f.m->spawner.pending.size(), before + 1);
-  EXPECT_NEAR(f.m->spawner.timer, data::spawn_interval(10, f.m->mods) * 4.0, 1e-4);
+  ASSERT_TRUE(f.m->run().bosses().up());
+  f.m->run().set_time_left(1.0f);  // past the usual stop
+  f.m->run().spawner().timer = 0.0f;
+  size_t before = f.m->run().spawner().pending.size();
+  f.m->run().spawner().update(0.0f);
+  EXPECT_EQ(f.m->run().spawner().pending.size(), before + 1);
+  EXPECT_NEAR(f.m->run().spawner().timer, data::spawn_interval(10, f.m->run().mods()) * 4.0, 1e-4);
 }
 
 // The spawner alone, against a host that only records what it is asked for.

@@ -2,7 +2,7 @@
 
 #include "game/entities/darkness.h"
 #include "game/entities/enemy_projectile.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/thoughts/boss.h"
 #include "game/scenes/ui_scenes.h"
 #include "game/services/profile.h"
@@ -35,7 +35,7 @@ struct SceneRig {
     auto s = make_ui_scene(name, ctx);
     if (s) scene = tree.root()->add_child(std::move(s));
   }
-  Main* main() const { return scene ? find<Main>(scene) : nullptr; }
+  GameScreen* main() const { return scene ? find<GameScreen>(scene) : nullptr; }
   void frames(int n) {
     RecordingCanvas canvas;
     for (int i = 0; i < n; ++i) {
@@ -88,34 +88,34 @@ TEST(UiScenes, EachSceneIsTheSamePictureWhateverTheGamesGenerator) {
 TEST(UiScenes, ShopShowsFourCardsOneLockedOneSoldOneOutOfReach) {
   SceneRig rig("shop");
   rig.frames(2);
-  Main& m = *rig.main();
-  ASSERT_EQ(m.state, Main::State::SHOP);
-  ASSERT_EQ(m.shop.offers.size(), 4u);
+  GameScreen& m = *rig.main();
+  ASSERT_EQ(m.run().state(), RunState::SHOP);
+  ASSERT_EQ(m.run().shop().offers.size(), 4u);
   int locked = 0, sold = 0, short_of = 0;
-  for (const Offer& o : m.shop.offers) {
+  for (const Offer& o : m.run().shop().offers) {
     locked += o.locked;
     sold += o.sold;
-    short_of += !o.sold && o.cost > m.shards;
+    short_of += !o.sold && o.cost > m.run().purse();
   }
   EXPECT_EQ(locked, 1);
   EXPECT_EQ(sold, 1);
   EXPECT_GE(short_of, 1);
-  EXPECT_EQ(m.hud_ui->_card_buttons.size(), 4u);
+  EXPECT_EQ(m.hud_ui->card_buttons.size(), 4u);
 }
 
 TEST(UiScenes, SameSceneSameOffers) {
   SceneRig a("shop"), b("shop");
-  EXPECT_EQ(a.main()->shop.offers, b.main()->shop.offers);
+  EXPECT_EQ(a.main()->run().shop().offers, b.main()->run().shop().offers);
 }
 
 TEST(UiScenes, EndAndPauseScenes) {
   SceneRig won("end-won");
   won.frames(2);
-  EXPECT_EQ(won.main()->state, Main::State::WON);
+  EXPECT_EQ(won.main()->run().state(), RunState::WON);
   EXPECT_TRUE(has_text(won.main()->hud_ui->overlay, "Every Memory Recovered"));
   SceneRig died("end-died");
   died.frames(2);
-  EXPECT_EQ(died.main()->state, Main::State::DEAD);
+  EXPECT_EQ(died.main()->run().state(), RunState::DEAD);
   SceneRig pause("pause");
   pause.frames(2);
   EXPECT_NE(pause.main()->hud_ui->pause_menu.get(), nullptr);
@@ -124,7 +124,7 @@ TEST(UiScenes, EndAndPauseScenes) {
   EXPECT_NE(howto.main()->hud_ui->how_to.get(), nullptr);
 }
 
-int shots_from(const Main& m, std::string_view source) {
+int shots_from(const GameScreen& m, std::string_view source) {
   int n = 0;
   for (const auto& c : m.projectiles_layer->children())
     if (auto* p = dynamic_cast<const EnemyProjectile*>(c.get()); p && !p->is_queued_for_deletion() && p->source == source)
@@ -135,10 +135,10 @@ int shots_from(const Main& m, std::string_view source) {
 TEST(UiScenes, BossScenesCatchTheirBossMidAttack) {
   SceneRig blackout("boss-blackout");
   blackout.frames(60);
-  Main& b = *blackout.main();
-  ASSERT_EQ(b.state, Main::State::WAVE);
-  EXPECT_EQ(b.wave, 10);
-  auto* boss = dynamic_cast<Boss*>(b.bosses.boss.get());
+  GameScreen& b = *blackout.main();
+  ASSERT_EQ(b.run().state(), RunState::WAVE);
+  EXPECT_EQ(b.run().wave(), 10);
+  auto* boss = dynamic_cast<Boss*>(b.run().bosses().boss.get());
   ASSERT_NE(boss, nullptr);
   EXPECT_EQ(boss->kind, "the_blackout");
   EXPECT_TRUE(b.darkness->active());
@@ -150,11 +150,11 @@ TEST(UiScenes, BossScenesCatchTheirBossMidAttack) {
 
   SceneRig unforgettable("boss-unforgettable");
   unforgettable.frames(60);
-  Main& u = *unforgettable.main();
-  ASSERT_EQ(u.state, Main::State::WAVE);
-  EXPECT_EQ(u.wave, 20);
-  ASSERT_NE(u.bosses.boss.get(), nullptr);
-  EXPECT_EQ(u.bosses.boss->kind, "the_unforgettable");
+  GameScreen& u = *unforgettable.main();
+  ASSERT_EQ(u.run().state(), RunState::WAVE);
+  EXPECT_EQ(u.run().wave(), 20);
+  ASSERT_NE(u.run().bosses().boss.get(), nullptr);
+  EXPECT_EQ(u.run().bosses().boss->kind, "the_unforgettable");
   EXPECT_FALSE(u.darkness->active());
   EXPECT_EQ(shots_from(u, "the_unforgettable (shard)"), 2 * Boss::RING_SHOTS);
 }

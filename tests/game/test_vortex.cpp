@@ -27,7 +27,7 @@ TEST(Vortex, DealsFourTicksOfHalfItsDamagePerSecondThenGoes) {
   s.run(0.2f, 0.01f);
   EXPECT_FALSE(v) << "removed at 2 s";
   EXPECT_NEAR(lost(e), 6.0f, 1e-4f) << "4 ticks x 3 x 0.5";
-  EXPECT_NEAR(s.main->wave_dealt.get("rabbit_hole"), 6.0, 1e-4) << "credited to its source";
+  EXPECT_NEAR(s.main->run().wave_stats().dealt.get("rabbit_hole"), 6.0, 1e-4) << "credited to its source";
 }
 
 TEST(Vortex, TheFirstTickComesOnTheFirstFrame) {
@@ -89,7 +89,7 @@ TEST(Vortex, AThoughtKilledByATickLeavesTheOthersHurt) {
   s.frame(0.01f);
   EXPECT_FALSE(weak_ref.alive());
   EXPECT_NEAR(lost(strong), 2.0f, 1e-4f);
-  EXPECT_EQ(s.main->run_kills, 1);
+  EXPECT_EQ(s.main->run().totals().kills, 1);
 }
 
 TEST(Vortex, FadesInAndOutAndDrawsItsFallbackSwirl) {

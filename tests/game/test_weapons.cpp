@@ -208,7 +208,7 @@ TEST(Weapons, ADeadCreaturesBeamGoesOut) {
   };
   size_t lit = beam_lines();
   s.player().take_damage(1e6f, "test");
-  ASSERT_EQ(s.main->state, Main::State::DEAD);
+  ASSERT_EQ(s.main->run().state(), RunState::DEAD);
   s.run(0.5f, 0.01f);
   EXPECT_EQ(s.player().weapons[0].beam_t, 0.0f);
   EXPECT_EQ(beam_lines(), lit - 2) << "the beam's glow and core are gone";
@@ -217,8 +217,8 @@ TEST(Weapons, ADeadCreaturesBeamGoesOut) {
 TEST(Weapons, SeventhWeaponIsRefusedAndTentaclesFollowTheOrder) {
   Screen s;
   s.arm({});
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(s.main->give_weapon("gaze_bolt"));
-  EXPECT_FALSE(s.main->give_weapon("outburst"));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(s.main->run().give_weapon("gaze_bolt"));
+  EXPECT_FALSE(s.main->run().give_weapon("outburst"));
   ASSERT_EQ(s.player().weapons.size(), 6u);
   std::vector<int> tentacles;
   for (auto& w : s.player().weapons) tentacles.push_back(w.tentacle);

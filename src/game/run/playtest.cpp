@@ -7,6 +7,8 @@
 #include <ctime>
 
 #include "game/audio/music.h"
+#include "game/creature/player.h"
+#include "game/game_context.h"
 #include "game/data/data.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
@@ -64,12 +66,12 @@ std::string weapon_display(std::string_view id) {
 
 }  // namespace
 
-bool Playtest::enabled(const Main& main) {
-  const Settings* s = main.context().settings;
-  return main.autostart && s && s->dev_build();
+bool Playtest::enabled(const RunDirector& run) {
+  const Settings* s = run.context().settings;
+  return run.autostart() && s && s->dev_build();
 }
 
-Playtest::Playtest(Main& main, PlaytestDesc desc) : main_(main), desc_(std::move(desc)) {
+Playtest::Playtest(const RunDirector& run, PlaytestDesc desc) : run_(run), desc_(std::move(desc)) {
   if (desc_.dir.empty()) desc_.dir = (files::developer_root() / DIR).string();
 }
 
@@ -115,11 +117,11 @@ void Playtest::start(bool continued) {
   if (started_) return;
   started_ = true;
   started_at_ = now();
-  level_ = main_.level;
-  start_weapon_ = main_.start_weapon;
-  debug_ = main_.debug_run;
-  continued_from_wave_ = continued ? main_.wave : 0;
-  Music* music = main_.context().music;
+  level_ = run_.level();
+  start_weapon_ = std::string(run_.start_weapon());
+  debug_ = run_.debug_run();
+  continued_from_wave_ = continued ? run_.wave() : 0;
+  Music* music = run_.context().music;
   if (!music) return;
   auto note = [this](const TrackRef& track) {
     if (!track) return;
@@ -142,10 +144,10 @@ void Playtest::wave_started() {
   close_wave();
   current_ = WaveEntry{};
   WaveEntry& w = current_;
-  w.wave = main_.wave;
-  w.boss_wave = main_.bosses.arrival_timer > 0.0f;
-  w.memories_at_start = main_.shards;
-  const Player* p = main_.player;
+  w.wave = run_.wave();
+  w.boss_wave = run_.bosses().arrival_timer > 0.0f;
+  w.memories_at_start = run_.purse();
+  const Player* p = &run_.creature();
   w.hp_start = round1(p ? p->hp : 0.0);
   w.hp_max = p ? int(std::lround(p->max_hp())) : 0;
   w.hp_low = p ? std::max(0.0, double(p->hp)) : 0.0;
@@ -156,10 +158,10 @@ void Playtest::frame(float delta) {
   if (!open_) return;
   WaveEntry& w = current_;
   w.time += delta;
-  int crowd = main_.thought_count();
+  int crowd = run_.thought_count();
   w.crowd_seconds += double(crowd) * delta;
   w.crowd_peak = std::max(w.crowd_peak, crowd);
-  if (const Player* p = main_.player) w.hp_low = std::min(w.hp_low, std::max(0.0, double(p->hp)));
+  if (const Player* p = &run_.creature()) w.hp_low = std::min(w.hp_low, std::max(0.0, double(p->hp)));
   ++w.frames;
   double ms = double(delta) * 1000.0;
   if (ms > SPIKE_MS) ++w.slow_frames;
@@ -183,7 +185,7 @@ void Playtest::hurt(double damage, std::string_view source) {
   w.damage_by_source.add(name, damage);
   damage_by_source_.add(name, damage);
   ++w.hits;
-  if (const Player* p = main_.player) {
+  if (const Player* p = &run_.creature()) {
     w.hp_low = std::min(w.hp_low, std::max(0.0, double(p->hp)));
     if (p->hp <= 0.0f) {
       killed_by_ = name;
@@ -200,14 +202,14 @@ void Playtest::ability(std::string_view which) {
 
 void Playtest::wave_ended() {
   if (!open_) return;
-  current_.earned = main_.wave_income;
-  current_.banked = main_.shards;
+  current_.earned = run_.wave_stats().income;
+  current_.banked = run_.purse();
 }
 
 void Playtest::offers_rolled() {
   if (!open_) return;
   std::vector<std::string> roll;
-  for (const Offer& o : main_.shop.offers) roll.push_back(offer_text(o));
+  for (const Offer& o : run_.shop().offers) roll.push_back(offer_text(o));
   current_.offers.push_back(std::move(roll));
 }
 
@@ -246,12 +248,12 @@ void Playtest::finish(std::string_view result) {
   finished_ = true;
   ended_at_ = now();
   result_ = std::string(result);
-  reached_wave_ = main_.wave;
-  time_ = round1(main_.run_time);
-  kills_ = main_.run_kills;
-  memories_ = main_.run_memories;
-  bosses_beaten_ = main_.run_bosses;
-  if (const Player* p = main_.player) {
+  reached_wave_ = run_.wave();
+  time_ = round1(run_.totals().time);
+  kills_ = run_.totals().kills;
+  memories_ = run_.totals().memories;
+  bosses_beaten_ = run_.totals().bosses;
+  if (const Player* p = &run_.creature()) {
     for (const auto& w : p->weapons) weapons_.push_back(weapon_display(w.id));
     for (const auto& k : p->items) items_.push_back(data::item_name(k));
   }

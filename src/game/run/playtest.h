@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/run/main.h"
+#include "game/run/run_director.h"
 #include "platform/json_file.h"
 #include "platform/signal.h"
 
@@ -39,9 +39,9 @@ class Playtest : public Trackable {
   static constexpr double BIG_SPIKE_MS = 50.0;
 
   // Whether a game screen keeps a log: a developer build running its own runs.
-  static bool enabled(const Main& main);
+  static bool enabled(const RunDirector& run);
 
-  explicit Playtest(Main& main, PlaytestDesc desc = {});
+  explicit Playtest(const RunDirector& run, PlaytestDesc desc = {});
 
   // --- hooks of the run director -------------------------------------------------
   void start(bool continued);
@@ -118,7 +118,7 @@ class Playtest : public Trackable {
   void write_reports();
   std::string now() const;
 
-  Main& main_;
+  const RunDirector& run_;
   PlaytestDesc desc_;
   bool started_ = false;
   bool finished_ = false;

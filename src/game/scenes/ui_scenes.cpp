@@ -5,7 +5,7 @@
 
 #include "game/creature/player.h"
 #include "game/data/data.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/thoughts/boss.h"
 #include "game/ui/hud.h"
 #include "game/ui/pause_button.h"
@@ -27,29 +27,29 @@ constexpr Vec2 BOSS_OFFSET{230.0f, -120.0f};
 constexpr float BOSS_NEXT_ATTACK = 0.4f;
 
 // Plays the run forward to just after wave `survived`, with the shop open.
-void open_shop_after(Main& m, int survived, int purse) {
-  m.wave = survived - 1;
-  m.start_wave();
-  m.shards = purse;
-  m.end_wave();
+void open_shop_after(GameScreen& m, int survived, int purse) {
+  m.run().set_wave(survived - 1);
+  m.run().start_wave();
+  m.run().set_purse(purse);
+  m.run().end_wave();
 }
 
-void stock_shop(Main& m) {
+void stock_shop(GameScreen& m) {
   // One card bought, one locked, and a purse that leaves one out of reach.
-  if (m.shop.offers.size() < 4) return;
-  m.shards = std::max(m.shards, m.shop.offers[0].cost);
-  m.press_card(0);
-  m.shop.locks = 2;
-  m.toggle_lock_pick();
-  m.press_card(1);
-  int top = std::max(m.shop.offers[2].cost, m.shop.offers[3].cost);
-  m.shards = std::max(0, top - 1);
-  m.shop.refocus = ShopFocus::on_card(3);
-  if (m.hud_ui) m.hud_ui->_show_shop();
+  if (m.run().shop().offers.size() < 4) return;
+  m.run().set_purse(std::max(m.run().purse(), m.run().shop().offers[0].cost));
+  m.run().press_card(0);
+  m.run().shop().locks = 2;
+  m.run().toggle_lock_pick();
+  m.run().press_card(1);
+  int top = std::max(m.run().shop().offers[2].cost, m.run().shop().offers[3].cost);
+  m.run().set_purse(std::max(0, top - 1));
+  m.run().shop().refocus = ShopFocus::on_card(3);
+  if (m.hud_ui) m.hud_ui->show_shop();
 }
 
-void give_loadout(Main& m) {
-  m.give_weapon("barbed_lash");
+void give_loadout(GameScreen& m) {
+  m.run().give_weapon("barbed_lash");
   m.player->apply_item("thick_eyelid:3");
   m.player->apply_item("thick_eyelid:3");
   m.player->apply_item("second_iris");
@@ -57,11 +57,11 @@ void give_loadout(Main& m) {
 
 // Plays the run into boss wave `boss_wave` with the boss already in the
 // arena up and to the right of the creature, so a picture shows both.
-Boss* bring_boss(Main& m, int boss_wave, std::string_view kind) {
+Boss* bring_boss(GameScreen& m, int boss_wave, std::string_view kind) {
   give_loadout(m);
-  m.wave = boss_wave - 1;
-  m.start_wave();
-  m.bosses.arrival_timer = -1.0f;
+  m.run().set_wave(boss_wave - 1);
+  m.run().start_wave();
+  m.run().bosses().arrival_timer = -1.0f;
   auto* boss = dynamic_cast<Boss*>(m.spawn_boss(kind));
   if (!boss) return nullptr;
   boss->position = m.player->position + BOSS_OFFSET;
@@ -79,7 +79,7 @@ class UiScene final : public Node {
     context_.has_seed = true;
     context_.seed = SCENE_SEED;
     context_.rng = nullptr;
-    main_ = add<Main>(context_, MainOptions{.autostart = false});
+    main_ = add<GameScreen>(context_, GameScreenOptions{.autostart = false});
     main_->force_portrait = name_ == "shop-portrait";
   }
 
@@ -89,18 +89,18 @@ class UiScene final : public Node {
   }
 
   void ready() override {
-    Main& m = *main_;
+    GameScreen& m = *main_;
     // The navigation look, so the pictures show where the focus is.
     ui::show_focus(true);
-    m.run_kills = 412;
-    m.run_memories = 388;
-    m.run_time = 754.9f;
+    m.run().totals().kills = 412;
+    m.run().totals().memories = 388;
+    m.run().totals().time = 754.9f;
     if (name_ == "hud") {
-      m.set_level(2);
-      m.wave = 2;
-      m.start_wave();
-      m.shards = 57;
-      m.shop.locks = 2;
+      m.run().set_level(2);
+      m.run().set_wave(2);
+      m.run().start_wave();
+      m.run().set_purse(57);
+      m.run().shop().locks = 2;
       m.player->hp = 14.4f;
       m.player->forget_cd = 6.3f;  // the HUD reads the cooldown from the creature
     } else if (name_ == "shop" || name_ == "shop-portrait") {
@@ -109,24 +109,24 @@ class UiScene final : public Node {
       stock_shop(m);
     } else if (name_ == "shop-empty") {
       open_shop_after(m, 5, 1);
-      m.shop.offers.clear();
-      if (m.hud_ui) m.hud_ui->_show_shop();
+      m.run().shop().offers.clear();
+      if (m.hud_ui) m.hud_ui->show_shop();
     } else if (name_ == "end-won" || name_ == "end-victory") {
-      m.set_level(1);
-      m.shop.unlocks = {"barbed_lash"};
-      m.wave = 19;
-      m.start_wave();
-      m.end_wave();
-      if (m.hud_ui) m.hud_ui->_show_end(true, true);
+      m.run().set_level(1);
+      m.run().shop().unlocks = {"barbed_lash"};
+      m.run().set_wave(19);
+      m.run().start_wave();
+      m.run().end_wave();
+      if (m.hud_ui) m.hud_ui->show_end(true, true);
     } else if (name_ == "end-died" || name_ == "end-defeat") {
-      m.wave = 6;
-      m.start_wave();
+      m.run().set_wave(6);
+      m.run().start_wave();
       m.player->take_damage(1000.0f, "scene");
     } else if (name_ == "pause" || name_ == "pause-options") {
       give_loadout(m);
-      m.wave = 3;
-      m.start_wave();
-      m.open_pause();
+      m.run().set_wave(3);
+      m.run().start_wave();
+      m.run().open_pause();
       if (name_ == "pause-options")
         if (PauseMenu* menu = m.hud_ui ? m.hud_ui->pause_menu.get() : nullptr) menu->open_options();
     } else if (name_ == "boss-blackout") {
@@ -146,35 +146,35 @@ class UiScene final : public Node {
     } else if (name_ == "endless") {
       // Wave 35 of an endless run: The Blackout back for the second time and
       // the arena at its full crowd, memories strewn between them.
-      m.set_level(1);
-      m.endless = true;
-      m.give_weapon("gaze_bolt");
-      m.give_weapon("tunnel_vision");
-      m.give_weapon("dream_needle");
+      m.run().set_level(1);
+      m.run().set_endless(true);
+      m.run().give_weapon("gaze_bolt");
+      m.run().give_weapon("tunnel_vision");
+      m.run().give_weapon("dream_needle");
       bring_boss(m, 35, "the_blackout");
       Rng place(SCENE_SEED);
-      while (m.thought_count() < m.crowd_cap()) {
-        Vec2 at{place.randf_range(40, Main::ARENA.size.x - 40), place.randf_range(40, Main::ARENA.size.y - 40)};
+      while (m.thought_count() < m.run().crowd_cap()) {
+        Vec2 at{place.randf_range(40, GameScreen::ARENA.size.x - 40), place.randf_range(40, GameScreen::ARENA.size.y - 40)};
         // A clearing around the creature, as a living crowd leaves one.
         if (at.distance_to(m.player->position) < 150.0f) continue;
-        m.spawn_enemy(m.spawner.pick_kind(), at, place.randf() < data::elite_chance(m.wave, m.mods));
+        m.spawn_enemy(m.run().spawner().pick_kind(), at, place.randf() < data::elite_chance(m.run().wave(), m.run().mods()));
       }
       for (int k = 0; k < 300; ++k)
-        m.drop_memories({place.randf_range(40, Main::ARENA.size.x - 40), place.randf_range(40, Main::ARENA.size.y - 40)}, 3);
-      m.shards = 1840;
+        m.drop_memories({place.randf_range(40, GameScreen::ARENA.size.x - 40), place.randf_range(40, GameScreen::ARENA.size.y - 40)}, 3);
+      m.run().set_purse(1840);
       m.player->debug_invincible = true;  // a picture of the fight, not of its end
     } else if (name_ == "howto") {
-      m.start_wave();
-      m.show_how_to();
+      m.run().start_wave();
+      m.run().show_how_to();
     }
     // A real run shows its pause button in waves and shops; driven screens hide it.
-    if (m.hud_ui && (m.state == Main::State::WAVE || m.state == Main::State::SHOP)) m.hud_ui->pause_btn->show();
+    if (m.hud_ui && (m.run().state() == RunState::WAVE || m.run().state() == RunState::SHOP)) m.hud_ui->pause_btn->show();
   }
 
  private:
   std::string_view name_;
   GameContext context_;
-  Main* main_ = nullptr;
+  GameScreen* main_ = nullptr;
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 // start the next wave. The autopilot speaks only this; a run hears it only
 // through an InputSink.
 //
-// MainControls is the sink that plays these inputs into a game screen, through
+// ScreenControls is the sink that plays these inputs into a game screen, through
 // the same doors a player's devices use: the stick deflection the creature
 // reads each frame, the ability buttons of the HUD, and the shop screen's
 // buttons. Main thread only; the screen outlives its sink.
@@ -16,7 +16,7 @@
 
 namespace umbra {
 
-class Main;
+class GameScreen;
 
 // One decision in a wave.
 struct Controls {
@@ -58,14 +58,14 @@ class InputSink {
   virtual void shop_action(const ShopAction& a) = 0;
 };
 
-class MainControls final : public InputSink {
+class ScreenControls final : public InputSink {
  public:
-  explicit MainControls(Main& screen) : main_(screen) {}
+  explicit ScreenControls(GameScreen& screen) : main_(screen) {}
   void wave_controls(const Controls& c) override;
   void shop_action(const ShopAction& a) override;
 
  private:
-  Main& main_;
+  GameScreen& main_;
 };
 
 }  // namespace umbra

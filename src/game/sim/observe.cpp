@@ -8,7 +8,7 @@
 #include "game/entities/enemy_projectile.h"
 #include "game/entities/fog_patch.h"
 #include "game/entities/pickup.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/thoughts/behaviours.h"
 #include "game/thoughts/boss.h"
 #include "game/thoughts/enemy.h"
@@ -108,9 +108,9 @@ bool standing(const SeenThought& t) {
 
 }  // namespace
 
-Vec2 sim_view_size() { return Main::LANDSCAPE_BASE / Main::CAMERA_ZOOM; }
+Vec2 sim_view_size() { return GameScreen::LANDSCAPE_BASE / GameScreen::CAMERA_ZOOM; }
 
-void look(const Main& m, Sight& out) {
+void look(const GameScreen& m, Sight& out) {
   const Player& p = *m.player;
   out.clear_world();
   out.pos = p.position;
@@ -129,12 +129,12 @@ void look(const Main& m, Sight& out) {
       ++armed;
     }
   out.reach = armed > 0 ? reach / float(armed) * p.stats.range_mult : 0.0f;
-  out.wave = m.wave;
-  out.wave_time_left = m.wave_time_left;
-  out.boss_wave = !m.bosses.kind.empty();
-  out.arena = Main::ARENA;
+  out.wave = m.run().wave();
+  out.wave_time_left = m.run().time_left();
+  out.boss_wave = !m.run().bosses().kind.empty();
+  out.arena = GameScreen::ARENA;
   Vec2 view = sim_view_size();
-  Vec2 center = m.camera ? m.camera->screen_center(Main::LANDSCAPE_BASE) : p.position;
+  Vec2 center = m.camera ? m.camera->screen_center(GameScreen::LANDSCAPE_BASE) : p.position;
   out.view = Rect2{center - view * 0.5f, view};
 
   // Under the darkness the screen shows a circle around the creature.
@@ -190,23 +190,23 @@ void look(const Main& m, Sight& out) {
     if (fog && seen(fog->position, FogPatch::RADIUS)) out.fog.push_back({fog->position, FogPatch::RADIUS});
   }
 
-  for (const PendingSpawn& s : m.spawner.pending)
+  for (const PendingSpawn& s : m.run().spawner().pending)
     if (seen(s.pos, 0.0f)) out.warnings.push_back(s.pos);
 }
 
-void look_at_shop(const Main& m, ShopSight& out) {
-  out.wave = m.wave;
-  out.level = m.level;
-  out.purse = m.shards;
-  out.reroll_cost = m.shop.reroll_cost;
-  out.locks = m.shop.locks;
-  out.lock_picking = m.shop.lock_picking;
+void look_at_shop(const GameScreen& m, ShopSight& out) {
+  out.wave = m.run().wave();
+  out.level = m.run().level();
+  out.purse = m.run().purse();
+  out.reroll_cost = m.run().shop().reroll_cost;
+  out.locks = m.run().shop().locks;
+  out.lock_picking = m.run().shop().lock_picking;
   out.weapon_slots = Player::MAX_WEAPONS;
   out.weapons.clear();
   for (const WeaponSlot& w : m.player->weapons) out.weapons.push_back(w.id);
   out.items = m.player->items;
   out.cards.clear();
-  for (const Offer& o : m.shop.offers) out.cards.push_back({o.kind, o.id, o.cost, o.sold, o.locked});
+  for (const Offer& o : m.run().shop().offers) out.cards.push_back({o.kind, o.id, o.cost, o.sold, o.locked});
 }
 
 }  // namespace umbra

@@ -7,14 +7,14 @@
 
 namespace umbra {
 
-class Main;
+class GameScreen;
 
 // The view a landscape screen gives at the game's zoom, in world units.
 Vec2 sim_view_size();
 
 // The wave as seen now; `out` keeps its containers' capacity.
-void look(const Main& main, Sight& out);
+void look(const GameScreen& main, Sight& out);
 // The shop screen as seen now.
-void look_at_shop(const Main& main, ShopSight& out);
+void look_at_shop(const GameScreen& main, ShopSight& out);
 
 }  // namespace umbra

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/creature/player.h"
-#include "game/run/main.h"
+#include "game/run/game_screen.h"
 #include "game/run/run_state.h"
 #include "game/sim/autopilot.h"
 #include "game/sim/controls.h"
@@ -70,12 +70,12 @@ double rounded(double v, int decimals) {
 }
 
 // The boss's health share left now (0 when none is alive).
-double boss_health(const Main& m) {
-  const Enemy* b = m.bosses.boss.get();
+double boss_health(const GameScreen& m) {
+  const Enemy* b = m.run().bosses().boss.get();
   return b && !b->dead && b->max_hp > 0.0f ? double(b->hp / b->max_hp) : 0.0;
 }
 
-SimJson id_list(const Main& m) {
+SimJson id_list(const GameScreen& m) {
   SimJson out = SimJson::array();
   for (const auto& w : m.player->weapons) out.push_back(w.id);
   return out;
@@ -95,11 +95,11 @@ class HurtWatch {
     total_ = 0.0;
   }
   // After a frame: notes the source of any new damage.
-  void look(const Main& m) {
-    if (m.wave_damage == total_) return;
-    total_ = m.wave_damage;
+  void look(const GameScreen& m) {
+    if (m.run().wave_stats().damage == total_) return;
+    total_ = m.run().wave_stats().damage;
     size_t i = 0;
-    for (const auto& [source, amount] : m.wave_hurt_by) {
+    for (const auto& [source, amount] : m.run().wave_stats().hurt_by) {
       if (i >= seen_.size()) seen_.push_back(0.0);
       if (amount > seen_[i]) last_ = source;
       seen_[i] = amount;
@@ -130,14 +130,14 @@ struct WaveTally {
 };
 
 // One wave's JSON line: the keys scripts have always read first, in their order, then the newer ones.
-SimJson wave_line(const Main& m, int run, int level, const WaveTally& w) {
+SimJson wave_line(const GameScreen& m, int run, int level, const WaveTally& w) {
   SimJson line = SimJson::object();
   line["run"] = run;
-  line["wave"] = m.wave;
+  line["wave"] = m.run().wave();
   line["time"] = rounded(w.time, 3);
-  line["kills"] = m.wave_kills;
-  line["damage_taken"] = rounded(m.wave_damage, 2);
-  line["earned"] = m.wave_income;
+  line["kills"] = m.run().wave_stats().kills;
+  line["damage_taken"] = rounded(m.run().wave_stats().damage, 2);
+  line["earned"] = m.run().wave_stats().income;
   line["banked"] = w.banked;
   line["spent"] = w.spent;
   line["weapons"] = id_list(m);
@@ -145,12 +145,12 @@ SimJson wave_line(const Main& m, int run, int level, const WaveTally& w) {
   line["sim_deaths"] = w.sim_deaths;
   line["level"] = level;
   line["crowd_peak"] = w.crowd_peak;
-  const bool dead = m.state == Main::State::DEAD;
-  if (!m.bosses.kind.empty()) line["boss_left"] = rounded(dead ? boss_health(m) : m.boss_left, 3);
+  const bool dead = m.run().state() == RunState::DEAD;
+  if (!m.run().bosses().kind.empty()) line["boss_left"] = rounded(dead ? boss_health(m) : m.run().wave_stats().boss_left, 3);
   line["ended"] = w.ended;
   if (dead) line["died_of"] = w.died_of;
   SimJson hurt_by = SimJson::object();
-  for (const auto& [source, amount] : m.wave_hurt_by) hurt_by[source] = rounded(amount, 1);
+  for (const auto& [source, amount] : m.run().wave_stats().hurt_by) hurt_by[source] = rounded(amount, 1);
   line["hurt_by"] = std::move(hurt_by);
   return line;
 }
@@ -170,13 +170,13 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
   ctx.has_seed = true;
   ctx.seed = o.seed + uint64_t(run - 1);
   ctx.rng = &general;
-  auto owned = std::make_unique<Main>(ctx, MainOptions{.autostart = false});
-  Main& m = *tree.root()->add_child(std::move(owned));
+  auto owned = std::make_unique<GameScreen>(ctx, GameScreenOptions{.autostart = false});
+  GameScreen& m = *tree.root()->add_child(std::move(owned));
   m.use_joystick = false;
-  m.set_level(level);
+  m.run().set_level(level);
   m.player->sim_immortal = o.immortal;
-  m.endless = o.endless;
-  MainControls controls(m);
+  m.run().set_endless(o.endless);
+  ScreenControls controls(m);
   Sight sight;
   ShopSight shop_sight;
   HurtWatch hurt;
@@ -184,13 +184,13 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
 
   bool stuck = false;
   // The run begins as the title screen hands it over; every later wave is the player's press.
-  m.start_wave();
+  m.run().start_wave();
   while (!stuck) {
     int deaths_before = m.player->sim_deaths;
     double wave_time = 0.0;
     int crowd_peak = m.thought_count();
     hurt.reset();
-    while (m.state == Main::State::WAVE) {
+    while (m.run().state() == RunState::WAVE) {
       if (player.wants_look(o.frame_delta)) {
         look(m, sight);
         controls.wave_controls(player.fight(sight));
@@ -205,27 +205,27 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
         break;
       }
     }
-    if (m.state == Main::State::DEAD) {
+    if (m.run().state() == RunState::DEAD) {
       // No damage in the last frame: the boss's clock ran out.
-      outcome.died_of = hurt.hurt_this_frame() || m.bosses.kind.empty() ? hurt.last()
-                                                                      : m.bosses.kind + " (time ran out)";
+      outcome.died_of = hurt.hurt_this_frame() || m.run().bosses().kind.empty() ? hurt.last()
+                                                                      : m.run().bosses().kind + " (time ran out)";
     }
-    int banked = m.shards;
+    int banked = m.run().purse();
     int spent = 0;
-    bool go_on = m.state == Main::State::SHOP && m.wave < o.to_wave && !stuck;
-    if (m.state == Main::State::SHOP) {
+    bool go_on = m.run().state() == RunState::SHOP && m.run().wave() < o.to_wave && !stuck;
+    if (m.run().state() == RunState::SHOP) {
       for (int step = 0; step < MAX_SHOP_ACTIONS; ++step) {
         look_at_shop(m, shop_sight);
         ShopAction a = player.shop(shop_sight);
         if (a.press == ShopPress::StartWave) break;
         controls.shop_action(a);
       }
-      if (m.shop.lock_picking) controls.shop_action({ShopPress::LockPick, -1});
-      spent = banked - m.shards;
+      if (m.run().shop().lock_picking) controls.shop_action({ShopPress::LockPick, -1});
+      spent = banked - m.run().purse();
     }
     const char* ended = stuck                              ? "stuck"
-                        : m.state == Main::State::WON  ? "won"
-                        : m.state == Main::State::DEAD ? "died"
+                        : m.run().state() == RunState::WON  ? "won"
+                        : m.run().state() == RunState::DEAD ? "died"
                         : go_on                        ? "shop"
                                                        : "stopped";
     SimJson line = wave_line(m, run, level, {wave_time, crowd_peak, banked, spent,
@@ -236,8 +236,8 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
     lines.push_back(std::move(line));
 
     ++totals.waves;
-    totals.kills += m.wave_kills;
-    totals.earned += m.wave_income;
+    totals.kills += m.run().wave_stats().kills;
+    totals.earned += m.run().wave_stats().income;
     totals.spent += spent;
     totals.sim_deaths += m.player->sim_deaths - deaths_before;
     totals.time += wave_time;
@@ -247,16 +247,16 @@ RunOutcome play_run(const SimOptions& o, int level, int run, SimPlayer& player, 
   if (stuck) {
     ++totals.stuck;
     outcome.result = "stuck";
-    log_warning("Sim: run %d did not end wave %d within %.0f s of game time", run, m.wave, WAVE_TIME_CAP);
-  } else if (m.state == Main::State::WON) {
+    log_warning("Sim: run %d did not end wave %d within %.0f s of game time", run, m.run().wave(), WAVE_TIME_CAP);
+  } else if (m.run().state() == RunState::WON) {
     ++totals.won;
     outcome.result = "won";
-  } else if (m.state == Main::State::DEAD) {
+  } else if (m.run().state() == RunState::DEAD) {
     ++totals.died;
     outcome.result = "died";
     totals.causes.add(outcome.died_of, 1);
   }
-  totals.best_wave = std::max(totals.best_wave, m.wave);
+  totals.best_wave = std::max(totals.best_wave, m.run().wave());
   return outcome;
 }
 
@@ -339,7 +339,7 @@ SimParse parse_sim_args(const std::vector<std::string>& args) {
       return fail("unknown argument for --sim: " + a);
     }
   }
-  if (!o.endless && o.to_wave > Main::FINAL_WAVE) return fail("--to-wave past wave 20 needs --endless");
+  if (!o.endless && o.to_wave > FINAL_WAVE) return fail("--to-wave past wave 20 needs --endless");
   if (o.endless && !to_wave_given) o.to_wave = ENDLESS_TO_WAVE;
   return r;
 }
@@ -362,10 +362,10 @@ std::vector<int> sim_levels(const SimOptions& o) {
   return {o.level};
 }
 
-void play_wave_frames(SceneTree& tree, Main& m, SimPlayer& player, int frames, float delta) {
-  MainControls controls(m);
+void play_wave_frames(SceneTree& tree, GameScreen& m, SimPlayer& player, int frames, float delta) {
+  ScreenControls controls(m);
   Sight sight;
-  for (int i = 0; i < frames && m.state == Main::State::WAVE; ++i) {
+  for (int i = 0; i < frames && m.run().state() == RunState::WAVE; ++i) {
     if (player.wants_look(delta)) {
       look(m, sight);
       controls.wave_controls(player.fight(sight));

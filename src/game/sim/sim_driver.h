@@ -56,13 +56,13 @@ std::vector<int> sim_levels(const SimOptions& options);
 // Plays the runs; returns the process exit code (0 on success).
 int run_sim(const SimOptions& options, std::ostream& out);
 
-class Main;
+class GameScreen;
 class SceneTree;
 
 // Plays `frames` frames of a wave on `main` (in `tree`) with `player` at the
 // controls, as the driver does: it looks when it wants to, and its controls go
 // in through the screen's stick and buttons before the frame runs.
-void play_wave_frames(SceneTree& tree, Main& main, SimPlayer& player, int frames, float delta);
+void play_wave_frames(SceneTree& tree, GameScreen& main, SimPlayer& player, int frames, float delta);
 
 // One run at `level` (run k of the sweep, seeded as run_sim seeds it) played
 // by `player`; returns its wave lines, one JSON object per line.

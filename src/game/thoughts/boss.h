@@ -4,10 +4,10 @@
 // (charges and swoops with a warning lane, rings of shards, moth swarms,
 // summoned Stray Thoughts, the darkness) and the drawing with its own.
 //
-// Lifetime: made by the run director when a boss arrives, owned by its
-// thoughts layer like any thought and removed at the end of the frame it dies
-// in; the director holds it only through a NodeRef. The director (with its
-// darkness and projectiles layer) and the creature outlive it. Main thread only.
+// Lifetime: made by the game screen when the run director brings a boss in,
+// owned by the thoughts layer like any thought and removed at the end of the
+// frame it dies in; the director holds it only through a NodeRef. The game
+// screen (with its darkness and projectiles layer) and the creature outlive it. Main thread only.
 #pragma once
 
 #include <array>

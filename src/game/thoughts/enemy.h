@@ -4,11 +4,11 @@
 // the per-frame movement with knockback and the arena clamp, contact damage,
 // the damage pipeline with its credit and kill hand-off, Forget and reveal.
 //
-// Lifetime: created by the run director's spawner, owned by its "Enemies"
-// layer, removed with queue_free at the end of the frame it dies in. A live,
-// targetable thought is in the group "enemies"; a dead or disguised one is
-// not. The director and the creature outlive every thought (they own the
-// layer and share its screen). Main thread only.
+// Lifetime: created by the game screen for the run director's spawner,
+// owned by the screen's "Enemies" layer, removed with queue_free at the end
+// of the frame it dies in. A live, targetable thought is in the group
+// "enemies"; a dead or disguised one is not. The game screen and the creature
+// outlive every thought (the screen owns the layer). Main thread only.
 #pragma once
 
 #include <string>

@@ -4,16 +4,16 @@
 #include <cmath>
 
 #include "game/data/data.h"
-#include "game/run/main.h"
+#include "game/creature/player.h"
+#include "game/game_context.h"
+#include "game/run/run_view.h"
 #include "game/services/settings.h"
-#include "game/thoughts/enemy.h"
 #include "game/ui/prompt_label.h"
 #include "game/ui/stick_scroll.h"
 #include "game/ui/ui.h"
 #include "platform/ui/option_button.h"
 #include "platform/ui/range_controls.h"
 #include "platform/ui/scroll_container.h"
-#include "platform/saturating.h"
 
 namespace umbra {
 
@@ -30,7 +30,7 @@ std::string speed_text(float scale) { return "Game Speed: " + data::_num(double(
 
 }  // namespace
 
-DebugPanel::DebugPanel(Main& main) : Control("DebugPanel"), main_(main) {
+DebugPanel::DebugPanel(const RunView& run, ArenaView& arena) : Control("DebugPanel"), run_(run), arena_(arena), dev_(arena.dev_tools()) {
   focus_layer = true;
   set_process_mode(ProcessMode::Always);
   build();
@@ -50,12 +50,12 @@ void DebugPanel::build() {
   frame->add_style_override("panel", StyleBox::flat(PANEL_FILL, PANEL_BORDER, 2, 10, 12));
   auto* area = frame->add<ScrollContainer>("Scroll");
   area->set_custom_minimum_size({300, 520});
-  ui::stick_scroll(area, main_.context().input);
+  ui::stick_scroll(area, arena_.context().input);
   auto* col = area->add<VBoxContainer>("Column");
   col->add_constant_override("separation", 6);
   col->set_h_size_flags(SIZE_EXPAND_FILL);
 
-  Settings* st = main_.context().settings;
+  Settings* st = arena_.context().settings;
   col->add_child(ui::prompt_label(
       st,
       [st] {
@@ -98,15 +98,15 @@ void DebugPanel::build() {
   purse_box = col->add<NumberBox>("Purse");
   purse_box->set_range(0, 999999);
   purse_box->set_step(1);
-  purse_box->set_value_no_signal(float(main_.shards));
+  purse_box->set_value_no_signal(float(run_.purse()));
   purse_box->value_changed.connect(*purse_box, [this](float v) { set_purse(int(std::lround(v))); });
-  button("-100", [this] { set_purse(main_.shards - 100); });
-  button("+100", [this] { set_purse(main_.shards + 100); });
-  button("+1000", [this] { set_purse(main_.shards + 1000); });
-  button("Full Heal", [this] { main_.player->heal_full(); });
+  button("-100", [this] { set_purse(run_.purse() - 100); });
+  button("+100", [this] { set_purse(run_.purse() + 100); });
+  button("+1000", [this] { set_purse(run_.purse() + 1000); });
+  button("Full Heal", [this] { dev_.heal_full(); });
   button("Give Lock", [this] { give_lock(); });
-  invincible_box = check("Invincible", main_.player->debug_invincible, [this](bool on) { main_.player->debug_invincible = on; });
-  hitbox_box = check("Show Hitboxes", main_.debug_hitboxes, [this](bool on) { main_.debug_hitboxes = on; });
+  invincible_box = check("Invincible", dev_.invincible(), [this](bool on) { dev_.set_invincible(on); });
+  hitbox_box = check("Show Hitboxes", dev_.hitboxes(), [this](bool on) { dev_.set_hitboxes(on); });
   col->add_child(ui::hsep());
 
   weapon_picker = col->add<OptionButton>("WeaponPicker");
@@ -122,7 +122,7 @@ void DebugPanel::build() {
   button("Give Item", [this] { give_item(); });
   col->add_child(ui::hsep());
 
-  float scale = main_.tree() ? main_.tree()->time_scale : 1.0f;
+  float scale = dev_.game_speed();
   speed_label = col->add_child(ui::label(speed_text(scale), 16));
   speed_slider = col->add<HSlider>("Speed");
   speed_slider->set_range(0.25f, 3.0f);
@@ -133,11 +133,7 @@ void DebugPanel::build() {
 }
 
 void DebugPanel::update(float) {
-  if (purse_box && !purse_box->editing()) purse_box->set_value_no_signal(float(main_.shards));
-}
-
-void DebugPanel::shop_changed() {
-  if (main_.state == Main::State::SHOP) main_.shop_changed.emit();
+  if (purse_box && !purse_box->editing()) purse_box->set_value_no_signal(float(run_.purse()));
 }
 
 void DebugPanel::spawn(int n) {
@@ -149,52 +145,29 @@ void DebugPanel::spawn(int n) {
   int pick = thought_picker ? thought_picker->selected() : 0;
   if (pick < 0 || pick >= int(kinds.size())) return;
   bool elite = elite_box && elite_box->is_pressed();
-  Rng& rng = main_.general_rng();
-  for (int i = 0; i < n; ++i) {
-    float dist = rng.randf_range(SPAWN_NEAR, SPAWN_FAR);
-    Vec2 at = main_.player->position + Vec2::from_angle(rng.randf() * TAU) * dist;
-    main_.spawn_enemy(kinds[size_t(pick)], Main::ARENA.clamp_point(at), elite);
-  }
+  dev_.spawn_around(kinds[size_t(pick)], n, elite, SPAWN_NEAR, SPAWN_FAR);
 }
 
-void DebugPanel::spawn_boss(std::string_view kind) {
-  if (main_.bosses.alive()) return;
-  main_.spawn_boss(kind);
-}
+void DebugPanel::spawn_boss(std::string_view kind) { dev_.bring_boss(kind); }
 
-void DebugPanel::kill_all() {
-  // Kills may add fragments to the layer: take the thoughts first, then hit them.
-  std::vector<Enemy*> alive;
-  for (const auto& c : main_.enemies_layer->children()) {
-    auto* e = static_cast<Enemy*>(c.get());
-    if (!e->dead) alive.push_back(e);
-  }
-  for (Enemy* e : alive) {
-    e->disguised = false;
-    e->take_hit(99999.0f, Vec2{});
-  }
-}
+void DebugPanel::kill_all() { dev_.kill_all(); }
 
-void DebugPanel::end_wave() { main_.wave_time_left = 0.0f; }
+void DebugPanel::end_wave() { dev_.end_wave_now(); }
 
 void DebugPanel::set_purse(int value) {
   value = std::max(value, 0);
-  if (value == main_.shards) return;
-  main_.shards = value;
+  if (value == run_.purse()) return;
+  dev_.set_purse(value);
   if (purse_box && !purse_box->editing()) purse_box->set_value_no_signal(float(value));
-  shop_changed();
 }
 
-void DebugPanel::give_lock() {
-  sat_add_to(main_.shop.locks, 1);
-  shop_changed();
-}
+void DebugPanel::give_lock() { dev_.give_lock(); }
 
 void DebugPanel::give_weapon() {
   auto ids = data::weapon_ids();
   int pick = weapon_picker ? weapon_picker->selected() : -1;
   if (pick < 0 || pick >= int(ids.size())) return;
-  main_.give_weapon(ids[size_t(pick)]);
+  dev_.give_weapon(ids[size_t(pick)]);
 }
 
 void DebugPanel::give_item() {
@@ -202,11 +175,11 @@ void DebugPanel::give_item() {
   int pick = item_picker ? item_picker->selected() : -1;
   if (pick < 0 || pick >= int(ids.size())) return;
   int tier = (tier_picker ? std::max(tier_picker->selected(), 0) : 1) + 1;
-  main_.player->apply_item(data::item_key(ids[size_t(pick)], tier));
+  dev_.give_item(data::item_key(ids[size_t(pick)], tier));
 }
 
 void DebugPanel::set_game_speed(float scale) {
-  if (main_.tree()) main_.tree()->time_scale = scale;
+  dev_.set_game_speed(scale);
   if (speed_label) speed_label->set_text(speed_text(scale));
 }
 

@@ -2,9 +2,10 @@
 // kills everything, ends the wave, edits the purse, heals, gives locks,
 // weapons and items, shows hitboxes and changes the game speed.
 //
-// Lifetime: made by the run director's toggle, given the director, and added
-// to the pause layer, so it keeps working while the game is paused; it never
-// outlives the game screen that holds the layer. Main thread only.
+// Lifetime: made by the HUD on the run's debug_panel_toggled, given the run's
+// view and the game screen's DevTools, and added to the pause layer, so it
+// keeps working while the game is paused; it never outlives the game screen
+// that holds the layer. Main thread only.
 #pragma once
 
 #include <string_view>
@@ -13,7 +14,9 @@
 
 namespace umbra {
 
-class Main;
+class ArenaView;
+class DevTools;
+class RunView;
 class OptionButton;
 class CheckBox;
 class NumberBox;
@@ -25,7 +28,7 @@ class DebugPanel : public Control {
   static constexpr float SPAWN_NEAR = 220.0f;
   static constexpr float SPAWN_FAR = 380.0f;
 
-  explicit DebugPanel(Main& main);
+  DebugPanel(const RunView& run, ArenaView& arena);
 
   // What the buttons do, public for tests.
   void spawn(int n);
@@ -55,8 +58,9 @@ class DebugPanel : public Control {
 
  private:
   void build();
-  void shop_changed();
-  Main& main_;
+  const RunView& run_;
+  ArenaView& arena_;
+  DevTools& dev_;
 };
 
 }  // namespace umbra

@@ -11,7 +11,7 @@
 
 namespace umbra {
 
-class Main;
+class RunView;
 
 struct EndScreenParts {
   std::unique_ptr<Control> root;
@@ -19,7 +19,8 @@ struct EndScreenParts {
   Button* main_menu = nullptr;
 };
 
-EndScreenParts build_end_screen(Main& main, bool won, bool level_unlocked);
+// Lines wrap to the screen `width`.
+EndScreenParts build_end_screen(RunView& run, bool won, bool level_unlocked, float width);
 // "%d:%02d" of whole seconds; minutes are not capped at 60.
 std::string clock_text(float seconds);
 

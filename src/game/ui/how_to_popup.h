@@ -4,7 +4,7 @@
 // "Got It". The cancel or pause action closes it without a sound, so the
 // pause key never opens the pause menu while it is up.
 //
-// Added by the run director to its pause layer; keeps running during the
+// Added by the HUD to its pause layer; keeps running during the
 // game-wide pause; raises `closed` once and frees itself at the frame's end.
 // Main thread only.
 #pragma once

@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "game/art/art.h"
-#include "game/run/main.h"
+#include "game/game_context.h"
+#include "game/run/run_view.h"
+#include "game/creature/player.h"
+#include "game/data/data.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 #include "game/ui/boss_outro.h"
@@ -242,41 +245,41 @@ Color offer_tier_color(std::string_view kind, int tier) {
 
 // --- building ------------------------------------------------------------------------
 
-Hud::Hud(Main& main) : Node("Hud"), main_(main) {
-  _build_ui();
+Hud::Hud(RunView& run, ArenaView& arena) : Node("Hud"), run_(run), arena_(arena) {
+  build_ui();
   // The run announces; the HUD shows.
-  main_.state_changed.connect(*this, [this](Main::State s) {
+  run_.state_changed.connect(*this, [this](RunState s) {
     switch (s) {
-      case Main::State::WAVE: on_wave_started(); break;
-      case Main::State::WON: _show_end(true, main_.new_level_unlocked); break;
-      case Main::State::DEAD: _show_end(false, false); break;
+      case RunState::WAVE: on_wave_started(); break;
+      case RunState::WON: show_end(true, run_.new_level_unlocked()); break;
+      case RunState::DEAD: show_end(false, false); break;
       default: break;  // the shop screen follows shop_changed
     }
   });
-  main_.banner_shown.connect(*this, [this](const Banner& b) { _banner(b.text, b.color, b.hold, b.kinds); });
-  main_.shop_changed.connect(*this, [this] { _show_shop(); });
-  main_.pause_changed.connect(*this, [this](bool open) { show_pause_menu(open); });
-  main_.how_to_shown.connect(*this, [this] { show_how_to(); });
-  main_.debug_panel_toggled.connect(*this, [this] { toggle_debug_panel(); });
+  run_.banner_shown.connect(*this, [this](const Banner& b) { show_banner(b.text, b.color, b.hold, b.kinds); });
+  run_.shop_changed.connect(*this, [this] { show_shop(); });
+  run_.pause_changed.connect(*this, [this](bool open) { show_pause_menu(open); });
+  run_.how_to_shown.connect(*this, [this] { show_how_to(); });
+  run_.debug_panel_toggled.connect(*this, [this] { toggle_debug_panel(); });
   // A turn lays the HUD out again, and a shop on screen is built anew for the new shape.
-  if (Settings* st = main_.context().settings)
+  if (Settings* st = arena_.context().settings)
     st->orientation_changed.connect(*this, [this](bool) {
-      _apply_orientation_layout();
-      if (main_.state == Main::State::SHOP && overlay) _show_shop();
+      apply_orientation_layout();
+      if (run_.state() == RunState::SHOP && overlay) show_shop();
     });
-  main_.boss_fell.connect(*this, [this](std::string_view name) {
+  run_.boss_fell.connect(*this, [this](std::string_view name) {
     show_boss_outro(*hud_layer->root(),
-                    {.boss_name = std::string(name), .reduce_flashing = main_.draw_options().reduce_flashing});
+                    {.boss_name = std::string(name), .reduce_flashing = arena_.reduce_flashing()});
   });
 }
 Hud::~Hud() = default;
 
-void Hud::_build_ui() {
-  Settings* st = main_.context().settings;
-  Art* art = main_.context().art;
+void Hud::build_ui() {
+  Settings* st = arena_.context().settings;
+  Art* art = arena_.context().art;
   bool mobile = st && st->is_mobile();
 
-  // The joystick's screen layer is the director's own (it exists before the HUD).
+  // The joystick's screen layer is the game screen's own (it exists before the HUD).
   hud_layer = add<ScaledLayer>(st, 1, "HudLayer");
   pause_layer = add<ScaledLayer>(st, PAUSE_LAYER, "PauseLayer");
   pause_layer->set_process_mode(ProcessMode::Always);
@@ -344,11 +347,11 @@ void Hud::_build_ui() {
   for (AbilityButton* b : {recall_btn, forget_btn}) b->update_minimum_size();
   recall_btn->pressed.connect(*this, [this] {
     recall_pressed.emit();
-    main_.player->use_recall();
+    arena_.use_recall();
   });
   forget_btn->pressed.connect(*this, [this] {
     forget_pressed.emit();
-    main_.player->use_forget();
+    arena_.use_forget();
   });
 
   // The banner lives in the root so it also shows over the shop.
@@ -373,23 +376,23 @@ void Hud::_build_ui() {
   pause_btn = root->add<PauseButton>(art);
   pause_btn->set_anchors_preset(LayoutPreset::TopRight);
   pause_btn->offsets = {-92, 16, -20, 80};
-  pause_btn->pressed.connect(*this, [this] { main_.open_pause(); });
-  pause_btn->set_visible(main_.autostart);
+  pause_btn->pressed.connect(*this, [this] { run_.open_pause(); });
+  pause_btn->set_visible(run_.autostart());
 
   if (st) {
     st->changed.connect(*this, [this](SettingId key) {
-      if (key == settings::JOYSTICK_SIDE || key == settings::JOYSTICK_SIZE) _apply_control_layout();
+      if (key == settings::JOYSTICK_SIDE || key == settings::JOYSTICK_SIZE) apply_control_layout();
       if (key == settings::KEYS || key == settings::PADS) ++prompt_stamp_;
     });
     st->device_changed.connect(*this, [this](bool) { ++prompt_stamp_; });
   }
-  _apply_control_layout();
-  _apply_orientation_layout();
-  _update_hud();
+  apply_control_layout();
+  apply_orientation_layout();
+  update_hud();
 }
 
-void Hud::_apply_control_layout() {
-  Settings* st = main_.context().settings;
+void Hud::apply_control_layout() {
+  Settings* st = arena_.context().settings;
   bool mobile = st && st->is_mobile();
   bool stick_right = st && st->v(settings::JOYSTICK_SIDE) == StickSide::Right;
   float w = mobile ? 340.0f : 176.0f;
@@ -407,12 +410,12 @@ void Hud::_apply_control_layout() {
 void Hud::place_banner() {
   // On a narrow screen the ability row reaches under the banner line; the
   // banner then stands just above the row instead of behind it.
-  Settings* st = main_.context().settings;
+  Settings* st = arena_.context().settings;
   bool mobile = st && st->is_mobile();
   float w = mobile ? 340.0f : 176.0f;
   float h = mobile ? 152.0f : 92.0f;
   float width = hud_layer->root()->size().x;
-  if (width <= 0) width = main_.portrait() ? 720.0f : 1280.0f;
+  if (width <= 0) width = arena_.portrait() ? 720.0f : 1280.0f;
   // Lifted over the ability buttons only while they show (not in the shop
   // or on the end screen, where a lifted banner would cover the panel).
   bool clash = !overlay && width * 0.5f + 280.0f > width - 20.0f - w;
@@ -428,13 +431,13 @@ void Hud::place_banner() {
   banner_art->set_visible(!overlay);
 }
 
-void Hud::_apply_orientation_layout() {
+void Hud::apply_orientation_layout() {
   float width = hud_layer->root()->size().x;
   laid_out_width_ = width;
-  if (width <= 0) width = main_.portrait() ? 720.0f : 1280.0f;
+  if (width <= 0) width = arena_.portrait() ? 720.0f : 1280.0f;
   // The wave column stands beside the health column when the screen is wide
   // enough for both (a large Interface Size narrows it), else below it.
-  bool below = main_.portrait() || width < 2 * (HEALTH_LEFT + HEALTH_WIDTH + 8.0f) + TOP_MID_WIDTH;
+  bool below = arena_.portrait() || width < 2 * (HEALTH_LEFT + HEALTH_WIDTH + 8.0f) + TOP_MID_WIDTH;
   float top = below ? 96.0f : 8.0f;
   place(top_mid, -220, top, 220, top);
   place_banner();
@@ -447,14 +450,14 @@ void Hud::set_label(Label* l, const char* text) {
   if (l->text() != text) l->set_text(text);
 }
 
-void Hud::_update_hud() {
-  if (hud_layer->root()->size().x != laid_out_width_) _apply_orientation_layout();
-  const Player& p = *main_.player;
+void Hud::update_hud() {
+  if (hud_layer->root()->size().x != laid_out_width_) apply_orientation_layout();
+  const Player& p = run_.creature();
   recall_cd = p.recall_cd;
   forget_cd = p.forget_cd;
-  // The director raises and fades the vignette; the picture shows it.
-  if (hurt_vignette->opacity() != main_.hurt_vignette) hurt_vignette->set_opacity(main_.hurt_vignette);
-  Settings* st = main_.context().settings;
+  // The game screen raises and fades the vignette; the picture shows it.
+  if (float vignette = arena_.hurt_vignette(); hurt_vignette->opacity() != vignette) hurt_vignette->set_opacity(vignette);
+  Settings* st = arena_.context().settings;
 
   int hp = int(std::ceil(p.hp - 1e-4f));
   int max_hp = int(std::lround(p.max_hp()));
@@ -471,29 +474,33 @@ void Hud::_update_hud() {
     std::snprintf(buf_, sizeof buf_, "%d / %d", hp, max_hp);
     set_label(hp_label, buf_);
   }
-  if (main_.shards != shown_.shards) {
-    shown_.shards = main_.shards;
-    std::snprintf(buf_, sizeof buf_, "Memories: %d", main_.shards);
+  // Read once: the view answers through virtual calls.
+  const int purse = run_.purse();
+  const int locks = run_.shop().locks;
+  const int wave = run_.wave();
+  const int level = run_.level();
+  if (purse != shown_.shards) {
+    shown_.shards = purse;
+    std::snprintf(buf_, sizeof buf_, "Memories: %d", purse);
     set_label(shard_label, buf_);
   }
-  if (main_.shop.locks != shown_.locks) {
-    shown_.locks = main_.shop.locks;
-    lock_hud->set_visible(main_.shop.locks >= 1);
-    if (main_.shop.locks > 1) std::snprintf(buf_, sizeof buf_, "x%d", main_.shop.locks);
+  if (locks != shown_.locks) {
+    shown_.locks = locks;
+    lock_hud->set_visible(locks >= 1);
+    if (locks > 1) std::snprintf(buf_, sizeof buf_, "x%d", locks);
     else buf_[0] = '\0';
     set_label(lock_hud_count, buf_);
   }
-  if (main_.wave != shown_.wave || main_.level != shown_.level) {
-    shown_.wave = main_.wave;
-    shown_.level = main_.level;
+  if (wave != shown_.wave || level != shown_.level) {
+    shown_.wave = wave;
+    shown_.level = level;
     // Past the final wave an endless run counts on without a goal.
-    int n = main_.endless && main_.wave > Main::FINAL_WAVE
-                ? std::snprintf(buf_, sizeof buf_, "Wave %d", main_.wave)
-                : std::snprintf(buf_, sizeof buf_, "Wave %d / %d", main_.wave, Main::FINAL_WAVE);
-    if (main_.level > 0) std::snprintf(buf_ + n, sizeof buf_ - size_t(n), "   \xC2\xB7   Level %d", main_.level);
+    int n = run_.endless() && wave > FINAL_WAVE ? std::snprintf(buf_, sizeof buf_, "Wave %d", wave)
+                                                : std::snprintf(buf_, sizeof buf_, "Wave %d / %d", wave, FINAL_WAVE);
+    if (level > 0) std::snprintf(buf_ + n, sizeof buf_ - size_t(n), "   \xC2\xB7   Level %d", level);
     set_label(wave_label, buf_);
   }
-  int secs = int(std::ceil(main_.wave_time_left - 1e-4f));
+  int secs = int(std::ceil(run_.time_left() - 1e-4f));
   secs = std::max(secs, 0);
   if (secs != shown_.seconds) {
     shown_.seconds = secs;
@@ -505,14 +512,14 @@ void Hud::_update_hud() {
       timer_label->add_color_override("font_color", red ? COUNTDOWN_RED : Color::white());
     }
   }
-  bool boss_alive = main_.bosses.alive();
+  const Enemy* b = run_.boss_alive();
+  bool boss_alive = b != nullptr;
   if (boss_alive != shown_.boss) {
     shown_.boss = boss_alive;
     boss_name->set_visible(boss_alive);
     boss_bar->set_visible(boss_alive);
   }
   if (boss_alive) {
-    const Enemy* b = main_.bosses.boss.get();
     if (b->max_hp != shown_.boss_max || b->hp != shown_.boss_hp) {
       shown_.boss_max = b->max_hp;
       shown_.boss_hp = b->hp;
@@ -571,11 +578,11 @@ int Hud::hud_layout_passes() const {
 
 // --- banner -----------------------------------------------------------------------------
 
-void Hud::_banner(std::string text, Color col, float hold, const std::vector<std::string_view>& enemies) {
+void Hud::show_banner(std::string text, Color col, float hold, const std::vector<std::string_view>& enemies) {
   hint_label->set_text(std::move(text));
   hint_label->add_color_override("font_color", col);
   while (banner_art->child_count() > 0) banner_art->remove_child(banner_art->child(banner_art->child_count() - 1));
-  Art* art = main_.context().art;
+  Art* art = arena_.context().art;
   for (std::string_view kind : enemies) {
     // Without a display there is nothing to picture (the drawn kinds need Art).
     if (!art) break;
@@ -607,11 +614,11 @@ void Hud::update(float delta) {
     tree()->call_deferred(*this, [this] {
       refit_pending_ = false;
       if (!overlay) return;
-      if (overlay_kind_ == OverlayKind::Shop) _show_shop();
-      else if (overlay_kind_ == OverlayKind::End) _show_end(end_won_, end_unlocked_);
+      if (overlay_kind_ == OverlayKind::Shop) show_shop();
+      else if (overlay_kind_ == OverlayKind::End) show_end(end_won_, end_unlocked_);
     });
   }
-  _update_hud();
+  update_hud();
   if (banner_age_ >= 0.0f) {
     banner_age_ += delta;
     float a;
@@ -629,7 +636,7 @@ void Hud::update(float delta) {
 
 // --- overlay, shop and end screen -------------------------------------------------------
 
-void Hud::_clear_overlay() {
+void Hud::clear_overlay() {
   if (overlay) {
     overlay->queue_free();
     // Hidden at once so nothing of it is hit or drawn before the frame ends.
@@ -637,14 +644,14 @@ void Hud::_clear_overlay() {
   }
   overlay = nullptr;
   overlay_kind_ = OverlayKind::None;
-  _card_buttons.clear();
+  card_buttons.clear();
   lock_btn = reroll_btn = start_btn = nullptr;
   place_banner();
   afford_check = nullptr;
   try_again_btn = main_menu_btn = nullptr;
 }
 
-void Hud::_show_overlay(std::unique_ptr<Control> content, float top_margin) {
+void Hud::show_overlay(std::unique_ptr<Control> content, float top_margin) {
   if (overlay) {
     overlay->queue_free();
     overlay->hide();
@@ -675,26 +682,32 @@ void Hud::_show_overlay(std::unique_ptr<Control> content, float top_margin) {
   place_banner();
 }
 
-void Hud::_show_shop() {
+Vec2 Hud::shop_screen_size() const {
+  Vec2 screen = arena_.portrait() ? Vec2{720, 1280} : Vec2{1280, 720};
+  if (hud_layer && hud_layer->root()->size().x > 0) screen = hud_layer->root()->size();
+  return screen;
+}
+
+void Hud::show_shop() {
   hud->hide();
   pause_btn->set_show_text(true);
-  ShopScreenParts parts = build_shop_screen(main_);
-  _clear_overlay();
-  _card_buttons = parts.card_buttons;
+  ShopScreenParts parts = build_shop_screen(run_, arena_, shop_screen_size());
+  clear_overlay();
+  card_buttons = parts.card_buttons;
   lock_btn = parts.lock_btn;
   reroll_btn = parts.reroll_btn;
   start_btn = parts.start_btn;
   afford_check = parts.afford_check;
-  _show_overlay(std::move(parts.root), SHOP_TOP_MARGIN);
+  show_overlay(std::move(parts.root), SHOP_TOP_MARGIN);
   overlay_kind_ = OverlayKind::Shop;
   overlay_size_ = hud_layer->root()->size();
 
-  std::vector<Control*> cards(_card_buttons.begin(), _card_buttons.end());
+  std::vector<Control*> cards(card_buttons.begin(), card_buttons.end());
   std::vector<Control*> bottom;
   for (Control* b : {static_cast<Control*>(lock_btn), static_cast<Control*>(reroll_btn),
                      static_cast<Control*>(start_btn), static_cast<Control*>(afford_check)})
     if (b) bottom.push_back(b);
-  Control* down = main_.shop.lock_picking && !bottom.empty() ? bottom.front() : start_btn;
+  Control* down = run_.shop().lock_picking && !bottom.empty() ? bottom.front() : start_btn;
   if (!cards.empty()) ui::link_row(cards, nullptr, down);
   ui::link_row(bottom, cards.empty() ? nullptr : cards.front(), nullptr);
   if (!cards.empty()) ui::remember_focus(cards, bottom, Side::Top);
@@ -711,8 +724,8 @@ void Hud::_show_shop() {
 }
 
 void Hud::apply_refocus() {
-  if (main_.state != Main::State::SHOP || !overlay) return;
-  ShopFocus& which = main_.shop.refocus;
+  if (run_.state() != RunState::SHOP || !overlay) return;
+  ShopFocus which = run_.take_shop_focus();
   Control* target = start_btn;
   switch (which.target) {
     case ShopFocus::Target::Reroll: target = reroll_btn; break;
@@ -720,23 +733,22 @@ void Hud::apply_refocus() {
       if (lock_btn) target = lock_btn;
       break;
     case ShopFocus::Target::Card:
-      if (which.card >= 0 && size_t(which.card) < _card_buttons.size()) target = _card_buttons[size_t(which.card)];
+      if (which.card >= 0 && size_t(which.card) < card_buttons.size()) target = card_buttons[size_t(which.card)];
       break;
     case ShopFocus::Target::None: break;
   }
   // A disabled target still shows where the player was.
   if (target) target->grab_focus();
-  which = {};
 }
 
-void Hud::_show_end(bool won, bool level_unlocked) {
+void Hud::show_end(bool won, bool level_unlocked) {
   hud->hide();
   pause_btn->hide();
-  EndScreenParts parts = build_end_screen(main_, won, level_unlocked);
-  _clear_overlay();
+  EndScreenParts parts = build_end_screen(run_, won, level_unlocked, hud_layer->root()->size().x);
+  clear_overlay();
   try_again_btn = parts.try_again;
   main_menu_btn = parts.main_menu;
-  _show_overlay(std::move(parts.root), 0);
+  show_overlay(std::move(parts.root), 0);
   overlay_kind_ = OverlayKind::End;
   end_won_ = won;
   end_unlocked_ = level_unlocked;
@@ -747,9 +759,9 @@ void Hud::_show_end(bool won, bool level_unlocked) {
 
 void Hud::show_pause_menu(bool open) {
   if (open) {
-    _update_hud();  // the paused frame shows the run as it stands
+    update_hud();  // the paused frame shows the run as it stands
     focus_before_pause_ = hud_layer->root()->focus_owner();
-    pause_menu = pause_layer->root()->add_child(std::make_unique<PauseMenu>(main_));
+    pause_menu = pause_layer->root()->add_child(std::make_unique<PauseMenu>(run_, arena_));
     return;
   }
   if (PauseMenu* pm = pause_menu.get()) {
@@ -757,7 +769,7 @@ void Hud::show_pause_menu(bool open) {
     pm->queue_free();
   }
   pause_menu.reset();
-  if (main_.state != Main::State::SHOP || !tree()) {
+  if (run_.state() != RunState::SHOP || !tree()) {
     focus_before_pause_.reset();
     return;
   }
@@ -765,14 +777,14 @@ void Hud::show_pause_menu(bool open) {
     Control* back = focus_before_pause_.get();
     focus_before_pause_.reset();
     if (back && back->can_take_focus() && !back->is_queued_for_deletion()) back->grab_focus();
-    else if (!_card_buttons.empty()) _card_buttons.front()->grab_focus();
+    else if (!card_buttons.empty()) card_buttons.front()->grab_focus();
   });
 }
 
 void Hud::show_how_to() {
-  _update_hud();
-  auto popup = std::make_unique<HowToPopup>(main_.context().settings);
-  popup->closed.connect(*this, [this] { main_.how_to_closed(); });
+  update_hud();
+  auto popup = std::make_unique<HowToPopup>(arena_.context().settings);
+  popup->closed.connect(*this, [this] { run_.how_to_closed(); });
   how_to = pause_layer->root()->add_child(std::move(popup));
 }
 
@@ -783,14 +795,14 @@ void Hud::toggle_debug_panel() {
     return;
   }
   // The panel lives in the pause layer so it works while the game is paused.
-  debug_panel = pause_layer->root()->add_child(std::make_unique<DebugPanel>(main_));
+  debug_panel = pause_layer->root()->add_child(std::make_unique<DebugPanel>(run_, arena_));
 }
 
 void Hud::on_wave_started() {
-  _clear_overlay();
+  clear_overlay();
   hud->show();
   pause_btn->set_show_text(false);
-  pause_btn->set_visible(main_.autostart);
+  pause_btn->set_visible(run_.autostart());
 }
 
 }  // namespace umbra

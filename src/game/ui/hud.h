@@ -6,11 +6,13 @@
 // the game-wide pause for the pause menu and the how-to popup.
 //
 // Built once by the game screen (never in headless runs) as its child and
-// lives as long as it. It follows the run through the director's signals
-// (state_changed, banner_shown, shop_changed, boss_fell) and lays itself out
-// again when the device turns; the director never calls it. `_update_hud` runs every frame but only touches
-// widgets whose shown value changed, so an unchanged HUD never lays out
-// again and a steady frame allocates nothing. Main thread only.
+// lives as long as it. It reads the run through RunView and the screen
+// through ArenaView (game/run/run_view.h), follows the run's signals
+// (state_changed, banner_shown, shop_changed, boss_fell, pause_changed,
+// how_to_shown, debug_panel_toggled) and lays itself out again when the
+// device turns; the director never calls it. `update_hud` runs every frame
+// but only touches widgets whose shown value changed, so an unchanged HUD
+// never lays out again and a steady frame allocates nothing. Main thread only.
 #pragma once
 
 #include <string>
@@ -28,7 +30,8 @@ namespace umbra {
 
 class DebugPanel;
 class HowToPopup;
-class Main;
+class ArenaView;
+class RunView;
 class PauseMenu;
 class ScaledLayer;
 class PauseButton;
@@ -73,7 +76,7 @@ class Hud : public Node {
   static constexpr float END_PANEL_MARGIN = 28.0f;
   static constexpr const char* LOCK_TOOLTIP = "Lock: in the shop, keeps one card for the next wave";
 
-  explicit Hud(Main& main);
+  Hud(RunView& run, ArenaView& arena);
   ~Hud() override;
 
   // --- widgets -------------------------------------------------------------------
@@ -98,7 +101,7 @@ class Hud : public Node {
   HBoxContainer* banner_art = nullptr;
   PauseButton* pause_btn = nullptr;
   Control* overlay = nullptr;
-  std::vector<Button*> _card_buttons;
+  std::vector<Button*> card_buttons;
   // The shop's bottom row, for focus and tests (null when not shown).
   Button* lock_btn = nullptr;
   Button* reroll_btn = nullptr;
@@ -120,15 +123,14 @@ class Hud : public Node {
   Signal<> forget_pressed;
 
   // --- operations ----------------------------------------------------------------
-  void _build_ui();
-  void _apply_control_layout();
-  void _apply_orientation_layout();
-  void _update_hud();
-  void _banner(std::string text, Color col, float hold = 3.5f, const std::vector<std::string_view>& enemies = {});
-  void _show_shop();
-  void _show_end(bool won, bool level_unlocked);
-  void _show_overlay(std::unique_ptr<Control> content, float top_margin = 0.0f);
-  void _clear_overlay();
+  // Brings the widgets up to the run as it stands (every frame does it).
+  void update_hud();
+  void show_banner(std::string text, Color col, float hold = 3.5f, const std::vector<std::string_view>& enemies = {});
+  // Builds the shop screen anew (the run's shop_changed asks for it).
+  void show_shop();
+  void show_end(bool won, bool level_unlocked);
+  // The room the shop screen has: the HUD layer's size once laid out.
+  Vec2 shop_screen_size() const;
   // A wave began: the HUD shows, the pause button shows its glyph.
   void on_wave_started();
   // Runs the deferred shop focus now (the end of the frame does it otherwise).
@@ -145,13 +147,19 @@ class Hud : public Node {
   void update(float delta) override;
 
  private:
+  void build_ui();
+  void apply_control_layout();
+  void apply_orientation_layout();
+  void show_overlay(std::unique_ptr<Control> content, float top_margin = 0.0f);
+  void clear_overlay();
   void place_banner();
   void show_pause_menu(bool open);
   void show_how_to();
   void toggle_debug_panel();
   void set_label(Label* l, const char* text);
 
-  Main& main_;
+  RunView& run_;
+  ArenaView& arena_;
   NodeRef<Control> focus_before_pause_;  // given back when the shop's pause menu closes
   bool refocus_pending_ = false;
   float banner_lift_ = 0.0f;

@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "game/data/data.h"
-#include "game/run/main.h"
+#include "game/creature/player.h"
+#include "game/game_context.h"
+#include "game/run/run_view.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/ui/confirm_dialog.h"
@@ -62,7 +64,7 @@ std::string fmt_int(const char* f, int v) {
 
 }  // namespace
 
-PauseMenu::PauseMenu(Main& main) : Control("PauseMenu"), main_(main) {
+PauseMenu::PauseMenu(RunView& run, const ArenaView& arena) : Control("PauseMenu"), run_(run), arena_(arena) {
   focus_layer = true;
   set_anchors_preset(LayoutPreset::FullRect);
   mouse_filter = MouseFilter::Pass;
@@ -70,16 +72,16 @@ PauseMenu::PauseMenu(Main& main) : Control("PauseMenu"), main_(main) {
 }
 
 std::string PauseMenu::quit_message() const {
-  if (main_.state == Main::State::SHOP)
+  if (run_.state() == RunState::SHOP)
     return "Quit to the main menu?\nThis shop is saved; choose Continue on the main menu to pick up from here.";
-  Profile* pr = main_.context().profile;
+  Profile* pr = arena_.context().profile;
   if (pr && pr->has_saved_run())
     return "Quit to the main menu?\nThis wave's progress is lost, but you can Continue from the last shop.";
   return "Quit to the main menu?\nThis run hasn't reached a shop yet, so it will be lost.";
 }
 
 std::string PauseMenu::controls_text() const {
-  const Settings* st = main_.context().settings;
+  const Settings* st = arena_.context().settings;
   if (st && st->is_mobile()) return "Drag to move  \xC2\xB7  Tap Recall / Forget  \xC2\xB7  Tap the eye (top-right) to pause";
   if (!st) return {};
   return "Move: " + st->move_prompt() + "   \xC2\xB7   Recall: " + st->prompt_all("recall") + "   \xC2\xB7   Forget: " +
@@ -88,7 +90,7 @@ std::string PauseMenu::controls_text() const {
 
 void PauseMenu::enter_tree() {
   Control::enter_tree();
-  if (Settings* st = main_.context().settings; st && !orientation_conn_)
+  if (Settings* st = arena_.context().settings; st && !orientation_conn_)
     orientation_conn_ = st->orientation_changed.connect(*this, [this](bool) {
       // At the frame's end, when the layers have met the new window shape.
       if (tree()) tree()->call_deferred(*this, [this] { rebuild(); });
@@ -98,7 +100,7 @@ void PauseMenu::enter_tree() {
 
 void PauseMenu::exit_tree() {
   Control::exit_tree();
-  if (Settings* st = main_.context().settings; st && orientation_conn_) st->orientation_changed.disconnect(orientation_conn_);
+  if (Settings* st = arena_.context().settings; st && orientation_conn_) st->orientation_changed.disconnect(orientation_conn_);
   orientation_conn_ = 0;
 }
 
@@ -136,9 +138,9 @@ void PauseMenu::rebuild() {
 
 void PauseMenu::build(bool take_focus) {
   built_ = true;
-  bool shop = main_.state == Main::State::SHOP;
-  bool portrait = main_.portrait();
-  Settings* st = main_.context().settings;
+  bool shop = run_.state() == RunState::SHOP;
+  bool portrait = arena_.portrait();
+  Settings* st = arena_.context().settings;
   Vec2 avail = ui::available_size(parent());
   ui::ScreenPanel sp = ui::screen_panel(ui::panel_size(avail, PANEL_LANDSCAPE, 0.86f), 0.7f);
   root_ = sp.root.get();
@@ -166,7 +168,7 @@ void PauseMenu::build(bool take_focus) {
   left->set_separation(12);
   left->set_v_size_flags(SIZE_EXPAND_FILL);
   left->set_custom_minimum_size({std::min(260.0f, ui::panel_room(panel_->custom_minimum_size()) - ui::SCROLL_BAR - 8), 0});
-  Main& m = main_;
+  RunView& m = run_;
   auto resume = ui::button(shop ? "Back to Shop" : "Resume", [&m] { m.close_pause(); }, 24, {0, 60});
   resume_btn = left->add_child(std::move(resume));
   options_btn = left->add_child(ui::button("Options", {}, 22));
@@ -174,15 +176,15 @@ void PauseMenu::build(bool take_focus) {
   restart_btn = left->add_child(ui::button("Restart Run", {}, 22));
   quit_btn = left->add_child(ui::button("Quit to Main Menu", {}, 22));
   restart_btn->pressed.connect(*this, [this] {
-    Main& mm = main_;
+    RunView& mm = run_;
     ui::confirm(this, {RESTART_QUESTION}, [&mm] { mm.restart_run(); }, "Restart", true, restart_btn);
   });
   quit_btn->pressed.connect(*this, [this] {
-    Main& mm = main_;
+    RunView& mm = run_;
     ui::confirm(this, {quit_message()}, [&mm] { mm.quit_to_menu(); }, "Quit to Menu", false, quit_btn);
   });
   if (!portrait) left->add<Control>("Spacer")->v_size_flags = SIZE_EXPAND_FILL;
-  Music* music = main_.context().music;
+  Music* music = arena_.context().music;
   if (music && !music->tracks.empty()) {
     left->add_child(ui::label("Music", 15, ui::MUTED))->set_name("MusicLabel");
     auto* row = left->add<HBoxContainer>("MusicRow");
@@ -208,7 +210,7 @@ void PauseMenu::build(bool take_focus) {
   auto* scroll = content->add<ScrollContainer>("Summary");
   scroll->h_size_flags = SIZE_EXPAND_FILL;
   scroll->v_size_flags = SIZE_EXPAND_FILL;
-  ui::stick_scroll(scroll, main_.context().input);
+  ui::stick_scroll(scroll, arena_.context().input);
   auto* col = scroll->add<VBoxContainer>("SummaryColumn");
   col->set_separation(8);
   col->h_size_flags = SIZE_EXPAND_FILL;
@@ -230,19 +232,19 @@ void PauseMenu::build(bool take_focus) {
 }
 
 void PauseMenu::build_summary(VBoxContainer* col) {
-  const Main& m = main_;
-  const Player& p = *m.player;
-  bool portrait = m.portrait();
-  Art* art = m.context().art;
+  const RunView& m = run_;
+  const Player& p = m.creature();
+  bool portrait = arena_.portrait();
+  Art* art = arena_.context().art;
   char b[96];
-  if (m.endless && m.wave > Main::FINAL_WAVE) std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Endless  \xC2\xB7  Wave %d", m.level, m.wave);
-  else std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Wave %d / %d", m.level, m.wave, Main::FINAL_WAVE);
+  if (m.endless() && m.wave() > FINAL_WAVE) std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Endless  \xC2\xB7  Wave %d", m.level(), m.wave());
+  else std::snprintf(b, sizeof b, "Level %d  \xC2\xB7  Wave %d / %d", m.level(), m.wave(), FINAL_WAVE);
   col->add_child(ui::label(b, 22, ui::ACCENT))->set_name("Heading");
   add_pairs(col, portrait,
-            {{"Time", clock_text(m.run_time)},
-             {"Kills", fmt_int("%d", m.run_kills)},
-             {"Memories Gathered", fmt_int("%d", m.run_memories)},
-             {"Memories Held", fmt_int("%d", m.shards)}});
+            {{"Time", clock_text(m.totals().time)},
+             {"Kills", fmt_int("%d", m.totals().kills)},
+             {"Memories Gathered", fmt_int("%d", m.totals().memories)},
+             {"Memories Held", fmt_int("%d", m.purse())}});
 
   col->add_child(ui::hsep());
   col->add_child(ui::label(fmt_int("Tentacles (%d/6)", int(p.weapons.size())), 20))->set_name("Tentacles");
@@ -294,7 +296,7 @@ void PauseMenu::open_options() {
   if (options_.alive()) return;
   // The panel steps aside (backdrop and all) while its Options screen is up.
   if (root_) root_->hide();
-  auto* screen = add<OptionsScreen>(main_.context(), OptionsHost::Pause);
+  auto* screen = add<OptionsScreen>(arena_.context(), OptionsHost::Pause);
   options_ = NodeRef<OptionsScreen>(screen);
   screen->closed.connect(*this, [this] {
     if (root_) root_->show();
@@ -307,13 +309,13 @@ void PauseMenu::input(const InputEvent& event) {
   // The options screen over the menu answers its own keys, the pause key included.
   if (options_.alive()) return;
   if (event.handled || event.is_pointer() || !event.is_press()) return;
-  const Settings* st = main_.context().settings;
+  const Settings* st = arena_.context().settings;
   bool pause = st && st->is_action_pressed_event(event, GameAction::Pause);
   // A confirmation, a later child, has already taken cancel if it is open.
   if (pause || is_action(event, UiAction::Cancel)) {
     event.set_handled();
     play_ui_sound(*this, "ui_click");
-    main_.close_pause();
+    run_.close_pause();
   }
 }
 

@@ -1,11 +1,11 @@
-// The pause menu the run director opens over a wave or the shop: Resume (or
-// Back to Shop), Options, Restart Run and Quit to Main Menu, the run summary
-// in a scroll area, and the controls line. It only calls the director
-// (close_pause, restart_run, quit_to_menu); it never unpauses by itself.
+// The pause menu over a wave or the shop: Resume (or Back to Shop), Options,
+// Restart Run and Quit to Main Menu, the run summary in a scroll area, and
+// the controls line. It only calls the run's view (close_pause, restart_run,
+// quit_to_menu); it never unpauses by itself.
 //
-// Created by the director when pausing, added to its pause layer (which runs
-// during the game-wide pause) and removed when resuming. Built on entering
-// the screen. Main thread only.
+// Created by the HUD when the run announces its pause, added to the pause
+// layer (which runs during the game-wide pause) and removed when resuming.
+// Built on entering the screen. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +16,14 @@
 
 namespace umbra {
 
-class Main;
+class ArenaView;
+class RunView;
 class OptionsScreen;
 class Label;
 
 class PauseMenu : public Control {
  public:
-  explicit PauseMenu(Main& main);
+  PauseMenu(RunView& run, const ArenaView& arena);
 
   Button* resume_btn = nullptr;
   Button* options_btn = nullptr;
@@ -52,7 +53,8 @@ class PauseMenu : public Control {
  private:
   void build(bool take_focus = true);
   void build_summary(VBoxContainer* col);
-  Main& main_;
+  RunView& run_;
+  const ArenaView& arena_;
   NodeRef<OptionsScreen> options_;
   Control* root_ = nullptr;
   PanelContainer* panel_ = nullptr;

@@ -6,7 +6,9 @@
 
 #include "game/art/art.h"
 #include "game/data/data.h"
-#include "game/run/main.h"
+#include "game/creature/player.h"
+#include "game/game_context.h"
+#include "game/run/run_view.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "game/ui/hud.h"
@@ -80,10 +82,8 @@ Vec2 measured(Control* c) {
   return c->combined_minimum_size();
 }
 
-}  // namespace
-
-std::string _loadout_text(const Main& m) {
-  const Player& p = *m.player;
+std::string loadout_text(const RunView& run) {
+  const Player& p = run.creature();
   char b[256];
   std::snprintf(b, sizeof b,
                 "Tentacles %d/6  \xC2\xB7  Items %d  \xC2\xB7  HP %d  \xC2\xB7  Armor %s  \xC2\xB7  Damage %d%%  \xC2\xB7  "
@@ -95,27 +95,29 @@ std::string _loadout_text(const Main& m) {
   return b;
 }
 
-std::string card_button_text(const Main& m, int i) {
-  const Offer& o = m.shop.offers[size_t(i)];
+}  // namespace
+
+std::string card_button_text(const RunView& run, int i) {
+  const Offer& o = run.shop().offers[size_t(i)];
   if (o.sold) return "Sold";
-  if (m.shop.lock_picking) return o.locked ? "Locked" : "Lock";
-  if (o.kind == "weapon" && m.weapons_full()) return "Tentacles Full";
+  if (run.shop().lock_picking) return o.locked ? "Locked" : "Lock";
+  if (o.kind == "weapon" && run.weapons_full()) return "Tentacles Full";
   return format("Buy  %d", o.cost);
 }
 
-bool card_button_disabled(const Main& m, int i) {
-  const Offer& o = m.shop.offers[size_t(i)];
+bool card_button_disabled(const RunView& run, int i) {
+  const Offer& o = run.shop().offers[size_t(i)];
   if (o.sold) return true;
-  if (m.shop.lock_picking) return o.locked;
-  return m.shards < o.cost || (o.kind == "weapon" && m.weapons_full());
+  if (run.shop().lock_picking) return o.locked;
+  return run.purse() < o.cost || (o.kind == "weapon" && run.weapons_full());
 }
 
 namespace {
 
 // Card i at `width`, or at its own width when 0.
-std::unique_ptr<Control> offer_card(Main& m, int i, Button** button, float width) {
-  const Offer& o = m.shop.offers[size_t(i)];
-  Art* art = m.context().art;
+std::unique_ptr<Control> offer_card(RunView& run, const ArenaView& arena, int i, Button** button, float width) {
+  const Offer& o = run.shop().offers[size_t(i)];
+  Art* art = arena.context().art;
   bool weapon = o.kind == "weapon";
   const data::WeaponDef* wdef = weapon ? data::weapon(o.id) : nullptr;
   data::ItemParts parts = weapon ? data::ItemParts{o.id, 2} : data::item_parts(o.id);
@@ -160,8 +162,8 @@ std::unique_ptr<Control> offer_card(Main& m, int i, Button** button, float width
   std::string kind_line;
   if (weapon) {
     kind_line = "Weapon";
-    Profile* pr = m.context().profile;
-    if (m.autostart && pr && !pr->is_weapon_unlocked(o.id)) kind_line += "  \xC2\xB7  NEW";
+    Profile* pr = arena.context().profile;
+    if (run.autostart() && pr && !pr->is_weapon_unlocked(o.id)) kind_line += "  \xC2\xB7  NEW";
   } else {
     kind_line = tier <= 1 ? "Lesser Item" : tier >= 3 ? "Greater Item" : "Item";
   }
@@ -176,17 +178,15 @@ std::unique_ptr<Control> offer_card(Main& m, int i, Button** button, float width
   desc_l->v_size_flags = SIZE_EXPAND_FILL;
   if (!weapon) add_label(col, ui::wrapped(data::item_effect(o.id), 15, ui::GOOD, text_w))->set_name("Effect");
 
-  auto btn = ui::button(card_button_text(m, i), [&m, i] { m.press_card(i); }, 18, {0, 44});
-  btn->set_disabled(card_button_disabled(m, i));
+  auto btn = ui::button(card_button_text(run, i), [&run, i] { run.press_card(i); }, 18, {0, 44});
+  btn->set_disabled(card_button_disabled(run, i));
   *button = col->add_child(std::move(btn));
   return card;
 }
 
-}  // namespace
-
-std::unique_ptr<Control> _offer_card(Main& m, int i, Button** button) { return offer_card(m, i, button, 0); }
-
-std::unique_ptr<Control> _coming_line(Main& m, const std::vector<std::string_view>& kinds, float room) {
+// The row naming the next wave's new kinds with their pictures; null when
+// none. With a room its text wraps where the row would be wider.
+std::unique_ptr<Control> coming_line(const ArenaView& arena, const std::vector<std::string_view>& kinds, float room) {
   std::string names;
   for (std::string_view k : kinds) {
     const data::EnemyDef* def = data::enemy(k);
@@ -204,22 +204,21 @@ std::unique_ptr<Control> _coming_line(Main& m, const std::vector<std::string_vie
                                           : ui::label(text, 17, COMING_COLOR));
   l->balance_lines = true;
   l->v_size_flags = SIZE_SHRINK_CENTER;
-  if (Art* art = m.context().art)
+  if (Art* art = arena.context().art)
     for (std::string_view k : kinds)
       if (std::unique_ptr<Control> picture = thought_picture(art, k, COMING_PICTURE)) row->add_child(std::move(picture));
   return row;
 }
 
-ShopScreenParts build_shop_screen(Main& m) {
+}  // namespace
+
+ShopScreenParts build_shop_screen(RunView& run, const ArenaView& arena, Vec2 screen) {
   ShopScreenParts out;
-  Settings* st = m.context().settings;
-  Art* art = m.context().art;
-  bool portrait = m.portrait();
+  Settings* st = arena.context().settings;
+  Art* art = arena.context().art;
+  bool portrait = arena.portrait();
   // The room the overlay leaves the shop: lines wrap to its width, and the
   // cards scroll when they are taller than what is left of its height.
-  Vec2 screen = m.portrait() ? Vec2{720, 1280} : Vec2{1280, 720};
-  if (m.hud_ui && m.hud_ui->hud_layer && m.hud_ui->hud_layer->root()->size().x > 0)
-    screen = m.hud_ui->hud_layer->root()->size();
   float room = screen.x - 2 * Hud::SHOP_PANEL_MARGIN - 16;
   float tall = screen.y - Hud::SHOP_TOP_MARGIN - Hud::SHOP_BOTTOM_MARGIN - 2 * Hud::SHOP_PANEL_MARGIN;
   auto column = std::make_unique<VBoxContainer>("Shop");
@@ -229,16 +228,16 @@ ShopScreenParts build_shop_screen(Main& m) {
   auto* head = c->add<HBoxContainer>("Head");
   head->set_separation(24);
   head->set_alignment(BoxAlign::Center);
-  add_label(head, ui::label(format("Wave %d Survived", m.wave), 26))->set_name("Survived");
+  add_label(head, ui::label(format("Wave %d Survived", run.wave()), 26))->set_name("Survived");
   head->set_separation(room < 400 ? 12 : 24);
-  auto* purse = add_label(head, ui::label(format("Memories: %d", m.shards), 22, Hud::PURSE_COLOR));
+  auto* purse = add_label(head, ui::label(format("Memories: %d", run.purse()), 22, Hud::PURSE_COLOR));
   purse->set_name("Purse");
   purse->v_size_flags = SIZE_SHRINK_CENTER;
 
-  if (m.shop.lock_picking) {
+  if (run.shop().lock_picking) {
     add_label(c, ui::fitted(LOCK_PICK_NOTE, 17, Hud::LOCK_COLOR, room))->set_name("Note");
-  } else if (!m.shop.note.empty()) {
-    add_label(c, ui::fitted(m.shop.note, 17, ui::GOOD, room))->set_name("Note");
+  } else if (!run.shop().note.empty()) {
+    add_label(c, ui::fitted(run.shop().note, 17, ui::GOOD, room))->set_name("Note");
   }
 
   // Measuring needs the theme's fonts before the column joins the HUD layer.
@@ -257,18 +256,18 @@ ShopScreenParts build_shop_screen(Main& m) {
 
   // Lines in the scroll area leave room for its bar and the focus ring.
   float across = room - ui::SCROLL_BAR - 2 * ui::RING_ROOM;
-  if (auto coming = _coming_line(m, data::new_enemies_at(m.wave + 1), across)) {
+  if (auto coming = coming_line(arena, data::new_enemies_at(run.wave() + 1), across)) {
     coming->h_size_flags = SIZE_SHRINK_CENTER;
     body->add_child(std::move(coming));
   }
 
-  int n = int(m.shop.offers.size());
+  int n = int(run.shop().offers.size());
   if (n == 0) {
     auto* panel = body->add<PanelContainer>("Empty");
     panel->add_style_override("panel", ui::box(CARD_FILL, EMPTY_BORDER, 10, 18));
     panel->h_size_flags = SIZE_SHRINK_CENTER;
     std::string text = "Nothing you can afford yet.\nSave up for the next wave";
-    text += m.shards >= m.shop.reroll_cost ? ", or reroll." : ".";
+    text += run.purse() >= run.shop().reroll_cost ? ", or reroll." : ".";
     add_label(panel, ui::label(text, 19, ui::TEXT, HAlign::Center));
     out.cards = panel;
   } else {
@@ -279,7 +278,7 @@ ShopScreenParts build_shop_screen(Main& m) {
     std::vector<Button*> buttons(static_cast<size_t>(n));
     std::vector<float> natural(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-      built[size_t(i)] = offer_card(m, i, &buttons[size_t(i)], 0);
+      built[size_t(i)] = offer_card(run, arena, i, &buttons[size_t(i)], 0);
       built[size_t(i)]->set_theme(&ui::theme());
       natural[size_t(i)] = measured(built[size_t(i)].get()).x;
       built[size_t(i)]->set_theme(nullptr);
@@ -304,7 +303,7 @@ ShopScreenParts build_shop_screen(Main& m) {
       cols = cols > 2 ? 2 : 1;
     }
     if (cell > 0)
-      for (int i = 0; i < n; ++i) built[size_t(i)] = offer_card(m, i, &buttons[size_t(i)], cell);
+      for (int i = 0; i < n; ++i) built[size_t(i)] = offer_card(run, arena, i, &buttons[size_t(i)], cell);
 
     // Filled before it joins the body, so the body measures it whole.
     std::unique_ptr<Container> cards;
@@ -329,15 +328,15 @@ ShopScreenParts build_shop_screen(Main& m) {
     out.cards = body->add_child(std::move(cards));
   }
 
-  auto loadout = ui::fitted(unbroken_parts(_loadout_text(m)), 14, ui::MUTED, portrait ? std::min(across, 400.0f) : across);
+  auto loadout = ui::fitted(unbroken_parts(loadout_text(run)), 14, ui::MUTED, portrait ? std::min(across, 400.0f) : across);
   loadout->set_name("Loadout");
   body->add_child(std::move(loadout));
 
   auto* bottom = body->add<HBoxContainer>("Bottom");
   bottom->set_separation(16);
   bottom->set_alignment(BoxAlign::Center);
-  if (m.shop.locks > 0 || m.shop.lock_picking) {
-    auto lock = ui::button(m.shop.locks > 1 ? format("x%d", m.shop.locks) : std::string(), [&m] { m.toggle_lock_pick(); }, 18,
+  if (run.shop().locks > 0 || run.shop().lock_picking) {
+    auto lock = ui::button(run.shop().locks > 1 ? format("x%d", run.shop().locks) : std::string(), [&run] { run.toggle_lock_pick(); }, 18,
                            {62, 50});
     if (TextureRef t = sprite_ref(art, "icons/lock")) {
       lock->set_icon(t);
@@ -346,17 +345,17 @@ ShopScreenParts build_shop_screen(Main& m) {
       lock->set_text("Lock");
     }
     lock->set_toggle_mode(true);
-    lock->set_pressed_no_signal(m.shop.lock_picking);
-    lock->tooltip_text = m.shop.lock_picking ? "Put the Lock back" : "Lock: keep one card for the next wave";
+    lock->set_pressed_no_signal(run.shop().lock_picking);
+    lock->tooltip_text = run.shop().lock_picking ? "Put the Lock back" : "Lock: keep one card for the next wave";
     lock->set_name("LockButton");
     out.lock_btn = bottom->add_child(std::move(lock));
   }
-  auto reroll = ui::button(format("Reroll (%d)", m.shop.reroll_cost), [&m] { m.reroll(); }, 20, {170, 50});
-  reroll->set_disabled(m.shards < m.shop.reroll_cost || m.shop.lock_picking);
+  auto reroll = ui::button(format("Reroll (%d)", run.shop().reroll_cost), [&run] { run.reroll(); }, 20, {170, 50});
+  reroll->set_disabled(run.purse() < run.shop().reroll_cost || run.shop().lock_picking);
   reroll->set_name("Reroll");
   out.reroll_btn = bottom->add_child(std::move(reroll));
-  auto start = ui::button(format("Start Wave %d", m.wave + 1), [&m] { m.start_wave(); }, 20, {190, 50});
-  start->set_disabled(m.shop.lock_picking);
+  auto start = ui::button(format("Start Wave %d", run.wave() + 1), [&run] { run.start_wave(); }, 20, {190, 50});
+  start->set_disabled(run.shop().lock_picking);
   start->set_name("StartWave");
   out.start_btn = bottom->add_child(std::move(start));
 

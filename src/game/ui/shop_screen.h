@@ -1,7 +1,7 @@
 // The shop screen between two waves: the head row, the note, the coming
 // line, the offer cards in every state, the loadout line and the bottom row
 // (lock, reroll, start, the affordable-offers check box). Built from scratch
-// from the run director's shop state after every change in the shop; the
+// from the run's view after every change in the shop; the
 // HUD places it in its overlay, links it for navigation and sets the focus.
 // Main thread only.
 #pragma once
@@ -16,7 +16,8 @@
 
 namespace umbra {
 
-class Main;
+class ArenaView;
+class RunView;
 class Art;
 
 struct ShopScreenParts {
@@ -33,16 +34,11 @@ inline constexpr const char* LOCK_PICK_NOTE = "Choose a card to lock: it stays h
 inline constexpr const char* AFFORD_TEXT = "Only Offer Cards I Can Afford";
 inline constexpr const char* AFFORD_TOOLTIP = "From the next reroll or shop. Off while you hold a Lock.";
 
-ShopScreenParts build_shop_screen(Main& main);
-// One card; `button` receives its buy button.
-std::unique_ptr<Control> _offer_card(Main& main, int i, Button** button);
-// The row naming the next wave's new kinds with their pictures; null when
-// none. With a room its text wraps where the row would be wider.
-std::unique_ptr<Control> _coming_line(Main& main, const std::vector<std::string_view>& kinds, float room = 0);
-std::string _loadout_text(const Main& main);
+// The shop of the run as it stands, for a screen of `screen` size.
+ShopScreenParts build_shop_screen(RunView& run, const ArenaView& arena, Vec2 screen);
 // The text of card i's button in the shop's current state.
-std::string card_button_text(const Main& main, int i);
-bool card_button_disabled(const Main& main, int i);
+std::string card_button_text(const RunView& run, int i);
+bool card_button_disabled(const RunView& run, int i);
 
 // Shared by the screens: the sprite's texture as a reference, or none.
 TextureRef sprite_ref(Art* art, std::string_view id);

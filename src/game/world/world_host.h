@@ -1,5 +1,5 @@
 // The world's seam: what thoughts, shots, pickups and hazards ask of the run
-// that holds them. The run director implements it; a test implements it with
+// that holds them. The game screen implements it; a test implements it with
 // a recorder, so one thought can be driven without a run. Every service has a
 // harmless default (nothing drawn, nothing spawned, nothing reported), as a
 // host that offers less is a host that does less.
