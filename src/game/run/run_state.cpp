@@ -209,7 +209,8 @@ RestoredRun run_state_from_json(const RunJson& d) {
     }
   }
   if (rd.damaged > 0)
-    log_line("Run: the saved run is damaged (%d bad entries); restoring what was readable.", rd.damaged);
+    log_line("Run: the saved run is damaged (%d bad %s); restoring what was readable.", rd.damaged,
+             rd.damaged == 1 ? "entry" : "entries");
   return out;
 }
 
