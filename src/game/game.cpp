@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include <array>
+
 #include "game/audio/sfx.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
@@ -113,6 +115,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   context_.input = &app.input();
   context_.actions = &app.actions();
   context_.rng = &rng_;
+  context_.screens = &screen_memory_;
   context_.headless = app.headless();
   context_.android = app.flags().android;
   context_.ios = app.flags().ios;
@@ -143,8 +146,11 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   // stick held past its dead zone sends a stream of axis events: only the
   // first of a push moves the focus.
   InputMap* actions = &app.actions();
-  set_ui_actions(app.tree(), UiActions{[actions](const InputEvent& e, UiAction ui_action) {
-                   std::string_view action = ui_action_name(ui_action);
+  // Resolved once: the menus ask about them on every event.
+  std::array<ActionId, size_t(UiAction::FocusPrev) + 1> ui_ids;
+  for (size_t i = 0; i < ui_ids.size(); ++i) ui_ids[i] = actions->find_id(ui_action_name(UiAction(i)));
+  set_ui_actions(app.tree(), UiActions{[actions, ui_ids](const InputEvent& e, UiAction ui_action) {
+                   ActionId action = ui_ids[size_t(ui_action)];
                    if (e.type == InputType::PadAxis)
                      return actions->is_action(e, action) && actions->is_action_just_pressed(action);
                    return actions->is_action_pressed_event(e, action);

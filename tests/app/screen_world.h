@@ -17,7 +17,6 @@
 #include "game/game_context.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
-#include "game/ui/codex_screen.h"
 #include "game/ui/options_screen.h"
 #include "game/ui/ui.h"
 #include "game/art_rig.h"
@@ -68,6 +67,7 @@ struct ScreenWorld {
   std::unique_ptr<Profile> profile;
   std::unique_ptr<Art> art = generated_art();
   std::unique_ptr<Music> music;
+  ScreenMemory memory;
   GameContext ctx;
   SceneTree tree;
 
@@ -81,7 +81,7 @@ struct ScreenWorld {
     settings = std::make_unique<Settings>(sd);
     host.size = view;
     settings->window_resized();
-    settings->set_value("ui_scale", SettingValue(ui_scale));
+    settings->set_value(settings::UI_SCALE, SettingValue(ui_scale));
     profile = std::make_unique<Profile>(ProfileDesc{.data_dir = dir.data_str()});
     if (build.music) music = songs(build.web);
     ctx.settings = settings.get();
@@ -90,6 +90,7 @@ struct ScreenWorld {
     ctx.input = &input;
     ctx.art = art.get();
     ctx.rng = &general;
+    ctx.screens = &memory;
     ctx.headless = false;
     ctx.has_seed = true;
     ctx.seed = 11;
@@ -123,8 +124,8 @@ struct ScreenWorld {
 
   // Builds the screen and lets it settle (scenes open their layers a few frames in).
   void open(const ScreenCase& c) {
-    OptionsScreen::last_tab = c.tab >= 0 ? c.tab : 0;
-    CodexScreen::last_tab = c.tab >= 0 ? c.tab : 0;
+    // The codex scenes name their tab; the options screens open on the remembered one.
+    memory.options_tab = c.tab >= 0 ? c.tab : 0;
     static constexpr std::string_view CODEX[] = {"codex", "codex-items", "codex-enemies", "codex-history",
                                                  "codex-records"};
     std::string_view scene = c.scene == "codex" ? CODEX[std::clamp(c.tab, 0, 4)] : c.scene;

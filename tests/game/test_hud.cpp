@@ -128,7 +128,7 @@ TEST(Hud, AbilityRowSitsOppositeTheJoystick) {
   // Stick on the left (default): the row at the bottom right, 176 x 92.
   EXPECT_FLOAT_EQ(h.abil_box->position.x, 1280 - 20 - 176);
   EXPECT_FLOAT_EQ(h.abil_box->position.y, 720 - 20 - 92);
-  r.settings.set_value("joystick_side", SettingValue("right"));
+  r.settings.set_value(settings::JOYSTICK_SIDE, SettingValue("right"));
   r.frame();
   EXPECT_FLOAT_EQ(h.abil_box->position.x, 20);
   EXPECT_FLOAT_EQ(h.abil_box->size().x, 176);
@@ -283,7 +283,7 @@ TEST(Hud, HurtVignettePeaksByDamageAndFades) {
   struct Case { float dmg; bool reduce; float peak; };
   for (const Case& c : {Case{1, false, 0.43f}, Case{20, false, 0.65f}, Case{20, true, 0.325f}}) {
     ScreenRun r;
-    r.settings.set_value("reduce_flashing", SettingValue(c.reduce));
+    r.settings.set_value(settings::REDUCE_FLASHING, SettingValue(c.reduce));
     r.m->run().start_wave();
     r.m->on_player_hurt(c.dmg, "test", true);
     r.hud().update_hud();

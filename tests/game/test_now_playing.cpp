@@ -119,11 +119,11 @@ TEST(NowPlaying, GrowsUpFromItsBottomLineWhichTheFrameRateCounterLifts) {
   Rect2 without = had_artist ? other : tall;
   EXPECT_GT(with_artist.size.y, without.size.y);
 
-  r.settings.set_value("show_fps", SettingValue(true));
+  r.settings.set_value(settings::SHOW_FPS, SettingValue(true));
   r.run(0.05f);
   EXPECT_FLOAT_EQ(r.box().position.y + r.box().size.y, 720.0f - 58.0f);
   EXPECT_FLOAT_EQ(r.box().position.x, 12.0f);
-  r.settings.set_value("show_fps", SettingValue(false));
+  r.settings.set_value(settings::SHOW_FPS, SettingValue(false));
   r.run(0.05f);
   EXPECT_FLOAT_EQ(r.box().position.y + r.box().size.y, 720.0f - 34.0f);
 }
@@ -153,7 +153,7 @@ TEST(NowPlaying, SwitchedOffItHidesAtOnceAndStaysQuietWhileSongsGoOn) {
   r.run(1.0f);
   ASSERT_NEAR(r.opacity(), 1.0f, 1e-4f);
 
-  r.settings.set_value("now_playing", SettingValue(false));
+  r.settings.set_value(settings::NOW_PLAYING, SettingValue(false));
   EXPECT_EQ(r.opacity(), 0.0f);
   EXPECT_FALSE(r.card->animating());
   std::string shown = r.card->title()->text();
@@ -167,8 +167,8 @@ TEST(NowPlaying, SwitchedOffItHidesAtOnceAndStaysQuietWhileSongsGoOn) {
   EXPECT_EQ(r.card->title()->text(), shown) << "the card was not filled in";
 
   // Other settings leave the card alone; on again, the next song shows.
-  r.settings.set_value("show_fps", SettingValue(true));
-  r.settings.set_value("now_playing", SettingValue(true));
+  r.settings.set_value(settings::SHOW_FPS, SettingValue(true));
+  r.settings.set_value(settings::NOW_PLAYING, SettingValue(true));
   EXPECT_EQ(r.opacity(), 0.0f) << "switching on shows nothing until a song begins";
   r.shelf.playback().next_track();
   r.begin_song();

@@ -24,7 +24,7 @@ struct MusicRun {
   SongShelf shelf{RUN_SONGS};
   ScreenRun r{true, false, false};
   MusicRun() {
-    r.settings.set_value("show_tips", SettingValue(false));
+    r.settings.set_value(settings::SHOW_TIPS, SettingValue(false));
     r.ctx.music = shelf.music.get();
     r.begin(true);
     r.frame();

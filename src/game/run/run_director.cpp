@@ -115,7 +115,7 @@ void RunDirector::begin_from_profile() {
   if (playtest_) playtest_->start(false);
   start_wave();
   if (unreadable_save) show_banner(std::string(UNREADABLE_SAVE_TEXT), UNREADABLE_SAVE_COLOR, 5.0f);
-  if (context_.settings && context_.settings->v("show_tips").as_bool(true)) show_how_to();
+  if (context_.settings && context_.settings->v(settings::SHOW_TIPS)) show_how_to();
 }
 
 void RunDirector::set_level(int n) {

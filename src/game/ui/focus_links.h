@@ -1,9 +1,9 @@
 // Explicit focus links for the game's menus: rows, columns and grids of
 // controls whose direction keys move along them, and bottom buttons that
 // remember which entry the player came from. Linking runs at the end of the
-// frame, so controls made in the same frame are on screen by then; the
-// `_link` and `_link_grid` steps run at once. Controls are held by checked
-// references: ones freed before the end of the frame are dropped. Main thread only.
+// frame, so controls made in the same frame are on screen by then. Controls
+// are held by checked references: ones freed before the end of the frame are
+// dropped. Main thread only.
 #pragma once
 
 #include <vector>
@@ -26,11 +26,6 @@ void link_chain(std::vector<Control*> items, Control* above = nullptr, Control* 
 // From now on, an item gaining focus becomes each button's neighbour on `side`.
 void remember_focus(std::vector<Control*> items, std::vector<Control*> buttons, Side side = Side::Top);
 
-// The linking steps themselves. `row` links left/right along the items, else up/down.
-void _link(std::vector<NodeRef<Control>> items, bool row, NodeRef<Control> side_a, NodeRef<Control> side_b, bool wrap,
-           NodeRef<Control> past_end);
-void _link_grid(const std::vector<NodeRef<Control>>& items, int columns, NodeRef<Control> up, NodeRef<Control> down);
-void _link_chain(std::vector<NodeRef<Control>> items, NodeRef<Control> above, NodeRef<Control> below);
 // In a tree and visible.
 bool on_screen(const Control* c);
 

@@ -380,9 +380,9 @@ void Hud::build_ui() {
   pause_btn->set_visible(run_.autostart());
 
   if (st) {
-    st->changed.connect(*this, [this](const std::string& key) {
-      if (key == "joystick_side" || key == "joystick_size") apply_control_layout();
-      if (key == "keys" || key == "pads") ++prompt_stamp_;
+    st->changed.connect(*this, [this](SettingId key) {
+      if (key == settings::JOYSTICK_SIDE || key == settings::JOYSTICK_SIZE) apply_control_layout();
+      if (key == settings::KEYS || key == settings::PADS) ++prompt_stamp_;
     });
     st->device_changed.connect(*this, [this](bool) { ++prompt_stamp_; });
   }
@@ -394,7 +394,7 @@ void Hud::build_ui() {
 void Hud::apply_control_layout() {
   Settings* st = arena_.context().settings;
   bool mobile = st && st->is_mobile();
-  bool stick_right = st && st->v("joystick_side").as_text() == "right";
+  bool stick_right = st && st->v(settings::JOYSTICK_SIDE) == StickSide::Right;
   float w = mobile ? 340.0f : 176.0f;
   float h = mobile ? 152.0f : 92.0f;
   if (stick_right) {

@@ -311,7 +311,7 @@ void PauseMenu::input(const InputEvent& event) {
   if (options_.alive()) return;
   if (event.handled || event.is_pointer() || !event.is_press()) return;
   const Settings* st = arena_.context().settings;
-  bool pause = st && st->actions().is_action_pressed_event(event, "pause");
+  bool pause = st && st->is_action_pressed_event(event, GameAction::Pause);
   // A confirmation, a later child, has already taken cancel if it is open.
   if (pause || is_action(event, UiAction::Cancel)) {
     event.set_handled();
