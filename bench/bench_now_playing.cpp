@@ -71,7 +71,7 @@ struct Rig {
     d.workers = &workers;
     music = std::make_unique<Music>(std::move(d));
     tree.set_view_size({1280, 720});
-    tree.root()->add<NowPlaying>(*music, *settings);
+    tree.root()->add<NowPlaying>(music->playback(), *settings);
   }
   ~Rig() {
     std::error_code ec;
@@ -86,10 +86,10 @@ struct Rig {
   }
   // From silence to the song's start, through its card.
   void song_start(int frames) {
-    music->stop(0.0f);
-    music->play_context("menu");
+    music->playback().stop(0.0f);
+    music->playback().play_context("menu");
     // The song's load is the worker's; its card's frames are what is measured.
-    while (!music->current) frame();
+    while (!music->playback().current()) frame();
     for (int i = 0; i < frames; ++i) frame();
   }
 };

@@ -30,12 +30,13 @@ using fuzz_support::work_dir;
 int g_lines = 0;
 
 struct Range {
-  const char* key;
+  SettingId key;
   double lo, hi;
 };
-constexpr Range RANGES[] = {{"master_volume", 0, 100}, {"music_volume", 0, 100}, {"sfx_volume", 0, 100},
-                            {"max_fps", 0, 1000},      {"screen_shake", 0, 100}, {"joystick_size", 60, 150},
-                            {"ui_scale", 80, 150}};
+constexpr Range RANGES[] = {{settings::MASTER_VOLUME, 0, 100}, {settings::MUSIC_VOLUME, 0, 100},
+                            {settings::SFX_VOLUME, 0, 100},    {settings::MAX_FPS, 0, 1000},
+                            {settings::SCREEN_SHAKE, 0, 100},  {settings::JOYSTICK_SIZE, 60, 150},
+                            {settings::UI_SCALE, 80, 150}};
 
 }  // namespace
 
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d.carry_over = false;
   Settings s(d);
   for (const Range& r : RANGES) {
-    double v = s.v(r.key).as_real(-1.0);
+    double v = s.value(r.key).as_real(-1.0);
     require(std::isfinite(v) && v >= r.lo && v <= r.hi, "number settings stay in range");
   }
   return 0;

@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include <array>
+
 #include "game/audio/sfx.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
@@ -20,7 +22,7 @@ namespace {
 class MusicKeyShift : public KeyShiftSource {
  public:
   explicit MusicKeyShift(const Music& music) : music_(music) {}
-  int key_shift() const override { return music_.key_shift(); }
+  int key_shift() const override { return music_.playback().key_shift(); }
 
  private:
   const Music& music_;
@@ -113,6 +115,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   context_.input = &app.input();
   context_.actions = &app.actions();
   context_.rng = &rng_;
+  context_.screens = &screen_memory_;
   context_.headless = app.headless();
   context_.android = app.flags().android;
   context_.ios = app.flags().ios;
@@ -137,14 +140,17 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
 
   overlay_ = NodeRef<Node>(app.services_root()->add<StatusOverlay>(*settings_, host_));
   music_step_ = NodeRef<Node>(app.services_root()->add<MusicStep>(*music_));
-  now_playing_ = NodeRef<Node>(app.services_root()->add<NowPlaying>(*music_, *settings_));
+  now_playing_ = NodeRef<Node>(app.services_root()->add<NowPlaying>(music_->playback(), *settings_));
 
   // Menus navigate through the action map, so rebinding reaches them too. A
   // stick held past its dead zone sends a stream of axis events: only the
   // first of a push moves the focus.
   InputMap* actions = &app.actions();
-  set_ui_actions(app.tree(), UiActions{[actions](const InputEvent& e, UiAction ui_action) {
-                   std::string_view action = ui_action_name(ui_action);
+  // Resolved once: the menus ask about them on every event.
+  std::array<ActionId, size_t(UiAction::FocusPrev) + 1> ui_ids;
+  for (size_t i = 0; i < ui_ids.size(); ++i) ui_ids[i] = actions->find_id(ui_action_name(UiAction(i)));
+  set_ui_actions(app.tree(), UiActions{[actions, ui_ids](const InputEvent& e, UiAction ui_action) {
+                   ActionId action = ui_ids[size_t(ui_action)];
                    if (e.type == InputType::PadAxis)
                      return actions->is_action(e, action) && actions->is_action_just_pressed(action);
                    return actions->is_action_pressed_event(e, action);

@@ -54,6 +54,7 @@ class Game : public Trackable {
   std::unique_ptr<KeyShiftSource> music_keys_;  // what Sfx asks for the key
   std::unique_ptr<Art> art_;
   std::unique_ptr<Music> music_;
+  ScreenMemory screen_memory_;
   GameContext context_;
   NodeRef<Node> overlay_;
   NodeRef<Node> music_step_;

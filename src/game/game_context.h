@@ -19,6 +19,13 @@ class Input;
 class InputMap;
 class Rng;
 
+// What the front-end screens remember while the game runs, whichever host
+// opens them; never saved, so a new game starts on the first tabs.
+struct ScreenMemory {
+  int options_tab = 0;
+  int codex_tab = 0;
+};
+
 struct GameContext {
   Settings* settings = nullptr;
   Profile* profile = nullptr;
@@ -28,6 +35,7 @@ struct GameContext {
   Input* input = nullptr;       // raw keys, mouse and pads
   InputMap* actions = nullptr;  // the named actions
   Rng* rng = nullptr;     // the general source of chance (not a screen's own)
+  ScreenMemory* screens = nullptr;  // nullptr: sub-screens open on their first tab and remember nothing
   bool headless = false;  // nothing is drawn: no redraws, no HUD updates, no visual effects
   // Phone systems whose rules differ: neither lets a game open a folder for
   // the player, and Android asks before music may be read.

@@ -42,28 +42,61 @@ InputMap::InputMap() {
 
 InputMap::Action* InputMap::find(std::string_view name) {
   for (Action& a : actions_)
-    if (a.name == name) return &a;
+    if (a.live && a.name == name) return &a;
   return nullptr;
 }
 
 const InputMap::Action* InputMap::find(std::string_view name) const {
   for (const Action& a : actions_)
-    if (a.name == name) return &a;
+    if (a.live && a.name == name) return &a;
   return nullptr;
+}
+
+const InputMap::Action* InputMap::at(ActionId id) const {
+  if (id.index >= actions_.size()) return nullptr;
+  const Action& a = actions_[id.index];
+  return a.live ? &a : nullptr;
 }
 
 bool InputMap::has_action(std::string_view name) const { return find(name) != nullptr; }
 
-void InputMap::add_action(std::string_view name, float dead_zone) {
-  if (find(name)) return;
+ActionId InputMap::add_action(std::string_view name, float dead_zone) {
+  for (size_t i = 0; i < actions_.size(); ++i) {
+    Action& a = actions_[i];
+    if (a.name != name) continue;
+    if (!a.live) {
+      // Back in its old slot, so ids handed out before the erase work again.
+      a = Action{};
+      a.name = std::string(name);
+      a.dead_zone = dead_zone;
+    }
+    return ActionId{uint32_t(i)};
+  }
   Action a;
   a.name = std::string(name);
   a.dead_zone = dead_zone;
   actions_.push_back(std::move(a));
+  return ActionId{uint32_t(actions_.size() - 1)};
+}
+
+ActionId InputMap::find_id(std::string_view name) const {
+  for (size_t i = 0; i < actions_.size(); ++i)
+    if (actions_[i].live && actions_[i].name == name) return ActionId{uint32_t(i)};
+  return {};
+}
+
+std::string_view InputMap::name(ActionId id) const {
+  const Action* a = at(id);
+  return a ? std::string_view(a->name) : std::string_view();
 }
 
 void InputMap::erase_action(std::string_view name) {
-  std::erase_if(actions_, [&](const Action& a) { return a.name == name; });
+  Action* a = find(name);
+  if (!a) return;
+  std::string kept = std::move(a->name);
+  *a = Action{};
+  a->name = std::move(kept);
+  a->live = false;
 }
 
 float InputMap::dead_zone(std::string_view name) const {
@@ -111,6 +144,11 @@ const std::vector<ActionEvent>& InputMap::events(std::string_view action) const 
   return a ? a->events : NO_EVENTS;
 }
 
+const std::vector<ActionEvent>& InputMap::events(ActionId action) const {
+  const Action* a = at(action);
+  return a ? a->events : NO_EVENTS;
+}
+
 float InputMap::match(const ActionEvent& a, const InputEvent& e, float dead_zone) {
   switch (a.kind) {
     case ActionEvent::Kind::Key: {
@@ -136,8 +174,8 @@ float InputMap::match(const ActionEvent& a, const InputEvent& e, float dead_zone
   return -1.0f;
 }
 
-bool InputMap::is_action(const InputEvent& event, std::string_view action) const {
-  const Action* a = find(action);
+bool InputMap::is_action(const InputEvent& event, ActionId action) const {
+  const Action* a = at(action);
   if (!a) return false;
   for (const ActionEvent& ae : a->events) {
     float s = match(ae, event, a->dead_zone);
@@ -149,14 +187,14 @@ bool InputMap::is_action(const InputEvent& event, std::string_view action) const
   return false;
 }
 
-bool InputMap::is_action_pressed_event(const InputEvent& event, std::string_view action) const {
+bool InputMap::is_action_pressed_event(const InputEvent& event, ActionId action) const {
   if (event.type == InputType::PadAxis) return is_action(event, action);
   return event.pressed && is_action(event, action);
 }
 
-bool InputMap::is_action_released_event(const InputEvent& event, std::string_view action) const {
+bool InputMap::is_action_released_event(const InputEvent& event, ActionId action) const {
   if (event.pressed || event.type == InputType::PadAxis) return false;
-  const Action* a = find(action);
+  const Action* a = at(action);
   if (!a) return false;
   for (const ActionEvent& ae : a->events)
     if (match(ae, event, a->dead_zone) == 0.0f) return true;
@@ -194,38 +232,38 @@ void InputMap::release_all() {
   }
 }
 
-bool InputMap::is_action_pressed(std::string_view action) const {
-  const Action* a = find(action);
+bool InputMap::is_action_pressed(ActionId action) const {
+  const Action* a = at(action);
   return a && a->pressed;
 }
 
-bool InputMap::is_action_just_pressed(std::string_view action) const {
-  const Action* a = find(action);
+bool InputMap::is_action_just_pressed(ActionId action) const {
+  const Action* a = at(action);
   return a && a->pressed && a->pressed_frame == frame_;
 }
 
-bool InputMap::is_action_just_released(std::string_view action) const {
-  const Action* a = find(action);
+bool InputMap::is_action_just_released(ActionId action) const {
+  const Action* a = at(action);
   return a && !a->pressed && a->released_frame == frame_;
 }
 
-float InputMap::action_strength(std::string_view action) const {
-  const Action* a = find(action);
+float InputMap::action_strength(ActionId action) const {
+  const Action* a = at(action);
   if (!a) return 0.0f;
   float s = 0.0f;
   for (float x : a->strengths) s = std::max(s, x);
   return s;
 }
 
-Vec2 InputMap::get_vector(std::string_view neg_x, std::string_view pos_x, std::string_view neg_y,
-                          std::string_view pos_y) const {
+Vec2 InputMap::get_vector(ActionId neg_x, ActionId pos_x, ActionId neg_y, ActionId pos_y) const {
   Vec2 v{action_strength(pos_x) - action_strength(neg_x), action_strength(pos_y) - action_strength(neg_y)};
   return v.limit_length(1.0f);
 }
 
 std::vector<std::string> InputMap::action_names() const {
   std::vector<std::string> out;
-  for (const Action& a : actions_) out.push_back(a.name);
+  for (const Action& a : actions_)
+    if (a.live) out.push_back(a.name);
   return out;
 }
 

@@ -4,7 +4,12 @@
 // The platform's menu actions ("ui_up" ... "ui_focus_prev") exist from the
 // start with their default keys and buttons; the game adds its own.
 //
-// Lifetimes: the app owns one map for the process; actions live until erased.
+// Names are for building and showing bindings. Code that asks about events
+// resolves a name to an ActionId once and asks with that: no name is looked
+// up per event or per frame.
+//
+// Lifetimes: the app owns one map for the process; actions live until erased,
+// and an action's slot (its ActionId) stays its own for the map's life.
 // Feeding and queries allocate nothing once the actions exist.
 // Main thread only.
 #pragma once
@@ -30,6 +35,17 @@ inline constexpr std::string_view UI_FOCUS_NEXT = "ui_focus_next";
 inline constexpr std::string_view UI_FOCUS_PREV = "ui_focus_prev";
 
 constexpr int ALL_DEVICES = -1;
+
+// A resolved action: its slot in one map. A slot never passes to another
+// name, so an id stays meaningful for the map's life; the id of an erased
+// action answers nothing until the name is added again. The default id
+// names no action.
+struct ActionId {
+  static constexpr uint32_t NONE = UINT32_MAX;
+  uint32_t index = NONE;
+  constexpr bool valid() const { return index != NONE; }
+  constexpr bool operator==(const ActionId&) const = default;
+};
 
 // One event an action answers to.
 struct ActionEvent {
@@ -83,7 +99,12 @@ class InputMap {
 
   bool has_action(std::string_view name) const;
   // Creates an empty action (no-op when it exists; the dead zone is kept).
-  void add_action(std::string_view name, float dead_zone = 0.5f);
+  // The id is the action's for the map's life, also across erase and add.
+  ActionId add_action(std::string_view name, float dead_zone = 0.5f);
+  // The action's id; none for a name the map does not hold.
+  ActionId find_id(std::string_view name) const;
+  // The name of the action's slot; "" for none.
+  std::string_view name(ActionId id) const;
   void erase_action(std::string_view name);
   float dead_zone(std::string_view name) const;
   void set_dead_zone(std::string_view name, float dead_zone);
@@ -96,12 +117,13 @@ class InputMap {
   void clear_events(std::string_view action);
   // Empty for an unknown action.
   const std::vector<ActionEvent>& events(std::string_view action) const;
+  const std::vector<ActionEvent>& events(ActionId action) const;
 
   // Whether the input event is one of the action's events (presses and
   // releases alike; pad axes only beyond the action's dead zone).
-  bool is_action(const InputEvent& event, std::string_view action) const;
-  bool is_action_pressed_event(const InputEvent& event, std::string_view action) const;
-  bool is_action_released_event(const InputEvent& event, std::string_view action) const;
+  bool is_action(const InputEvent& event, ActionId action) const;
+  bool is_action_pressed_event(const InputEvent& event, ActionId action) const;
+  bool is_action_released_event(const InputEvent& event, ActionId action) const;
 
   // Updates the held state of every action from one input event.
   void feed(const InputEvent& event);
@@ -110,21 +132,21 @@ class InputMap {
   // Lets every action go (focus lost: releases may never arrive).
   void release_all();
 
-  bool is_action_pressed(std::string_view action) const;
-  bool is_action_just_pressed(std::string_view action) const;
-  bool is_action_just_released(std::string_view action) const;
+  bool is_action_pressed(ActionId action) const;
+  bool is_action_just_pressed(ActionId action) const;
+  bool is_action_just_released(ActionId action) const;
   // 0..1: 1 for keys and buttons, the axis beyond the dead zone rescaled to 0..1.
-  float action_strength(std::string_view action) const;
+  float action_strength(ActionId action) const;
   // (right − left, down − up), shortened to length 1.
-  Vec2 get_vector(std::string_view neg_x, std::string_view pos_x, std::string_view neg_y,
-                  std::string_view pos_y) const;
+  Vec2 get_vector(ActionId neg_x, ActionId pos_x, ActionId neg_y, ActionId pos_y) const;
 
-  // Action names in the order created.
+  // Names of the live actions in the order created.
   std::vector<std::string> action_names() const;
 
  private:
   struct Action {
     std::string name;
+    bool live = true;  // false once erased: the slot waits for its name to come back
     float dead_zone = 0.5f;
     std::vector<ActionEvent> events;
     std::vector<float> strengths;  // per event
@@ -132,8 +154,10 @@ class InputMap {
     uint64_t pressed_frame = 0;
     uint64_t released_frame = 0;
   };
+  // Live actions only.
   Action* find(std::string_view name);
   const Action* find(std::string_view name) const;
+  const Action* at(ActionId id) const;
   // Strength the event gives the action event, or -1 when they are unrelated.
   static float match(const ActionEvent& a, const InputEvent& e, float dead_zone);
   void refresh(Action& a);

@@ -1,7 +1,7 @@
 // Every screen of the game as the prepared scenes build it, on a fresh tree
 // with real Settings and Profile in a temporary folder and the sprites the
-// build drew (icons widen cards and rows as in the game), at a chosen view
-// size and Interface Size. Keys go through the settings (device watch,
+// build drew (icons widen cards and rows as in the game), when asked a
+// soundtrack, at a chosen view size and Interface Size. Keys go through the settings (device watch,
 // actions) and the tree, as the platform delivers them.
 #pragma once
 
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/scenes.h"
+#include "game/audio/music.h"
 #include "game/game_context.h"
 #include "game/services/profile.h"
 #include "game/services/settings.h"
-#include "game/ui/codex_screen.h"
 #include "game/ui/options_screen.h"
 #include "game/ui/ui.h"
 #include "game/art_rig.h"
@@ -51,6 +51,13 @@ inline std::vector<ScreenCase> every_screen() {
   return out;
 }
 
+// What the world is built as: the browser build or the desktop, and with a
+// soundtrack (built-in songs and two of the player's) or without one.
+struct WorldBuild {
+  bool web = false;
+  bool music = false;
+};
+
 struct ScreenWorld {
   TempDir dir;
   FakeHost host;
@@ -59,25 +66,31 @@ struct ScreenWorld {
   std::unique_ptr<Settings> settings;
   std::unique_ptr<Profile> profile;
   std::unique_ptr<Art> art = generated_art();
+  std::unique_ptr<Music> music;
+  ScreenMemory memory;
   GameContext ctx;
   SceneTree tree;
 
-  ScreenWorld(Vec2 view, int ui_scale) {
+  ScreenWorld(Vec2 view, int ui_scale, WorldBuild build = {}) {
     host.size = view;
     SettingsDesc sd;
+    sd.flags.is_web = build.web;
     sd.data_dir = dir.data_str();
     sd.host = &host;
     sd.carry_over = false;
     settings = std::make_unique<Settings>(sd);
     host.size = view;
     settings->window_resized();
-    settings->set_value("ui_scale", SettingValue(ui_scale));
+    settings->set_value(settings::UI_SCALE, SettingValue(ui_scale));
     profile = std::make_unique<Profile>(ProfileDesc{.data_dir = dir.data_str()});
+    if (build.music) music = songs(build.web);
     ctx.settings = settings.get();
     ctx.profile = profile.get();
+    ctx.music = music.get();
     ctx.input = &input;
     ctx.art = art.get();
     ctx.rng = &general;
+    ctx.screens = &memory;
     ctx.headless = false;
     ctx.has_seed = true;
     ctx.seed = 11;
@@ -91,10 +104,28 @@ struct ScreenWorld {
     while (tree.root()->child_count() > 0) tree.root()->remove_child(tree.root()->child(0));
   }
 
+  // Song files are only listed here, never played, so any bytes serve.
+  std::unique_ptr<Music> songs(bool web) {
+    std::filesystem::path soundtrack = dir.root() / "soundtrack";
+    std::filesystem::path music_root = dir.root() / "Music";
+    std::filesystem::path players = web ? dir.data() / std::string(MUSIC_WEB_DIR)
+                                        : music_root / std::string(MUSIC_USER_FOLDER);
+    for (const char* name : {"Calm [Menu].ogg", "Rush [Wave].ogg", "[BOSS] [BLACKOUT] Dark.ogg"})
+      dir.write(soundtrack / name, "x");
+    for (const char* name : {"Mine [Shop].ogg", "Another - Song.mp3"}) dir.write(players / name, "x");
+    MusicDesc d;
+    d.soundtrack_dir = soundtrack.string();
+    d.data_dir = dir.data_str();
+    d.system_music_dir = music_root.string();
+    d.has_display = false;
+    d.web = web;
+    return std::make_unique<Music>(std::move(d));
+  }
+
   // Builds the screen and lets it settle (scenes open their layers a few frames in).
   void open(const ScreenCase& c) {
-    OptionsScreen::last_tab = c.tab >= 0 ? c.tab : 0;
-    CodexScreen::last_tab = c.tab >= 0 ? c.tab : 0;
+    // The codex scenes name their tab; the options screens open on the remembered one.
+    memory.options_tab = c.tab >= 0 ? c.tab : 0;
     static constexpr std::string_view CODEX[] = {"codex", "codex-items", "codex-enemies", "codex-history",
                                                  "codex-records"};
     std::string_view scene = c.scene == "codex" ? CODEX[std::clamp(c.tab, 0, 4)] : c.scene;

@@ -63,8 +63,12 @@ TEST(DescribeMusic, TheGamesOwnSongsAgreeWithTheirKeysFile) {
     EXPECT_TRUE(line["key"]["shift"].is_number_integer());
     EXPECT_NEAR(line["track"]["length"].get<double>(), shipped["length"].get<double>(), 0.05);
     // The library's record, as the soundtrack list has it.
-    Json record = Music::describe_file(songs[i]);
-    for (const char* k : {"title", "artist", "album", "contexts", "bosses"}) EXPECT_EQ(line["track"][k], record[k]) << k;
+    Track record = MusicLibrary::describe_file(songs[i]);
+    EXPECT_EQ(line["track"]["title"], record.title);
+    EXPECT_EQ(line["track"]["artist"], record.artist);
+    EXPECT_EQ(line["track"]["album"], record.album);
+    EXPECT_EQ(line["track"]["contexts"], ordered_json(record.contexts));
+    EXPECT_EQ(line["track"]["bosses"], ordered_json(record.bosses));
     EXPECT_TRUE(line["tag"].is_object());
   }
 }

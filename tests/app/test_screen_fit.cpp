@@ -40,7 +40,7 @@ TEST_P(EveryScreenFits, InsideTheWindowWithoutOverlaps) {
   for (const Window& win : WINDOWS)
     for (int scale : SCALES) {
       SCOPED_TRACE(c.label() + " in " + win.name + " at " + std::to_string(scale) + "%");
-      ScreenWorld w(win.view, scale);
+      ScreenWorld w(win.view, scale, {.music = true});
       w.open(c);
       std::vector<UiTreeEntry> all = w.entries();
       ASSERT_FALSE(all.empty());

@@ -6,9 +6,11 @@
 
 #include <map>
 #include <set>
+#include <span>
 
 #include "app/screen_world.h"
 #include "game/ui/confirm_dialog.h"
+#include "game/ui/options_soundtrack.h"
 #include "platform/ui/tab_container.h"
 
 namespace umbra::testing {
@@ -39,9 +41,9 @@ bool changes_page(const Control* c, int32_t key) {
   return dynamic_cast<const TabContainer*>(c) && (key == KEY_LEFT || key == KEY_RIGHT);
 }
 
-// Visits every control the direction keys and Tab reach from where focus
-// starts, checking each landing; returns the set reached.
-std::set<const Control*> explore(ScreenWorld& w, const std::string& where) {
+// Visits every control the keys (the direction keys and Tab unless told)
+// reach from where focus starts, checking each landing; returns the set reached.
+std::set<const Control*> explore(ScreenWorld& w, const std::string& where, std::span<const int32_t> keys = MOVES) {
   std::set<const Control*> seen;
   std::vector<Control*> todo;
   expect_valid_focus(w, where + " at the start");
@@ -52,7 +54,7 @@ std::set<const Control*> explore(ScreenWorld& w, const std::string& where) {
   while (!todo.empty()) {
     Control* from = todo.back();
     todo.pop_back();
-    for (int32_t key : MOVES) {
+    for (int32_t key : keys) {
       if (changes_page(from, key)) continue;
       // Back to a control reached earlier by these same keys.
       from->grab_focus();
@@ -136,7 +138,7 @@ TEST_P(EveryScreen, KeysReachEveryControlOfTheTopLayerAndNothingElse) {
   const ScreenCase& c = GetParam();
   for (Vec2 view : {Vec2{1280, 720}, Vec2{720, 1280}}) {
     SCOPED_TRACE(c.label() + (view.x > view.y ? " landscape" : " portrait"));
-    ScreenWorld w(view, 100);
+    ScreenWorld w(view, 100, {.music = true});
     w.open(c);
     if (c.scene == "hud") {
       // A wave takes no menu focus at all: nothing there is focusable.
@@ -195,6 +197,115 @@ TEST_P(EveryScreen, KeysReachEveryControlOfTheTopLayerAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, EveryScreen, ::testing::ValuesIn(every_screen()),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                           std::string n = info.param.label();
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+// Every control of the top layer that could take focus, shown or scrolled out of view.
+void collect_focusable(const Node* n, std::vector<const Control*>& out) {
+  if (!n->visible || n->is_queued_for_deletion()) return;
+  if (auto* c = dynamic_cast<const Control*>(n); c && c->focus_mode == FocusMode::All && c->can_take_focus())
+    out.push_back(c);
+  for (size_t i = 0; i < n->child_count(); ++i) collect_focusable(n->child(i), out);
+}
+
+std::string describe_all(const std::vector<const Control*>& missed) {
+  std::string out;
+  for (const Control* c : missed) {
+    auto* b = dynamic_cast<const Button*>(c);
+    out += (out.empty() ? "" : ", ") + (b ? "'" + b->text() + "'" : "'" + c->name() + "'");
+  }
+  return out;
+}
+
+struct SoundtrackPage {
+  bool web;
+  int scale;
+  Vec2 view;
+  std::string label() const {
+    return std::string(web ? "browser" : "desktop") + " at " + std::to_string(scale) + "% " +
+           (view.x > view.y ? "landscape" : "portrait");
+  }
+};
+
+class AudioTabWithSoundtrack : public ::testing::TestWithParam<SoundtrackPage> {};
+
+// The soundtrack section's buttons sit beside each other and beside the
+// track rows; Up and Down alone, and Tab alone, still reach every one.
+TEST_P(AudioTabWithSoundtrack, UpAndDownAloneAndTabAloneReachEveryControl) {
+  const SoundtrackPage& p = GetParam();
+  SCOPED_TRACE(p.label());
+  ScreenWorld w(p.view, p.scale, {.web = p.web, .music = true});
+  w.open({"options", 0});
+  ui_flush_layout(w.tree.root());
+  SoundtrackSection* section = nullptr;
+  std::vector<const Control*> all;
+  collect_focusable(ui_top_layer(w.tree) ? ui_top_layer(w.tree) : w.tree.root(), all);
+  for (const Control* c : all)
+    for (const Node* n = c; n && !section; n = n->parent())
+      section = dynamic_cast<SoundtrackSection*>(const_cast<Node*>(n));
+  ASSERT_NE(section, nullptr) << "the Audio tab shows the soundtrack";
+  // The page is the one a player of that build sees.
+  if (p.web) {
+    ASSERT_NE(section->add_button(), nullptr);
+    EXPECT_EQ(section->check_button(), nullptr);
+    int removes = 0;
+    for (const Control* c : all)
+      if (auto* b = dynamic_cast<const Button*>(c); b && b->text() == "Remove") ++removes;
+    EXPECT_EQ(removes, 2) << "one per song of the player's";
+  } else {
+    ASSERT_NE(section->check_button(), nullptr);
+    ASSERT_NE(section->folder_button(), nullptr);
+    EXPECT_EQ(section->add_button(), nullptr);
+  }
+
+  // Down alone, from the bar to the end of the page, passes every control,
+  // and so does Up alone on the way back.
+  TabContainer* tabs = top_tabs(w);
+  ASSERT_NE(tabs, nullptr);
+  tabs->grab_focus();
+  for (int32_t key : {KEY_DOWN, KEY_UP}) {
+    std::string how = key == KEY_DOWN ? "walking down" : "walking up";
+    std::vector<const Control*> walked;
+    for (int i = 0; i < 60; ++i) {
+      const Control* at = focused(w);
+      if (std::find(walked.begin(), walked.end(), at) == walked.end()) walked.push_back(at);
+      if (key == KEY_UP && at == tabs) break;
+      w.press(key);
+      expect_valid_focus(w, p.label() + ", " + how);
+      if (focused(w) == at) break;
+    }
+    std::vector<const Control*> missed;
+    for (const Control* c : all)
+      if (std::find(walked.begin(), walked.end(), c) == walked.end()) missed.push_back(c);
+    EXPECT_TRUE(missed.empty()) << how << " passed by " << describe_all(missed);
+  }
+
+  constexpr int32_t UP_DOWN[] = {KEY_UP, KEY_DOWN};
+  constexpr int32_t TAB_ONLY[] = {KEY_TAB};
+  for (std::span<const int32_t> keys : {std::span<const int32_t>(UP_DOWN), std::span<const int32_t>(TAB_ONLY)}) {
+    std::string how = keys.size() == 2 ? "Up and Down" : "Tab";
+    std::set<const Control*> seen = explore(w, p.label() + ", " + how, keys);
+    if (HasFailure()) return;
+    std::vector<const Control*> missed;
+    for (const Control* c : all)
+      if (!seen.count(c)) missed.push_back(c);
+    EXPECT_TRUE(missed.empty()) << how << " never reached " << describe_all(missed);
+  }
+}
+
+std::vector<SoundtrackPage> soundtrack_pages() {
+  std::vector<SoundtrackPage> out;
+  for (bool web : {false, true})
+    for (int scale : {100, 150})
+      for (Vec2 view : {Vec2{1280, 720}, Vec2{720, 1280}}) out.push_back({web, scale, view});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, AudioTabWithSoundtrack, ::testing::ValuesIn(soundtrack_pages()),
+                         [](const ::testing::TestParamInfo<SoundtrackPage>& info) {
                            std::string n = info.param.label();
                            for (char& ch : n)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';

@@ -35,7 +35,7 @@ struct DevRun {
       : settings(SettingsDesc{.flags = {.is_developer = o.developer}, .carry_over = false}),
         profile(ProfileDesc{.data_dir = o.on_disk ? tmp.data_str() : std::string()}) {
     setenv("UMBRAKIN_RESOURCES", tmp.root().string().c_str(), 1);
-    settings.set_v("show_tips", false);
+    settings.set_value(settings::SHOW_TIPS, false);
     if (o.debug_tools) settings.set_dbg("enabled", true);
     ctx.settings = &settings;
     ctx.profile = &profile;

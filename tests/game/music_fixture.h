@@ -44,8 +44,9 @@ struct SongShelf {
     mixer.update(dt);
     music->step(dt);
   }
-  std::string playing() const { return music->current ? (*music->current)["title"].get<std::string>() : "-"; }
-  float front_level() const { return music->player(music->front_player())->volume_db(); }
+  MusicPlayback& playback() const { return music->playback(); }
+  std::string playing() const { return playback().current() ? playback().current()->title : "-"; }
+  float front_level() const { return playback().player(playback().front_player())->volume_db(); }
 };
 
 }  // namespace umbra::testing

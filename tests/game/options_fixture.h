@@ -75,7 +75,6 @@ struct OptionsRig {
   }
 
   void open(OptionsHost opener, std::string_view tab) {
-    OptionsScreen::last_tab = 0;
     screen = layer->root()->add<OptionsScreen>(ctx, opener);
     frame();
     int i = screen->tab_index(tab);

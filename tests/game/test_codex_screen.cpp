@@ -41,6 +41,7 @@ struct Codex {
   umbra::testing::FakeHost host;
   Settings settings;
   Profile profile{ProfileDesc{.data_dir = "", .now_text = [] { return std::string("2026-05-04 10:20:30"); }}};
+  ScreenMemory memory;  // what the game remembers between screens
   GameContext ctx;
   ScaledLayer* layer = nullptr;
   CodexScreen* screen = nullptr;
@@ -54,15 +55,22 @@ struct Codex {
     tree.set_view_size(view);
     ctx.settings = &settings;
     ctx.profile = &profile;
+    ctx.screens = &memory;
     set_ui_sound_player(tree, [this](std::string_view id) { sounds.emplace_back(id); });
     layer = tree.root()->add<ScaledLayer>(&settings, 2);
   }
 
+  // Opens on the tab the game remembers.
   CodexScreen& open() {
     screen = layer->root()->add<CodexScreen>(ctx);
     screen->closed.connect([this] { ++closed; });
     frame();
     return *screen;
+  }
+  // Opens as if the game last left a codex on `start_tab`.
+  CodexScreen& open_on(int start_tab) {
+    memory.codex_tab = start_tab;
+    return open();
   }
   void frame() { tree.process(1.0f / 60.0f); }
 };
@@ -118,7 +126,6 @@ TEST(CodexScreen, CaptionsCountDiscoveriesPerTable) {
   for (std::string_view w : {"gaze_bolt", "ichor_spit", "outburst"}) c.profile.discover("weapons", w);
   c.profile.discover("enemies", "the_unforgettable");
   c.profile.discover("enemies", "not_a_thought");  // a stale id counts for nothing
-  CodexScreen::last_tab = 0;
   CodexScreen& s = c.open();
   ASSERT_EQ(s.tabs->tab_count(), CodexScreen::TAB_COUNT);
   char want[64];
@@ -142,7 +149,6 @@ TEST(CodexScreen, WeaponDetailShowsStatsCostAndUnlock) {
   Codex c;
   c.profile.discover("weapons", "gaze_bolt");
   c.profile.discover("weapons", "outburst");
-  CodexScreen::last_tab = 0;
   CodexScreen& s = c.open();
   Control* pane = s.entry_tabs[0].detail;
   // The first entry shows on building.
@@ -272,8 +278,7 @@ TEST(CodexScreen, UndiscoveredThoughtIsADarkSilhouetteWithAHint) {
   auto art = umbra::testing::no_art();
   c.ctx.art = art.get();
   c.profile.discover("enemies", "stray_thought");
-  CodexScreen::last_tab = 2;
-  CodexScreen& s = c.open();
+  CodexScreen& s = c.open_on(2);
   Control* pane = s.entry_tabs[2].detail;
 
   s.show_detail(2, "earworm");
@@ -433,7 +438,6 @@ TEST(CodexScreen, RecordsSurviveADamagedProfile) {
 
 TEST(CodexScreen, TabKeysWrapAndCancelCloses) {
   Codex c;
-  CodexScreen::last_tab = 0;
   CodexScreen& s = c.open();
   auto press = [&](int32_t k) {
     InputEvent e = umbra::testing::key_event(k, true);
@@ -445,7 +449,7 @@ TEST(CodexScreen, TabKeysWrapAndCancelCloses) {
   EXPECT_TRUE(s.tabs->has_focus()) << "the tab bar takes focus at the end of the first frame";
   EXPECT_TRUE(press(KEY_PAGEUP));
   EXPECT_EQ(s.tabs->current_tab(), 4) << "wraps backwards";
-  EXPECT_EQ(CodexScreen::last_tab, 4);
+  EXPECT_EQ(c.memory.codex_tab, 4) << "the game remembers the tab";
   EXPECT_TRUE(press(KEY_PAGEDOWN));
   EXPECT_EQ(s.tabs->current_tab(), 0) << "wraps forwards";
   EXPECT_TRUE(press(KEY_PAGEDOWN));
@@ -473,7 +477,6 @@ TEST(CodexScreen, BackClosesOnce) {
 
 TEST(CodexScreen, ReopensOnTheTabItWasLeftOn) {
   Codex c;
-  CodexScreen::last_tab = 0;
   CodexScreen& first = c.open();
   first.tabs->set_current_tab(3);
   first.close();
@@ -482,15 +485,30 @@ TEST(CodexScreen, ReopensOnTheTabItWasLeftOn) {
   EXPECT_EQ(second.tabs->current_tab(), 3);
   second.close();
   c.frame();
-  CodexScreen::last_tab = 42;  // out of range: clamped to the last tab
-  EXPECT_EQ(c.open().tabs->current_tab(), CodexScreen::TAB_COUNT - 1);
+  // Out of range: clamped to the last tab.
+  EXPECT_EQ(c.open_on(42).tabs->current_tab(), CodexScreen::TAB_COUNT - 1);
+}
+
+TEST(CodexScreen, ANewGameOpensOnTheFirstTab) {
+  Codex left;
+  left.open().tabs->set_current_tab(3);
+  Codex fresh;
+  EXPECT_EQ(fresh.open().tabs->current_tab(), 0) << "one game's codex tab is not another's";
+  EXPECT_EQ(left.memory.codex_tab, 3);
+
+  Codex loose;
+  loose.ctx.screens = nullptr;
+  loose.memory.codex_tab = 2;
+  CodexScreen& s = loose.open();
+  EXPECT_EQ(s.tabs->current_tab(), 0) << "without a game's memory it opens on Weapons";
+  s.tabs->set_current_tab(4);
+  EXPECT_EQ(loose.memory.codex_tab, 2);
 }
 
 TEST(CodexScreen, EntryFocusShowsDetailAndBackRemembersIt) {
   Codex c;
   c.profile.discover("items", "ink_sac");
-  CodexScreen::last_tab = 1;
-  CodexScreen& s = c.open();
+  CodexScreen& s = c.open_on(1);
   auto& items = s.entry_tabs[1].entries;
   ASSERT_EQ(items.size(), data::ITEMS.size());
   // Down from the bar lands on the first entry of the tab in view.
@@ -542,7 +560,6 @@ TEST(CodexScreen, PromptLineOnlyOffMobile) {
 
 TEST(CodexScreen, PortraitStacksTheDetailUnderTheGrid) {
   Codex c({720, 1280});
-  CodexScreen::last_tab = 0;
   CodexScreen& s = c.open();
   c.frame();
   Control* page = s.tabs->page(0);
@@ -562,7 +579,6 @@ TEST(CodexScreen, PortraitStacksTheDetailUnderTheGrid) {
 
 TEST(CodexScreen, LandscapePutsTheDetailBesideTheGrid) {
   Codex c;
-  CodexScreen::last_tab = 0;
   CodexScreen& s = c.open();
   c.frame();
   Control* page = s.tabs->page(0);

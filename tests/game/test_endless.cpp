@@ -126,7 +126,7 @@ struct LiveEndless {
     ctx.headless = true;
     ctx.has_seed = true;
     ctx.seed = 7;
-    settings.set_value("show_tips", SettingValue(false));
+    settings.set_value(settings::SHOW_TIPS, SettingValue(false));
     profile.pending_run = std::move(pending);
     m = tree.root()->add<GameScreen>(ctx);
   }

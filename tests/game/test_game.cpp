@@ -1,9 +1,13 @@
 #include "game/game.h"
 
+#include "game/audio/music.h"
+
 #include <gtest/gtest.h>
 
 #include "game/audio/now_playing.h"
 #include "game/services/settings.h"
+#include "game/ui/codex_screen.h"
+#include "game/ui/options_screen.h"
 #include "platform/app.h"
 #include "platform/ui/control.h"
 
@@ -56,9 +60,41 @@ TEST(Game, BuildsTheNowPlayingCardBesideTheServices) {
   {
     Game game(app, options);
     EXPECT_EQ(count(), 1);
-    EXPECT_EQ(game.music().track_changed.connection_count(), 1u);
+    EXPECT_EQ(game.music().playback().track_changed.connection_count(), 1u);
   }
   EXPECT_EQ(count(), 0);
+}
+
+// The options and codex screens reopen on the tab they were left on for as
+// long as the game runs, and a new game starts on the first tabs again.
+TEST(Game, RemembersTheSubScreensTabsForItsOwnLife) {
+  App app(headless_app());
+  ASSERT_TRUE(app.init());
+  GameOptions options;
+  options.ephemeral = true;
+  auto open_both = [&](Game& game, int options_tab, int codex_tab) {
+    OptionsScreen* opts = nullptr;
+    CodexScreen* codex = nullptr;
+    app.set_screen_now([&] {
+      auto root = std::make_unique<Control>();
+      root->set_anchors_preset(LayoutPreset::FullRect);
+      opts = root->add<OptionsScreen>(game.context(), OptionsHost::Title);
+      codex = root->add<CodexScreen>(game.context());
+      return root;
+    });
+    std::pair<int, int> shown{opts->tabs()->current_tab(), codex->tabs->current_tab()};
+    if (options_tab >= 0) opts->tabs()->set_current_tab(options_tab);
+    if (codex_tab >= 0) codex->tabs->set_current_tab(codex_tab);
+    app.set_screen_now(nullptr);
+    return shown;
+  };
+  {
+    Game game(app, options);
+    EXPECT_EQ(open_both(game, 3, 4), std::make_pair(0, 0));
+    EXPECT_EQ(open_both(game, -1, -1), std::make_pair(3, 4));
+  }
+  Game again(app, options);
+  EXPECT_EQ(open_both(again, -1, -1), std::make_pair(0, 0));
 }
 
 }  // namespace

@@ -206,24 +206,24 @@ std::vector<Case> build_cases() {
       // --- settings.cfg ---------------------------------------------------------
       {"settings.cfg", "Settings: ", "deep nesting", text("[settings]\nkeys=" + nested_objects(40000) + "\nmute=true\n"),
        "settings.cfg line 2 is damaged (bad value)", false, false,
-       [](const Played& p) { EXPECT_TRUE(p.game.settings().v("mute").as_bool()); }},
+       [](const Played& p) { EXPECT_TRUE(p.game.settings().value(settings::MUTE).as_bool()); }},
       {"settings.cfg", "Settings: ", "deep nesting in a list", text("[settings]\npads=" + nested_arrays(100000) + "\nmute=true\n"),
        "settings.cfg line 2 is damaged (bad value)", false, false,
-       [](const Played& p) { EXPECT_TRUE(p.game.settings().v("mute").as_bool()); }},
+       [](const Played& p) { EXPECT_TRUE(p.game.settings().value(settings::MUTE).as_bool()); }},
       {"settings.cfg", "Settings: ", "oversize", text(random_settings), "unreadable (larger than the 256 KB limit)", true},
       {"settings.cfg", "Settings: ", "sparse", sparse, "unreadable (larger than the 256 KB limit)", true},
       {"settings.cfg", "Settings: ", "non-finite numbers", text("[settings]\nmaster_volume=nan\nmute=true\n"),
        "master_volume is not a finite number; using the default 100", false, false,
        [](const Played& p) {
-         EXPECT_EQ(p.game.settings().v("master_volume").as_int(), 100);
-         EXPECT_TRUE(p.game.settings().v("mute").as_bool());
+         EXPECT_EQ(p.game.settings().value(settings::MASTER_VOLUME).as_int(), 100);
+         EXPECT_TRUE(p.game.settings().value(settings::MUTE).as_bool());
        }},
       {"settings.cfg", "Settings: ", "maximum counts", text("[settings]\nmusic_volume=9223372036854775807\n"),
        "music_volume 2.14748e+09 is outside 0 to 100; using 100", false, false,
-       [](const Played& p) { EXPECT_EQ(p.game.settings().v("music_volume").as_int(), 100); }},
+       [](const Played& p) { EXPECT_EQ(p.game.settings().value(settings::MUSIC_VOLUME).as_int(), 100); }},
       {"settings.cfg", "Settings: ", "symlink", linked("[settings]\nmute=true\n"), nullptr, false, false,
        [still_linked](const Played& p) {
-         EXPECT_TRUE(p.game.settings().v("mute").as_bool());
+         EXPECT_TRUE(p.game.settings().value(settings::MUTE).as_bool());
          still_linked(p.data / "settings.cfg", "show_tips=false");
        }},
 
@@ -301,7 +301,7 @@ TEST_P(HostileFiles, StartNoCrashOneLineNothingLostStillPlayable) {
   // Continue when there is a saved run, else a new run, as the title screen hands it over.
   bool continuing = std::string(c.store) == "run_save.json";
   game.profile().pending_run = continuing ? Json{{"continue", true}} : Json{{"weapon", "gaze_bolt"}, {"level", 0}};
-  game.settings().set_value("show_tips", false);
+  game.settings().set_value(settings::SHOW_TIPS, false);
   GameScreen* main = nullptr;
   app.set_screen_now([&] {
     auto m = std::make_unique<GameScreen>(game.context());

@@ -86,7 +86,7 @@ TEST(HowToPopup, UntickingKeepsItAwayFromLaterRuns) {
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->show_check->is_pressed());
   p->show_check->press();
-  EXPECT_FALSE(r.settings.v("show_tips").as_bool(true));
+  EXPECT_FALSE(r.settings.value(settings::SHOW_TIPS).as_bool(true));
   p->close();
   r.frame();
   r.m->queue_free();

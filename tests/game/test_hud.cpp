@@ -128,7 +128,7 @@ TEST(Hud, AbilityRowSitsOppositeTheJoystick) {
   // Stick on the left (default): the row at the bottom right, 176 x 92.
   EXPECT_FLOAT_EQ(h.abil_box->position.x, 1280 - 20 - 176);
   EXPECT_FLOAT_EQ(h.abil_box->position.y, 720 - 20 - 92);
-  r.settings.set_value("joystick_side", SettingValue("right"));
+  r.settings.set_value(settings::JOYSTICK_SIDE, SettingValue("right"));
   r.frame();
   EXPECT_FLOAT_EQ(h.abil_box->position.x, 20);
   EXPECT_FLOAT_EQ(h.abil_box->size().x, 176);
@@ -154,6 +154,40 @@ TEST(Hud, BannerSitsAtTheBottomAndClearsTheAbilityRowOnNarrowScreens) {
   EXPECT_GT(p.banner_lift(), 0.0f);
   EXPECT_FALSE(banner.intersects(row)) << banner.position.y << " vs " << row.position.y;
   EXPECT_LT(banner.end().y, row.position.y);
+}
+
+TEST(Hud, BannerKeepsClearOfTheAbilityRowAndTheCreature) {
+  // Screen sizes in interface units (a 1280x720 window at 150 % is 853x480),
+  // desktop and touch rows: the banner's line and pictures stay inside the
+  // screen, off the ability row, and in landscape below the creature, who
+  // stands in the middle of the screen.
+  struct Case {
+    Vec2 view;
+    bool mobile;
+  };
+  for (Case c : {Case{{1280, 720}, false}, Case{{853, 480}, false}, Case{{1024, 600}, false},
+                 Case{{1280, 720}, true}, Case{{853, 480}, true}, Case{{720, 1280}, false},
+                 Case{{480, 853}, false}, Case{{720, 1280}, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.view.x << "x" << c.view.y << (c.mobile ? " touch" : ""));
+    ScreenRun r(/*autostart=*/false, c.mobile, /*start=*/false);
+    r.tree.set_view_size(c.view);
+    r.begin(false);
+    r.m->run().start_wave();
+    r.frame();
+    r.frame();
+    Hud& h = r.hud();
+    Rect2 row{h.abil_box->position, h.abil_box->size()};
+    for (Control* part : {static_cast<Control*>(h.hint_label), static_cast<Control*>(h.banner_art)}) {
+      Rect2 box{part->position, part->size()};
+      EXPECT_GE(box.position.x, 0.0f);
+      EXPECT_LE(box.end().x, c.view.x);
+      EXPECT_FALSE(box.intersects(row)) << box.position.x << ".." << box.end().x << " vs " << row.position.x;
+      if (c.view.x > c.view.y) {
+        EXPECT_GT(box.position.y, c.view.y * 0.5f + 80.0f);
+      }
+    }
+    EXPECT_GE(h.hint_label->size().x, 2 * Hud::MIN_BANNER_HALF);
+  }
 }
 
 TEST(Hud, BannerPicturesStayOffTheShopAndEndPanels) {
@@ -249,7 +283,7 @@ TEST(Hud, HurtVignettePeaksByDamageAndFades) {
   struct Case { float dmg; bool reduce; float peak; };
   for (const Case& c : {Case{1, false, 0.43f}, Case{20, false, 0.65f}, Case{20, true, 0.325f}}) {
     ScreenRun r;
-    r.settings.set_value("reduce_flashing", SettingValue(c.reduce));
+    r.settings.set_value(settings::REDUCE_FLASHING, SettingValue(c.reduce));
     r.m->run().start_wave();
     r.m->on_player_hurt(c.dmg, "test", true);
     r.hud().update_hud();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/fake_host.h"
 #include "game/input/bindings.h"
 #include "platform/input_map.h"
@@ -23,28 +25,28 @@ struct Bound {
 
 TEST(InputMap, HeldStrengthAndJustPressed) {
   InputMap m;
-  m.add_action("jump", 0.2f);
+  ActionId jump = m.add_action("jump", 0.2f);
   m.add_event("jump", ActionEvent::key(KEY_SPACE));
   m.add_event("jump", ActionEvent::pad_axis(1, -1));
   m.begin_frame();
   m.feed(key_event(KEY_SPACE, true));
-  EXPECT_TRUE(m.is_action_pressed("jump"));
-  EXPECT_TRUE(m.is_action_just_pressed("jump"));
-  EXPECT_FLOAT_EQ(m.action_strength("jump"), 1.0f);
+  EXPECT_TRUE(m.is_action_pressed(jump));
+  EXPECT_TRUE(m.is_action_just_pressed(jump));
+  EXPECT_FLOAT_EQ(m.action_strength(jump), 1.0f);
   m.begin_frame();
-  EXPECT_FALSE(m.is_action_just_pressed("jump"));
+  EXPECT_FALSE(m.is_action_just_pressed(jump));
   m.feed(key_event(KEY_SPACE, false));
-  EXPECT_FALSE(m.is_action_pressed("jump"));
-  EXPECT_TRUE(m.is_action_just_released("jump"));
+  EXPECT_FALSE(m.is_action_pressed(jump));
+  EXPECT_TRUE(m.is_action_just_released(jump));
   // An axis counts beyond the dead zone only, rescaled to 0..1, in its own direction.
   m.feed(pad_axis_event(1, -0.1f));
-  EXPECT_FALSE(m.is_action_pressed("jump"));
+  EXPECT_FALSE(m.is_action_pressed(jump));
   m.feed(pad_axis_event(1, -0.6f));
-  EXPECT_NEAR(m.action_strength("jump"), 0.5f, 1e-5);
+  EXPECT_NEAR(m.action_strength(jump), 0.5f, 1e-5);
   m.feed(pad_axis_event(1, 0.9f));
-  EXPECT_FALSE(m.is_action_pressed("jump"));
-  EXPECT_FALSE(m.is_action(pad_axis_event(1, -0.1f), "jump"));
-  EXPECT_TRUE(m.is_action(pad_axis_event(1, -0.3f), "jump"));
+  EXPECT_FALSE(m.is_action_pressed(jump));
+  EXPECT_FALSE(m.is_action(pad_axis_event(1, -0.1f), jump));
+  EXPECT_TRUE(m.is_action(pad_axis_event(1, -0.3f), jump));
 }
 
 TEST(InputMap, TwoKeysOfOneActionReleaseIndependently) {
@@ -52,20 +54,21 @@ TEST(InputMap, TwoKeysOfOneActionReleaseIndependently) {
   b.map.feed(key_event(KEY_W, true));
   b.map.feed(key_event(KEY_UP, true));
   b.map.feed(key_event(KEY_W, false));
-  EXPECT_TRUE(b.map.is_action_pressed("move_up"));
+  EXPECT_TRUE(b.map.is_action_pressed(b.map.find_id("move_up")));
   b.map.feed(key_event(KEY_UP, false));
-  EXPECT_FALSE(b.map.is_action_pressed("move_up"));
+  EXPECT_FALSE(b.map.is_action_pressed(b.map.find_id("move_up")));
   // Key repeats change nothing; losing focus lets everything go.
   b.map.feed(key_event(KEY_D, true));
   b.map.release_all();
-  EXPECT_FALSE(b.map.is_action_pressed("move_right"));
+  EXPECT_FALSE(b.map.is_action_pressed(b.map.find_id("move_right")));
 }
 
 TEST(InputMap, GetVectorIsShortenedToOne) {
   Bound b;
   b.map.feed(key_event(KEY_D, true));
   b.map.feed(key_event(KEY_S, true));
-  Vec2 v = b.map.get_vector("move_left", "move_right", "move_up", "move_down");
+  const InputMap& m = b.map;
+  Vec2 v = m.get_vector(m.find_id("move_left"), m.find_id("move_right"), m.find_id("move_up"), m.find_id("move_down"));
   EXPECT_NEAR(v.length(), 1.0f, 1e-5);
   EXPECT_GT(v.x, 0);
   EXPECT_GT(v.y, 0);
@@ -73,15 +76,82 @@ TEST(InputMap, GetVectorIsShortenedToOne) {
 
 TEST(InputMap, TabAndShiftTabStayApart) {
   InputMap m;
-  EXPECT_TRUE(m.is_action_pressed_event(key_event(KEY_TAB, true), UI_FOCUS_NEXT));
-  EXPECT_FALSE(m.is_action_pressed_event(key_event(KEY_TAB, true), UI_FOCUS_PREV));
-  EXPECT_TRUE(m.is_action_pressed_event(key_event(KEY_TAB, true, MOD_SHIFT), UI_FOCUS_PREV));
-  EXPECT_FALSE(m.is_action_pressed_event(key_event(KEY_TAB, true, MOD_SHIFT), UI_FOCUS_NEXT));
+  ActionId next = m.find_id(UI_FOCUS_NEXT);
+  ActionId prev = m.find_id(UI_FOCUS_PREV);
+  EXPECT_TRUE(m.is_action_pressed_event(key_event(KEY_TAB, true), next));
+  EXPECT_FALSE(m.is_action_pressed_event(key_event(KEY_TAB, true), prev));
+  EXPECT_TRUE(m.is_action_pressed_event(key_event(KEY_TAB, true, MOD_SHIFT), prev));
+  EXPECT_FALSE(m.is_action_pressed_event(key_event(KEY_TAB, true, MOD_SHIFT), next));
   // A release with Shift already let go still ends the press.
   m.feed(key_event(KEY_TAB, true, MOD_SHIFT));
-  EXPECT_TRUE(m.is_action_pressed(UI_FOCUS_PREV));
+  EXPECT_TRUE(m.is_action_pressed(prev));
   m.feed(key_event(KEY_TAB, false));
-  EXPECT_FALSE(m.is_action_pressed(UI_FOCUS_PREV));
+  EXPECT_FALSE(m.is_action_pressed(prev));
+}
+
+TEST(InputMap, AnActionKeepsItsIdAcrossEraseAndAddAgain) {
+  InputMap m;
+  ActionId jump = m.add_action("jump");
+  m.add_event("jump", ActionEvent::key(KEY_SPACE));
+  EXPECT_TRUE(jump.valid());
+  EXPECT_EQ(m.add_action("jump"), jump) << "adding it again is the same action";
+  EXPECT_EQ(m.find_id("jump"), jump);
+  EXPECT_EQ(m.name(jump), "jump");
+  EXPECT_FALSE(m.find_id("duck").valid());
+  EXPECT_FALSE(m.is_action_pressed_event(key_event(KEY_SPACE, true), ActionId{}));
+
+  m.feed(key_event(KEY_SPACE, true));
+  ASSERT_TRUE(m.is_action_pressed(jump));
+  m.erase_action("jump");
+  EXPECT_FALSE(m.is_action_pressed(jump)) << "an erased action answers nothing";
+  EXPECT_FALSE(m.is_action_pressed_event(key_event(KEY_SPACE, true), jump));
+  EXPECT_TRUE(m.events(jump).empty());
+  EXPECT_FALSE(m.find_id("jump").valid());
+  EXPECT_FALSE(m.has_action("jump"));
+  EXPECT_EQ(m.name(jump), "");
+  std::vector<std::string> names = m.action_names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "jump"), 0);
+
+  ActionId duck = m.add_action("duck");
+  EXPECT_NE(duck, jump) << "another name never takes the slot";
+  m.add_event("duck", ActionEvent::key(KEY_SPACE));
+  EXPECT_FALSE(m.is_action_pressed_event(key_event(KEY_SPACE, true), jump));
+  EXPECT_TRUE(m.is_action_pressed_event(key_event(KEY_SPACE, true), duck));
+
+  EXPECT_EQ(m.add_action("jump", 0.3f), jump) << "back in its old slot";
+  EXPECT_FLOAT_EQ(m.dead_zone("jump"), 0.3f);
+  EXPECT_TRUE(m.events(jump).empty()) << "nothing survives the erase";
+  m.add_event("jump", ActionEvent::key(KEY_J));
+  m.feed(key_event(KEY_J, true));
+  EXPECT_TRUE(m.is_action_pressed(jump));
+}
+
+// The ids the rebuild hands out ask the map exactly what the names did.
+TEST(Bindings, EveryGameActionIdIsTheActionItsNameNames) {
+  Bound b;
+  b.keys = swap_binding(b.keys, "recall", KEY_R);
+  b.pads = swap_binding(b.pads, "pause", PAD_Y);
+  GameActionIds ids = apply_input_map(b.map, b.keys, b.pads, b.menu);
+  for (size_t i = 0; i < GAME_ACTION_COUNT; ++i) {
+    GameAction a = GameAction(i);
+    std::string_view name = game_action_name(a);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(ids[a].valid());
+    EXPECT_EQ(ids[a], b.map.find_id(name));
+    EXPECT_EQ(b.map.name(ids[a]), name);
+    EXPECT_EQ(b.map.events(ids[a]), b.map.events(name));
+    for (const ActionEvent& e : b.map.events(name)) {
+      InputEvent press = e.kind == ActionEvent::Kind::Key ? key_event(e.physical_key, true)
+                                                          : pad_button_event(e.button, true);
+      EXPECT_TRUE(b.map.is_action_pressed_event(press, ids[a]));
+    }
+  }
+  EXPECT_TRUE(b.map.is_action_pressed_event(key_event(KEY_R, true), ids[GameAction::Recall]));
+  EXPECT_FALSE(b.map.is_action_pressed_event(key_event(KEY_Q, true), ids[GameAction::Recall]));
+  EXPECT_TRUE(b.map.is_action_pressed_event(pad_button_event(PAD_Y, true), ids[GameAction::Pause]));
+  EXPECT_TRUE(b.map.is_action_pressed_event(key_event(KEY_PAGEDOWN, true), ids[GameAction::TabNext]));
+  // A second rebuild keeps every id.
+  EXPECT_EQ(apply_input_map(b.map, b.keys, b.pads, b.menu).ids, ids.ids);
 }
 
 TEST(Bindings, DefaultActionsHoldBoundFixedAndPadEvents) {
@@ -139,7 +209,7 @@ TEST(Bindings, MenuDirectionsFollowOnlyTheLatestMovementKey) {
   EXPECT_TRUE(b.map.has_event(UI_UP, ActionEvent::key(KEY_UP)));
   EXPECT_TRUE(b.map.has_event(UI_UP, ActionEvent::pad_button(PAD_DPAD_UP)));
   b.map.feed(key_event(KEY_UP, true));
-  EXPECT_TRUE(b.map.is_action_pressed(UI_UP));
+  EXPECT_TRUE(b.map.is_action_pressed(b.map.find_id(UI_UP)));
 }
 
 TEST(Bindings, MovementPrompts) {

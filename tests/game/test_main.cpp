@@ -560,7 +560,7 @@ TEST(MainPause, FocusLossAndPauseKey) {
   r.m->on_focus_lost();
   EXPECT_TRUE(r.m->run().pause_open());
   r.m->run().close_pause();
-  r.settings.set_v("pause_unfocused", false);
+  r.settings.set_value(settings::PAUSE_UNFOCUSED, false);
   r.m->on_focus_lost();
   EXPECT_FALSE(r.m->run().pause_open());
 
@@ -643,7 +643,7 @@ TEST(MainAim, ManualAimFollowsTheMouseInTheWorld) {
   r.m->player->debug_invincible = true;
   r.run(0.1f);
   EXPECT_EQ(r.m->player->aim_dir, (Vec2{0, 0}));  // "auto" aims by itself
-  r.settings.set_v("aim_mode", std::string("manual"));
+  r.settings.set_value(settings::AIM_MODE, std::string("manual"));
   Vec2 centre = r.tree.world_view_transform().xform(r.m->player->position);
   InputEvent motion;
   motion.type = InputType::MouseMotion;

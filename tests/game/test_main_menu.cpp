@@ -402,8 +402,7 @@ TEST(MainMenu, DustRisesAndWrapsBelow) {
 namespace {
 
 // The alpha of the big highlight disc of a drawn orb at its clock `tau`.
-float highlight_alpha(Settings* settings, float tau) {
-  MemoryOrb o(MemoryOrbDesc{.id = "play", .label_text = "Play", .radius = 80, .tau = tau, .settings = settings});
+float highlight_alpha(MemoryOrb& o) {
   RecordingCanvas canvas;
   o.draw(canvas);
   float want_r = 0.14f * 80.0f;
@@ -412,14 +411,32 @@ float highlight_alpha(Settings* settings, float tau) {
   return -1.0f;
 }
 
+float highlight_alpha(Settings* settings, float tau) {
+  MemoryOrb o(MemoryOrbDesc{.id = "play", .label_text = "Play", .radius = 80, .tau = tau, .settings = settings});
+  return highlight_alpha(o);
+}
+
 }  // namespace
 
 TEST(MainMenu, ReduceFlashingStopsTheOrbShimmer) {
   MenuWorld w;
   float tau = PI / 4.0f;  // sin(2 tau) = 1: full shimmer
   EXPECT_NEAR(highlight_alpha(w.settings.get(), tau), 0.5f, 1e-4f);
-  w.settings->set_value("reduce_flashing", SettingValue(true));
+  w.settings->set_value(settings::REDUCE_FLASHING, SettingValue(true));
   EXPECT_NEAR(highlight_alpha(w.settings.get(), tau), 0.35f, 1e-4f);
+}
+
+TEST(MainMenu, OrbsOnScreenFollowReduceFlashingAsItChanges) {
+  MenuWorld w;
+  MemoryOrb o(MemoryOrbDesc{.id = "play", .label_text = "Play", .radius = 80, .tau = PI / 4.0f,
+                            .settings = w.settings.get()});
+  EXPECT_NEAR(highlight_alpha(o), 0.5f, 1e-4f);
+  w.settings->set_value(settings::REDUCE_FLASHING, SettingValue(true));
+  EXPECT_NEAR(highlight_alpha(o), 0.35f, 1e-4f) << "the orb already shown stops shimmering";
+  w.settings->set_value(settings::COLORBLIND, SettingValue(true));
+  EXPECT_NEAR(highlight_alpha(o), 0.35f, 1e-4f);
+  w.settings->reset_keys(tab_keys("accessibility"));
+  EXPECT_NEAR(highlight_alpha(o), 0.5f, 1e-4f);
 }
 
 TEST(MainMenu, DrawnOrbShowsItsLabelCentredUnderTheMiddle) {

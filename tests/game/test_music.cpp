@@ -8,8 +8,11 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <chrono>
+#include <set>
+#include <thread>
 
-#include "game/audio/music_key.h"
+#include "platform/audio/mixer.h"
 #include "platform/json_file.h"
 #include "temp_dir.h"
 #include "../platform/vbr_mp3.h"
@@ -21,7 +24,7 @@ using testing::LogCapture;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-std::vector<std::string> strings(const Json& list) { return list.get<std::vector<std::string>>(); }
+using Json = nlohmann::ordered_json;
 
 // A steady A minor triad.
 class ChordSong : public SongAudio {
@@ -67,6 +70,8 @@ struct Library {
   fs::path user = music_root / "Umbrakin";
   WorkerPool pool{{.threads = 1}};
   std::atomic<int> decodes{0};
+  Mixer mixer{MixerDesc{.self_clocked = true}};
+  Rng rng{3};
 
   MusicDesc desc(bool display = false) {
     MusicDesc d;
@@ -82,13 +87,51 @@ struct Library {
     };
     return d;
   }
+  // The same, and every song plays (as one short tone, whatever its file holds).
+  MusicDesc playable(bool display = false) {
+    fs::path tone = dir.root() / "tone.wav";
+    if (!fs::exists(tone)) {
+      SoundData s;
+      s.channels = 1;
+      s.samples.assign(size_t(3 * s.sample_rate), 0.1f);
+      write_sound(tone.string(), s);
+    }
+    MusicDesc d = desc(display);
+    d.mixer = &mixer;
+    d.rng = &rng;
+    d.load_song = [tone](const std::string&) { return load_song_for_playback(tone.string()); };
+    return d;
+  }
   void song(const fs::path& p, const std::string& bytes = "x") const { dir.write(p, bytes); }
   // Runs the measuring task to its end and delivers its results.
   void settle(Music& m) {
-    m.wait_for_measuring();
+    m.library().wait_for_measuring();
     pool.run_main_thread_calls();
   }
+  // Steps until the song asked for (loading on the pool) has begun.
+  static void begin(Music& m) {
+    const TrackRef before = m.playback().current();
+    for (int i = 0; i < 400 && m.playback().current() == before; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      m.step();
+    }
+  }
+  // Asks for the menu's songs and lets the one picked begin.
+  static const Track& play_menu(Music& m) {
+    m.playback().play_context("menu");
+    begin(m);
+    EXPECT_TRUE(m.playback().current()) << "a song began";
+    static const Track none;
+    return m.playback().current() ? *m.playback().current() : none;
+  }
 };
+
+// The key stored for a track file key; a failure and a default when there is none.
+SongKey key(const Music& m, std::string_view file) {
+  const SongKey* k = m.library().key_of(file);
+  EXPECT_NE(k, nullptr) << "no key for " << file;
+  return k ? *k : SongKey{};
+}
 
 TEST(MusicNames, FileNamesGiveTitlesArtistsContextsAndBosses) {
   struct Case {
@@ -111,35 +154,37 @@ TEST(MusicNames, FileNamesGiveTitlesArtistsContextsAndBosses) {
       {"Odd [open bracket.ogg", "Odd [open bracket", "", {}, {}},
   };
   for (const Case& c : cases) {
-    Json r = Music::describe_file("/nowhere/" + std::string(c.name));
-    EXPECT_EQ(r["title"], c.title) << c.name;
-    EXPECT_EQ(r["artist"], c.artist) << c.name;
-    EXPECT_EQ(strings(r["contexts"]), c.contexts) << c.name;
-    EXPECT_EQ(strings(r["bosses"]), c.bosses) << c.name;
-    EXPECT_EQ(r["file"], c.name);
-    EXPECT_EQ(r["path"], "/nowhere/" + std::string(c.name));
-    EXPECT_EQ(r["track"], 0);
-    EXPECT_FALSE(r.contains("user"));
+    Track r = MusicLibrary::describe_file("/nowhere/" + std::string(c.name));
+    EXPECT_EQ(r.title, c.title) << c.name;
+    EXPECT_EQ(r.artist, c.artist) << c.name;
+    EXPECT_EQ(r.contexts, c.contexts) << c.name;
+    EXPECT_EQ(r.bosses, c.bosses) << c.name;
+    EXPECT_EQ(r.file, c.name);
+    EXPECT_EQ(r.path, "/nowhere/" + std::string(c.name));
+    EXPECT_EQ(r.track_number, 0);
+    EXPECT_EQ(r.source, TrackSource::Game);
+    EXPECT_FALSE(r.length) << "no length until it plays";
+    EXPECT_FALSE(r.key);
   }
-  EXPECT_TRUE(Music::bosses_from({"[BOSS]", "[]", "the"}).empty());
+  EXPECT_TRUE(MusicLibrary::bosses_from({"[BOSS]", "[]", "the"}).empty());
 }
 
 TEST(MusicNames, Mp3TagsTakePrecedenceOverTheName) {
   TempDir dir;
   auto titled = dir.root() / "A - B.mp3";
   dir.write(titled, mp3_with_tags({{"TIT2", "Tagged"}, {"TRCK", "3/12"}, {"TALB", "Alb"}, {"TYER", "2021"}}));
-  Json r = Music::describe_file(titled.string());
-  EXPECT_EQ(r["title"], "Tagged");
-  EXPECT_EQ(r["artist"], "") << "the name is not split when the title is tagged";
-  EXPECT_EQ(r["track"], 3);
-  EXPECT_EQ(r["album"], "Alb");
-  EXPECT_EQ(r["year"], "2021");
+  Track r = MusicLibrary::describe_file(titled.string());
+  EXPECT_EQ(r.title, "Tagged");
+  EXPECT_EQ(r.artist, "") << "the name is not split when the title is tagged";
+  EXPECT_EQ(r.track_number, 3);
+  EXPECT_EQ(r.album, "Alb");
+  EXPECT_EQ(r.year, "2021");
 
   auto artist_only = dir.root() / "C - D [x].mp3";
   dir.write(artist_only, mp3_with_tags({{"TPE1", "Someone"}}));
-  Json a = Music::describe_file(artist_only.string());
-  EXPECT_EQ(a["title"], "C - D");
-  EXPECT_EQ(a["artist"], "Someone");
+  Track a = MusicLibrary::describe_file(artist_only.string());
+  EXPECT_EQ(a.title, "C - D");
+  EXPECT_EQ(a.artist, "Someone");
 
   // Comment, grouping and user frames name contexts and bosses too.
   auto tagged = dir.root() / "Plain.MP3";
@@ -147,14 +192,14 @@ TEST(MusicNames, Mp3TagsTakePrecedenceOverTheName) {
   txxx += '\0';
   txxx += "defeat";
   dir.write(tagged, mp3_with_tags({{"TIT1", "Unforgettable"}, {"TXXX", txxx}}));
-  Json t = Music::describe_file(tagged.string());
-  EXPECT_EQ(strings(t["contexts"]), (std::vector<std::string>{"defeat", "boss"}));
-  EXPECT_EQ(strings(t["bosses"]), std::vector<std::string>{"the_unforgettable"});
+  Track t = MusicLibrary::describe_file(tagged.string());
+  EXPECT_EQ(t.contexts, (std::vector<std::string>{"defeat", "boss"}));
+  EXPECT_EQ(t.bosses, std::vector<std::string>{"the_unforgettable"});
 
   // Tags are read only from MP3s.
   auto ogg = dir.root() / "Other.ogg";
   dir.write(ogg, mp3_with_tags({{"TIT2", "Hidden"}}));
-  EXPECT_EQ(Music::describe_file(ogg.string())["title"], "Other");
+  EXPECT_EQ(MusicLibrary::describe_file(ogg.string()).title, "Other");
 }
 
 TEST(MusicLibrary, RescanTakesAcceptedSongsOnceAndSortsThem) {
@@ -172,14 +217,16 @@ TEST(MusicLibrary, RescanTakesAcceptedSongsOnceAndSortsThem) {
   LogCapture log;
   Music m(lib.desc(true));
   std::vector<std::string> files;
-  for (const TrackRef& t : m.tracks) files.push_back((*t)["file"]);
+  const std::vector<TrackRef>& tracks = m.library().tracks();
+  for (const TrackRef& t : tracks) files.push_back(t->file);
   // Built-in first (albums "" before "Zeta", then by track), then the player's.
   // Titles compare by code point, so "Song" sorts before "b".
   EXPECT_EQ(files, (std::vector<std::string>{"Song.MP3", "b.ogg", "c.wav", "d.ogg", "e.mp3", "z.mp3", "a.mp3",
                                              "user/Mine.ogg", "user/a.mp3"}));
-  EXPECT_EQ((*m.tracks[6])["path"], (lib.soundtrack / "a.mp3").string());
-  EXPECT_EQ((*m.tracks[8])["path"], (lib.user / "a.mp3").string());
-  EXPECT_EQ((*m.tracks[8])["user"], true);
+  EXPECT_EQ(tracks[6]->path, (lib.soundtrack / "a.mp3").string());
+  EXPECT_EQ(tracks[6]->source, TrackSource::Game);
+  EXPECT_EQ(tracks[8]->path, (lib.user / "a.mp3").string());
+  EXPECT_EQ(tracks[8]->source, TrackSource::Player);
   EXPECT_TRUE(log.any_contains("Soundtrack: 9 track(s), 2 of them yours"));
   lib.settle(m);
 }
@@ -192,11 +239,14 @@ TEST(MusicLibrary, KeyFilesLoadCacheFirstThenShippedKeys) {
   lib.dir.write(lib.dir.data() / "music_keys.json",
                 R"({"a.ogg": {"root": 1, "mode": "minor"}, "user/b.ogg": {"root": 2, "mode": "minor"}})");
   Music m(lib.desc());
-  EXPECT_EQ(m.keys["a.ogg"]["root"], 7);
-  EXPECT_EQ(m.keys["a.ogg"]["length"], 93.5);
-  EXPECT_EQ(m.keys["user/b.ogg"]["root"], 2);
-  EXPECT_FALSE(m.keys.contains("bad"));
-  EXPECT_FALSE(m.keys.contains("nokey"));
+  EXPECT_EQ(key(m, "a.ogg"), (SongKey{.root = 7, .mode = KeyMode::Major, .confidence = 0.8, .length = 93.5}));
+  EXPECT_EQ(key(m, "user/b.ogg"), (SongKey{.root = 2, .mode = KeyMode::Minor}));
+  EXPECT_FALSE(m.library().key_of("bad"));
+  EXPECT_FALSE(m.library().key_of("nokey"));
+  // The track carries the key of its file, and shows the shipped length before it ever plays.
+  ASSERT_EQ(m.library().tracks().size(), 1u);
+  EXPECT_EQ(m.library().tracks()[0]->key, key(m, "a.ogg"));
+  EXPECT_EQ(MusicPlayback::describe(m.library().tracks()[0]), "a  1:33");
 
   // Damaged files are skipped.
   Library broken;
@@ -204,7 +254,7 @@ TEST(MusicLibrary, KeyFilesLoadCacheFirstThenShippedKeys) {
   broken.dir.write(broken.dir.data() / "music_keys.json", "[1, 2]");
   LogCapture log;
   Music n(broken.desc());
-  EXPECT_TRUE(n.keys.empty());
+  EXPECT_TRUE(n.library().keys().empty());
 }
 
 TEST(MusicLibrary, MissingKeysAreMeasuredInTheBackgroundAndCached) {
@@ -221,16 +271,16 @@ TEST(MusicLibrary, MissingKeysAreMeasuredInTheBackgroundAndCached) {
     Music m(lib.desc(true));
     EXPECT_TRUE(log.any_contains("Music: measuring the key of 4 new song(s) in the background..."));
     lib.settle(m);
-    EXPECT_FALSE(m.measuring());
-    Json a_minor = {{"root", 9}, {"mode", "minor"}};
+    EXPECT_FALSE(m.library().measuring());
     for (const char* f : {"tune.ogg", "user/tune.ogg"}) {
-      EXPECT_EQ(m.keys[f]["root"], 9) << f;
-      EXPECT_EQ(m.keys[f]["mode"], "minor") << f;
-      EXPECT_EQ(m.keys[f]["measured_in_game"], true) << f;
+      EXPECT_EQ(key(m, f).root, 9) << f;
+      EXPECT_EQ(key(m, f).mode, KeyMode::Minor) << f;
+      EXPECT_TRUE(key(m, f).measured_in_game) << f;
     }
+    for (const TrackRef& t : m.library().tracks()) EXPECT_TRUE(t->key) << t->file << " carries its new key";
     Json placeholder = {{"root", 0}, {"mode", "minor"}, {"unknown", true}};
-    EXPECT_EQ(m.keys["broken.ogg"], placeholder);
-    EXPECT_EQ(m.keys["short.wav"], placeholder);
+    EXPECT_EQ(key(m, "broken.ogg"), SongKey::placeholder());
+    EXPECT_EQ(key(m, "short.wav"), SongKey::placeholder());
     EXPECT_EQ(lib.decodes.load(), 4);
 
     std::string text = TempDir::read(lib.dir.data() / "music_keys.json");
@@ -240,13 +290,19 @@ TEST(MusicLibrary, MissingKeysAreMeasuredInTheBackgroundAndCached) {
     EXPECT_EQ(cache->size(), 4u);
     EXPECT_FALSE(cache->contains("known.ogg"));
     EXPECT_EQ((*cache)["broken.ogg"], placeholder);
+    // Written in the form the measurement gives, field by field.
+    const Json& tune = (*cache)["tune.ogg"];
+    std::vector<std::string> fields;
+    for (auto it = tune.begin(); it != tune.end(); ++it) fields.push_back(it.key());
+    EXPECT_EQ(fields, (std::vector<std::string>{"root", "mode", "confidence", "measured_in_game"}));
+    EXPECT_TRUE(tune["root"].is_number_integer());
   }
   // The next start finds every key and measures nothing.
   log.lines.clear();
   Music again(lib.desc(true));
-  EXPECT_FALSE(again.measuring());
+  EXPECT_FALSE(again.library().measuring());
   EXPECT_FALSE(log.any_contains("measuring"));
-  EXPECT_EQ(again.keys["user/tune.ogg"]["root"], 9);
+  EXPECT_EQ(key(again, "user/tune.ogg").root, 9);
   EXPECT_EQ(lib.decodes.load(), 4);
 }
 
@@ -255,12 +311,12 @@ TEST(MusicLibrary, WithoutADisplayNothingIsMeasured) {
   lib.song(lib.soundtrack / "tune.ogg");
   LogCapture log;
   Music m(lib.desc(false));
-  EXPECT_FALSE(m.measuring());
+  EXPECT_FALSE(m.library().measuring());
   EXPECT_EQ(lib.pool.queued_tasks(), 0u);
   EXPECT_TRUE(log.lines.empty());
-  m.check_for_new_music();
+  m.library().check_for_new_music();
   lib.pool.run_main_thread_calls();
-  EXPECT_TRUE(m.keys.empty());
+  EXPECT_TRUE(m.library().keys().empty());
   EXPECT_EQ(lib.decodes.load(), 0);
 }
 
@@ -272,17 +328,17 @@ TEST(MusicLibrary, WithoutThreadsKeysAreMeasuredASliceAFrame) {
   MusicDesc d = lib.desc(true);
   d.workers = &frames;
   Music m(std::move(d));
-  ASSERT_TRUE(m.measuring());
+  ASSERT_TRUE(m.library().measuring());
   int calls = 0;
-  while (m.measuring() && calls < 1000) {
+  while (m.library().measuring() && calls < 1000) {
     frames.run_main_thread_calls();
     ++calls;
   }
   // Each song: one frame to open it, then one per slice of the measurement.
   EXPECT_EQ(calls, 2 * (1 + music_key::SLICES));
-  EXPECT_EQ(m.keys["one.ogg"]["root"], 9);
-  EXPECT_EQ(m.keys["user/two.ogg"]["root"], 9);
-  EXPECT_EQ(m.keys["user/two.ogg"]["mode"], "minor");
+  EXPECT_EQ(key(m, "one.ogg").root, 9);
+  EXPECT_EQ(key(m, "user/two.ogg").root, 9);
+  EXPECT_EQ(key(m, "user/two.ogg").mode, KeyMode::Minor);
 }
 
 TEST(MusicLibrary, AMeasureRequestDuringATaskWaitsForIt) {
@@ -296,43 +352,47 @@ TEST(MusicLibrary, AMeasureRequestDuringATaskWaitsForIt) {
   }, TaskPriority::High);
   while (!holding) std::this_thread::yield();
   Music m(lib.desc(true));
-  ASSERT_TRUE(m.measuring());
+  ASSERT_TRUE(m.library().measuring());
   lib.song(lib.user / "second.ogg");
-  MusicCheck check = m.check_for_new_music();
+  MusicCheck check = m.library().check_for_new_music();
   ASSERT_EQ(check.new_tracks.size(), 1u);
   EXPECT_EQ(lib.pool.queued_tasks(), 1u) << "still one measuring task";
   release = true;
   lib.settle(m);
-  EXPECT_TRUE(m.keys.contains("first.ogg"));
-  EXPECT_FALSE(m.keys.contains("user/second.ogg"));
+  EXPECT_TRUE(m.library().key_of("first.ogg"));
+  EXPECT_FALSE(m.library().key_of("user/second.ogg"));
   m.step();  // serves the remembered request
   lib.settle(m);
-  EXPECT_TRUE(m.keys.contains("user/second.ogg"));
+  EXPECT_TRUE(m.library().key_of("user/second.ogg"));
   m.step();
-  EXPECT_FALSE(m.measuring());
+  EXPECT_FALSE(m.library().measuring());
 }
 
 TEST(MusicLibrary, ChecksReportNewSongsOnceAndKeepThePlayingOne) {
   Library lib;
   lib.song(lib.soundtrack / "builtin.ogg");
-  Music m(lib.desc());
+  Music m(lib.playable());
   EXPECT_FALSE(fs::exists(lib.user));
-  m.current = m.tracks[0];
-  (*m.current)["length"] = 61.5;
+  Library::play_menu(m);
+  ASSERT_TRUE(m.playback().current());
+  std::optional<double> length = m.playback().current()->length;
+  EXPECT_NEAR(length.value_or(0.0), 3.0, 0.01);
 
   lib.song(lib.user / "new.ogg");  // also creates the folder
-  MusicCheck first = m.check_for_new_music();
+  MusicCheck first = m.library().check_for_new_music();
   EXPECT_FALSE(first.asked);
   EXPECT_TRUE(first.folder_ok);
   ASSERT_EQ(first.new_tracks.size(), 1u);
-  EXPECT_EQ((*first.new_tracks[0])["file"], "user/new.ogg");
-  EXPECT_EQ((*m.current)["path"], (lib.soundtrack / "builtin.ogg").string());
-  EXPECT_EQ((*m.current)["length"], 61.5);
-  EXPECT_EQ(m.current, m.tracks[0]) << "the current record is the library's new one";
+  EXPECT_EQ(first.new_tracks[0]->file, "user/new.ogg");
+  const TrackRef& current = m.playback().current();
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->path, (lib.soundtrack / "builtin.ogg").string());
+  EXPECT_EQ(current->length, length);
+  EXPECT_EQ(current, m.library().tracks()[0]) << "the current record is the library's own";
 
   int changed = 0;
-  m.tracks_changed.connect([&] { ++changed; });
-  MusicCheck second = m.check_for_new_music();
+  m.library().tracks_changed.connect([&] { ++changed; });
+  MusicCheck second = m.library().check_for_new_music();
   EXPECT_TRUE(second.new_tracks.empty());
   EXPECT_EQ(changed, 1);
 }
@@ -340,7 +400,7 @@ TEST(MusicLibrary, ChecksReportNewSongsOnceAndKeepThePlayingOne) {
 TEST(MusicLibrary, ChecksCreateThePlayersFolder) {
   Library lib;
   Music m(lib.desc());
-  MusicCheck check = m.check_for_new_music();
+  MusicCheck check = m.library().check_for_new_music();
   EXPECT_TRUE(check.folder_ok);
   EXPECT_TRUE(fs::is_directory(lib.user));
 }
@@ -354,8 +414,8 @@ TEST(MusicLibrary, AndroidAsksForPermissionBeforeReading) {
   d.android = true;
   d.android_permission_granted = [&] { return granted; };
   d.request_android_permissions = [&] { ++asked; };
-  Music m(d);
-  EXPECT_TRUE(m.tracks.empty());
+  MusicLibrary m(d);
+  EXPECT_TRUE(m.tracks().empty());
   MusicCheck check = m.check_for_new_music();
   EXPECT_TRUE(check.asked);
   EXPECT_FALSE(check.folder_ok);
@@ -370,17 +430,17 @@ TEST(MusicLibrary, AndroidAsksForPermissionBeforeReading) {
 TEST(MusicLibrary, ThePlayersFolderPerPlatform) {
   Library lib;
   MusicDesc d = lib.desc();
-  EXPECT_EQ(Music(d).user_music_dir(), lib.user.string());
-  EXPECT_EQ(Music(d).user_music_place(), lib.user.string());
+  EXPECT_EQ(MusicLibrary(d).user_music_dir(), lib.user.string());
+  EXPECT_EQ(MusicLibrary(d).user_music_place(), lib.user.string());
   d.system_music_dir.reset();
-  EXPECT_EQ(Music(d).user_music_dir(), (lib.dir.data() / "music").string());
+  EXPECT_EQ(MusicLibrary(d).user_music_dir(), (lib.dir.data() / "music").string());
   MusicDesc web = lib.desc();
   web.web = true;
-  EXPECT_EQ(Music(web).user_music_dir(), (lib.dir.data() / "music").string());
-  EXPECT_EQ(Music(web).user_music_place(), "");
+  EXPECT_EQ(MusicLibrary(web).user_music_dir(), (lib.dir.data() / "music").string());
+  EXPECT_EQ(MusicLibrary(web).user_music_place(), "");
   MusicDesc win = lib.desc();
   win.windows = true;
-  std::string place = Music(win).user_music_place();
+  std::string place = MusicLibrary(win).user_music_place();
   EXPECT_EQ(place.find('/'), std::string::npos);
   EXPECT_NE(place.find("\\Umbrakin"), std::string::npos);
 }
@@ -389,22 +449,49 @@ TEST(MusicLibrary, RemovingDeletesOnlyThePlayersSongs) {
   Library lib;
   lib.song(lib.soundtrack / "builtin.ogg");
   lib.song(lib.user / "mine.ogg");
-  Music m(lib.desc());
-  m.keys["user/mine.ogg"] = Json{{"root", 3}, {"mode", "major"}};
+  lib.dir.write(lib.dir.data() / "music_keys.json", R"({"user/mine.ogg": {"root": 3, "mode": "major"}})");
+  Music m(lib.playable());
+  MusicLibrary& library = m.library();
   int changed = 0;
-  m.tracks_changed.connect([&] { ++changed; });
-  m.remove_user_track(m.tracks[0]);
-  EXPECT_EQ(m.tracks.size(), 2u);
+  library.tracks_changed.connect([&] { ++changed; });
+  library.remove_user_track(library.tracks()[0]);
+  EXPECT_EQ(library.tracks().size(), 2u);
   EXPECT_TRUE(fs::exists(lib.soundtrack / "builtin.ogg"));
   EXPECT_EQ(changed, 0);
 
-  m.current = m.tracks[1];
-  m.remove_user_track(m.tracks[1]);
-  EXPECT_EQ(m.tracks.size(), 1u);
+  // Removing the song that plays moves on to the next one first.
+  Library::play_menu(m);
+  if (m.playback().current() != library.tracks()[1]) {
+    m.playback().next_track();
+    Library::begin(m);
+  }
+  ASSERT_EQ(m.playback().current(), library.tracks()[1]);
+  TrackRef mine = library.tracks()[1];
+  library.remove_user_track(mine);
+  EXPECT_EQ(library.tracks().size(), 1u);
   EXPECT_FALSE(fs::exists(lib.user / "mine.ogg"));
-  EXPECT_FALSE(m.current);
+  EXPECT_FALSE(m.playback().current());
   EXPECT_EQ(changed, 1);
-  EXPECT_TRUE(m.keys.contains("user/mine.ogg")) << "its key record stays";
+  EXPECT_TRUE(library.key_of("user/mine.ogg")) << "its key record stays";
+  Library::begin(m);
+  ASSERT_TRUE(m.playback().current());
+  EXPECT_EQ(m.playback().current()->file, "builtin.ogg");
+
+}
+
+TEST(MusicLibrary, RemovingTheOnlySongOfItsContextLeavesNothingToStartItAgain) {
+  Library lib;
+  lib.song(lib.soundtrack / "Calm [Menu].ogg");
+  lib.song(lib.user / "Fight [Wave].ogg");
+  Music m(lib.playable());
+  m.playback().play_context("wave");
+  Library::begin(m);
+  ASSERT_TRUE(m.playback().current());
+  ASSERT_EQ(m.playback().current()->title, "Fight");
+  m.library().remove_user_track(m.playback().current());
+  for (int i = 0; i < 5; ++i) m.step(0.1);
+  EXPECT_FALSE(m.playback().current());
+  EXPECT_EQ(m.library().tracks().size(), 1u);
 }
 
 TEST(MusicLibrary, BrowserSongsAreStoredAndPickedUp) {
@@ -413,10 +500,10 @@ TEST(MusicLibrary, BrowserSongsAreStoredAndPickedUp) {
   d.web = true;
   std::function<void(std::vector<MusicDesc::WebFile>)> deliver;
   d.open_web_picker = [&](auto cb) { deliver = std::move(cb); };
-  Music m(d);
+  MusicLibrary m(d);
   std::vector<std::string> reported;
   m.web_music_added.connect([&](const MusicCheck& c) {
-    for (const TrackRef& t : c.new_tracks) reported.push_back((*t)["file"]);
+    for (const TrackRef& t : c.new_tracks) reported.push_back(t->file);
   });
   m.add_music_web();
   ASSERT_TRUE(deliver);
@@ -429,14 +516,15 @@ TEST(MusicLibrary, BrowserSongsAreStoredAndPickedUp) {
   EXPECT_EQ(TempDir::read(lib.dir.data() / "music" / "Song [Shop].ogg"), std::string("\x01\x02\x03"));
   EXPECT_FALSE(fs::exists(lib.dir.data() / "music" / "cover.png"));
   EXPECT_FALSE(fs::exists(lib.dir.data() / "music" / "nobytes.mp3"));
-  EXPECT_EQ(strings((*m.tracks[0])["contexts"]), std::vector<std::string>{"shop"});
+  EXPECT_EQ(m.tracks()[0]->contexts, std::vector<std::string>{"shop"});
+  EXPECT_TRUE(m.tracks()[0]->is_players());
 
   // Outside a browser the picker never opens.
   Library desk;
   MusicDesc dd = desk.desc();
   bool opened = false;
   dd.open_web_picker = [&](auto) { opened = true; };
-  Music(dd).add_music_web();
+  MusicLibrary(dd).add_music_web();
   EXPECT_FALSE(opened);
 }
 
@@ -444,14 +532,21 @@ TEST(MusicLibrary, KeyShiftFollowsThePlayingSong) {
   Library lib;
   lib.song(lib.soundtrack / "a.ogg");
   lib.song(lib.user / "a.ogg");
-  Music m(lib.desc());
-  EXPECT_EQ(m.key_shift(), 0);
-  m.keys["a.ogg"] = Json{{"root", 7}, {"mode", "major"}};
-  m.keys["user/a.ogg"] = Json{{"root", 2}, {"mode", "minor"}};
-  m.current = m.tracks[0];
-  EXPECT_EQ(m.key_shift(), 4);
-  m.current = m.tracks[1];
-  EXPECT_EQ(m.key_shift(), 2);
+  lib.dir.write(lib.soundtrack / "keys.json", R"({"a.ogg": {"root": 7, "mode": "major"}})");
+  lib.dir.write(lib.dir.data() / "music_keys.json", R"({"user/a.ogg": {"root": 2, "mode": "minor"}})");
+  Music m(lib.playable());
+  EXPECT_EQ(m.playback().key_shift(), 0) << "nothing plays";
+  // Same name, separate keys: G major shifts by 4, D minor by 2.
+  std::set<std::string> heard;
+  for (int i = 0; i < 2; ++i) {
+    if (i == 0) Library::play_menu(m);
+    else m.playback().next_track(), Library::begin(m);
+    ASSERT_TRUE(m.playback().current());
+    bool mine = m.playback().current()->is_players();
+    heard.insert(m.playback().current()->file);
+    EXPECT_EQ(m.playback().key_shift(), mine ? 2 : 4);
+  }
+  EXPECT_EQ(heard.size(), 2u);
 }
 
 }  // namespace
@@ -483,9 +578,9 @@ TEST(MusicLibrary, SongFilesAreDecodedAndMeasured) {
   LogCapture log;
   Music m(d);
   lib.settle(m);
-  EXPECT_EQ(m.keys["user/g.wav"]["root"], 7);
-  EXPECT_EQ(m.keys["user/g.wav"]["mode"], "major");
-  EXPECT_EQ(m.keys["user/fake.wav"]["unknown"], true);
+  EXPECT_EQ(key(m, "user/g.wav").root, 7);
+  EXPECT_EQ(key(m, "user/g.wav").mode, KeyMode::Major);
+  EXPECT_TRUE(key(m, "user/fake.wav").unknown);
 
   std::unique_ptr<SongAudio> song = decode_song_file((lib.user / "g.wav").string());
   ASSERT_TRUE(song);
@@ -525,25 +620,26 @@ TEST(MusicLibrary, StoredKeysOfTheWrongTypeAreDroppedAndMeasuredAgain) {
   };
   for (const char* entry : wrong) {
     SCOPED_TRACE(entry);
-    // Whatever a record holds, reading it never throws.
+    // Whatever a record holds, reading it never throws, and a wrong one is refused with a reason.
     std::optional<Json> parsed = parse_json(entry);
     ASSERT_TRUE(parsed);
-    EXPECT_NO_THROW(music_key::name_of(*parsed));
-    EXPECT_NO_THROW(music_key::shift_for(*parsed));
+    std::string fault;
+    EXPECT_NO_THROW(EXPECT_FALSE(song_key_from_json(*parsed, &fault)));
+    EXPECT_FALSE(fault.empty());
 
     Library lib;
     lib.song(lib.soundtrack / "tune.ogg");
     lib.dir.write(lib.dir.data() / "music_keys.json", std::string(R"({"tune.ogg": )") + entry + "}");
     LogCapture log;
-    Music m(lib.desc(true));
+    Music m(lib.playable(true));
     int lines = 0;
     for (const std::string& l : log.lines) lines += l.find("dropping the stored key of tune.ogg") != std::string::npos;
     EXPECT_EQ(lines, 1);
     lib.settle(m);
     // Measured again (the test songs are A minor) and stored in a sound form.
-    EXPECT_EQ(m.keys["tune.ogg"]["root"], 9);
-    m.current = m.tracks[0];
-    EXPECT_EQ(m.key_shift(), -3);
+    EXPECT_EQ(key(m, "tune.ogg").root, 9);
+    Library::play_menu(m);
+    EXPECT_EQ(m.playback().key_shift(), -3);
     auto cache = read_json_file(lib.dir.data() / "music_keys.json");
     ASSERT_TRUE(cache);
     EXPECT_EQ((*cache)["tune.ogg"]["mode"], "minor");
@@ -556,8 +652,8 @@ TEST(MusicLibrary, ASongWhoseNameIsNotUtf8IsMeasuredOnce) {
   {
     Music m(lib.desc(true));
     lib.settle(m);
-    ASSERT_EQ(m.tracks.size(), 1u);
-    EXPECT_EQ((*m.tracks[0])["title"], "caf\u00e9");
+    ASSERT_EQ(m.library().tracks().size(), 1u);
+    EXPECT_EQ(m.library().tracks()[0]->title, "caf\u00e9");
     EXPECT_EQ(lib.decodes.load(), 1);
   }
   std::string cache = TempDir::read(lib.dir.data() / "music_keys.json");
@@ -567,7 +663,8 @@ TEST(MusicLibrary, ASongWhoseNameIsNotUtf8IsMeasuredOnce) {
   EXPECT_FALSE(log.any_contains("measuring"));
   EXPECT_EQ(lib.decodes.load(), 1);
   EXPECT_EQ(TempDir::read(lib.dir.data() / "music_keys.json"), cache);
-  EXPECT_EQ(again.key_shift(), 0);
+  ASSERT_EQ(again.library().tracks().size(), 1u);
+  EXPECT_TRUE(again.library().tracks()[0]->key) << "its stored key is found under the same name";
 }
 
 }  // namespace
@@ -587,9 +684,10 @@ TEST(MusicLibrary, AVariableBitrateMp3IsMeasuredOverItsTrueLength) {
   // The last slice the detector takes, at 95 % of the song, is there to take.
   std::vector<float> buf(2 * 16384);
   EXPECT_EQ(song->render(song->length() * 0.94, buf.data(), 16384), 16384u);
-  Json key = music_key::analyze(song.get(), song_mix_rate());
-  EXPECT_EQ(key["root"], 7);
-  EXPECT_EQ(key["mode"], "major");
+  std::optional<SongKey> key = music_key::analyze(song.get(), song_mix_rate());
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->root, 7);
+  EXPECT_EQ(key->mode, KeyMode::Major);
   std::optional<LoadedSong> loaded = load_song_for_playback(path);
   ASSERT_TRUE(loaded);
   EXPECT_NEAR(loaded->length, 20.0, 0.1);

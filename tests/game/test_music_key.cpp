@@ -9,7 +9,10 @@
 namespace umbra {
 namespace {
 
-using music_key::Json;
+using Json = nlohmann::ordered_json;
+
+SongKey major_at(int root, double confidence) { return {.root = root, .mode = KeyMode::Major, .confidence = confidence}; }
+SongKey minor_at(int root, double confidence) { return {.root = root, .mode = KeyMode::Minor, .confidence = confidence}; }
 
 constexpr double MIX_RATE = 44100.0;
 
@@ -67,11 +70,13 @@ TEST(MusicKey, CadencesInEveryKeyAreFound) {
   for (int root = 0; root < 12; ++root) {
     for (bool minor : {false, true}) {
       SynthSong song(30.0, cadence(root, minor));
-      Json key = music_key::analyze(&song, MIX_RATE);
-      ASSERT_TRUE(key.contains("root")) << root << (minor ? " minor" : " major");
-      EXPECT_EQ(key["root"].get<int>(), root) << (minor ? "minor" : "major");
-      EXPECT_EQ(key["mode"].get<std::string>(), minor ? "minor" : "major") << root;
-      double c = key["confidence"].get<double>();
+      std::optional<SongKey> key = music_key::analyze(&song, MIX_RATE);
+      ASSERT_TRUE(key) << root << (minor ? " minor" : " major");
+      EXPECT_EQ(key->root, root) << (minor ? "minor" : "major");
+      EXPECT_EQ(key->mode, minor ? KeyMode::Minor : KeyMode::Major) << root;
+      ASSERT_TRUE(key->confidence);
+      EXPECT_FALSE(key->unknown);
+      double c = *key->confidence;
       EXPECT_GT(c, 0.3);
       EXPECT_LE(c, 1.0);
       EXPECT_DOUBLE_EQ(c, std::round(c * 1000) / 1000) << "rounded to 0.001";
@@ -83,22 +88,23 @@ TEST(MusicKey, LoudnessDoesNotChangeTheKey) {
   SynthSong quiet(12.0, cadence(7, false));
   quiet.gain = 0.01f;
   SynthSong loud(12.0, cadence(7, false));
-  Json a = music_key::analyze(&quiet, MIX_RATE), b = music_key::analyze(&loud, MIX_RATE);
+  std::optional<SongKey> a = music_key::analyze(&quiet, MIX_RATE), b = music_key::analyze(&loud, MIX_RATE);
   EXPECT_EQ(a, b);
-  EXPECT_EQ(a.value("root", -1), 7);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->root, 7);
 }
 
 TEST(MusicKey, AChromaEqualToAProfileMatchesItExactly) {
-  Json major = music_key::key_from_chroma(music_key::MAJOR);
-  EXPECT_EQ(major, (Json{{"root", 0}, {"mode", "major"}, {"confidence", 1.0}}));
+  EXPECT_EQ(music_key::key_from_chroma(music_key::MAJOR), major_at(0, 1.0));
   EXPECT_NEAR(music_key::correlate(music_key::MAJOR, music_key::MAJOR, 0), 1.0, 1e-12);
 
   // Moved to E: bin i holds the profile's value at i - 4.
   music_key::Chroma moved{};
   for (int i = 0; i < 12; ++i) moved[size_t(i)] = music_key::MINOR[size_t((i + 8) % 12)];
-  Json e_minor = music_key::key_from_chroma(moved);
-  EXPECT_EQ(e_minor["root"], 4);
-  EXPECT_EQ(e_minor["mode"], "minor");
+  std::optional<SongKey> e_minor = music_key::key_from_chroma(moved);
+  ASSERT_TRUE(e_minor);
+  EXPECT_EQ(e_minor->root, 4);
+  EXPECT_EQ(e_minor->mode, KeyMode::Minor);
   EXPECT_NEAR(music_key::correlate(moved, music_key::MINOR, 4), 1.0, 1e-12);
 }
 
@@ -106,15 +112,15 @@ TEST(MusicKey, FlatOrWeakChromasGiveNoKey) {
   music_key::Chroma flat{};
   flat.fill(0.5);
   EXPECT_EQ(music_key::correlate(flat, music_key::MAJOR, 3), 0.0);
-  EXPECT_TRUE(music_key::key_from_chroma(flat).empty());
-  EXPECT_TRUE(music_key::key_from_chroma(music_key::Chroma{}).empty());
+  EXPECT_FALSE(music_key::key_from_chroma(flat));
+  EXPECT_FALSE(music_key::key_from_chroma(music_key::Chroma{}));
   // Three neighbouring semitones fit no key better than 0.3; a fourth lifts
   // the best fit (C minor) above it.
   music_key::Chroma cluster{};
   cluster[0] = cluster[1] = cluster[2] = 1.0;
-  EXPECT_TRUE(music_key::key_from_chroma(cluster).empty());
+  EXPECT_FALSE(music_key::key_from_chroma(cluster));
   cluster[3] = 1.0;
-  EXPECT_EQ(music_key::key_from_chroma(cluster), (Json{{"root", 0}, {"mode", "minor"}, {"confidence", 0.47}}));
+  EXPECT_EQ(music_key::key_from_chroma(cluster), minor_at(0, 0.47));
 }
 
 TEST(MusicKey, TiesGoToTheLowerRootAndThenToMajor) {
@@ -124,24 +130,24 @@ TEST(MusicKey, TiesGoToTheLowerRootAndThenToMajor) {
   music_key::Chroma c{};
   for (int i = 0; i < 12; ++i) c[size_t(i)] = music_key::MAJOR[size_t(i % 6)] + music_key::MAJOR[size_t(i % 6 + 6)];
   ASSERT_DOUBLE_EQ(music_key::correlate(c, music_key::MAJOR, 0), music_key::correlate(c, music_key::MAJOR, 6));
-  EXPECT_EQ(music_key::key_from_chroma(c), (Json{{"root", 0}, {"mode", "major"}, {"confidence", 0.398}}));
+  EXPECT_EQ(music_key::key_from_chroma(c), major_at(0, 0.398));
 }
 
 TEST(MusicKey, ShortSilentOrUnrenderableSongsGiveNoKey) {
-  EXPECT_TRUE(music_key::analyze(nullptr, MIX_RATE).empty());
+  EXPECT_FALSE(music_key::analyze(nullptr, MIX_RATE));
 
   SynthSong short_song(4.9, cadence(0, false));
-  EXPECT_TRUE(music_key::analyze(&short_song, MIX_RATE).empty());
+  EXPECT_FALSE(music_key::analyze(&short_song, MIX_RATE));
   EXPECT_EQ(short_song.renders, 0);
 
   SynthSong silent(20.0, {});
-  EXPECT_TRUE(music_key::analyze(&silent, MIX_RATE).empty());
+  EXPECT_FALSE(music_key::analyze(&silent, MIX_RATE));
   EXPECT_EQ(silent.renders, music_key::SLICES);
   for (double v : music_key::chroma_of(silent, MIX_RATE)) EXPECT_EQ(v, 0.0);
 
   SynthSong locked(20.0, cadence(0, false));
   locked.renderable = false;
-  EXPECT_TRUE(music_key::analyze(&locked, MIX_RATE).empty());
+  EXPECT_FALSE(music_key::analyze(&locked, MIX_RATE));
 }
 
 TEST(MusicKey, EveryCountedSliceAddsAWeightOfOne) {
@@ -174,18 +180,22 @@ TEST(MusicKey, ShiftsFollowTheKeySignature) {
       {7, "major", 4},  {6, "minor", -6}, {9, "major", -6}, {11, "major", -4}, {2, "minor", 2},
       {5, "minor", 5},  {8, "major", 5},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(music_key::shift_for(Json{{"root", c.root}, {"mode", c.mode}}), c.shift) << c.root << " " << c.mode;
-  EXPECT_EQ(music_key::shift_for(Json::object()), 0);
-  EXPECT_EQ(music_key::shift_for(Json{{"root", 0}, {"mode", "minor"}, {"unknown", true}}), 0);
+  for (const Case& c : cases) {
+    // Read from the key files' form, as the library reads it.
+    std::optional<SongKey> key = song_key_from_json(Json{{"root", c.root}, {"mode", c.mode}});
+    ASSERT_TRUE(key);
+    EXPECT_EQ(music_key::shift_for(key), c.shift) << c.root << " " << c.mode;
+  }
+  EXPECT_EQ(music_key::shift_for(std::nullopt), 0);
+  EXPECT_EQ(music_key::shift_for(SongKey::placeholder()), 0);
 }
 
 TEST(MusicKey, NamesOfKeys) {
-  EXPECT_EQ(music_key::name_of(Json{{"root", 3}, {"mode", "minor"}}), "Eb minor");
-  EXPECT_EQ(music_key::name_of(Json{{"root", 6}, {"mode", "minor"}}), "F# minor");
-  EXPECT_EQ(music_key::name_of(Json{{"root", 10}, {"mode", "major"}}), "Bb major");
-  EXPECT_EQ(music_key::name_of(Json::object()), "unknown");
-  EXPECT_EQ(music_key::name_of(Json{{"root", 0}, {"mode", "minor"}, {"unknown", true}}), "unknown");
+  EXPECT_EQ(music_key::name_of(minor_at(3, 0.9)), "Eb minor");
+  EXPECT_EQ(music_key::name_of(minor_at(6, 0.9)), "F# minor");
+  EXPECT_EQ(music_key::name_of(major_at(10, 0.9)), "Bb major");
+  EXPECT_EQ(music_key::name_of(std::nullopt), "unknown");
+  EXPECT_EQ(music_key::name_of(SongKey::placeholder()), "unknown");
 }
 
 }  // namespace

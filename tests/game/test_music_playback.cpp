@@ -62,7 +62,7 @@ struct Playback {
   }
 };
 
-std::string title(const TrackRef& t) { return t ? (*t)["title"].get<std::string>() : std::string("-"); }
+std::string title(const TrackRef& t) { return t ? t->title : std::string("-"); }
 
 TEST(MusicPlayback, ContextPoolsFollowTagsBossesAndFallbacks) {
   struct Case {
@@ -90,15 +90,15 @@ TEST(MusicPlayback, ContextPoolsFollowTagsBossesAndFallbacks) {
     for (const std::string& f : c.files) pb.song(f);
     Music m(pb.desc());
     std::set<std::string> played;
-    m.track_changed.connect([&](const TrackRef& t) { played.insert(title(t)); });
-    m.play_context(c.context, c.boss);
+    m.playback().track_changed.connect([&](const TrackRef& t) { played.insert(title(t)); });
+    m.playback().play_context(c.context, c.boss);
     pb.frame(m);
     for (int i = 0; i < 12; ++i) {
-      m.next_track();
+      m.playback().next_track();
       pb.frame(m);
     }
     EXPECT_EQ(played, c.plays);
-    EXPECT_EQ(m.current == nullptr, c.plays.empty());
+    EXPECT_EQ(m.playback().current() == nullptr, c.plays.empty());
   }
 }
 
@@ -109,23 +109,23 @@ TEST(MusicPlayback, RepeatedAndSharedContextsKeepTheSongGoing) {
   pb.song("Calm [Menu].wav", 5.0);
   Music m(pb.desc());
   int starts = 0;
-  m.track_changed.connect([&](const TrackRef&) { ++starts; });
+  m.playback().track_changed.connect([&](const TrackRef&) { ++starts; });
 
-  m.play_context("wave");
+  m.playback().play_context("wave");
   pb.run(m, 0.2);
-  ASSERT_EQ(title(m.current), "Both");
-  m.play_context("wave");
+  ASSERT_EQ(title(m.playback().current()), "Both");
+  m.playback().play_context("wave");
   pb.run(m, 0.2);
-  m.play_context("shop");
+  m.playback().play_context("shop");
   pb.run(m, 0.2);
-  EXPECT_EQ(title(m.current), "Both");
+  EXPECT_EQ(title(m.playback().current()), "Both");
   EXPECT_EQ(starts, 1);
 
-  m.play_context("menu");
+  m.playback().play_context("menu");
   pb.run(m, 0.2);
-  EXPECT_EQ(title(m.current), "Calm");
+  EXPECT_EQ(title(m.playback().current()), "Calm");
   EXPECT_EQ(starts, 2);
-  EXPECT_EQ(m.context, "menu");
+  EXPECT_EQ(m.playback().context(), "menu");
 }
 
 TEST(MusicPlayback, CrossfadeDuckAndStopLevels) {
@@ -134,50 +134,50 @@ TEST(MusicPlayback, CrossfadeDuckAndStopLevels) {
   pb.song("Two [Wave].wav", 6.0);
   pb.song("Three [Menu].wav", 6.0);
   Music m(pb.desc());
-  ASSERT_NE(m.player(0), nullptr);
-  ASSERT_NE(m.player(1), nullptr);
-  EXPECT_FLOAT_EQ(m.player(0)->volume_db(), MUSIC_SILENT_DB);
-  EXPECT_FALSE(m.player(0)->is_playing() || m.player(1)->is_playing());
+  ASSERT_NE(m.playback().player(0), nullptr);
+  ASSERT_NE(m.playback().player(1), nullptr);
+  EXPECT_FLOAT_EQ(m.playback().player(0)->volume_db(), MUSIC_SILENT_DB);
+  EXPECT_FALSE(m.playback().player(0)->is_playing() || m.playback().player(1)->is_playing());
 
-  m.play_context("wave");
+  m.playback().play_context("wave");
   pb.frame(m);
-  int first = m.front_player();
-  EXPECT_TRUE(m.player(first)->is_playing());
-  EXPECT_FLOAT_EQ(m.player(first)->volume_db(), 0.0f);
+  int first = m.playback().front_player();
+  EXPECT_TRUE(m.playback().player(first)->is_playing());
+  EXPECT_FLOAT_EQ(m.playback().player(first)->volume_db(), 0.0f);
 
-  m.set_paused_duck(true);
-  EXPECT_FLOAT_EQ(m.player(first)->volume_db(), MUSIC_DUCK_DB);
+  m.playback().set_paused_duck(true);
+  EXPECT_FLOAT_EQ(m.playback().player(first)->volume_db(), MUSIC_DUCK_DB);
 
   // A song that begins while ducked comes in at the ducked level; the old one
   // fades out and stops once the crossfade is over.
-  m.next_track();
+  m.playback().next_track();
   pb.frame(m);
-  int second = m.front_player();
+  int second = m.playback().front_player();
   ASSERT_NE(second, first);
-  EXPECT_FLOAT_EQ(m.player(second)->volume_db(), MUSIC_DUCK_DB);
-  EXPECT_FLOAT_EQ(m.player(first)->volume_db(), MUSIC_SILENT_DB);
+  EXPECT_FLOAT_EQ(m.playback().player(second)->volume_db(), MUSIC_DUCK_DB);
+  EXPECT_FLOAT_EQ(m.playback().player(first)->volume_db(), MUSIC_SILENT_DB);
   pb.run(m, 1.2);
-  EXPECT_TRUE(m.player(first)->is_playing());
+  EXPECT_TRUE(m.playback().player(first)->is_playing());
   pb.run(m, 0.5);
-  EXPECT_FALSE(m.player(first)->is_playing());
-  EXPECT_TRUE(m.player(second)->is_playing());
+  EXPECT_FALSE(m.playback().player(first)->is_playing());
+  EXPECT_TRUE(m.playback().player(second)->is_playing());
 
-  m.set_paused_duck(false);
-  EXPECT_FLOAT_EQ(m.player(second)->volume_db(), 0.0f);
+  m.playback().set_paused_duck(false);
+  EXPECT_FLOAT_EQ(m.playback().player(second)->volume_db(), 0.0f);
 
   // "victory" has no songs: the music stops over the crossfade time.
-  m.play_context("victory");
-  EXPECT_EQ(m.current, nullptr);
-  EXPECT_EQ(m.describe(m.current), "Nothing playing");
+  m.playback().play_context("victory");
+  EXPECT_EQ(m.playback().current(), nullptr);
+  EXPECT_EQ(m.playback().describe(m.playback().current()), "Nothing playing");
   pb.run(m, 1.2);
-  EXPECT_TRUE(m.player(second)->is_playing());
+  EXPECT_TRUE(m.playback().player(second)->is_playing());
   pb.run(m, 0.5);
-  EXPECT_FALSE(m.player(0)->is_playing() || m.player(1)->is_playing());
+  EXPECT_FALSE(m.playback().player(0)->is_playing() || m.playback().player(1)->is_playing());
 
   // A later context with songs starts it again.
-  m.play_context("menu");
+  m.playback().play_context("menu");
   pb.frame(m);
-  EXPECT_EQ(title(m.current), "Three");
+  EXPECT_EQ(title(m.playback().current()), "Three");
 }
 
 TEST(MusicPlayback, ASongPlaysOnceAndTheNextFollowsWhenItEnds) {
@@ -185,12 +185,13 @@ TEST(MusicPlayback, ASongPlaysOnceAndTheNextFollowsWhenItEnds) {
   pb.song("Loop [Menu].wav", 0.3);
   Music m(pb.desc());
   std::vector<std::string> starts;
-  m.track_changed.connect([&](const TrackRef& t) { starts.push_back(title(t)); });
-  m.play_context("menu");
+  m.playback().track_changed.connect([&](const TrackRef& t) { starts.push_back(title(t)); });
+  m.playback().play_context("menu");
   pb.frame(m);
   ASSERT_EQ(starts.size(), 1u);
-  EXPECT_NEAR((*m.current)["length"].get<double>(), 0.3, 0.01);
-  EXPECT_FALSE(m.player(m.front_player())->loop());
+  ASSERT_TRUE(m.playback().current()->length);
+  EXPECT_NEAR(*m.playback().current()->length, 0.3, 0.01);
+  EXPECT_FALSE(m.playback().player(m.playback().front_player())->loop());
   // A pool of one plays the same song again when it ends.
   pb.run(m, 1.0);
   EXPECT_GE(starts.size(), 3u);
@@ -203,11 +204,11 @@ TEST(MusicPlayback, RecentSongsAreAvoidedByHalfTheLibrary) {
     for (int i = 0; i < count; ++i) pb.song("Song " + std::string(1, char('A' + i)) + " [Wave].wav", 5.0);
     Music m(pb.desc());
     std::vector<std::string> starts;
-    m.track_changed.connect([&](const TrackRef& t) { starts.push_back(title(t)); });
-    m.play_context("wave");
+    m.playback().track_changed.connect([&](const TrackRef& t) { starts.push_back(title(t)); });
+    m.playback().play_context("wave");
     pb.frame(m);
     for (int i = 0; i < 40; ++i) {
-      m.next_track();
+      m.playback().next_track();
       pb.frame(m);
     }
     return starts;
@@ -237,16 +238,16 @@ TEST(MusicPlayback, TheNextSongIsLoadedAheadAndStartsWithoutLoadingAgain) {
   pb.song("A [Shop].wav", 5.0);
   pb.song("B [Shop].wav", 5.0);
   Music m(pb.desc());
-  m.play_context("shop");
+  m.playback().play_context("shop");
   pb.frame(m);
-  ASSERT_NE(m.current, nullptr);
+  ASSERT_NE(m.playback().current(), nullptr);
   // Both songs are loaded: the one playing and the one lined up next.
   EXPECT_EQ(pb.loads["A [Shop].wav"], 1);
   EXPECT_EQ(pb.loads["B [Shop].wav"], 1);
-  std::string first = title(m.current);
-  m.next_track();
+  std::string first = title(m.playback().current());
+  m.playback().next_track();
   pb.frame(m);
-  EXPECT_NE(title(m.current), first);
+  EXPECT_NE(title(m.playback().current()), first);
   EXPECT_EQ(pb.loads[first == "A" ? "B [Shop].wav" : "A [Shop].wav"], 1);
 }
 
@@ -255,15 +256,15 @@ TEST(MusicPlayback, AFailedLoadIsSkippedAndThePreviousSongGoesOn) {
   pb.song("Good [Menu].wav", 5.0);
   pb.junk("Broken [Wave].wav");
   Music m(pb.desc());
-  m.play_context("menu");
+  m.playback().play_context("menu");
   pb.frame(m);
-  ASSERT_EQ(title(m.current), "Good");
+  ASSERT_EQ(title(m.playback().current()), "Good");
   LogCapture log;
-  m.play_context("wave");
+  m.playback().play_context("wave");
   pb.frame(m);
   EXPECT_TRUE(log.any_contains("Music: can't load " + (pb.soundtrack / "Broken [Wave].wav").string()));
-  EXPECT_EQ(title(m.current), "Good");
-  EXPECT_TRUE(m.player(m.front_player())->is_playing());
+  EXPECT_EQ(title(m.playback().current()), "Good");
+  EXPECT_TRUE(m.playback().player(m.playback().front_player())->is_playing());
 }
 
 TEST(MusicPlayback, SongsLoadOnTheWorkerPool) {
@@ -274,19 +275,19 @@ TEST(MusicPlayback, SongsLoadOnTheWorkerPool) {
   MusicDesc d = pb.desc();
   d.workers = &pool;
   Music m(std::move(d));
-  m.play_context("wave");
-  for (int i = 0; i < 200 && !m.current; ++i) {
+  m.playback().play_context("wave");
+  for (int i = 0; i < 200 && !m.playback().current(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     pb.frame(m, 0.005);
   }
-  ASSERT_NE(m.current, nullptr);
-  std::string first = title(m.current);
-  for (int i = 0; i < 200 && title(m.current) == first; ++i) {
-    if (i == 0) m.next_track();
+  ASSERT_NE(m.playback().current(), nullptr);
+  std::string first = title(m.playback().current());
+  for (int i = 0; i < 200 && title(m.playback().current()) == first; ++i) {
+    if (i == 0) m.playback().next_track();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     pb.frame(m, 0.005);
   }
-  EXPECT_NE(title(m.current), first);
+  EXPECT_NE(title(m.playback().current()), first);
 }
 
 TEST(MusicPlayback, WithoutAMixerNothingPlays) {
@@ -295,37 +296,48 @@ TEST(MusicPlayback, WithoutAMixerNothingPlays) {
   MusicDesc d = pb.desc();
   d.mixer = nullptr;
   Music m(std::move(d));
-  m.play_context("wave");
+  m.playback().play_context("wave");
   m.step(0.1);
-  EXPECT_EQ(m.current, nullptr);
-  EXPECT_EQ(m.context, "wave");
+  EXPECT_EQ(m.playback().current(), nullptr);
+  EXPECT_EQ(m.playback().context(), "wave");
 }
 
 TEST(MusicPlayback, DescribeGivesTitleLengthAndArtist) {
-  Playback pb;
-  Music m(pb.desc());
-  m.keys["keyed.ogg"] = Json{{"root", 0}, {"mode", "minor"}, {"length", 61.7}};
+  auto track = [](std::string title, std::string artist, std::optional<double> length = std::nullopt,
+                  std::optional<double> key_length = std::nullopt) {
+    auto t = std::make_shared<Track>();
+    t->title = std::move(title);
+    t->artist = std::move(artist);
+    t->length = length;
+    if (key_length) t->key = SongKey{.length = *key_length};
+    return t;
+  };
   struct Case {
-    Json record;
+    TrackRef track;
     std::string text;
     double length;
   };
   const Case cases[] = {
-      {Json{{"title", "Song"}, {"artist", ""}, {"file", "a.ogg"}}, "Song", 0.0},
-      {Json{{"title", "Song"}, {"artist", "Band"}, {"file", "a.ogg"}, {"length", 75.9}}, "Song  1:15\nBand", 75.9},
-      {Json{{"title", "Song"}, {"artist", ""}, {"file", "a.ogg"}, {"length", 5.0}}, "Song  0:05", 5.0},
-      {Json{{"title", "Keyed"}, {"artist", ""}, {"file", "keyed.ogg"}}, "Keyed  1:01", 61.7},
-      {Json{{"title", "Long"}, {"artist", "X"}, {"file", "keyed.ogg"}, {"length", 600.0}}, "Long  10:00\nX", 600.0},
-      // A damaged record: fields of the wrong type read as missing.
-      {Json{{"title", 42}, {"artist", Json::array()}, {"file", "a.ogg"}}, "", 0.0},
+      {track("Song", ""), "Song", 0.0},
+      {track("Song", "Band", 75.9), "Song  1:15\nBand", 75.9},
+      {track("Song", "", 5.0), "Song  0:05", 5.0},
+      // Before it ever played, the length shipped with its key.
+      {track("Keyed", "", std::nullopt, 61.7), "Keyed  1:01", 61.7},
+      {track("Long", "X", 600.0, 61.7), "Long  10:00\nX", 600.0},
+      // A song whose file gave no length is not given the key file's instead.
+      {track("Unknown", "", 0.0, 61.7), "Unknown", 0.0},
+      // A hand-edited key file's length is believed only within reason.
+      {track("Edited", "", std::nullopt, 1e300), "Edited", 0.0},
+      {track("", ""), "", 0.0},
   };
   for (const Case& c : cases) {
-    auto t = std::make_shared<Json>(c.record);
-    EXPECT_EQ(m.describe(t), c.text);
-    EXPECT_DOUBLE_EQ(m.length_of(t), c.length);
+    EXPECT_EQ(MusicPlayback::describe(c.track), c.text);
+    EXPECT_DOUBLE_EQ(MusicPlayback::length_of(c.track), c.length);
   }
-  EXPECT_EQ(m.describe(nullptr), "Nothing playing");
-  EXPECT_DOUBLE_EQ(m.length_of(nullptr), 0.0);
+  Playback pb;
+  Music m(pb.desc());
+  EXPECT_EQ(m.playback().describe(nullptr), "Nothing playing");
+  EXPECT_DOUBLE_EQ(m.playback().length_of(nullptr), 0.0);
 }
 
 }  // namespace
@@ -371,9 +383,9 @@ TEST(MusicPlayback, MusicFollowsTheMusicBusWhateverTheStartUpOrder) {
     d.mixer = &mixer;
     Music m(std::move(d));
     if (!buses_first) mixer.set_buses(&buses);
-    m.play_context("menu");
+    m.playback().play_context("menu");
     std::vector<float> out = listen(mixer, m, 1.5);  // past the fade-in
-    EXPECT_EQ(m.player(m.front_player())->bus(), "Music");
+    EXPECT_EQ(m.playback().player(m.playback().front_player())->bus(), "Music");
     return rms(out, out.size() - 24000, out.size());
   };
   for (bool buses_first : {true, false}) {
@@ -393,8 +405,8 @@ TEST(MusicPlayback, APoolOfOneRepeatsWithoutAHole) {
   d.mixer = &mixer;
   Music m(std::move(d));
   int starts = 0;
-  m.track_changed.connect([&](const TrackRef&) { ++starts; });
-  m.play_context("shop");
+  m.playback().track_changed.connect([&](const TrackRef&) { ++starts; });
+  m.playback().play_context("shop");
   std::vector<float> out = listen(mixer, m, 3.5);
   EXPECT_GE(starts, 3);
   // Past the first fade-in (0.9 s), every 10 ms holds the tone at full
@@ -415,14 +427,14 @@ TEST(MusicPlayback, ASongStillLoadingForTheOldContextIsDropped) {
   pb.song("Fight [Wave].wav", 5.0);
   pb.song("Calm [Shop].wav", 5.0);
   Music m(pb.desc());
-  m.play_context("wave");
+  m.playback().play_context("wave");
   pb.frame(m);
-  ASSERT_EQ(title(m.current), "Fight");
+  ASSERT_EQ(title(m.playback().current()), "Fight");
   // The shop opens and a wave starts in the same frame.
-  m.play_context("shop");
-  m.play_context("wave");
+  m.playback().play_context("shop");
+  m.playback().play_context("wave");
   pb.run(m, 2.0);
-  EXPECT_EQ(title(m.current), "Fight");
+  EXPECT_EQ(title(m.playback().current()), "Fight");
   EXPECT_EQ(pb.loads["Calm [Shop].wav"], 1);
 }
 
@@ -432,13 +444,30 @@ TEST(MusicPlayback, ARescanKeepsThePendingSongOnItsNewRecord) {
   MusicDesc d = pb.desc();
   d.system_music_dir = (pb.dir.root() / "Music").string();
   Music m(std::move(d));
-  m.play_context("wave");  // loading; begins at the next frame
-  m.check_for_new_music();
+  m.playback().play_context("wave");  // loading; begins at the next frame
+  m.library().check_for_new_music();
   pb.frame(m);
-  ASSERT_NE(m.current, nullptr);
-  EXPECT_NE(std::find(m.tracks.begin(), m.tracks.end(), m.current), m.tracks.end())
+  ASSERT_NE(m.playback().current(), nullptr);
+  const std::vector<TrackRef>& tracks = m.library().tracks();
+  EXPECT_NE(std::find(tracks.begin(), tracks.end(), m.playback().current()), tracks.end())
       << "the playing record is the library's own";
-  EXPECT_GT(m.length_of(m.tracks[0]), 4.9);
+  EXPECT_GT(MusicPlayback::length_of(tracks[0]), 4.9);
+}
+
+TEST(MusicPlayback, ASongStillLoadingWhoseFileIsGoneAtARescanIsNotStarted) {
+  Playback pb;
+  pb.song("Fight [Wave].wav", 5.0);
+  pb.song("Calm [Menu].wav", 5.0);
+  Music m(pb.desc());
+  m.playback().play_context("menu");
+  pb.frame(m);
+  ASSERT_EQ(title(m.playback().current()), "Calm");
+  m.playback().play_context("wave");  // loaded, begins at the next frame
+  fs::remove(pb.soundtrack / "Fight [Wave].wav");
+  m.library().check_for_new_music();
+  pb.run(m, 0.5);
+  EXPECT_EQ(title(m.playback().current()), "Calm") << "what played goes on";
+  EXPECT_EQ(m.library().tracks().size(), 1u);
 }
 
 TEST(MusicPlayback, SongsTooLargeAreSkippedAndGarbageLengthsAreUnknown) {
@@ -456,12 +485,12 @@ TEST(MusicPlayback, SongsTooLargeAreSkippedAndGarbageLengthsAreUnknown) {
   // Lengths from a damaged header or a hand-edited record are shown as unknown.
   Music m(pb.desc());
   for (double bad : {2.09e14, -5.0, 1e308, std::nan(""), std::numeric_limits<double>::infinity()}) {
-    auto t = std::make_shared<Json>(Json{{"title", "Odd"}, {"length", bad}});
-    EXPECT_EQ(m.length_of(t), 0.0) << bad;
-    EXPECT_EQ(m.describe(t), "Odd") << bad;
+    auto t = std::make_shared<Track>(Track{.title = "Odd", .length = bad});
+    EXPECT_EQ(m.playback().length_of(t), 0.0) << bad;
+    EXPECT_EQ(m.playback().describe(t), "Odd") << bad;
   }
-  auto ok = std::make_shared<Json>(Json{{"title", "Fine"}, {"length", 125.7}});
-  EXPECT_EQ(m.describe(ok), "Fine  2:05");
+  auto ok = std::make_shared<Track>(Track{.title = "Fine", .length = 125.7});
+  EXPECT_EQ(m.playback().describe(ok), "Fine  2:05");
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ struct CardRig {
 
   explicit CardRig(const std::vector<std::string>& songs) : shelf(songs) {
     tree.set_view_size({1280, 720});
-    card = tree.root()->add<NowPlaying>(*shelf.music, settings);
-    shelf.music->track_changed.connect([this](const TrackRef&) { ++changes; });
+    card = tree.root()->add<NowPlaying>(shelf.playback(), settings);
+    shelf.playback().track_changed.connect([this](const TrackRef&) { ++changes; });
     tree.process(0.0f);
   }
   // Advances the card's tree (and the music beside it) by `seconds`.
@@ -56,7 +56,7 @@ TEST(NowPlaying, NamesTheSongFadesInHoldsAndFadesOutThroughThePause) {
   // Music and its card go on while the game is paused or slowed down.
   r.tree.set_paused(true);
   r.tree.time_scale = 0.2f;
-  r.shelf.music->play_context("menu");
+  r.shelf.playback().play_context("menu");
   r.begin_song();
   EXPECT_EQ(r.card->heading()->text(), "NOW PLAYING");
   EXPECT_EQ(r.card->title()->text(), "Calm  0:05");
@@ -81,13 +81,13 @@ TEST(NowPlaying, NamesTheSongFadesInHoldsAndFadesOutThroughThePause) {
 
 TEST(NowPlaying, ANewSongRestartsTheCardWithItsOwnLines) {
   CardRig r({"Umbra - Calm [Menu].wav", "Still [Menu].wav"});
-  r.shelf.music->play_context("menu");
+  r.shelf.playback().play_context("menu");
   r.begin_song();
   r.run(2.0f);
   ASSERT_NEAR(r.opacity(), 1.0f, 1e-4f);
   std::string first = r.card->title()->text();
 
-  r.shelf.music->next_track();
+  r.shelf.playback().next_track();
   r.begin_song();
   EXPECT_NE(r.card->title()->text(), first);
   EXPECT_EQ(r.opacity(), 0.0f) << "the animation starts over from transparent";
@@ -99,7 +99,7 @@ TEST(NowPlaying, ANewSongRestartsTheCardWithItsOwnLines) {
 
 TEST(NowPlaying, GrowsUpFromItsBottomLineWhichTheFrameRateCounterLifts) {
   CardRig r({"Umbra - Calm [Menu].wav", "Still [Menu].wav"});
-  r.shelf.music->play_context("menu");
+  r.shelf.playback().play_context("menu");
   r.begin_song();
   r.run(0.1f);
   Rect2 tall = r.box();
@@ -108,7 +108,7 @@ TEST(NowPlaying, GrowsUpFromItsBottomLineWhichTheFrameRateCounterLifts) {
 
   // Whichever song plays now, the other has a different artist line.
   bool had_artist = r.card->artist()->visible;
-  r.shelf.music->next_track();
+  r.shelf.playback().next_track();
   r.begin_song();
   r.run(0.1f);
   EXPECT_NE(r.card->artist()->visible, had_artist);
@@ -119,18 +119,18 @@ TEST(NowPlaying, GrowsUpFromItsBottomLineWhichTheFrameRateCounterLifts) {
   Rect2 without = had_artist ? other : tall;
   EXPECT_GT(with_artist.size.y, without.size.y);
 
-  r.settings.set_value("show_fps", SettingValue(true));
+  r.settings.set_value(settings::SHOW_FPS, SettingValue(true));
   r.run(0.05f);
   EXPECT_FLOAT_EQ(r.box().position.y + r.box().size.y, 720.0f - 58.0f);
   EXPECT_FLOAT_EQ(r.box().position.x, 12.0f);
-  r.settings.set_value("show_fps", SettingValue(false));
+  r.settings.set_value(settings::SHOW_FPS, SettingValue(false));
   r.run(0.05f);
   EXPECT_FLOAT_EQ(r.box().position.y + r.box().size.y, 720.0f - 34.0f);
 }
 
 TEST(NowPlaying, LetsTheMouseThrough) {
   CardRig r({"Umbra - Calm [Menu].wav"});
-  r.shelf.music->play_context("menu");
+  r.shelf.playback().play_context("menu");
   r.begin_song();
   r.run(1.0f);
   ASSERT_NEAR(r.opacity(), 1.0f, 1e-4f);
@@ -148,18 +148,18 @@ TEST(NowPlaying, LetsTheMouseThrough) {
 
 TEST(NowPlaying, SwitchedOffItHidesAtOnceAndStaysQuietWhileSongsGoOn) {
   CardRig r({"Umbra - Calm [Menu].wav", "Still [Menu].wav"});
-  r.shelf.music->play_context("menu");
+  r.shelf.playback().play_context("menu");
   r.begin_song();
   r.run(1.0f);
   ASSERT_NEAR(r.opacity(), 1.0f, 1e-4f);
 
-  r.settings.set_value("now_playing", SettingValue(false));
+  r.settings.set_value(settings::NOW_PLAYING, SettingValue(false));
   EXPECT_EQ(r.opacity(), 0.0f);
   EXPECT_FALSE(r.card->animating());
   std::string shown = r.card->title()->text();
 
   int before = r.changes;
-  r.shelf.music->next_track();
+  r.shelf.playback().next_track();
   r.begin_song();
   EXPECT_EQ(r.changes, before + 1) << "songs are still announced to everyone else";
   r.run(1.0f);
@@ -167,10 +167,10 @@ TEST(NowPlaying, SwitchedOffItHidesAtOnceAndStaysQuietWhileSongsGoOn) {
   EXPECT_EQ(r.card->title()->text(), shown) << "the card was not filled in";
 
   // Other settings leave the card alone; on again, the next song shows.
-  r.settings.set_value("show_fps", SettingValue(true));
-  r.settings.set_value("now_playing", SettingValue(true));
+  r.settings.set_value(settings::SHOW_FPS, SettingValue(true));
+  r.settings.set_value(settings::NOW_PLAYING, SettingValue(true));
   EXPECT_EQ(r.opacity(), 0.0f) << "switching on shows nothing until a song begins";
-  r.shelf.music->next_track();
+  r.shelf.playback().next_track();
   r.begin_song();
   r.run(1.0f);
   EXPECT_NEAR(r.opacity(), 1.0f, 1e-4f);
@@ -186,7 +186,7 @@ TEST(NowPlaying, IdleOrFadedTheCardIsNeitherLaidOutNorDrawn) {
   EXPECT_FALSE(r.card->card()->visible) << "idle: out of the tree's layout and drawing";
   EXPECT_EQ(drawn_texts(), 0u);
 
-  r.shelf.music->play_context("menu");
+  r.shelf.playback().play_context("menu");
   r.begin_song();
   r.run(1.0f);
   EXPECT_TRUE(r.card->card()->visible);

@@ -69,6 +69,7 @@ struct Options {
   umbra::testing::FakeHost host;
   Settings settings;
   Profile profile{ProfileDesc{}};
+  ScreenMemory memory;  // what the game remembers between screens
   GameContext ctx;
   ScaledLayer* layer = nullptr;
   OptionsScreen* screen = nullptr;
@@ -76,10 +77,16 @@ struct Options {
   int closed = 0;
 
   explicit Options(PlatformFlags flags = {}, OptionsHost opener = OptionsHost::Title, bool open_now = true)
+      : Options(0, flags, opener, open_now) {}
+  // The game last left an options screen on `start_tab`.
+  explicit Options(int start_tab, PlatformFlags flags = {}, OptionsHost opener = OptionsHost::Title,
+                   bool open_now = true)
       : settings(SettingsDesc{.flags = flags, .host = &host, .carry_over = false}) {
+    memory.options_tab = start_tab;
     tree.set_view_size({1280, 720});
     ctx.settings = &settings;
     ctx.profile = &profile;
+    ctx.screens = &memory;
     set_ui_sound_player(tree, [this](std::string_view id) { sounds.emplace_back(id); });
     layer = tree.root()->add<ScaledLayer>(&settings, 2);
     if (open_now) open(opener);
@@ -130,7 +137,6 @@ TEST(OptionsScreen, RowsFollowTheBuild) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OptionsScreen::last_tab = 0;
     Options o(c.flags);
     EXPECT_EQ(o.row("display", "Screen Orientation") != nullptr, c.orientation);
     EXPECT_EQ(o.row("display", "Window Shape") != nullptr, c.window_shape);
@@ -147,7 +153,6 @@ TEST(OptionsScreen, RowsFollowTheBuild) {
 }
 
 TEST(OptionsScreen, FrameTabsAndRestoreButtons) {
-  OptionsScreen::last_tab = 0;
   Options o;
   TabContainer* tabs = o.screen->tabs();
   ASSERT_EQ(tabs->tab_count(), 6) << "no Debug tab outside developer builds";
@@ -180,17 +185,17 @@ TEST(OptionsScreen, ScreenShakeSliderReadsOffAtZero) {
   EXPECT_FLOAT_EQ(slider->value(), 70);
   slider->set_value(0);
   EXPECT_EQ(value->text(), "Off");
-  EXPECT_EQ(o.settings.v("screen_shake").as_int(-1), 0);
+  EXPECT_EQ(o.settings.value(settings::SCREEN_SHAKE).as_int(-1), 0);
   slider->set_value(44);  // snapped to the step of 10
   EXPECT_EQ(value->text(), "40%");
-  EXPECT_EQ(o.settings.v("screen_shake").as_int(-1), 40);
+  EXPECT_EQ(o.settings.value(settings::SCREEN_SHAKE).as_int(-1), 40);
 
   auto* master = find<HSlider>(o.row("audio", "Master Volume"));
   ASSERT_NE(master, nullptr);
   master->set_value(0);
   EXPECT_EQ(find<Label>(find<HBoxContainer>(o.row("audio", "Master Volume"), "Slider"))->text(), "0%")
       << "only Screen Shake says Off";
-  EXPECT_EQ(o.settings.v("master_volume").as_int(-1), 0);
+  EXPECT_EQ(o.settings.value(settings::MASTER_VOLUME).as_int(-1), 0);
 }
 
 TEST(OptionsScreen, SwitchStoresItsStateAndClicks) {
@@ -200,19 +205,18 @@ TEST(OptionsScreen, SwitchStoresItsStateAndClicks) {
   EXPECT_EQ(sw->text(), "Off");
   int before = o.clicks();
   sw->press();
-  EXPECT_TRUE(o.settings.v("mute").as_bool());
+  EXPECT_TRUE(o.settings.value(settings::MUTE).as_bool());
   EXPECT_EQ(sw->text(), "On");
   EXPECT_EQ(o.clicks(), before + 1);
   sw->press();
-  EXPECT_FALSE(o.settings.v("mute").as_bool());
+  EXPECT_FALSE(o.settings.value(settings::MUTE).as_bool());
   EXPECT_EQ(sw->text(), "Off");
 }
 
 TEST(OptionsScreen, ChoicesShowTheSettingAndStoreTheListedValue) {
-  OptionsScreen::last_tab = 1;
-  Options o(PlatformFlags{}, OptionsHost::Title, false);
-  o.settings.set_value("max_fps", 144);
-  o.settings.set_value("window_mode", "borderless");
+  Options o(1, PlatformFlags{}, OptionsHost::Title, false);
+  o.settings.set_value(settings::MAX_FPS, 144);
+  o.settings.set_value(settings::WINDOW_MODE, "borderless");
   o.open(OptionsHost::Title);
 
   auto* fps = find<OptionButton>(o.row("display", "Frame Rate Limit"));
@@ -235,8 +239,8 @@ TEST(OptionsScreen, ChoicesShowTheSettingAndStoreTheListedValue) {
   o.frame();
   EXPECT_FALSE(fps->is_open());
   EXPECT_EQ(fps->item_text(fps->selected()), "Unlimited");
-  EXPECT_EQ(o.settings.v("max_fps").kind(), ValueKind::Int) << "numeric settings stay numbers";
-  EXPECT_EQ(o.settings.v("max_fps").as_int(-1), 0);
+  EXPECT_EQ(o.settings.value(settings::MAX_FPS).kind(), ValueKind::Int) << "numeric settings stay numbers";
+  EXPECT_EQ(o.settings.value(settings::MAX_FPS).as_int(-1), 0);
   EXPECT_GT(o.clicks(), before);
 
   auto* language = find<OptionButton>(o.row("display", "Language"));
@@ -248,12 +252,11 @@ TEST(OptionsScreen, ChoicesShowTheSettingAndStoreTheListedValue) {
 // --- restore defaults -----------------------------------------------------------------
 
 TEST(OptionsScreen, RestoreControlsDefaultsAlsoRestoresBindings) {
-  OptionsScreen::last_tab = 2;
-  Options o;
-  o.settings.rebind("keys", "recall", KEY_R);
-  o.settings.rebind("pads", "forget", PAD_Y);
-  o.settings.set_value("haptics", false);
-  o.settings.set_value("mute", true);  // another tab's setting stays
+  Options o(2);
+  o.settings.rebind(settings::KEYS, "recall", KEY_R);
+  o.settings.rebind(settings::PADS, "forget", PAD_Y);
+  o.settings.set_value(settings::HAPTICS, false);
+  o.settings.set_value(settings::MUTE, true);  // another tab's setting stays
   o.screen->refresh_bindings();
   ASSERT_EQ(o.screen->binding_button(BindingKind::Key, "recall")->text(), "R");
 
@@ -262,10 +265,10 @@ TEST(OptionsScreen, RestoreControlsDefaultsAlsoRestoresBindings) {
   EXPECT_EQ(restore->text(), "Restore Controls Defaults");
   restore->press();
   o.frame();
-  EXPECT_EQ(o.settings.v("keys"), o.settings.default_of("keys"));
-  EXPECT_EQ(o.settings.v("pads"), o.settings.default_of("pads"));
-  EXPECT_TRUE(o.settings.v("haptics").as_bool());
-  EXPECT_TRUE(o.settings.v("mute").as_bool());
+  EXPECT_EQ(o.settings.value(settings::KEYS), o.settings.default_of(settings::KEYS));
+  EXPECT_EQ(o.settings.value(settings::PADS), o.settings.default_of(settings::PADS));
+  EXPECT_TRUE(o.settings.value(settings::HAPTICS).as_bool());
+  EXPECT_TRUE(o.settings.value(settings::MUTE).as_bool());
   EXPECT_EQ(o.status(), "Controls settings restored to defaults.");
   // The tab was built again: fresh controls show the defaults.
   ASSERT_NE(o.screen->binding_button(BindingKind::Key, "recall"), nullptr);
@@ -282,8 +285,7 @@ TEST(OptionsScreen, RestoreControlsDefaultsAlsoRestoresBindings) {
 // --- tabs ---------------------------------------------------------------------------------
 
 TEST(OptionsScreen, TabKeysWrapAroundAndClick) {
-  OptionsScreen::last_tab = 5;
-  Options o;
+  Options o(5);
   ASSERT_EQ(o.screen->tabs()->current_tab(), 5);
   int before = o.clicks();
   o.key(KEY_PAGEDOWN);
@@ -294,25 +296,47 @@ TEST(OptionsScreen, TabKeysWrapAroundAndClick) {
   EXPECT_EQ(o.screen->tabs()->current_tab(), 5);
   o.pad(PAD_RIGHT_SHOULDER);
   EXPECT_EQ(o.screen->tabs()->current_tab(), 0);
-  EXPECT_EQ(OptionsScreen::last_tab, 0);
+  EXPECT_EQ(o.memory.options_tab, 0) << "the game remembers the tab it was left on";
 }
 
-TEST(OptionsScreen, LastTabIsSharedAndDebugReopensOnData) {
-  OptionsScreen::last_tab = 0;
-  {
-    Options o(PlatformFlags{.is_developer = true}, OptionsHost::Title);
-    o.key(KEY_PAGEUP);  // wraps onto Debug
-    ASSERT_EQ(o.screen->tabs()->current_tab(), 6);
-    o.key(KEY_ESCAPE);
-    EXPECT_EQ(o.closed, 1);
-  }
-  {
-    Options o(PlatformFlags{.is_developer = true}, OptionsHost::Pause);
-    EXPECT_EQ(o.screen->tabs()->current_tab(), 5) << "left on Debug, opens on Data";
-    o.screen->tabs()->set_current_tab(2);
-  }
-  Options other(PlatformFlags{}, OptionsHost::Pause);
-  EXPECT_EQ(other.screen->tabs()->current_tab(), 2) << "left on Controls, opens on Controls from the other host";
+TEST(OptionsScreen, ReopensOnTheTabItWasLeftOnFromEitherHost) {
+  Options o(PlatformFlags{.is_developer = true}, OptionsHost::Title);
+  o.key(KEY_PAGEUP);  // wraps onto Debug
+  ASSERT_EQ(o.screen->tabs()->current_tab(), 6);
+  o.key(KEY_ESCAPE);
+  EXPECT_EQ(o.closed, 1);
+  o.frame();
+
+  o.open(OptionsHost::Pause);
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 5) << "left on Debug, opens on Data";
+  o.screen->tabs()->set_current_tab(2);
+  o.screen->close();
+  o.frame();
+
+  o.open(OptionsHost::Title);
+  EXPECT_EQ(o.screen->tabs()->current_tab(), 2) << "left on Controls, opens on Controls from the other host";
+}
+
+TEST(OptionsScreen, EachGameRemembersItsOwnTab) {
+  Options first(2);
+  EXPECT_EQ(first.screen->tabs()->current_tab(), 2);
+  first.screen->tabs()->set_current_tab(4);
+  Options second;
+  EXPECT_EQ(second.screen->tabs()->current_tab(), 0) << "a new game opens on the first tab";
+  second.screen->close();
+  second.frame();
+  first.screen->close();
+  first.frame();
+  first.open(OptionsHost::Title);
+  EXPECT_EQ(first.screen->tabs()->current_tab(), 4);
+
+  // Without a game's memory every screen opens on the first tab.
+  Options loose(3, PlatformFlags{}, OptionsHost::Title, false);
+  loose.ctx.screens = nullptr;
+  loose.open(OptionsHost::Title);
+  EXPECT_EQ(loose.screen->tabs()->current_tab(), 0);
+  loose.screen->tabs()->set_current_tab(1);
+  EXPECT_EQ(loose.memory.options_tab, 3) << "nothing reached a memory the screen was not given";
 }
 
 TEST(OptionsScreen, CancelClosesOnceAndBackCloses) {
@@ -335,8 +359,7 @@ TEST(OptionsScreen, CancelClosesOnceAndBackCloses) {
 // --- capture ------------------------------------------------------------------------------
 
 TEST(OptionsScreen, CaptureTimesOutUnchangedAndTheStatusFades) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   Button* recall = o.screen->binding_button(BindingKind::Key, "recall");
   ASSERT_NE(recall, nullptr);
   EXPECT_EQ(recall->text(), "Q");
@@ -349,7 +372,7 @@ TEST(OptionsScreen, CaptureTimesOutUnchangedAndTheStatusFades) {
   o.run(0.2f);
   EXPECT_FALSE(o.screen->capturing());
   EXPECT_EQ(o.status(), "Binding timed out.");
-  EXPECT_EQ(o.settings.v("keys").as_record().get("recall"), KEY_Q);
+  EXPECT_EQ(o.settings.value(settings::KEYS).as_record().get("recall"), KEY_Q);
   EXPECT_EQ(recall->text(), "Q");
   EXPECT_TRUE(recall->has_focus());
 
@@ -366,37 +389,34 @@ TEST(OptionsScreen, CaptureTimesOutUnchangedAndTheStatusFades) {
 }
 
 TEST(OptionsScreen, CancelDuringCaptureKeepsTheScreenOpen) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   o.screen->binding_button(BindingKind::Key, "pause")->press();
   o.key(KEY_ESCAPE);
   EXPECT_FALSE(o.screen->capturing());
   EXPECT_EQ(o.status(), "Binding cancelled.");
   EXPECT_EQ(o.closed, 0);
   EXPECT_FALSE(o.screen->is_queued_for_deletion());
-  EXPECT_EQ(o.settings.v("keys").as_record().get("pause"), KEY_P);
+  EXPECT_EQ(o.settings.value(settings::KEYS).as_record().get("pause"), KEY_P);
   o.key(KEY_ESCAPE);
   EXPECT_EQ(o.closed, 1) << "once the capture is over, cancel leaves the screen";
 }
 
 TEST(OptionsScreen, BindingATakenKeySwapsTheTwo) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   o.screen->binding_button(BindingKind::Key, "recall")->press();
   o.key(KEY_E);
   EXPECT_FALSE(o.screen->capturing());
-  const IntDict& keys = o.settings.v("keys").as_record();
+  const IntDict& keys = o.settings.value(settings::KEYS).as_record();
   EXPECT_EQ(keys.get("recall"), KEY_E);
   EXPECT_EQ(keys.get("forget"), KEY_Q) << "Forget takes Recall's old key";
   EXPECT_EQ(o.status(), "Recall (pink) bound to E.");
   EXPECT_EQ(o.screen->binding_button(BindingKind::Key, "recall")->text(), "E");
   EXPECT_EQ(o.screen->binding_button(BindingKind::Key, "forget")->text(), "Q");
-  EXPECT_TRUE(o.settings.actions().is_action(key_event(KEY_E), "recall")) << "the action map follows";
+  EXPECT_TRUE(o.settings.is_action_pressed_event(key_event(KEY_E), GameAction::Recall)) << "the action map follows";
 }
 
 TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   Button* forget = o.screen->binding_button(BindingKind::Pad, "forget");
   forget->press();
   EXPECT_EQ(forget->text(), "Press a Button...");
@@ -406,7 +426,7 @@ TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {
   o.pad(PAD_LEFT_SHOULDER);
   EXPECT_FALSE(o.screen->capturing());
   EXPECT_EQ(o.screen->tabs()->current_tab(), 2) << "the button was the capture's, not the tab key's";
-  const IntDict& pads = o.settings.v("pads").as_record();
+  const IntDict& pads = o.settings.value(settings::PADS).as_record();
   EXPECT_EQ(pads.get("forget"), int(PAD_LEFT_SHOULDER));
   EXPECT_EQ(pads.get("recall"), int(PAD_RIGHT_SHOULDER));
   EXPECT_EQ(o.status(), "Forget (indigo) bound to LB.");
@@ -417,12 +437,11 @@ TEST(OptionsScreen, ControllerCaptureSwallowsKeysAndTakesButtons) {
   o.pad(PAD_RIGHT_SHOULDER);
   EXPECT_TRUE(o.screen->capturing());
   EXPECT_EQ(o.screen->tabs()->current_tab(), 2) << "while capturing, tab keys do nothing";
-  EXPECT_EQ(o.settings.v("pads").as_record().get("recall"), int(PAD_RIGHT_SHOULDER));
+  EXPECT_EQ(o.settings.value(settings::PADS).as_record().get("recall"), int(PAD_RIGHT_SHOULDER));
 }
 
 TEST(OptionsScreen, AStartedCaptureReplacesTheEarlierOne) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   o.screen->binding_button(BindingKind::Key, "recall")->press();
   o.run(3.0f);
   o.screen->binding_button(BindingKind::Pad, "pause")->press();
@@ -433,8 +452,7 @@ TEST(OptionsScreen, AStartedCaptureReplacesTheEarlierOne) {
 }
 
 TEST(OptionsScreen, BindingNoteNamesCancelAndPause) {
-  OptionsScreen::last_tab = 2;
-  Options o;
+  Options o(2);
   EXPECT_TRUE(has_text(o.screen->rows("controls"),
                        "Click a binding, then press the new key or controller button (Esc cancels). Arrow keys always "
                        "move and Esc always pauses. Picking a key that's already used swaps the two."));
@@ -442,8 +460,7 @@ TEST(OptionsScreen, BindingNoteNamesCancelAndPause) {
 }
 
 TEST(OptionsScreen, InterfaceSizeRescalesTheOpenScreen) {
-  OptionsScreen::last_tab = 4;
-  Options o;
+  Options o(4);
   auto* size = find<OptionButton>(o.row("accessibility", "Interface Size"));
   ASSERT_NE(size, nullptr);
   EXPECT_EQ(size->item_text(size->selected()), "100%");
@@ -454,7 +471,7 @@ TEST(OptionsScreen, InterfaceSizeRescalesTheOpenScreen) {
   o.key(KEY_DOWN);
   o.key(KEY_ENTER);  // 150%
   o.frame();
-  EXPECT_EQ(o.settings.v("ui_scale").as_int(), 150);
+  EXPECT_EQ(o.settings.value(settings::UI_SCALE).as_int(), 150);
   o.frame();
   EXPECT_NEAR(o.screen->size().x, 1280.0f / 1.5f, 1.0f) << "the layer scaled the screen at once";
 }
@@ -462,8 +479,7 @@ TEST(OptionsScreen, InterfaceSizeRescalesTheOpenScreen) {
 // --- data -----------------------------------------------------------------------------------
 
 TEST(OptionsScreen, EraseAllAsksThreeTimesAndCancelAtTheLastKeepsEverything) {
-  OptionsScreen::last_tab = 5;
-  Options o;
+  Options o(5);
   o.profile.unlock_weapon("ichor_spit");
   o.profile.save();
   const Json before = o.profile.data;
@@ -499,10 +515,9 @@ TEST(OptionsScreen, EraseAllAsksThreeTimesAndCancelAtTheLastKeepsEverything) {
 }
 
 TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
-  OptionsScreen::last_tab = 5;
-  Options o;
-  o.settings.set_value("mute", true);
-  o.settings.rebind("keys", "recall", KEY_R);
+  Options o(5);
+  o.settings.set_value(settings::MUTE, true);
+  o.settings.rebind(settings::KEYS, "recall", KEY_R);
   o.screen->build_tab("audio");
   o.screen->build_tab("controls");
   ASSERT_TRUE(find<Switch>(o.row("audio", "Mute All Sound"))->is_pressed());
@@ -514,7 +529,7 @@ TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
   o.key(KEY_PAGEDOWN);
   EXPECT_EQ(o.screen->tabs()->current_tab(), 0) << "tab keys still switch tabs under a confirmation";
   EXPECT_EQ(o.dialog(), nullptr) << "the question of the page left behind is dropped";
-  EXPECT_TRUE(o.settings.v("mute").as_bool()) << "unanswered: nothing was reset";
+  EXPECT_TRUE(o.settings.value(settings::MUTE).as_bool()) << "unanswered: nothing was reset";
   o.screen->tabs()->set_current_tab(5);
   o.frame();
   o.data_button("Reset All Settings")->press();
@@ -522,7 +537,7 @@ TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
   ASSERT_NE(o.dialog(), nullptr);
   o.dialog()->yes_button()->press();
   o.frame();
-  EXPECT_FALSE(o.settings.v("mute").as_bool());
+  EXPECT_FALSE(o.settings.value(settings::MUTE).as_bool());
   auto* mute = find<Switch>(o.row("audio", "Mute All Sound"));
   ASSERT_NE(mute, nullptr);
   EXPECT_FALSE(mute->is_pressed());
@@ -531,8 +546,7 @@ TEST(OptionsScreen, ResetAllSettingsRebuildsTheOtherTabs) {
 }
 
 TEST(OptionsScreen, EraseHistoryTakesTwoYesPresses) {
-  OptionsScreen::last_tab = 5;
-  Options o;
+  Options o(5);
   o.data_button("Erase Run History and Records")->press();
   o.frame();
   ASSERT_NE(o.dialog(), nullptr);
@@ -545,8 +559,7 @@ TEST(OptionsScreen, EraseHistoryTakesTwoYesPresses) {
 }
 
 TEST(OptionsScreen, KeepsRunningDuringThePause) {
-  OptionsScreen::last_tab = 2;
-  Options o(PlatformFlags{}, OptionsHost::Pause);
+  Options o(2, PlatformFlags{}, OptionsHost::Pause);
   o.tree.set_paused(true);
   o.screen->binding_button(BindingKind::Key, "forget")->press();
   o.run(6.5f);
@@ -557,7 +570,7 @@ TEST(OptionsScreen, KeepsRunningDuringThePause) {
 // --- as the title screen's sub-screen ----------------------------------------------
 
 TEST(OptionsScreen, TitleSubScreenTellsItsHostOnceWhenLeft) {
-  Options o({}, OptionsHost::Title, /*open_now=*/false);
+  Options o(PlatformFlags{}, OptionsHost::Title, /*open_now=*/false);
   int told = 0;
   std::unique_ptr<Control> made = make_options_screen(o.ctx, [&told] { ++told; });
   ASSERT_NE(dynamic_cast<OptionsScreen*>(made.get()), nullptr);

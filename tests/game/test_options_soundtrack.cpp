@@ -26,13 +26,11 @@ namespace fs = std::filesystem;
 namespace {
 
 TrackRef track(std::string title, std::vector<std::string> contexts = {}, std::vector<std::string> bosses = {}) {
-  auto t = std::make_shared<Json>(Json::object());
-  (*t)["title"] = std::move(title);
-  (*t)["artist"] = "";
-  (*t)["album"] = "";
-  (*t)["file"] = (*t)["title"];
-  (*t)["contexts"] = contexts;
-  (*t)["bosses"] = bosses;
+  auto t = std::make_shared<Track>();
+  t->file = title;
+  t->title = std::move(title);
+  t->contexts = std::move(contexts);
+  t->bosses = std::move(bosses);
   return t;
 }
 
@@ -113,30 +111,28 @@ TEST(SoundtrackTexts, PlacesNameBossesAndFallBackToAnywhere) {
 }
 
 TEST(SoundtrackTexts, RowTextJoinsTheLinesAndAddsTheAlbum) {
-  Songs s;
-  Music m(s.desc());
   TrackRef t = track("Night Drive");
-  EXPECT_EQ(track_row_text(m, t), "Night Drive");
-  EXPECT_EQ(track_row_text(m, nullptr), "Nothing playing");
+  EXPECT_EQ(track_row_text(t), "Night Drive");
+  EXPECT_EQ(track_row_text(nullptr), "Nothing playing");
 
   // The key measurement knows the length before playback does.
-  m.keys["Night Drive"] = Json{{"root", 0}, {"length", 125.9}};
-  (*t)["artist"] = "Umbra";
-  EXPECT_EQ(track_row_text(m, t), "Night Drive  2:05   \u00b7   Umbra");
-  (*t)["album"] = "Tides";
-  EXPECT_EQ(track_row_text(m, t), "Night Drive  2:05   \u00b7   Umbra   (Tides)");
-  (*t)["length"] = 61.0;
-  EXPECT_EQ(track_row_text(m, t), "Night Drive  1:01   \u00b7   Umbra   (Tides)")
+  t->key = SongKey{.length = 125.9};
+  t->artist = "Umbra";
+  EXPECT_EQ(track_row_text(t), "Night Drive  2:05   \u00b7   Umbra");
+  t->album = "Tides";
+  EXPECT_EQ(track_row_text(t), "Night Drive  2:05   \u00b7   Umbra   (Tides)");
+  t->length = 61.0;
+  EXPECT_EQ(track_row_text(t), "Night Drive  1:01   \u00b7   Umbra   (Tides)")
       << "the record's own length comes first";
-  (*t)["length"] = 0.0;
-  (*t)["artist"] = "";
-  EXPECT_EQ(track_row_text(m, t), "Night Drive   (Tides)") << "no length, no artist";
+  t->length = 0.0;
+  t->artist = "";
+  EXPECT_EQ(track_row_text(t), "Night Drive   (Tides)") << "no length, no artist";
 }
 
 TEST(SoundtrackSection, HeadRowShowsTheSongPlayingNowAndNextTrackMovesOn) {
   SongShelf shelf({"Umbra - Calm [Menu].wav", "Still [Menu].wav"});
-  Music& m = *shelf.music;
-  OptionsRig rig({}, &m);
+  MusicPlayback& m = shelf.playback();
+  OptionsRig rig({}, shelf.music.get());
   rig.open(OptionsHost::Title, "audio");
   SoundtrackSection* sec = section(rig);
   ASSERT_NE(sec, nullptr);
@@ -150,23 +146,23 @@ TEST(SoundtrackSection, HeadRowShowsTheSongPlayingNowAndNextTrackMovesOn) {
   // Until some context is asked for there is nothing to move on to.
   sec->next_button()->press();
   for (int i = 0; i < 20; ++i) shelf.frame();
-  EXPECT_EQ(m.current, nullptr);
+  EXPECT_EQ(m.current(), nullptr);
   EXPECT_EQ(sec->now_playing()->text(), "Nothing playing");
 
   auto until_changed = [&](const TrackRef& from) {
-    for (int i = 0; i < 200 && m.current == from; ++i) shelf.frame(0.01);
+    for (int i = 0; i < 200 && m.current() == from; ++i) shelf.frame(0.01);
   };
   m.play_context("menu");
   until_changed(nullptr);
-  ASSERT_NE(m.current, nullptr);
-  EXPECT_EQ(sec->now_playing()->text(), m.describe(m.current));
+  ASSERT_NE(m.current(), nullptr);
+  EXPECT_EQ(sec->now_playing()->text(), m.describe(m.current()));
   EXPECT_EQ(sec->now_playing()->text(), shelf.playing() == "Calm" ? "Calm  0:05\nUmbra" : "Still  0:05");
 
-  TrackRef first = m.current;
+  TrackRef first = m.current();
   sec->next_button()->press();
   until_changed(first);
-  ASSERT_NE(m.current, first) << "Next Track starts another song";
-  EXPECT_EQ(sec->now_playing()->text(), m.describe(m.current));
+  ASSERT_NE(m.current(), first) << "Next Track starts another song";
+  EXPECT_EQ(sec->now_playing()->text(), m.describe(m.current()));
   EXPECT_NE(sec->now_playing()->text(), m.describe(first));
 }
 
@@ -177,8 +173,8 @@ TEST(SoundtrackSection, ListsTheThreeGroupsInLibraryOrder) {
   s.add(s.soundtrack / "Rush [Wave].ogg");
   s.add(s.user / "Mine [Shop].ogg");
   Music m(s.desc());
-  m.rescan();
-  ASSERT_EQ(m.tracks.size(), 4u);
+  m.library().rescan();
+  ASSERT_EQ(m.library().tracks().size(), 4u);
   OptionsRig rig({}, &m);
   rig.open(OptionsHost::Title, "audio");
 
@@ -194,7 +190,7 @@ TEST(SoundtrackSection, ListsTheThreeGroupsInLibraryOrder) {
   EXPECT_EQ(find<Button>(sec->track_list(), "Remove"), nullptr) << "Remove is for the browser's songs";
 
   std::string how = find<Label>(sec, "HowTo")->text();
-  EXPECT_EQ(how, "Add your own songs: put MP3, OGG or WAV files in " + m.user_music_place() +
+  EXPECT_EQ(how, "Add your own songs: put MP3, OGG or WAV files in " + m.library().user_music_place() +
                      ", then press Check for New Music. Tags work the same as the game's songs, so [BOSS] "
                      "[BLACKOUT] in a name makes a boss theme.");
 }
@@ -214,7 +210,7 @@ TEST(SoundtrackSection, CheckForNewMusicRefillsTheListAndReports) {
   Songs s;
   s.add(s.soundtrack / "Calm [Menu].ogg");
   Music m(s.desc());
-  m.rescan();
+  m.library().rescan();
   OptionsRig rig({}, &m);
   rig.open(OptionsHost::Title, "audio");
   SoundtrackSection* sec = section(rig);
@@ -283,7 +279,7 @@ TEST(SoundtrackSection, WebBuildAddsAndRemovesThePlayersSongs) {
   d.web = true;
   d.open_web_picker = [&](auto cb) { deliver = std::move(cb); };
   Music m(d);
-  m.rescan();
+  m.library().rescan();
   OptionsRig rig({.is_web = true}, &m);
   rig.open(OptionsHost::Title, "audio");
   SoundtrackSection* sec = section(rig);
@@ -317,21 +313,23 @@ TEST(SoundtrackSection, WebBuildAddsAndRemovesThePlayersSongs) {
 TEST(SoundtrackSection, StopsListeningWhenItsTabIsRebuiltOrTheScreenCloses) {
   Songs s;
   Music m(s.desc());
+  // Whatever else follows the library, the section listens on top of it.
+  const size_t own = m.library().tracks_changed.connection_count();
   OptionsRig rig({}, &m);
   rig.open(OptionsHost::Title, "audio");
-  EXPECT_EQ(m.tracks_changed.connection_count(), 1u);
-  EXPECT_EQ(m.track_changed.connection_count(), 1u);
+  EXPECT_EQ(m.library().tracks_changed.connection_count(), own + 1);
+  EXPECT_EQ(m.playback().track_changed.connection_count(), 1u);
   rig.screen->build_tab("audio");
   rig.frame();
-  EXPECT_EQ(m.tracks_changed.connection_count(), 1u) << "only the new section listens";
-  EXPECT_EQ(m.track_changed.connection_count(), 1u) << "only the new now-playing text listens";
+  EXPECT_EQ(m.library().tracks_changed.connection_count(), own + 1) << "only the new section listens";
+  EXPECT_EQ(m.playback().track_changed.connection_count(), 1u) << "only the new now-playing text listens";
   s.add(s.soundtrack / "Late.ogg");
-  m.check_for_new_music();
+  m.library().check_for_new_music();
   EXPECT_EQ(section(rig)->heading()->text(), "Soundtrack  (1 tracks)");
 
   rig.screen->close();
   rig.frame();
-  EXPECT_EQ(m.tracks_changed.connection_count(), 0u);
-  EXPECT_EQ(m.track_changed.connection_count(), 0u);
-  m.check_for_new_music();  // nothing left to refill
+  EXPECT_EQ(m.library().tracks_changed.connection_count(), own);
+  EXPECT_EQ(m.playback().track_changed.connection_count(), 0u);
+  m.library().check_for_new_music();  // nothing left to refill
 }

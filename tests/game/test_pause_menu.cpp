@@ -224,7 +224,7 @@ TEST(PauseMenu, LargerInterfaceSizeWhileOpenKeepsThePanelOnScreen) {
   auto* panel = find<PanelContainer>(pm, "Panel");
   ASSERT_NE(panel, nullptr);
   EXPECT_FLOAT_EQ(panel->size().x, 1060.0f);
-  r.settings.set_value("ui_scale", SettingValue(150));
+  r.settings.set_value(settings::UI_SCALE, SettingValue(150));
   r.frame();
   r.frame();
   // The layer's space is now 1280 / 1.5 wide; the panel fits inside its margins.

@@ -165,9 +165,9 @@ TEST(Pickup, ColourblindPipsFollowTheSettingOnMemoriesAlreadyDown) {
     return circles;
   };
   EXPECT_EQ(pips_drawn(), 0);
-  settings.set_v("colorblind", true);
+  settings.set_value(settings::COLORBLIND, true);
   EXPECT_EQ(pips_drawn(), 2 * (4 + 1)) << "four pips and one, each of two discs";
-  settings.set_v("colorblind", false);
+  settings.set_value(settings::COLORBLIND, false);
   EXPECT_EQ(pips_drawn(), 0);
 }
 

@@ -288,9 +288,9 @@ TEST(PlayerBlink, ReducedFlashingDimsLessFromTheMomentItIsSet) {
   p->iframes = 0.5f;
   p->time = 0.01f;
   EXPECT_FLOAT_EQ(p->blink_opacity(), 0.45f);
-  settings.set_v("reduce_flashing", true);
+  settings.set_value(settings::REDUCE_FLASHING, true);
   EXPECT_FLOAT_EQ(p->blink_opacity(), 0.75f);
-  settings.set_v("reduce_flashing", false);
+  settings.set_value(settings::REDUCE_FLASHING, false);
   EXPECT_FLOAT_EQ(p->blink_opacity(), 0.45f);
 }
 

@@ -186,12 +186,14 @@ TEST(PlaytestSongs, RepeatsInARowListedOnce) {
 
 TEST(PlaytestSongs, SongsStartedDuringTheRunJoinTheReport) {
   LogRig r;
-  Music music(MusicDesc{.has_display = false});
+  MusicDesc quiet;
+  quiet.has_display = false;
+  Music music(quiet);
   r.f.ctx.music = &music;
   r.log->start(false);
-  auto track = [](const char* title) { return std::make_shared<Json>(Json{{"title", title}}); };
-  music.track_changed.emit(track("Wave One"));
-  music.track_changed.emit(track("Shop Song"));
+  auto track = [](const char* title) { return std::make_shared<Track>(Track{.title = title}); };
+  music.playback().track_changed.emit(track("Wave One"));
+  music.playback().track_changed.emit(track("Shop Song"));
   EXPECT_EQ(r.log->run_json()["songs"], (ordered_json{"Wave One", "Shop Song"}));
 }
 

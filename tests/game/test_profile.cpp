@@ -390,7 +390,7 @@ TEST(CarryOver, CopiesOldSavesOnceAndNeverOverwrites) {
   // Settings carries over first, so the profile built after it sees the old one.
   {
     Settings s(SettingsDesc{.data_dir = f.dir.data_str()});
-    EXPECT_EQ(s.v("music_volume").as_int(), 30);
+    EXPECT_EQ(s.value(settings::MUSIC_VOLUME).as_int(), 30);
   }
   EXPECT_EQ(Profile(f.desc()).max_level(), 4);
   // Once here, old saves are never copied again.

@@ -24,7 +24,7 @@ struct MusicRun {
   SongShelf shelf{RUN_SONGS};
   ScreenRun r{true, false, false};
   MusicRun() {
-    r.settings.set_value("show_tips", SettingValue(false));
+    r.settings.set_value(settings::SHOW_TIPS, SettingValue(false));
     r.ctx.music = shelf.music.get();
     r.begin(true);
     r.frame();
@@ -37,25 +37,25 @@ TEST(RunMusic, EachTransitionAsksForItsContext) {
   MusicRun run;
   GameScreen& m = *run.r.m;
   ASSERT_EQ(m.run().wave(), 1);
-  EXPECT_EQ(run.music().context, "wave");
+  EXPECT_EQ(run.music().playback().context(), "wave");
   EXPECT_EQ(run.shelf.playing(), "Fight");
 
   m.run().end_wave();
   run.shelf.frame();
-  EXPECT_EQ(run.music().context, "shop");
+  EXPECT_EQ(run.music().playback().context(), "shop");
   EXPECT_EQ(run.shelf.playing(), "Store");
 
   m.run().set_wave(9);
   m.run().start_wave();
   run.shelf.frame();
   ASSERT_EQ(m.run().bosses().kind, "the_blackout");
-  EXPECT_EQ(run.music().context, "boss");
-  EXPECT_EQ(run.music().boss, "the_blackout");
+  EXPECT_EQ(run.music().playback().context(), "boss");
+  EXPECT_EQ(run.music().playback().boss(), "the_blackout");
   EXPECT_EQ(run.shelf.playing(), "Dark");
 
   m.player->die();
   run.shelf.frame();
-  EXPECT_EQ(run.music().context, "defeat");
+  EXPECT_EQ(run.music().playback().context(), "defeat");
   EXPECT_EQ(run.shelf.playing(), "Lose");
 }
 
@@ -66,14 +66,14 @@ TEST(RunMusic, TheLastWaveEndsInVictory) {
   m.run().end_wave();
   run.shelf.frame();
   EXPECT_EQ(m.run().state(), RunState::WON);
-  EXPECT_EQ(run.music().context, "victory");
+  EXPECT_EQ(run.music().playback().context(), "victory");
   EXPECT_EQ(run.shelf.playing(), "Win");
 }
 
 TEST(RunMusic, ThePauseMenuDucksTheMusic) {
   MusicRun run;
   GameScreen& m = *run.r.m;
-  ASSERT_NE(run.music().current, nullptr);
+  ASSERT_NE(run.music().playback().current(), nullptr);
   EXPECT_FLOAT_EQ(run.shelf.front_level(), 0.0f);
   m.run().open_pause();
   EXPECT_FLOAT_EQ(run.shelf.front_level(), MUSIC_DUCK_DB);
@@ -92,8 +92,8 @@ TEST(RunMusic, ADrivenScreenAsksForNothing) {
   r.m->run().start_wave();
   r.m->run().end_wave();
   shelf.frame();
-  EXPECT_EQ(shelf.music->context, "");
-  EXPECT_EQ(shelf.music->current, nullptr);
+  EXPECT_EQ(shelf.music->playback().context(), "");
+  EXPECT_EQ(shelf.music->playback().current(), nullptr);
 }
 
 TEST(RunMusic, TheTitleScreenAsksForMenuMusic) {
@@ -103,7 +103,7 @@ TEST(RunMusic, TheTitleScreenAsksForMenuMusic) {
   w.tree.root()->add<MainMenu>(w.ctx);
   w.frame();
   shelf.frame();
-  EXPECT_EQ(shelf.music->context, "menu");
+  EXPECT_EQ(shelf.music->playback().context(), "menu");
   EXPECT_EQ(shelf.playing(), "Calm");
 }
 
@@ -119,7 +119,7 @@ TEST(RunMusic, ThePauseMenuShowsTheSongAndSkips) {
   ScreenRun r{false, false, false};
   r.ctx.music = shelf.music.get();
   r.begin(false);
-  shelf.music->play_context("wave");
+  shelf.music->playback().play_context("wave");
   shelf.frame();
   std::string first = shelf.playing();
   PauseMenu* pm = open_menu(r);

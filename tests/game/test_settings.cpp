@@ -8,6 +8,8 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <type_traits>
+#include <utility>
 
 #include "game/fake_host.h"
 #include "game/temp_dir.h"
@@ -44,11 +46,11 @@ struct Fixture {
 TEST(Settings, FreshStoreHoldsDefaultsAndWritesNothing) {
   Fixture f;
   Settings s(f.desc());
-  EXPECT_EQ(s.v("music_volume").as_int(), 80);
-  EXPECT_EQ(s.v("orientation").as_text(), "landscape");
-  EXPECT_EQ(s.v("keys").as_record().get("move_up"), KEY_W);
-  EXPECT_EQ(s.v("pads").as_record().get("pause"), PAD_START);
-  EXPECT_TRUE(s.v("no_such_key").is_nil());
+  EXPECT_EQ(s.value(settings::MUSIC_VOLUME).as_int(), 80);
+  EXPECT_EQ(s.value(settings::ORIENTATION).as_text(), "landscape");
+  EXPECT_EQ(s.value(settings::KEYS).as_record().get("move_up"), KEY_W);
+  EXPECT_EQ(s.value(settings::PADS).as_record().get("pause"), PAD_START);
+  EXPECT_FALSE(find_setting("no_such_key"));
   EXPECT_FALSE(std::filesystem::exists(f.dir.data()));
   // The two buses the settings steer were added behind the master.
   EXPECT_EQ(f.buses.bus_send(f.buses.bus_index("Music")), "Master");
@@ -70,17 +72,17 @@ TEST(Settings, TypedLoadingTakesRightTypesAndIgnoresWrongOnesOneByOne) {
               "pads=17\n"
               "unknown_key=true\n");
   Settings s(f.desc());
-  EXPECT_DOUBLE_EQ(s.v("music_volume").as_real(), 55.5);
+  EXPECT_DOUBLE_EQ(s.value(settings::MUSIC_VOLUME).as_real(), 55.5);
   EXPECT_NEAR(f.db("Music"), 20.0 * std::log10(0.555), 1e-4);
-  EXPECT_EQ(s.v("sfx_volume").as_int(), 100);  // text ignored
-  EXPECT_EQ(s.v("master_volume").as_int(), 40);
-  EXPECT_FALSE(s.v("mute").as_bool());  // an integer is no boolean
-  EXPECT_FALSE(s.v("vsync").as_bool());
+  EXPECT_EQ(s.value(settings::SFX_VOLUME).as_int(), 100);  // text ignored
+  EXPECT_EQ(s.value(settings::MASTER_VOLUME).as_int(), 40);
+  EXPECT_FALSE(s.value(settings::MUTE).as_bool());  // an integer is no boolean
+  EXPECT_FALSE(s.value(settings::VSYNC).as_bool());
   EXPECT_FALSE(f.host.vsync);
-  EXPECT_EQ(s.v("aim_mode").as_text(), "auto");
-  EXPECT_EQ(s.v("pads").as_record(), default_pad_bindings());
+  EXPECT_EQ(s.value(settings::AIM_MODE).as_text(), "auto");
+  EXPECT_EQ(s.value(settings::PADS).as_record(), default_pad_bindings());
   // Only "recall" changed; the others keep W, S, A, D, E and P; "jump" is not ours.
-  IntDict keys = s.v("keys").as_record();
+  IntDict keys = s.value(settings::KEYS).as_record();
   EXPECT_EQ(keys.get("recall"), KEY_R);
   EXPECT_EQ(keys.get("move_up"), KEY_W);
   EXPECT_EQ(keys.get("move_down"), KEY_S);
@@ -93,14 +95,124 @@ TEST(Settings, TypedLoadingTakesRightTypesAndIgnoresWrongOnesOneByOne) {
   EXPECT_FALSE(f.actions.has_event("recall", ActionEvent::key(KEY_Q)));
 }
 
+// A setting is named by its typed constant: a text key or a read in the
+// wrong type does not compile.
+template <class Key>
+concept ReadableBy = requires(const Settings& s, Key key) { s.v(key); };
+static_assert(ReadableBy<Setting<double>> && ReadableBy<Setting<std::string>>);
+static_assert(!ReadableBy<const char*> && !ReadableBy<std::string_view> && !ReadableBy<SettingId>);
+static_assert(std::is_same_v<decltype(std::declval<const Settings&>().v(settings::SCREEN_SHAKE)), double>);
+static_assert(std::is_same_v<decltype(std::declval<const Settings&>().v(settings::JOYSTICK_SIZE)), int>);
+static_assert(std::is_same_v<decltype(std::declval<const Settings&>().v(settings::COLORBLIND)), bool>);
+
+TEST(Settings, EveryConstantNamesItsKeyInTheFile) {
+  const std::pair<SettingId, const char*> names[] = {
+      {settings::MASTER_VOLUME, "master_volume"},     {settings::MUSIC_VOLUME, "music_volume"},
+      {settings::SFX_VOLUME, "sfx_volume"},           {settings::MUTE, "mute"},
+      {settings::MUTE_UNFOCUSED, "mute_unfocused"},   {settings::NOW_PLAYING, "now_playing"},
+      {settings::LANGUAGE, "language"},               {settings::ORIENTATION, "orientation"},
+      {settings::WINDOW_MODE, "window_mode"},         {settings::VSYNC, "vsync"},
+      {settings::MAX_FPS, "max_fps"},                 {settings::SHOW_FPS, "show_fps"},
+      {settings::SCREEN_SHAKE, "screen_shake"},       {settings::DAMAGE_NUMBERS, "damage_numbers"},
+      {settings::SHOW_TIPS, "show_tips"},             {settings::AIM_MODE, "aim_mode"},
+      {settings::JOYSTICK_SIDE, "joystick_side"},     {settings::JOYSTICK_SIZE, "joystick_size"},
+      {settings::HAPTICS, "haptics"},                 {settings::PAUSE_UNFOCUSED, "pause_unfocused"},
+      {settings::KEYS, "keys"},                       {settings::PADS, "pads"},
+      {settings::AFFORDABLE_OFFERS, "affordable_offers"}, {settings::REDUCE_FLASHING, "reduce_flashing"},
+      {settings::UI_SCALE, "ui_scale"},               {settings::COLORBLIND, "colorblind"},
+      {settings::DEBUG_RECORD, "debug"},
+  };
+  ASSERT_EQ(std::size(names), setting_keys().size());
+  for (size_t i = 0; i < std::size(names); ++i) {
+    const auto& [id, name] = names[i];
+    EXPECT_EQ(setting_name(id), name);
+    EXPECT_EQ(find_setting(name), std::optional<SettingId>(id)) << name;
+    EXPECT_EQ(setting_keys()[i], id) << "the table keeps the file's order";
+  }
+}
+
+TEST(Settings, TypedReadsSeeTheStoredValuesAndFollowChanges) {
+  Fixture f;
+  f.dir.write(f.cfg(),
+              "[settings]\n"
+              "music_volume=55.5\n"
+              "joystick_size=90\n"
+              "aim_mode=\"manual\"\n"
+              "colorblind=true\n"
+              "keys={\"recall\": 82}\n");
+  Settings s(f.desc());
+  EXPECT_DOUBLE_EQ(s.v(settings::MUSIC_VOLUME), 55.5) << "a percentage keeps its fraction";
+  EXPECT_EQ(s.v(settings::JOYSTICK_SIZE), 90);
+  EXPECT_EQ(s.v(settings::AIM_MODE), AimMode::Manual);
+  EXPECT_TRUE(s.v(settings::COLORBLIND));
+  EXPECT_EQ(s.v(settings::KEYS).get("recall"), KEY_R);
+  EXPECT_DOUBLE_EQ(s.v(settings::SCREEN_SHAKE), 70.0) << "a missing key reads its default";
+  EXPECT_FALSE(s.v(settings::DEBUG_RECORD).enabled);
+
+  std::vector<SettingId> seen;
+  s.changed.connect([&](SettingId key) {
+    seen.push_back(key);
+    EXPECT_EQ(s.v(settings::SCREEN_SHAKE), 30.0) << "listeners read the new value";
+  });
+  s.set_value(settings::SCREEN_SHAKE, 30);
+  EXPECT_EQ(seen, std::vector<SettingId>{settings::SCREEN_SHAKE});
+  EXPECT_TRUE(seen[0] == settings::SCREEN_SHAKE && seen[0] != settings::MUSIC_VOLUME);
+}
+
+TEST(Settings, ChoiceTextsReadAsTheirEnumsAndUnknownOnesAsTheDefault) {
+  struct Case {
+    const char* stored;
+    AimMode aim;
+    StickSide side;
+    WindowMode window;
+  };
+  const Case cases[] = {
+      {"manual", AimMode::Manual, StickSide::Left, WindowMode::Windowed},
+      {"right", AimMode::Auto, StickSide::Right, WindowMode::Windowed},
+      {"fullscreen", AimMode::Auto, StickSide::Left, WindowMode::Fullscreen},
+      {"borderless", AimMode::Auto, StickSide::Left, WindowMode::Borderless},
+      {"Manual", AimMode::Auto, StickSide::Left, WindowMode::Windowed},  // texts are exact
+      {"", AimMode::Auto, StickSide::Left, WindowMode::Windowed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Fixture f;
+    std::string text = std::string("\"") + c.stored + "\"";
+    f.dir.write(f.cfg(), "[settings]\naim_mode=" + text + "\njoystick_side=" + text + "\nwindow_mode=" + text + "\n");
+    Settings s(f.desc());
+    EXPECT_EQ(s.v(settings::AIM_MODE), c.aim);
+    EXPECT_EQ(s.v(settings::JOYSTICK_SIDE), c.side);
+    EXPECT_EQ(s.v(settings::WINDOW_MODE), c.window);
+    EXPECT_EQ(s.value(settings::AIM_MODE).as_text(), c.stored) << "the text itself is kept for the file";
+  }
+}
+
+TEST(Settings, KeysInTheFileThatAreNoSettingAreLoggedAndDropped) {
+  Fixture f;
+  f.dir.write(f.cfg(), "[settings]\nscreen_shak=10\nmute=true\ncolour_blind=true\n");
+  LogCapture log;
+  Settings s(f.desc());
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_NE(log.lines[0].find("'screen_shak'"), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[1].find("'colour_blind'"), std::string::npos) << log.lines[1];
+  EXPECT_DOUBLE_EQ(s.v(settings::SCREEN_SHAKE), 70.0) << "a misspelt key leaves the default";
+  EXPECT_FALSE(s.v(settings::COLORBLIND));
+  EXPECT_TRUE(s.v(settings::MUTE)) << "the keys beside it are still read";
+  s.save();
+  ConfigFile cfg;
+  ASSERT_TRUE(cfg.load(f.cfg()));
+  EXPECT_FALSE(cfg.has_section_key("settings", "screen_shak"));
+  EXPECT_FALSE(cfg.has_section_key("settings", "colour_blind"));
+}
+
 TEST(Settings, SavedFileReadsBackExactlyAndDropsUnknownKeys) {
   Fixture f;
   f.dir.write(f.cfg(), "[settings]\nold_setting=3\n");
   {
     Settings s(f.desc());
-    s.set_value("music_volume", 55.5);
-    s.set_value("language", "en");
-    s.rebind("keys", "recall", KEY_E);
+    s.set_value(settings::MUSIC_VOLUME, 55.5);
+    s.set_value(settings::LANGUAGE, "en");
+    s.rebind(settings::KEYS, "recall", KEY_E);
   }
   ConfigFile cfg;
   ASSERT_TRUE(cfg.load(f.cfg()));
@@ -108,16 +220,16 @@ TEST(Settings, SavedFileReadsBackExactlyAndDropsUnknownKeys) {
   EXPECT_FALSE(cfg.has_section_key("settings", "debug"));
   std::vector<std::string> keys = cfg.keys("settings");
   std::vector<std::string> expected;
-  for (std::string_view k : setting_keys())
-    if (k != "debug") expected.emplace_back(k);
+  for (SettingId id : setting_keys())
+    if (id != settings::DEBUG_RECORD) expected.emplace_back(setting_name(id));
   EXPECT_EQ(keys, expected);  // every key, in the table's order
   EXPECT_TRUE(cfg.get_value("settings", "music_volume")->is_real());
   EXPECT_TRUE(cfg.get_value("settings", "master_volume")->is_int());
 
   Settings again(f.desc());
-  EXPECT_DOUBLE_EQ(again.v("music_volume").as_real(), 55.5);
-  EXPECT_EQ(again.v("keys").as_record().get("recall"), KEY_E);
-  EXPECT_EQ(again.v("keys").as_record().get("forget"), KEY_Q);
+  EXPECT_DOUBLE_EQ(again.value(settings::MUSIC_VOLUME).as_real(), 55.5);
+  EXPECT_EQ(again.value(settings::KEYS).as_record().get("recall"), KEY_E);
+  EXPECT_EQ(again.value(settings::KEYS).as_record().get("forget"), KEY_Q);
   std::string first = TempDir::read(f.cfg());
   again.save();
   EXPECT_EQ(TempDir::read(f.cfg()), first);
@@ -128,19 +240,20 @@ TEST(Settings, SetValueAppliesSavesThenAnnounces) {
   Settings s(f.desc());
   std::vector<std::string> seen;
   bool saved_before_event = false;
-  s.changed.connect([&](const std::string& key) {
-    seen.push_back(key);
+  s.changed.connect([&](SettingId key) {
+    seen.emplace_back(setting_name(key));
     saved_before_event = std::filesystem::exists(f.cfg());
   });
-  s.set_value("max_fps", 144);
+  s.set_value(settings::MAX_FPS, 144);
   EXPECT_EQ(f.host.max_fps, 144);
   EXPECT_TRUE(saved_before_event);
   EXPECT_EQ(seen, std::vector<std::string>{"max_fps"});
 
   LogCapture log;
-  s.set_value("max_fps", "fast");  // wrong type: refused
-  s.set_value("nonsense", true);
-  EXPECT_EQ(s.v("max_fps").as_int(), 144);
+  s.set_value(settings::MAX_FPS, "fast");  // wrong type: refused
+  s.set_value(settings::MUTE, 1);          // an integer is no boolean
+  EXPECT_EQ(s.value(settings::MAX_FPS).as_int(), 144);
+  EXPECT_FALSE(s.v(settings::MUTE));
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_EQ(log.lines.size(), 2u);
 }
@@ -148,23 +261,24 @@ TEST(Settings, SetValueAppliesSavesThenAnnounces) {
 TEST(Settings, TabResetSavesOnceAndRaisesEventsInOrder) {
   Fixture f;
   Settings s(f.desc());
-  s.set_value("music_volume", 10);
-  s.set_value("mute", true);
+  s.set_value(settings::MUSIC_VOLUME, 10);
+  s.set_value(settings::MUTE, true);
   std::filesystem::remove(f.cfg());
   std::vector<std::string> seen;
   int file_writes = 0;
   std::filesystem::file_time_type last{};
-  s.changed.connect([&](const std::string& key) {
-    seen.push_back(key);
+  s.changed.connect([&](SettingId key) {
+    seen.emplace_back(setting_name(key));
     auto t = std::filesystem::last_write_time(f.cfg());
     if (t != last) ++file_writes;
     last = t;
   });
   s.reset_keys(tab_keys("audio"));
-  std::vector<std::string> expected(tab_keys("audio").begin(), tab_keys("audio").end());
+  std::vector<std::string> expected = {"master_volume", "music_volume", "sfx_volume",
+                                       "mute",          "mute_unfocused", "now_playing"};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(file_writes, 1);  // written before the first event, untouched after
-  EXPECT_EQ(s.v("music_volume").as_int(), 80);
+  EXPECT_EQ(s.value(settings::MUSIC_VOLUME).as_int(), 80);
   EXPECT_FALSE(f.master_muted());
   EXPECT_NEAR(f.db("Music"), 20.0 * std::log10(0.8), 1e-4);
 }
@@ -177,11 +291,11 @@ TEST(Settings, VolumesInDecibelsWithSilenceAtMinusEighty) {
     float db;
   };
   for (Case c : {Case{0, -80.0f}, Case{80, -1.9382f}, Case{100, 0.0f}, Case{50, -6.0206f}}) {
-    s.set_value("sfx_volume", c.percent);
+    s.set_value(settings::SFX_VOLUME, c.percent);
     EXPECT_NEAR(f.db("SFX"), c.db, 1e-3) << c.percent;
     EXPECT_TRUE(std::isfinite(f.db("SFX")));
   }
-  s.set_value("master_volume", 0);
+  s.set_value(settings::MASTER_VOLUME, 0);
   EXPECT_FLOAT_EQ(f.db("Master"), -80.0f);
 }
 
@@ -194,10 +308,10 @@ TEST(Settings, MuteFollowsFocusOnlyWhenAsked) {
   s.notify_focus(true);
   EXPECT_FALSE(f.master_muted());
 
-  s.set_value("mute_unfocused", false);
+  s.set_value(settings::MUTE_UNFOCUSED, false);
   s.notify_focus(false);
   EXPECT_FALSE(f.master_muted());
-  s.set_value("mute", true);
+  s.set_value(settings::MUTE, true);
   EXPECT_TRUE(f.master_muted());
   s.notify_focus(true);
   EXPECT_TRUE(f.master_muted());
@@ -233,15 +347,15 @@ TEST(Settings, DebugRecordIsNeverSaved) {
 TEST(Settings, MobileDefaultsToPortraitAndUsesTheScreenOrientation) {
   Fixture f;
   Settings s(f.desc(PlatformFlags{.is_mobile = true}));
-  EXPECT_EQ(s.v("orientation").as_text(), "portrait");
-  EXPECT_EQ(s.default_of("orientation").as_text(), "portrait");
+  EXPECT_EQ(s.value(settings::ORIENTATION).as_text(), "portrait");
+  EXPECT_EQ(s.default_of(settings::ORIENTATION).as_text(), "portrait");
   ASSERT_FALSE(f.host.orientations.empty());
   EXPECT_EQ(f.host.orientations.back(), ScreenOrientation::SensorPortrait);
   EXPECT_EQ(f.host.size_requests, 0);  // no desktop window shaping on a phone
-  s.set_value("orientation", "auto");
+  s.set_value(settings::ORIENTATION, "auto");
   EXPECT_EQ(f.host.orientations.back(), ScreenOrientation::Sensor);
   // A window mode means nothing without a desktop window.
-  s.set_value("window_mode", "fullscreen");
+  s.set_value(settings::WINDOW_MODE, "fullscreen");
   EXPECT_EQ(f.host.mode_requests, 0);
 }
 
@@ -249,14 +363,14 @@ TEST(Settings, WindowModeLeavesAWindowAlone) {
   Fixture f;
   Settings s(f.desc());
   EXPECT_EQ(f.host.mode_requests, 0);  // already windowed at start: size and place kept
-  s.set_value("window_mode", "borderless");
+  s.set_value(settings::WINDOW_MODE, "borderless");
   EXPECT_EQ(f.host.mode, WindowMode::Borderless);
-  s.set_value("window_mode", "fullscreen");
+  s.set_value(settings::WINDOW_MODE, "fullscreen");
   EXPECT_EQ(f.host.mode, WindowMode::Fullscreen);
-  s.set_value("window_mode", "windowed");
+  s.set_value(settings::WINDOW_MODE, "windowed");
   EXPECT_EQ(f.host.mode, WindowMode::Windowed);
   int requests = f.host.mode_requests;
-  s.set_value("window_mode", "windowed");
+  s.set_value(settings::WINDOW_MODE, "windowed");
   EXPECT_EQ(f.host.mode_requests, requests);
 }
 
@@ -265,7 +379,7 @@ TEST(Settings, PortraitChoiceShapesTheDesktopWindow) {
   Settings s(f.desc());
   std::vector<bool> flips;
   s.orientation_changed.connect([&](bool p) { flips.push_back(p); });
-  s.set_value("orientation", "portrait");
+  s.set_value(settings::ORIENTATION, "portrait");
   EXPECT_EQ(f.host.size, Vec2(514, 915));
   EXPECT_EQ(f.host.position, Vec2((1920 - 514) / 2, (1040 - 915) / 2));
   s.window_resized();
@@ -281,7 +395,7 @@ TEST(Settings, RumbleHonoursHapticsAndDevice) {
   ASSERT_EQ(f.host.rumbles.size(), 1u);
   EXPECT_EQ(f.host.rumbles[0].ms, 140);
   EXPECT_FLOAT_EQ(f.host.rumbles[0].strong, 0.6f);
-  s.set_value("haptics", false);
+  s.set_value(settings::HAPTICS, false);
   s.rumble(1, 1, 500);
   EXPECT_EQ(f.host.rumbles.size(), 1u);
 
@@ -290,7 +404,7 @@ TEST(Settings, RumbleHonoursHapticsAndDevice) {
   phone.rumble(0.6f, 1.0f, 400);
   EXPECT_EQ(m.host.vibrations, std::vector<int>{400});
   EXPECT_TRUE(m.host.rumbles.empty());
-  phone.set_value("haptics", false);
+  phone.set_value(settings::HAPTICS, false);
   phone.rumble(0.6f, 1.0f, 400);
   EXPECT_EQ(m.host.vibrations.size(), 1u);
 }
@@ -312,21 +426,32 @@ TEST(Settings, RebindSwapsAndRebuildsTheActions) {
   Fixture f;
   Settings s(f.desc());
   std::vector<std::string> seen;
-  s.changed.connect([&](const std::string& k) { seen.push_back(k); });
-  s.rebind("keys", "recall", KEY_E);
-  EXPECT_EQ(s.v("keys").as_record().get("recall"), KEY_E);
-  EXPECT_EQ(s.v("keys").as_record().get("forget"), KEY_Q);
+  s.changed.connect([&](SettingId k) { seen.emplace_back(setting_name(k)); });
+  s.rebind(settings::KEYS, "recall", KEY_E);
+  EXPECT_EQ(s.value(settings::KEYS).as_record().get("recall"), KEY_E);
+  EXPECT_EQ(s.value(settings::KEYS).as_record().get("forget"), KEY_Q);
   EXPECT_TRUE(f.actions.has_event("forget", ActionEvent::key(KEY_Q)));
   EXPECT_FALSE(f.actions.has_event("forget", ActionEvent::key(KEY_E)));
-  s.rebind("pads", "pause", PAD_A);
-  EXPECT_EQ(s.v("pads").as_record().get("pause"), PAD_A);
+  s.rebind(settings::PADS, "pause", PAD_A);
+  EXPECT_EQ(s.value(settings::PADS).as_record().get("pause"), PAD_A);
   EXPECT_EQ(seen, (std::vector<std::string>{"keys", "pads"}));
+  // An action that is not rebindable is refused with a line, and nothing moves.
+  LogCapture log;
+  IntDict before = s.v(settings::KEYS);
+  s.rebind(settings::KEYS, "tab_next", KEY_Z);
+  EXPECT_EQ(s.v(settings::KEYS), before);
+  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(seen.size(), 2u);
+  // The rebuilt map answers through the game's action ids.
+  EXPECT_TRUE(s.is_action_pressed_event(testing::key_event(KEY_E, true), GameAction::Recall));
+  EXPECT_FALSE(s.is_action_pressed_event(testing::key_event(KEY_Q, true), GameAction::Recall));
+  EXPECT_TRUE(s.is_action_pressed_event(testing::pad_button_event(PAD_A, true), GameAction::Pause));
   // No two actions share a code after any sequence of rebinds.
   std::mt19937 rng(7);
   const int32_t codes[] = {KEY_W, KEY_A, KEY_S, KEY_D, KEY_Q, KEY_E, KEY_P, KEY_Z, KEY_X};
   for (int i = 0; i < 200; ++i) {
-    s.rebind("keys", ACTIONS[rng() % ACTIONS.size()].action, codes[rng() % std::size(codes)]);
-    IntDict keys = s.v("keys").as_record();
+    s.rebind(settings::KEYS, ACTIONS[rng() % ACTIONS.size()].action, codes[rng() % std::size(codes)]);
+    IntDict keys = s.value(settings::KEYS).as_record();
     for (size_t a = 0; a < keys.size(); ++a)
       for (size_t b = a + 1; b < keys.size(); ++b) ASSERT_NE(keys.entries[a].second, keys.entries[b].second);
   }
@@ -353,7 +478,7 @@ TEST(Settings, PromptsFollowTheDeviceInUse) {
   EXPECT_EQ(s.nav_prompt(), "Left stick / D-pad to choose  \u00b7  A to select  \u00b7  B to go back");
   EXPECT_EQ(s.pad_name("recall"), "LB");
   EXPECT_EQ(s.prompt("no_such_action"), "?");
-  s.rebind("pads", "move_up", PAD_Y);
+  s.rebind(settings::PADS, "move_up", PAD_Y);
   EXPECT_EQ(s.move_prompt(), "Left stick / Y D-pad left D-pad down D-pad right");
 }
 
@@ -387,7 +512,8 @@ TEST(Settings, StoredNumbersAreClampedToTheirRangeAndNonFiniteOnesFallBack) {
     f.dir.write(f.cfg(), std::string("[settings]\n") + c.key + "=" + c.stored + "\n");
     LogCapture log;
     Settings s(f.desc());
-    EXPECT_DOUBLE_EQ(s.v(c.key).as_real(-1), c.want);
+    ASSERT_TRUE(find_setting(c.key));
+    EXPECT_DOUBLE_EQ(s.value(*find_setting(c.key)).as_real(-1), c.want);
     EXPECT_EQ(log.lines.size(), c.logged ? 1u : 0u);
     if (c.logged && !log.lines.empty()) {
       EXPECT_NE(log.lines[0].find(c.key), std::string::npos) << log.lines[0];
@@ -404,12 +530,12 @@ TEST(Settings, NewValuesAreClampedLikeStoredOnes) {
   Fixture f;
   Settings s(f.desc());
   LogCapture log;
-  s.set_value("master_volume", 1000);
-  EXPECT_EQ(s.v("master_volume").as_int(), 100);
-  s.set_value("music_volume", std::nan(""));
-  EXPECT_EQ(s.v("music_volume").as_int(), 80);
-  s.set_value("sfx_volume", 35.0);
-  EXPECT_DOUBLE_EQ(s.v("sfx_volume").as_real(), 35.0);
+  s.set_value(settings::MASTER_VOLUME, 1000);
+  EXPECT_EQ(s.value(settings::MASTER_VOLUME).as_int(), 100);
+  s.set_value(settings::MUSIC_VOLUME, std::nan(""));
+  EXPECT_EQ(s.value(settings::MUSIC_VOLUME).as_int(), 80);
+  s.set_value(settings::SFX_VOLUME, 35.0);
+  EXPECT_DOUBLE_EQ(s.value(settings::SFX_VOLUME).as_real(), 35.0);
   EXPECT_EQ(log.lines.size(), 2u);
   ConfigFile cfg;
   ASSERT_TRUE(cfg.load(f.cfg()));
@@ -429,15 +555,15 @@ TEST(Settings, AnUnreadableFileIsKeptAsideAtTheFirstSave) {
   EXPECT_NE(log.lines[0].find("settings.cfg is unreadable (larger than the 256 KB limit); using the defaults."),
             std::string::npos)
       << log.lines[0];
-  EXPECT_FALSE(s.v("mute").as_bool());
+  EXPECT_FALSE(s.value(settings::MUTE).as_bool());
   EXPECT_EQ(std::filesystem::file_size(f.cfg()), uint64_t(20) << 30) << "nothing is written before a change";
-  s.set_value("mute", true);
+  s.set_value(settings::MUTE, true);
   std::filesystem::path aside;
   for (auto& e : std::filesystem::directory_iterator(f.dir.data()))
     if (e.path().filename().string().starts_with("settings.cfg.unreadable-")) aside = e.path();
   ASSERT_FALSE(aside.empty());
   EXPECT_EQ(std::filesystem::file_size(aside), uint64_t(20) << 30);
-  EXPECT_TRUE(Settings(f.desc()).v("mute").as_bool());
+  EXPECT_TRUE(Settings(f.desc()).value(settings::MUTE).as_bool());
 }
 
 TEST(Settings, StartRemovesTemporaryFilesLeftByAKilledWrite) {
@@ -475,21 +601,22 @@ TEST(Settings, FuzzedSettingsFileEndsInDefaults) {
     LogCapture log;
     Settings s(f.desc());
     // Every value is the default or a value of the default's type.
-    for (std::string_view key : setting_keys()) {
-      const SettingValue& got = s.v(key);
-      SettingValue want = defaults.v(key);
+    for (SettingId key : setting_keys()) {
+      SCOPED_TRACE(setting_name(key));
+      const SettingValue& got = s.value(key);
+      SettingValue want = defaults.value(key);
       if (want.is_number()) {
-        EXPECT_TRUE(got.is_number()) << key;
+        EXPECT_TRUE(got.is_number());
       } else {
-        EXPECT_EQ(got.kind(), want.kind()) << key;
+        EXPECT_EQ(got.kind(), want.kind());
       }
     }
-    EXPECT_EQ(s.v("keys").as_record().size(), ACTIONS.size());
+    EXPECT_EQ(s.value(settings::KEYS).as_record().size(), ACTIONS.size());
     if (round % 3 == 0) {
       // Random bytes hold no valid entry, so everything is at its default.
-      for (std::string_view key : setting_keys()) {
-        if (key != "keys" && key != "pads" && key != "debug") {
-          EXPECT_EQ(s.v(key), defaults.v(key)) << key;
+      for (SettingId key : setting_keys()) {
+        if (key != settings::KEYS && key != settings::PADS && key != settings::DEBUG_RECORD) {
+          EXPECT_EQ(s.value(key), defaults.value(key)) << setting_name(key);
         }
       }
       EXPECT_FALSE(log.lines.empty());

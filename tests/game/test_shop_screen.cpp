@@ -175,7 +175,7 @@ TEST_F(Shop, AffordableCheckBoxStoresTheSettingAndClicks) {
   EXPECT_EQ(check->parent(), h().start_btn->parent());  // landscape: ends the bottom row
   r.sounds.clear();
   check->press();
-  EXPECT_FALSE(r.settings.v("affordable_offers").as_bool(true));
+  EXPECT_FALSE(r.settings.value(settings::AFFORDABLE_OFFERS).as_bool(true));
   ASSERT_FALSE(r.sounds.empty());
   EXPECT_EQ(r.sounds.back(), "ui_click");
 }

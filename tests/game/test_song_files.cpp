@@ -8,7 +8,8 @@
 #include <map>
 #include <set>
 
-#include "game/audio/music.h"
+#include "game/audio/music_library.h"
+#include "game/audio/music_playback.h"
 #include "game/audio/music_key.h"
 #include "game/audio/song_file.h"
 #include "platform/files.h"
@@ -19,69 +20,69 @@
 namespace umbra {
 namespace {
 
-MusicDesc soundtrack_only() {
-  MusicDesc d;
+MusicLibraryDesc soundtrack_only() {
+  MusicLibraryDesc d;
   d.soundtrack_dir = files::resource_path(MUSIC_DIR).string();
   d.has_display = false;
   return d;
 }
 
 TEST(SongFiles, EveryContextAndBossHasSongs) {
-  Music m(soundtrack_only());
-  ASSERT_GE(m.tracks.size(), 6u);
+  MusicLibrary m(soundtrack_only());
+  ASSERT_GE(m.tracks().size(), 6u);
   std::map<std::string, int> per_context, per_boss;
-  for (const TrackRef& t : m.tracks) {
-    for (const auto& c : (*t)["contexts"]) ++per_context[c.get<std::string>()];
-    for (const auto& b : (*t)["bosses"]) ++per_boss[b.get<std::string>()];
-    EXPECT_EQ((*t)["path"].get<std::string>().substr((*t)["path"].get<std::string>().size() - 4), ".ogg");
+  for (const TrackRef& t : m.tracks()) {
+    for (const std::string& c : t->contexts) ++per_context[c];
+    for (const std::string& b : t->bosses) ++per_boss[b];
+    EXPECT_EQ(t->path.substr(t->path.size() - 4), ".ogg");
   }
   for (std::string_view c : MUSIC_CONTEXTS) EXPECT_GE(per_context[std::string(c)], 1) << c;
   EXPECT_GE(per_boss["the_blackout"], 1);
   EXPECT_GE(per_boss["the_unforgettable"], 1);
   // The shipped key records cover every song, so nothing needs measuring.
-  for (const TrackRef& t : m.tracks) EXPECT_TRUE(m.keys.contains((*t)["file"].get<std::string>())) << (*t)["file"];
+  for (const TrackRef& t : m.tracks()) EXPECT_TRUE(t->key) << t->file;
 }
 
 TEST(SongFiles, SongsDecodeAtTheirLengthAndInTheirKeys) {
-  Music m(soundtrack_only());
-  ASSERT_FALSE(m.tracks.empty());
-  for (const TrackRef& t : m.tracks) {
-    std::string file = (*t)["file"].get<std::string>();
+  MusicLibrary m(soundtrack_only());
+  ASSERT_FALSE(m.tracks().empty());
+  for (const TrackRef& t : m.tracks()) {
+    std::string file = t->file;
     SCOPED_TRACE(file);
-    std::optional<LoadedSong> loaded = load_song_for_playback((*t)["path"].get<std::string>());
+    std::optional<LoadedSong> loaded = load_song_for_playback(t->path);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_GE(loaded->length, 20.0);
     EXPECT_LE(loaded->length, 180.0);
-    const Json& key = m.keys[file];
-    EXPECT_NEAR(m.length_of(t), loaded->length, 0.05);
+    ASSERT_TRUE(t->key);
+    const SongKey& key = *t->key;
+    EXPECT_NEAR(MusicPlayback::length_of(t), loaded->length, 0.05);
 
-    std::unique_ptr<SongAudio> audio = decode_song_file((*t)["path"].get<std::string>());
+    std::unique_ptr<SongAudio> audio = decode_song_file(t->path);
     ASSERT_NE(audio, nullptr);
-    Json measured = music_key::analyze(audio.get(), song_mix_rate());
-    ASSERT_TRUE(measured.contains("root"));
-    EXPECT_EQ(measured["root"], key["root"]);
-    EXPECT_EQ(measured["mode"], key["mode"]);
+    std::optional<SongKey> measured = music_key::analyze(audio.get(), song_mix_rate());
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->root, key.root);
+    EXPECT_EQ(measured->mode, key.mode);
   }
 }
 
 TEST(SongFiles, TheWavePoolLastsARunWithFewRepeats) {
   // A run of twenty waves is about ten minutes: four wave songs of two to
   // three minutes, each in its own key, make each heard two or three times.
-  Music m(soundtrack_only());
+  MusicLibrary m(soundtrack_only());
   double total = 0;
   int songs = 0;
-  std::set<std::pair<int, std::string>> keys;
-  for (const TrackRef& t : m.tracks) {
-    const auto& contexts = (*t)["contexts"];
-    if (std::find(contexts.begin(), contexts.end(), "wave") == contexts.end()) continue;
-    SCOPED_TRACE((*t)["file"].get<std::string>());
-    const double length = m.length_of(t);
+  std::set<std::pair<int, KeyMode>> keys;
+  for (const TrackRef& t : m.tracks()) {
+    if (!t->for_context("wave")) continue;
+    SCOPED_TRACE(t->file);
+    const double length = MusicPlayback::length_of(t);
     EXPECT_GE(length, 120.0);
     EXPECT_LE(length, 180.0);
     total += length;
     ++songs;
-    const Json& key = m.keys[(*t)["file"].get<std::string>()];
-    keys.insert({key["root"].get<int>(), key["mode"].get<std::string>()});
+    ASSERT_TRUE(t->key);
+    keys.insert({t->key->root, t->key->mode});
   }
   EXPECT_GE(songs, 4);
   EXPECT_GE(total, 8 * 60.0);
@@ -89,12 +90,12 @@ TEST(SongFiles, TheWavePoolLastsARunWithFewRepeats) {
 }
 
 TEST(SongFiles, SongsAreMasteredAndEndOnTheirLastChord) {
-  Music m(soundtrack_only());
-  ASSERT_FALSE(m.tracks.empty());
-  for (const TrackRef& t : m.tracks) {
-    const std::string file = (*t)["file"].get<std::string>();
+  MusicLibrary m(soundtrack_only());
+  ASSERT_FALSE(m.tracks().empty());
+  for (const TrackRef& t : m.tracks()) {
+    const std::string file = t->file;
     SCOPED_TRACE(file);
-    std::shared_ptr<const SoundData> sound = load_sound((*t)["path"].get<std::string>());
+    std::shared_ptr<const SoundData> sound = load_sound(t->path);
     ASSERT_NE(sound, nullptr);
     ASSERT_EQ(sound->channels, 2);
     const double lufs = loudness::integrated_lufs(sound->samples.data(), sound->frames(), 2, sound->sample_rate);
@@ -121,12 +122,12 @@ namespace umbra {
 namespace {
 
 TEST(SongFiles, NoSongEndsInDigitalSilence) {
-  Music m(soundtrack_only());
-  ASSERT_FALSE(m.tracks.empty());
-  for (const TrackRef& t : m.tracks) {
-    SCOPED_TRACE((*t)["file"].get<std::string>());
+  MusicLibrary m(soundtrack_only());
+  ASSERT_FALSE(m.tracks().empty());
+  for (const TrackRef& t : m.tracks()) {
+    SCOPED_TRACE(t->file);
     SoundDecoder d;
-    ASSERT_TRUE(d.open((*t)["path"].get<std::string>()));
+    ASSERT_TRUE(d.open(t->path));
     std::vector<float> all(size_t(d.frames()) * size_t(d.channels()));
     ASSERT_EQ(d.read(all.data(), d.frames()), d.frames());
     // Trailing samples below a 16-bit step last at most a few milliseconds:

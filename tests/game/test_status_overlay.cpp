@@ -46,7 +46,7 @@ struct OverlayFixture : ::testing::Test {
 TEST_F(OverlayFixture, CounterFollowsTheSettingAndShowsRoundedFps) {
   tree.process(0.016f);
   EXPECT_FALSE(overlay->fps_shown());
-  settings.set_value("show_fps", SettingValue(true));
+  settings.set_value(settings::SHOW_FPS, SettingValue(true));
   tree.process(0.016f);
   EXPECT_TRUE(overlay->fps_shown());
   EXPECT_EQ(overlay->fps_text(), "60 FPS");

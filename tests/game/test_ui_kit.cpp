@@ -191,7 +191,7 @@ TEST(UiKit, FocusRingDrawsOutsideOnlyInNavigationLook) {
 }
 
 TEST(UiKit, SwitchIconAlphaAndShape) {
-  Image off_dis = ui::_switch_icon(false, true);
+  Image off_dis = ui::switch_icon(false, true);
   ASSERT_EQ(off_dis.width(), 52);
   ASSERT_EQ(off_dis.height(), 28);
   for (int y = 0; y < 28; ++y)
@@ -204,19 +204,19 @@ TEST(UiKit, SwitchIconAlphaAndShape) {
         EXPECT_EQ(off_dis.alpha_at(x, y), 0) << x << "," << y;
       }
     }
-  Image on = ui::_switch_icon(true, false);
+  Image on = ui::switch_icon(true, false);
   EXPECT_TRUE(near(on.get_pixel(38, 14), {1, 1, 1, 1}, 0.01f)) << "knob on the right when on";
   EXPECT_TRUE(near(on.get_pixel(10, 14), {0.9f, 0.405f, 0.675f, 1}, 0.01f)) << "track";
   EXPECT_TRUE(near(on.get_pixel(26, 1), {1.0f, 0.56f, 0.8f, 1}, 0.01f)) << "rim";
-  Image off = ui::_switch_icon(false, false);
+  Image off = ui::switch_icon(false, false);
   EXPECT_TRUE(near(off.get_pixel(14, 14), {0.78f, 0.74f, 0.85f, 1}, 0.01f)) << "knob on the left when off";
   EXPECT_EQ(off.alpha_at(0, 0), 0);
 
-  Image check = ui::_check_icon(true, false);
+  Image check = ui::check_icon(true, false);
   EXPECT_TRUE(near(check.get_pixel(1, 12), {1.0f, 0.56f, 0.8f, 1}, 0.01f));
   EXPECT_TRUE(near(check.get_pixel(7, 7), {1, 1, 1, 1}, 0.01f));
   EXPECT_TRUE(near(check.get_pixel(17, 12), {0.9f, 0.405f, 0.675f, 1}, 0.01f));
-  Image unchecked = ui::_check_icon(false, true);
+  Image unchecked = ui::check_icon(false, true);
   EXPECT_TRUE(near(unchecked.get_pixel(12, 12), {0.16f, 0.12f, 0.22f, 0.45f}, 0.01f));
 }
 
@@ -262,7 +262,7 @@ struct SettingsFixture {
 
 TEST(UiKit, ScaledLayerFollowsInterfaceSize) {
   SettingsFixture f;
-  f.settings->set_value("ui_scale", 150);
+  f.settings->set_value(settings::UI_SCALE, 150);
   SceneTree tree;
   tree.set_view_size({1920, 1080});
   auto* layer = tree.root()->add<ScaledLayer>(f.settings.get(), 3);
@@ -278,13 +278,13 @@ TEST(UiKit, ScaledLayerFollowsInterfaceSize) {
   ui_flush_layout(root);
   EXPECT_EQ(panel->screen_rect().size, (Vec2{1060 * 1.5f, 600 * 1.5f}));
   // Changing the setting with the menu open lays it out again at once.
-  f.settings->set_value("ui_scale", 100);
+  f.settings->set_value(settings::UI_SCALE, 100);
   ui_flush_layout(root);
   EXPECT_EQ(root->size(), (Vec2{1920, 1080}));
   EXPECT_EQ(panel->screen_rect().size, (Vec2{1060, 600}));
   // Removed layers stop listening.
   auto owned = tree.root()->remove_child(layer);
-  f.settings->set_value("ui_scale", 200);
+  f.settings->set_value(settings::UI_SCALE, 200);
   EXPECT_FLOAT_EQ(static_cast<ScaledLayer*>(owned.get())->ui_scale(), 1.0f);
 }
 
@@ -312,7 +312,7 @@ TEST(UiKit, PromptLabelFollowsDeviceAndBindings) {
   s.handle_input(key(KEY_W));
   EXPECT_EQ(label->text(), keyboard);
   int before = made;
-  s.rebind("keys", "move_up", KEY_I);
+  s.rebind(settings::KEYS, "move_up", KEY_I);
   EXPECT_GT(made, before) << "a rebinding makes it again";
   EXPECT_NE(label->text(), keyboard);
   EXPECT_EQ(label->font_size(), 16);

@@ -141,23 +141,23 @@ Art::~Art() = default;
 const Texture* Art::tex(std::string_view id) {
   if (auto it = textures_.find(id); it != textures_.end()) return it->second.get();
   std::string key(id);
-  TextureRef t = _load(key);
-  _pack(t.get());
+  TextureRef t = load_texture(key);
+  pack(t.get());
   const Texture* raw = t.get();
   textures_.emplace(std::move(key), std::move(t));
   return raw;
 }
 
-void Art::_pack(Texture* texture) {
+void Art::pack(Texture* texture) {
   if (texture && !headless_) atlas_->add(*texture);
 }
 
-TextureRef Art::_load(const std::string& id) {
-  if (live_) return _live_tex(id);
-  return _prepared(id);
+TextureRef Art::load_texture(const std::string& id) {
+  if (live_) return live_texture(id);
+  return prepared_texture(id);
 }
 
-TextureRef Art::_prepared(const std::string& id) {
+TextureRef Art::prepared_texture(const std::string& id) {
   std::string base = std::string(GAME_DIR) + id;
   for (const char* ext : {".png", ".svg"}) {
     std::string path = base + ext;
@@ -172,7 +172,7 @@ TextureRef Art::_prepared(const std::string& id) {
   return nullptr;
 }
 
-TextureRef Art::_live_tex(const std::string& id) {
+TextureRef Art::live_texture(const std::string& id) {
   std::string source;
   bool vector = false;
   for (std::string_view ext : RASTER) {
@@ -298,7 +298,7 @@ const Texture* Art::white_silhouette(const Texture* texture) {
   if (!texture) return nullptr;
   if (auto it = silhouettes_.find(texture->id()); it != silhouettes_.end()) return it->second.get();
   TextureRef white = texture->image() ? Texture::from_image(texture->image()->silhouette(Color::white())) : nullptr;
-  _pack(white.get());
+  pack(white.get());
   return silhouettes_.emplace(texture->id(), std::move(white)).first->second.get();
 }
 

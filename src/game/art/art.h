@@ -132,11 +132,11 @@ class Art {
     Vec2 result;
   };
 
-  TextureRef _load(const std::string& id);
-  TextureRef _live_tex(const std::string& id);
-  TextureRef _prepared(const std::string& id);
+  TextureRef load_texture(const std::string& id);
+  TextureRef live_texture(const std::string& id);
+  TextureRef prepared_texture(const std::string& id);
   // Puts a texture that will be drawn into the atlas (not in headless runs).
-  void _pack(Texture* texture);
+  void pack(Texture* texture);
 
   std::unique_ptr<ArtFiles> files_;
   bool headless_ = false;

@@ -3,13 +3,16 @@
 #include <filesystem>
 
 #include "game/audio/id3.h"
-#include "game/audio/music.h"
+#include "game/audio/music_library.h"
 #include "game/audio/music_key.h"
 #include "game/audio/song_file.h"
+#include "platform/audio/sound.h"
 #include "platform/files.h"
 
 namespace umbra {
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 Json tag_record(const id3::Tags& tags) {
   Json out = Json::object();
@@ -30,9 +33,13 @@ Json describe_music_file(const std::string& path) {
   if (!song) return failed(path, "not a song the game can play");
   const double length = song->length;
 
-  Json record = Music::describe_file(path);
+  Track record = MusicLibrary::describe_file(path);
   Json track = Json::object();
-  for (const char* key : {"title", "artist", "album", "contexts", "bosses"}) track[key] = record[key];
+  track["title"] = record.title;
+  track["artist"] = record.artist;
+  track["album"] = record.album;
+  track["contexts"] = record.contexts;
+  track["bosses"] = record.bosses;
   track["length"] = length;
 
   std::string ext = std::filesystem::path(path).extension().string();
@@ -40,11 +47,12 @@ Json describe_music_file(const std::string& path) {
   Json tag = ext == ".mp3" ? tag_record(id3::read_file(path)) : Json::object();
 
   std::unique_ptr<SongAudio> audio = decode_song_file(path);
-  Json key = audio ? music_key::analyze(audio.get(), song_mix_rate()) : Json::object();
+  std::optional<SongKey> measured = audio ? music_key::analyze(audio.get(), song_mix_rate()) : std::nullopt;
   // As the library stores it: a song that names no key gets the placeholder.
-  if (!key.contains("root")) key = Json{{"root", 0}, {"mode", "minor"}, {"unknown", true}};
-  key["name"] = music_key::name_of(key);
-  key["shift"] = music_key::shift_for(key);
+  SongKey stored = measured.value_or(SongKey::placeholder());
+  Json key = song_key_to_json(stored);
+  key["name"] = music_key::name_of(stored);
+  key["shift"] = music_key::shift_for(stored);
 
   return Json{{"file", path}, {"track", track}, {"tag", tag}, {"key", key}};
 }

@@ -4,28 +4,58 @@
 #include <numbers>
 #include <vector>
 
+namespace umbra {
+
+using Json = nlohmann::ordered_json;
+
+std::optional<SongKey> song_key_from_json(const Json& v, std::string* fault) {
+  auto fail = [fault](std::string why) -> std::optional<SongKey> {
+    if (fault) *fault = std::move(why);
+    return std::nullopt;
+  };
+  if (!v.is_object()) return fail("not a record");
+  SongKey key;
+  auto root = v.find("root");
+  if (root == v.end()) return fail("no \"root\"");
+  if (!root->is_number() || !(root->get<double>() >= 0.0 && root->get<double>() <= 11.0) ||
+      root->get<double>() != std::floor(root->get<double>()))
+    return fail("\"root\" is not a whole number from 0 to 11");
+  key.root = int(root->get<double>());
+  auto mode = v.find("mode");
+  if (mode == v.end() || !mode->is_string() || (*mode != "major" && *mode != "minor"))
+    return fail("\"mode\" is not \"major\" or \"minor\"");
+  key.mode = *mode == "major" ? KeyMode::Major : KeyMode::Minor;
+  for (auto [name, flag] : {std::pair{"unknown", &key.unknown}, std::pair{"measured_in_game", &key.measured_in_game}}) {
+    auto it = v.find(name);
+    if (it == v.end()) continue;
+    if (!it->is_boolean()) return fail("\"" + std::string(name) + "\" is not true or false");
+    *flag = it->get<bool>();
+  }
+  for (auto [name, number] : {std::pair{"confidence", 0}, std::pair{"length", 1}}) {
+    auto it = v.find(name);
+    if (it == v.end()) continue;
+    if (!it->is_number() || !std::isfinite(it->get<double>())) return fail("\"" + std::string(name) + "\" is not a number");
+    if (number == 0) key.confidence = it->get<double>();
+    else key.length = it->get<double>();
+  }
+  if (fault) fault->clear();
+  return key;
+}
+
+Json song_key_to_json(const SongKey& key) {
+  Json out = Json::object();
+  out["root"] = key.root;
+  out["mode"] = key.mode == KeyMode::Major ? "major" : "minor";
+  if (key.confidence) out["confidence"] = *key.confidence;
+  if (key.unknown) out["unknown"] = true;
+  if (key.measured_in_game) out["measured_in_game"] = true;
+  if (key.length != 0.0) out["length"] = key.length;
+  return out;
+}
+
+}  // namespace umbra
+
 namespace umbra::music_key {
-namespace {
-
-// Records come from files anyone can edit: every read is checked, none throws.
-int root_of(const Json& key) {
-  if (!key.is_object()) return -1;
-  auto it = key.find("root");
-  if (it == key.end() || !it->is_number()) return -1;
-  double root = it->get<double>();
-  if (!(root >= 0.0 && root < 12.0)) return -1;
-  return int(root);
-}
-bool is_minor(const Json& key) {
-  auto it = key.find("mode");
-  return it != key.end() && it->is_string() && it->get_ref<const std::string&>() == "minor";
-}
-bool is_unknown(const Json& key) {
-  auto it = key.find("unknown");
-  return it != key.end() && it->is_boolean() && it->get<bool>();
-}
-
-}  // namespace
 
 double correlate(const Chroma& a, const Chroma& p, int root) {
   Chroma b{};
@@ -43,7 +73,7 @@ double correlate(const Chroma& a, const Chroma& p, int root) {
   return num / std::sqrt(std::max(da * db, 1e-12));
 }
 
-Json key_from_chroma(const Chroma& chroma) {
+std::optional<SongKey> key_from_chroma(const Chroma& chroma) {
   double best = -2.0;
   int best_root = 0;
   bool best_minor = false;
@@ -53,12 +83,10 @@ Json key_from_chroma(const Chroma& chroma) {
       if (r > best) best = r, best_root = root, best_minor = minor;
     }
   }
-  if (!(best > MIN_CONFIDENCE)) return Json::object();
-  Json key = Json::object();
-  key["root"] = best_root;
-  key["mode"] = best_minor ? "minor" : "major";
-  key["confidence"] = std::round(best * 1000.0) / 1000.0;
-  return key;
+  if (!(best > MIN_CONFIDENCE)) return std::nullopt;
+  return SongKey{.root = best_root,
+                 .mode = best_minor ? KeyMode::Minor : KeyMode::Major,
+                 .confidence = std::round(best * 1000.0) / 1000.0};
 }
 
 KeyMeter::KeyMeter(const SongAudio* song, double mix_rate)
@@ -109,7 +137,7 @@ bool KeyMeter::step() {
   return true;
 }
 
-Json KeyMeter::result() const { return measurable_ ? key_from_chroma(chroma_) : Json::object(); }
+std::optional<SongKey> KeyMeter::result() const { return measurable_ ? key_from_chroma(chroma_) : std::nullopt; }
 
 Chroma chroma_of(const SongAudio& song, double mix_rate) {
   KeyMeter meter(&song, mix_rate);
@@ -118,25 +146,23 @@ Chroma chroma_of(const SongAudio& song, double mix_rate) {
   return meter.chroma();
 }
 
-Json analyze(const SongAudio* song, double mix_rate) {
-  if (!song || !song->can_render() || !(song->length() >= MIN_SECONDS) || !(mix_rate > 0)) return Json::object();
+std::optional<SongKey> analyze(const SongAudio* song, double mix_rate) {
+  if (!song || !song->can_render() || !(song->length() >= MIN_SECONDS) || !(mix_rate > 0)) return std::nullopt;
   KeyMeter meter(song, mix_rate);
   while (meter.step()) {
   }
   return meter.result();
 }
 
-std::string name_of(const Json& key) {
-  int root = root_of(key);
+std::string name_of(const std::optional<SongKey>& key) {
   // The placeholder of a song that could not be measured names no key either.
-  if (root < 0 || is_unknown(key)) return "unknown";
-  return std::string(NAMES[size_t(root)]) + " " + (is_minor(key) ? "minor" : "major");
+  if (!key || key->unknown || key->root < 0 || key->root > 11) return "unknown";
+  return std::string(NAMES[size_t(key->root)]) + " " + (key->mode == KeyMode::Minor ? "minor" : "major");
 }
 
-int shift_for(const Json& key) {
-  int root = root_of(key);
-  if (root < 0) return 0;
-  int relative_minor = is_minor(key) ? root : (root + 9) % 12;
+int shift_for(const std::optional<SongKey>& key) {
+  if (!key || key->root < 0 || key->root > 11) return 0;
+  int relative_minor = key->mode == KeyMode::Minor ? key->root : (key->root + 9) % 12;
   return relative_minor <= 5 ? relative_minor : relative_minor - 12;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,38 @@
 
 #include "game/audio/song_audio.h"
 
+namespace umbra {
+
+enum class KeyMode { Major, Minor };
+
+// A key record: the tonic 0..11 (0 = C) and mode, with what the measurement
+// or a shipped key file says besides. The placeholder of a song whose
+// measurement found no key is root 0, minor, `unknown`.
+struct SongKey {
+  int root = 0;
+  KeyMode mode = KeyMode::Minor;
+  std::optional<double> confidence;  // the winning correlation, when measured
+  bool unknown = false;
+  bool measured_in_game = false;
+  double length = 0.0;  // seconds, from a shipped key file; 0 when it gives none
+
+  static SongKey placeholder() { return SongKey{.unknown = true}; }
+  bool operator==(const SongKey&) const = default;
+};
+
+// The key files' form of a key record. Reading checks every field, since the
+// files are plain text anyone can edit: "root" a whole number 0..11, "mode"
+// "major" or "minor", the flags booleans and the numbers finite; a record
+// that fails gets nothing, with the reason in `fault`.
+std::optional<SongKey> song_key_from_json(const nlohmann::ordered_json& record, std::string* fault = nullptr);
+// Fields in the order the measurement writes them: "root", "mode", then
+// "confidence", "unknown", "measured_in_game" and "length" where they are set.
+nlohmann::ordered_json song_key_to_json(const SongKey& key);
+
+}  // namespace umbra
+
 namespace umbra::music_key {
 
-using Json = nlohmann::ordered_json;
 using Chroma = std::array<double, 12>;
 
 inline constexpr int SLICES = 48;
@@ -47,7 +77,7 @@ class KeyMeter {
   bool done() const { return next_ >= SLICES; }
   const Chroma& chroma() const { return chroma_; }
   // What analyze answers, from the slices counted so far.
-  Json result() const;
+  std::optional<SongKey> result() const;
 
  private:
   static constexpr int NOTES = HIGH_NOTE - LOW_NOTE + 1;
@@ -61,21 +91,21 @@ class KeyMeter {
   std::vector<double> samples_;
 };
 
-// The key record {"root": 0..11, "mode": "major"|"minor", "confidence"}, or an
-// empty object when the song is missing, shorter than five seconds, cannot be
-// rendered, or matches no key well. `mix_rate` is frames per second.
-Json analyze(const SongAudio* song, double mix_rate);
+// The key with its confidence, or nothing when the song is missing, shorter
+// than five seconds, cannot be rendered, or matches no key well. `mix_rate` is
+// frames per second.
+std::optional<SongKey> analyze(const SongAudio* song, double mix_rate);
 
 // The 12-bin pitch-class profile of the song (all zero when no slice counted).
 Chroma chroma_of(const SongAudio& song, double mix_rate);
-// The best of the 24 keys for a chroma, as a key record (empty when weak).
-Json key_from_chroma(const Chroma& chroma);
+// The best of the 24 keys for a chroma (nothing when weak).
+std::optional<SongKey> key_from_chroma(const Chroma& chroma);
 // Pearson's r of the chroma with `profile` moved so that its tonic is bin `root`.
 double correlate(const Chroma& chroma, const Chroma& profile, int root);
 
-// "F# minor", or "unknown" for an empty record.
-std::string name_of(const Json& key);
-// Semitones from -6 to 5; 0 for an empty record.
-int shift_for(const Json& key);
+// "F# minor", or "unknown" for no key or the placeholder.
+std::string name_of(const std::optional<SongKey>& key);
+// Semitones from -6 to 5; 0 for no key.
+int shift_for(const std::optional<SongKey>& key);
 
 }  // namespace umbra::music_key

@@ -1,21 +1,17 @@
-// The library half of Music: which songs exist (the scan of both folders),
-// what each is for (file names and MP3 tags), the key cache and the
-// background measuring of keys, and the player's own songs (the folder
-// check, the browser's picker, removal). Playback lives in music.cpp.
+// The soundtrack's library: the scan of both folders, file names and MP3
+// tags, the key files and the background measuring of keys, and the player's
+// own songs (the folder check, the browser's picker, removal).
 
-#include "game/audio/music.h"
+#include "game/audio/music_library.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <set>
 
 #include "game/audio/id3.h"
 #include "game/audio/music_key.h"
-#include "game/audio/song_file.h"
 #include "game/data/data.h"
-#include "platform/audio/sound.h"
 #include "platform/files.h"
 #include "platform/json_file.h"
 #include "platform/log.h"
@@ -82,34 +78,17 @@ int track_number(std::string_view tag) {
   return ec == std::errc() ? n : 0;
 }
 
-// A text field of a record, "" when it is missing or not a text.
-std::string text_of(const Json& record, std::string_view key) { return json_get<std::string>(record, key, std::string()); }
-
-Json key_placeholder() { return Json{{"root", 0}, {"mode", "minor"}, {"unknown", true}}; }
-
-// Why a stored key record cannot be used, or "" when it can. Records come
-// from files anyone can edit, so every field is checked before it is read.
-std::string key_entry_fault(const Json& v) {
-  if (!v.is_object()) return "not a record";
-  auto root = v.find("root");
-  if (root == v.end()) return "no \"root\"";
-  if (!root->is_number() || !(root->get<double>() >= 0.0 && root->get<double>() <= 11.0) ||
-      root->get<double>() != std::floor(root->get<double>()))
-    return "\"root\" is not a whole number from 0 to 11";
-  auto mode = v.find("mode");
-  if (mode == v.end() || !mode->is_string() || (*mode != "major" && *mode != "minor"))
-    return "\"mode\" is not \"major\" or \"minor\"";
-  for (const char* flag : {"unknown", "measured_in_game"})
-    if (auto it = v.find(flag); it != v.end() && !it->is_boolean()) return "\"" + std::string(flag) + "\" is not true or false";
-  for (const char* number : {"confidence", "length"})
-    if (auto it = v.find(number); it != v.end() && (!it->is_number() || !std::isfinite(it->get<double>())))
-      return "\"" + std::string(number) + "\" is not a number";
-  return "";
-}
-
 }  // namespace
 
-std::vector<std::string> Music::contexts_from(std::string_view text) {
+MusicLibrary::MusicLibrary(MusicLibraryDesc desc) : desc_(std::move(desc)) {
+  rescan();
+  load_keys();
+  measure_missing_keys();
+}
+
+MusicLibrary::~MusicLibrary() { task_.wait(); }
+
+std::vector<std::string> MusicLibrary::contexts_from(std::string_view text) {
   std::vector<std::string> found;
   std::string low = lower(text);
   size_t i = 0;
@@ -130,7 +109,7 @@ std::vector<std::string> Music::contexts_from(std::string_view text) {
   return found;
 }
 
-std::vector<std::string> Music::bosses_from(const std::vector<std::string>& labels) {
+std::vector<std::string> MusicLibrary::bosses_from(const std::vector<std::string>& labels) {
   std::vector<std::string> named;
   for (const std::string& label : labels) {
     std::string reduced = letters(label);
@@ -147,7 +126,7 @@ std::vector<std::string> Music::bosses_from(const std::vector<std::string>& labe
   return named;
 }
 
-Json Music::describe_file(const std::string& path) {
+Track MusicLibrary::describe_file(const std::string& path) {
   // Names are shown and stored as keys in JSON, so they are made valid UTF-8
   // here; a name in another encoding keeps one stable key from start to start.
   std::string name = id3::clean_text(fs::path(path).filename().string());
@@ -189,25 +168,25 @@ Json Music::describe_file(const std::string& path) {
     }
   }
 
-  Json record = Json::object();
-  record["path"] = path;
-  record["file"] = name;
-  record["title"] = id3::cap_text(title);
-  record["artist"] = artist;
-  record["album"] = tags.get("album");
-  record["track"] = track_number(tags.get("track"));
-  record["year"] = tags.get("year");
-  record["contexts"] = contexts;
-  record["bosses"] = bosses;
-  return record;
+  Track track;
+  track.path = path;
+  track.file = name;
+  track.title = id3::cap_text(title);
+  track.artist = artist;
+  track.album = tags.get("album");
+  track.track_number = track_number(tags.get("track"));
+  track.year = tags.get("year");
+  track.contexts = std::move(contexts);
+  track.bosses = std::move(bosses);
+  return track;
 }
 
-bool Music::user_folder_readable() const {
+bool MusicLibrary::user_folder_readable() const {
   if (desc_.android) return desc_.android_permission_granted && desc_.android_permission_granted();
   return true;
 }
 
-std::string Music::user_music_dir() const {
+std::string MusicLibrary::user_music_dir() const {
   if (desc_.web || !desc_.system_music_dir || desc_.system_music_dir->empty()) {
     // A run kept in memory has no per-user folder to fall back on.
     if (desc_.data_dir.empty()) return "";
@@ -216,7 +195,7 @@ std::string Music::user_music_dir() const {
   return (fs::path(*desc_.system_music_dir) / MUSIC_USER_FOLDER).string();
 }
 
-std::string Music::user_music_place() const {
+std::string MusicLibrary::user_music_place() const {
   if (desc_.web) return "";
   if (desc_.android) return "Music > " + std::string(MUSIC_USER_FOLDER);
   std::string dir = user_music_dir();
@@ -224,8 +203,8 @@ std::string Music::user_music_place() const {
   return dir;
 }
 
-void Music::rescan() {
-  tracks.clear();
+void MusicLibrary::rescan() {
+  std::vector<TrackRef> found;
   std::set<std::string> taken;
   for (const files::Path& p : files::list_files(desc_.soundtrack_dir)) {
     std::string name = p.filename().string();
@@ -233,7 +212,7 @@ void Music::rescan() {
     if (ends_with(name, ".import")) name.resize(name.size() - 7);
     if (ends_with(name, ".remap")) name.resize(name.size() - 6);
     if (!accepted(name) || !taken.insert(name).second) continue;
-    tracks.push_back(std::make_shared<Json>(describe_file((fs::path(desc_.soundtrack_dir) / name).string())));
+    found.push_back(std::make_shared<Track>(describe_file((fs::path(desc_.soundtrack_dir) / name).string())));
   }
   int yours = 0;
   std::string user_dir = user_music_dir();
@@ -241,35 +220,55 @@ void Music::rescan() {
     for (const files::Path& p : files::list_files(user_dir)) {
       std::string name = p.filename().string();
       if (!accepted(name)) continue;
-      auto record = std::make_shared<Json>(describe_file(p.string()));
-      (*record)["file"] = "user/" + text_of(*record, "file");
-      (*record)["user"] = true;
-      tracks.push_back(std::move(record));
+      auto track = std::make_shared<Track>(describe_file(p.string()));
+      track->file = "user/" + track->file;
+      track->source = TrackSource::Player;
+      found.push_back(std::move(track));
       ++yours;
     }
   }
-  std::stable_sort(tracks.begin(), tracks.end(), [](const TrackRef& a, const TrackRef& b) {
-    bool ua = json_get<bool>(*a, "user", false), ub = json_get<bool>(*b, "user", false);
-    if (ua != ub) return !ua;
-    std::string aa = text_of(*a, "album"), ab = text_of(*b, "album");
-    if (aa != ab) return aa < ab;
-    int ta = json_get<int>(*a, "track", 0), tb = json_get<int>(*b, "track", 0);
-    if (ta != tb) return ta < tb;
-    return text_of(*a, "title") < text_of(*b, "title");
+  std::stable_sort(found.begin(), found.end(), [](const TrackRef& a, const TrackRef& b) {
+    if (a->is_players() != b->is_players()) return !a->is_players();
+    if (a->album != b->album) return a->album < b->album;
+    if (a->track_number != b->track_number) return a->track_number < b->track_number;
+    return a->title < b->title;
   });
-  if (desc_.has_display) log_line("Soundtrack: %d track(s), %d of them yours", int(tracks.size()), yours);
+  // A song still there keeps its record, described afresh: the song playing
+  // or loading stays the library's own, with the length playback gave it.
+  for (TrackRef& t : found) {
+    auto old = std::find_if(tracks_.begin(), tracks_.end(), [&](const TrackRef& o) { return o->path == t->path; });
+    if (old == tracks_.end()) continue;
+    t->length = (*old)->length;
+    **old = std::move(*t);
+    t = *old;
+  }
+  tracks_ = std::move(found);
+  attach_keys();
+  if (desc_.has_display) log_line("Soundtrack: %d track(s), %d of them yours", int(tracks_.size()), yours);
 }
 
-void Music::load_keys() {
+void MusicLibrary::attach_keys() {
+  for (const TrackRef& t : tracks_) {
+    const SongKey* key = key_of(t->file);
+    t->key = key ? std::optional<SongKey>(*key) : std::nullopt;
+  }
+}
+
+const SongKey* MusicLibrary::key_of(std::string_view file) const {
+  auto it = keys_.find(file);
+  return it == keys_.end() ? nullptr : &it->second;
+}
+
+void MusicLibrary::load_keys() {
   auto take = [this](const files::Path& path) {
     std::optional<ordered_json> doc = read_json_file(path);
     if (!doc || !doc->is_object()) return;
     constexpr int NAMED = 3;  // a file full of bad entries logs a few and a count
     int dropped = 0;
     for (auto it = doc->begin(); it != doc->end(); ++it) {
-      std::string fault = key_entry_fault(it.value());
-      if (fault.empty()) {
-        keys[it.key()] = it.value();
+      std::string fault;
+      if (std::optional<SongKey> key = song_key_from_json(it.value(), &fault)) {
+        keys_[it.key()] = *key;
         continue;
       }
       if (++dropped <= NAMED)
@@ -282,11 +281,19 @@ void Music::load_keys() {
   };
   if (!desc_.data_dir.empty()) take(fs::path(desc_.data_dir) / MUSIC_KEY_CACHE);
   take(fs::path(desc_.soundtrack_dir) / MUSIC_KEYS_FILE);
+  attach_keys();
 }
 
-bool Music::measuring() const { return task_.valid() && !task_.is_finished(); }
+bool MusicLibrary::measuring() const { return task_.valid() && !task_.is_finished(); }
 
-void Music::measure_missing_keys() {
+void MusicLibrary::step() {
+  if (keys_again_ && !measuring()) {
+    keys_again_ = false;
+    measure_missing_keys();
+  }
+}
+
+void MusicLibrary::measure_missing_keys() {
   if (!desc_.has_display || !desc_.workers || !desc_.decode) return;
   if (measuring()) {
     keys_again_ = true;
@@ -296,18 +303,16 @@ void Music::measure_missing_keys() {
     task_.wait();
     task_ = TaskHandle();
   }
-  std::vector<Pending> missing;
-  for (const TrackRef& t : tracks) {
-    std::string file = text_of(*t, "file");
-    if (!keys.contains(file)) missing.push_back({text_of(*t, "path"), file});
-  }
+  std::vector<Missing> missing;
+  for (const TrackRef& t : tracks_)
+    if (!keys_.contains(t->file)) missing.push_back({t->path, t->file});
   if (missing.empty()) return;
   log_line("Music: measuring the key of %d new song(s) in the background...", int(missing.size()));
 
   // One song is opened, then measured a slice at a time, so the work can be
   // spread over frames where there are no threads.
   struct Measuring {
-    std::vector<Pending> songs;
+    std::vector<Missing> songs;
     size_t index = 0;
     std::unique_ptr<SongAudio> audio;
     std::unique_ptr<music_key::KeyMeter> meter;
@@ -327,11 +332,12 @@ void Music::measure_missing_keys() {
         }
         m.meter->step();
         if (!m.meter->done()) return false;
-        Json result = m.meter->result();
-        result["measured_in_game"] = true;
+        // A song that names no key gets the placeholder, and is not measured again.
+        std::optional<SongKey> key = m.meter->result();
+        if (key) key->measured_in_game = true;
         // `this` is only reached from the main thread, and only while it lives.
-        pool->post_to_main(life, [this, file = m.songs[m.index].file, result = std::move(result)]() mutable {
-          on_key_measured(file, std::move(result));
+        pool->post_to_main(life, [this, file = m.songs[m.index].file, key = key.value_or(SongKey::placeholder())] {
+          on_key_measured(file, key);
         });
         m.meter.reset();
         m.audio.reset();
@@ -340,18 +346,19 @@ void Music::measure_missing_keys() {
       TaskPriority::High);
 }
 
-void Music::on_key_measured(const std::string& file, Json result) {
-  if (!result.contains("root")) result = key_placeholder();
-  keys[file] = result;
+void MusicLibrary::on_key_measured(const std::string& file, SongKey key) {
+  keys_[file] = key;
+  for (const TrackRef& t : tracks_)
+    if (t->file == file) t->key = key;
   if (desc_.data_dir.empty()) return;
   files::Path cache = fs::path(desc_.data_dir) / MUSIC_KEY_CACHE;
   std::optional<ordered_json> doc = read_json_file(cache);
   ordered_json out = doc && doc->is_object() ? std::move(*doc) : ordered_json::object();
-  out[file] = result;
+  out[file] = song_key_to_json(key);
   write_json_file(cache, out, JsonStyle::tabs());
 }
 
-MusicCheck Music::check_for_new_music() {
+MusicCheck MusicLibrary::check_for_new_music() {
   MusicCheck result;
   if (desc_.android && !user_folder_readable()) {
     if (desc_.request_android_permissions) desc_.request_android_permissions();
@@ -362,42 +369,27 @@ MusicCheck Music::check_for_new_music() {
   if (!dir.empty() && !files::is_dir(dir)) files::make_dirs(dir);
 
   std::set<std::string> before;
-  for (const TrackRef& t : tracks) before.insert(text_of(*t, "path"));
-  TrackRef playing = current;
-  TrackRef loading = pending_;
+  for (const TrackRef& t : tracks_) before.insert(t->path);
   rescan();
-  auto same_song = [this](const TrackRef& old) -> TrackRef {
-    for (const TrackRef& t : tracks)
-      if ((*t)["path"] == (*old)["path"]) return t;
-    return nullptr;
-  };
-  if (playing) {
-    if (TrackRef t = same_song(playing)) {
-      (*t)["length"] = plausible_length(json_get<double>(*playing, "length", 0.0));
-      current = t;
-    }
-  }
-  // The song still loading moves to its new record too, or is dropped with its file.
-  if (loading) pending_ = same_song(loading);
-  for (const TrackRef& t : tracks)
-    if (!before.count(text_of(*t, "path"))) result.new_tracks.push_back(t);
+  for (const TrackRef& t : tracks_)
+    if (!before.count(t->path)) result.new_tracks.push_back(t);
   measure_missing_keys();
   tracks_changed.emit();
   result.folder_ok = !dir.empty() && files::is_dir(dir);
   return result;
 }
 
-void Music::open_user_music_folder() {
+void MusicLibrary::open_user_music_folder() {
   std::string dir = user_music_dir();
   if (dir.empty()) return;
   files::make_dirs(dir);
   files::open_in_file_manager(dir);
 }
 
-void Music::add_music_web() {
+void MusicLibrary::add_music_web() {
   if (!desc_.web || !desc_.open_web_picker) return;
   std::weak_ptr<void> life = life_token();
-  desc_.open_web_picker([this, life](std::vector<MusicDesc::WebFile> chosen) {
+  desc_.open_web_picker([this, life](std::vector<MusicLibraryDesc::WebFile> chosen) {
     if (life.expired()) return;
     if (desc_.workers)
       desc_.workers->post_to_main(life, [this, chosen = std::move(chosen)] { take_web_files(chosen); });
@@ -406,11 +398,11 @@ void Music::add_music_web() {
   });
 }
 
-void Music::take_web_files(const std::vector<MusicDesc::WebFile>& chosen) {
+void MusicLibrary::take_web_files(const std::vector<MusicLibraryDesc::WebFile>& chosen) {
   if (desc_.data_dir.empty()) return;
   fs::path dir = fs::path(desc_.data_dir) / MUSIC_WEB_DIR;
   files::make_dirs(dir);
-  for (const MusicDesc::WebFile& f : chosen) {
+  for (const MusicLibraryDesc::WebFile& f : chosen) {
     std::string name = fs::path(f.name).filename().string();
     if (name.empty() || !accepted(name) || !f.bytes) continue;
     files::atomic_write(dir / name, std::span<const uint8_t>(*f.bytes));
@@ -419,23 +411,14 @@ void Music::take_web_files(const std::vector<MusicDesc::WebFile>& chosen) {
   web_music_added.emit(check);
 }
 
-void Music::remove_user_track(const TrackRef& track) {
-  if (!track || !json_get<bool>(*track, "user", false)) return;
-  if (current == track) {
-    next_track();
-    if (pending_ == track) pending_.reset();
-    current.reset();
-  }
-  auto it = std::find(tracks.begin(), tracks.end(), track);
-  files::delete_file(text_of(*track, "path"));
-  if (it != tracks.end()) tracks.erase(it);
+void MusicLibrary::remove_user_track(const TrackRef& track) {
+  if (!track || !track->is_players()) return;
+  // Playback moves on first, while the song is still one of the library's.
+  TrackRef keep = track;
+  removing.emit(keep);
+  files::delete_file(keep->path);
+  std::erase(tracks_, keep);
   tracks_changed.emit();
-}
-
-int Music::key_shift() const {
-  if (!current) return 0;
-  auto it = keys.find(text_of(*current, "file"));
-  return it == keys.end() ? 0 : music_key::shift_for(*it);
 }
 
 }  // namespace umbra

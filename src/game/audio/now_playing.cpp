@@ -5,7 +5,7 @@
 
 namespace umbra {
 
-NowPlaying::NowPlaying(Music& music, Settings& settings)
+NowPlaying::NowPlaying(MusicPlayback& music, Settings& settings)
     : ScaledLayer(&settings, LAYER, "NowPlaying"), music_(music), settings_(settings) {
   // Songs keep starting while the game is paused, and the card with them.
   set_process_mode(ProcessMode::Always);
@@ -33,16 +33,16 @@ NowPlaying::NowPlaying(Music& music, Settings& settings)
   place();
 
   music_.track_changed.connect(*this, [this](const TrackRef& track) {
-    if (settings_.v("now_playing").as_bool(true)) announce(track);
+    if (settings_.v(settings::NOW_PLAYING)) announce(track);
   });
-  settings_.changed.connect(*this, [this](const std::string& key) {
-    if (key == "show_fps") place();
-    else if (key == "now_playing" && !settings_.v("now_playing").as_bool(true)) hide_card();
+  settings_.changed.connect(*this, [this](SettingId key) {
+    if (key == settings::SHOW_FPS) place();
+    else if (key == settings::NOW_PLAYING && !settings_.v(settings::NOW_PLAYING)) hide_card();
   });
 }
 
 void NowPlaying::announce(const TrackRef& track) {
-  std::string text = music_.describe(track);
+  std::string text = MusicPlayback::describe(track);
   size_t br = text.find('\n');
   title_->set_text(text.substr(0, br));
   std::string artist = br == std::string::npos ? std::string() : text.substr(br + 1);
@@ -71,7 +71,7 @@ void NowPlaying::hide_card() {
 }
 
 void NowPlaying::place() {
-  bottom_ = settings_.v("show_fps").as_bool(false) ? NOW_PLAYING_BOTTOM_FPS : NOW_PLAYING_BOTTOM;
+  bottom_ = settings_.v(settings::SHOW_FPS) ? NOW_PLAYING_BOTTOM_FPS : NOW_PLAYING_BOTTOM;
   // A point anchor at the lower-left corner: the card keeps its left edge and
   // bottom line there and grows right and up to its content.
   card_->set_anchors_preset(LayoutPreset::BottomLeft, true);

@@ -6,12 +6,12 @@
 //
 // Built by the game's owner beside the services and kept for the process; it
 // runs through the game-wide pause and slow motion alike, on the real clock.
-// Music and Settings must outlive it (its connections to them are tracked by
+// Playback and Settings must outlive it (its connections to them are tracked by
 // the card, so removing the card first is always safe). It never takes the
 // mouse. Main thread only.
 #pragma once
 
-#include "game/audio/music.h"
+#include "game/audio/music_playback.h"
 #include "game/ui/scaled_layer.h"
 #include "platform/tween.h"
 #include "platform/ui/containers.h"
@@ -35,7 +35,7 @@ class NowPlaying : public ScaledLayer {
   // card would cover, draws over it.
   static constexpr int LAYER = 5;
 
-  NowPlaying(Music& music, Settings& settings);
+  NowPlaying(MusicPlayback& music, Settings& settings);
 
   PanelContainer* card() const { return card_; }
   Label* heading() const { return heading_; }
@@ -54,7 +54,7 @@ class NowPlaying : public ScaledLayer {
  private:
   void place();
 
-  Music& music_;
+  MusicPlayback& music_;
   Settings& settings_;
   PanelContainer* card_ = nullptr;
   Label* heading_ = nullptr;

@@ -66,7 +66,7 @@ SfxRule Sfx::rule(std::string_view id) {
 
 const AudioPlayer* Sfx::voice(int i) const { return i >= 0 && i < VOICES ? players_[size_t(i)].get() : nullptr; }
 
-std::shared_ptr<const SoundData> Sfx::_get_stream(std::string_view id) {
+std::shared_ptr<const SoundData> Sfx::stream_for(std::string_view id) {
   if (auto it = cache_.find(id); it != cache_.end()) return it->second;
   std::shared_ptr<const SoundData> sound;
   bool found = false;
@@ -82,7 +82,7 @@ std::shared_ptr<const SoundData> Sfx::_get_stream(std::string_view id) {
   return sound;
 }
 
-int Sfx::_free_player() {
+int Sfx::free_voice() {
   for (int i = 0; i < VOICES; ++i)
     if (players_[size_t(i)] && !players_[size_t(i)]->is_playing()) return i;
   steal_ = (steal_ + 1) % VOICES;
@@ -91,7 +91,7 @@ int Sfx::_free_player() {
 
 void Sfx::play(std::string_view id, float pitch) {
   if (!enabled_ || id.empty() || !mixer_) return;
-  std::shared_ptr<const SoundData> sound = _get_stream(id);
+  std::shared_ptr<const SoundData> sound = stream_for(id);
   if (!sound) return;
 
   double now = std::round(clock_() * 1000.0) / 1000.0;
@@ -102,7 +102,7 @@ void Sfx::play(std::string_view id, float pitch) {
   if (last == last_start_.end()) last_start_.emplace(std::string(id), now);
   else last->second = now;
 
-  int index = _free_player();
+  int index = free_voice();
   AudioPlayer* player = players_[size_t(index)].get();
   if (!player) return;
   SfxRule r = rule(id);

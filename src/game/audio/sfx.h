@@ -88,8 +88,8 @@ class Sfx {
   int last_voice() const { return last_voice_; }
 
  private:
-  std::shared_ptr<const SoundData> _get_stream(std::string_view id);
-  int _free_player();
+  std::shared_ptr<const SoundData> stream_for(std::string_view id);
+  int free_voice();
 
   std::string dir_;
   Mixer* mixer_;

@@ -7,6 +7,7 @@
 #include "game/creature/player_draw.h"
 #include "game/creature/weapons.h"
 #include "game/data/data.h"
+#include "game/input/bindings.h"
 #include "game/services/settings.h"
 #include "game/thoughts/enemy.h"
 #include "platform/input.h"
@@ -69,16 +70,16 @@ void Player::ready() {
   hp = max_hp();
   read_looks();
   if (settings)
-    settings->changed.connect(*this, [this](const std::string& key) {
-      if (key == "reduce_flashing" || key == "colorblind") read_looks();
+    settings->changed.connect(*this, [this](SettingId key) {
+      if (key == settings::REDUCE_FLASHING || key == settings::COLORBLIND) read_looks();
     });
 }
 
 void Player::read_looks() {
   looks_ = {};
   if (settings)
-    looks_ = {.reduce_flashing = settings->v("reduce_flashing").as_bool(),
-              .colorblind = settings->v("colorblind").as_bool()};
+    looks_ = {.reduce_flashing = settings->v(settings::REDUCE_FLASHING),
+              .colorblind = settings->v(settings::COLORBLIND)};
 }
 
 // --- numbers -----------------------------------------------------------------
@@ -252,8 +253,14 @@ void Player::tentacle_polyline(int i, std::array<Vec2, TENTACLE_POINTS>& out) co
 Vec2 Player::movement_input() const {
   Vec2 keys;
   if (actions) {
-    keys = {actions->action_strength("move_right") - actions->action_strength("move_left"),
-            actions->action_strength("move_down") - actions->action_strength("move_up")};
+    if (actions != move_ids_for_) {
+      // Looked up once per map, not every frame.
+      move_ids_for_ = actions;
+      for (size_t i = 0; i < move_ids_.size(); ++i) move_ids_[i] = actions->find_id(ACTIONS[i].action);
+    }
+    auto strength = [&](GameAction a) { return actions->action_strength(move_ids_[size_t(a)]); };
+    keys = {strength(GameAction::MoveRight) - strength(GameAction::MoveLeft),
+            strength(GameAction::MoveDown) - strength(GameAction::MoveUp)};
   }
   Vec2 stick;
   if (input && input->pad_count() > 0) stick = {input->pad_axis(0, 0), input->pad_axis(0, 1)};

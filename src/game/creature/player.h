@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/art/art.h"
+#include "platform/input_map.h"
 #include "platform/node.h"
 #include "platform/signal.h"
 
@@ -259,6 +260,9 @@ class Player : public Node {
   void count_sim_death(std::string_view source);
   void read_looks();
   DrawOptions looks_;  // the looks settings, read at ready and on each change
+  // The movement actions of `actions` (up, down, left, right), resolved when it changes.
+  mutable const InputMap* move_ids_for_ = nullptr;
+  mutable std::array<ActionId, 4> move_ids_{};
   std::unique_ptr<PlayerPainter> painter_;
 };
 

@@ -94,9 +94,11 @@ std::string pad_button_name(int32_t index) {
   return buf;
 }
 
-void apply_input_map(InputMap& map, const IntDict& keys, const IntDict& pads, MenuKeys& menu_keys) {
-  for (const ActionInfo& a : ACTIONS) {
-    map.add_action(a.action, 0.2f);
+GameActionIds apply_input_map(InputMap& map, const IntDict& keys, const IntDict& pads, MenuKeys& menu_keys) {
+  GameActionIds ids;
+  for (size_t i = 0; i < ACTIONS.size(); ++i) {
+    const ActionInfo& a = ACTIONS[i];
+    ids.ids[i] = map.add_action(a.action, 0.2f);
     map.clear_events(a.action);
     map.add_event(a.action, ActionEvent::key(keys.get(a.action, a.default_key)));
     if (a.fixed_key) map.add_event(a.action, ActionEvent::key(a.fixed_key));
@@ -115,12 +117,17 @@ void apply_input_map(InputMap& map, const IntDict& keys, const IntDict& pads, Me
   }
   if (map.has_action(UI_ACCEPT)) map.add_event(UI_ACCEPT, ActionEvent::pad_button(PAD_A));
   if (map.has_action(UI_CANCEL)) map.add_event(UI_CANCEL, ActionEvent::pad_button(PAD_B));
-  for (const FixedAction& f : FIXED_ACTIONS) {
-    if (map.has_action(f.action)) continue;
-    map.add_action(f.action, 0.5f);
+  for (size_t i = 0; i < FIXED_ACTIONS.size(); ++i) {
+    const FixedAction& f = FIXED_ACTIONS[i];
+    if (ActionId id = map.find_id(f.action); id.valid()) {
+      ids.ids[ACTIONS.size() + i] = id;
+      continue;
+    }
+    ids.ids[ACTIONS.size() + i] = map.add_action(f.action, 0.5f);
     map.add_event(f.action, ActionEvent::key(f.key));
     map.add_event(f.action, ActionEvent::pad_button(f.button));
   }
+  return ids;
 }
 
 IntDict swap_binding(const IntDict& bindings, std::string_view action, int code) {

@@ -52,6 +52,39 @@ inline constexpr std::array<FixedAction, 3> FIXED_ACTIONS{{
     {"debug_panel", KEY_F1, PAD_BACK},
 }};
 
+// Every game action, rebindable ones first in ACTIONS order, then the fixed
+// ones in FIXED_ACTIONS order. Code asks the map about them through the ids
+// the rebuild resolved, never by name.
+enum class GameAction : uint8_t {
+  MoveUp,
+  MoveDown,
+  MoveLeft,
+  MoveRight,
+  Recall,
+  Forget,
+  Pause,
+  TabPrev,
+  TabNext,
+  DebugPanel,
+};
+inline constexpr size_t GAME_ACTION_COUNT = ACTIONS.size() + FIXED_ACTIONS.size();
+static_assert(size_t(GameAction::DebugPanel) + 1 == GAME_ACTION_COUNT);
+
+// The action's name in the map and in the stored bindings.
+constexpr std::string_view game_action_name(GameAction action) {
+  size_t i = size_t(action);
+  return i < ACTIONS.size() ? ACTIONS[i].action : FIXED_ACTIONS[i - ACTIONS.size()].action;
+}
+static_assert(game_action_name(GameAction::MoveUp) == "move_up" && game_action_name(GameAction::Pause) == "pause" &&
+              game_action_name(GameAction::TabPrev) == "tab_prev" &&
+              game_action_name(GameAction::DebugPanel) == "debug_panel");
+
+// The game's actions as one map resolved them.
+struct GameActionIds {
+  std::array<ActionId, GAME_ACTION_COUNT> ids{};
+  ActionId operator[](GameAction action) const { return ids[size_t(action)]; }
+};
+
 inline constexpr std::string_view MOVE_STICK = "Left stick";
 inline constexpr std::string_view SCROLL_STICK = "Right stick";
 
@@ -73,8 +106,8 @@ struct MenuKeys {
 };
 
 // Rebuilds every game action from the bindings and ties the menu directions
-// to the movement keys; creates the fixed actions once.
-void apply_input_map(InputMap& map, const IntDict& keys, const IntDict& pads, MenuKeys& menu_keys);
+// to the movement keys; creates the fixed actions once. Answers the actions' ids.
+GameActionIds apply_input_map(InputMap& map, const IntDict& keys, const IntDict& pads, MenuKeys& menu_keys);
 
 // A copy of `bindings` with `action` bound to `code`; whichever action held
 // that code takes the action's old one, so no two actions ever share a code.

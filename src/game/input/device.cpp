@@ -13,12 +13,14 @@ constexpr std::string_view NAV_ACTIONS[4] = {UI_UP, UI_DOWN, UI_LEFT, UI_RIGHT};
 DeviceWatch::DeviceWatch(const DeviceWatchDesc& desc)
     : host_(desc.host), actions_(desc.actions), is_mobile_(desc.is_mobile), is_web_(desc.is_web) {
   nav_block_.reserve(4);
+  // The platform's menu actions exist from the map's start.
+  for (size_t i = 0; i < nav_ids_.size(); ++i) nav_ids_[i] = actions_->find_id(NAV_ACTIONS[i]);
 }
 
 void DeviceWatch::handle_input(const InputEvent& event) {
   if (!nav_block_.empty()) {
-    std::erase_if(nav_block_, [&](std::string_view dir) { return !actions_->is_action_pressed(dir); });
-    for (std::string_view dir : nav_block_)
+    std::erase_if(nav_block_, [&](ActionId dir) { return !actions_->is_action_pressed(dir); });
+    for (ActionId dir : nav_block_)
       if (actions_->is_action(event, dir)) {
         event.set_handled();
         break;
@@ -68,7 +70,7 @@ void DeviceWatch::set_pointer(bool pointer, const InputEvent* cause) {
 
 bool DeviceWatch::is_nav_press(const InputEvent& event) const {
   if (event.type != InputType::PadAxis && !event.is_press()) return false;
-  for (std::string_view dir : NAV_ACTIONS)
+  for (ActionId dir : nav_ids_)
     if (actions_->is_action_pressed_event(event, dir)) return true;
   return false;
 }
@@ -79,8 +81,8 @@ void DeviceWatch::hide_cursor() {
 
 void DeviceWatch::block_held_nav() {
   nav_block_.clear();
-  for (std::string_view dir : NAV_ACTIONS)
-    if (actions_->has_action(dir) && actions_->is_action_pressed(dir)) nav_block_.push_back(dir);
+  for (ActionId dir : nav_ids_)
+    if (actions_->is_action_pressed(dir)) nav_block_.push_back(dir);
 }
 
 void DeviceWatch::check_window() {

@@ -6,6 +6,7 @@
 // running during the game-wide pause. Main thread only.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,7 +77,8 @@ class DeviceWatch {
   bool using_pad_ = false;
   bool pointer_ = true;
   bool portrait_ = false;
-  std::vector<std::string_view> nav_block_;
+  std::vector<ActionId> nav_block_;
+  std::array<ActionId, 4> nav_ids_{};  // the menu directions, resolved at construction
 };
 
 }  // namespace umbra

@@ -47,7 +47,7 @@ StatusOverlay::StatusOverlay(Settings& settings, Host& host)
     : CanvasLayer(LAYER, "StatusOverlay"), settings_(settings), host_(host) {
   set_process_mode(ProcessMode::Always);
   add<Labels>(*this);
-  fps_shown_ = settings_.v("show_fps").as_bool();
+  fps_shown_ = settings_.v(settings::SHOW_FPS);
   settings_.show_fps_changed.connect(*this, [this](bool on) { fps_shown_ = on; });
 }
 

@@ -105,7 +105,7 @@ MainMenu::MainMenu(GameContext& context)
   if (context_.has_seed) rng_.set_seed(context_.seed);
   else rng_.randomize();
   if (Music* music = context_.music)
-    music_requested.connect(*this, [music](std::string_view ctx) { music->play_context(ctx); });
+    music_requested.connect(*this, [music](std::string_view ctx) { music->playback().play_context(ctx); });
 }
 
 MainMenu::~MainMenu() = default;

@@ -24,9 +24,14 @@ MemoryOrb::MemoryOrb(const MemoryOrbDesc& desc)
       radius(desc.radius),
       tau(desc.tau),
       art_(desc.art),
-      settings_(desc.settings),
       soft_layers_(std::make_unique<Picture>(PictureDesc{.texel_for_texel = true})) {
   focus_mode = FocusMode::All;
+  if (Settings* st = desc.settings) {
+    reduce_flashing_ = st->v(settings::REDUCE_FLASHING);
+    st->changed.connect(*this, [this, st](SettingId key) {
+      if (key == settings::REDUCE_FLASHING) reduce_flashing_ = st->v(settings::REDUCE_FLASHING);
+    });
+  }
   set_custom_minimum_size({2 * radius, 2 * radius});
   set_size({2 * radius, 2 * radius});
   if (art_ && !art_->headless()) {
@@ -51,8 +56,6 @@ float MemoryOrb::draw_opacity() const { return (1.0f - 0.5f * dimness) * (1.0f -
 bool MemoryOrb::has_point(Vec2 local) const {
   return local.distance_to(Vec2{radius, radius}) <= 1.05f * radius;
 }
-
-bool MemoryOrb::reduce_flashing() const { return settings_ && settings_->v("reduce_flashing").as_bool(); }
 
 void MemoryOrb::place() { position = center() - Vec2{radius, radius}; }
 
@@ -127,7 +130,7 @@ void MemoryOrb::paint(Canvas& canvas) {
                  tint.lightened(0.4f).with_alpha(0.25f + 0.2f * glow), 2.0f);
     }
     canvas.ring(c, r, tint.lightened(0.3f).with_alpha(0.7f + 0.3f * glow), 2.5f + 1.5f * glow);
-    float highlight = 0.35f + (reduce_flashing() ? 0.0f : 0.15f * shimmer);
+    float highlight = 0.35f + (reduce_flashing_ ? 0.0f : 0.15f * shimmer);
     canvas.circle(c + Vec2{-0.38f * r, -0.42f * r}, 0.14f * r, Color{1, 1, 1, highlight});
     canvas.circle(c + Vec2{-0.2f * r, -0.55f * r}, 0.06f * r, Color{1, 1, 1, 0.3f});
   }

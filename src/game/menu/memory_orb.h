@@ -30,7 +30,7 @@ struct MemoryOrbDesc {
   float radius = 72.0f;
   float tau = 0.0f;  // the orb's own clock at creation (desynchronises the bobbing)
   Art* art = nullptr;
-  const Settings* settings = nullptr;  // "reduce_flashing"
+  Settings* settings = nullptr;  // nullptr: full flashes
 };
 
 class MemoryOrb : public BaseButton {
@@ -70,11 +70,10 @@ class MemoryOrb : public BaseButton {
 
  private:
   void place();
-  bool reduce_flashing() const;
   void paint_soft_layers(Canvas& canvas, float opacity, bool body);
 
   Art* art_;
-  const Settings* settings_;
+  bool reduce_flashing_ = false;  // the setting, kept up to date
   std::unique_ptr<Picture> soft_layers_;
   const Texture* own_sprite_ = nullptr;  // "ui/menu_" + id: carries its own lettering
   const Texture* orb_sprite_ = nullptr;  // "ui/memory_orb"

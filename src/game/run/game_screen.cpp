@@ -93,7 +93,7 @@ void GameScreen::ready() {
   }
   if (context_.set_clear_color) context_.set_clear_color(CLEAR_COLOR);
   if (Settings* st = context_.settings) {
-    st->changed.connect(*this, [this](const std::string& key) { on_setting_changed(key); });
+    st->changed.connect(*this, [this](SettingId key) { on_setting_changed(key); });
     st->orientation_changed.connect(*this, [this](bool portrait) { on_orientation_changed(portrait); });
     st->focus_changed.connect(*this, [this](bool focused) {
       if (!focused) on_focus_lost();
@@ -121,23 +121,24 @@ bool GameScreen::portrait() const { return force_portrait || (context_.settings 
 
 void GameScreen::apply_control_layout() {
   if (Settings* st = context_.settings) {
-    joystick->side = st->v("joystick_side").as_text() == "right" ? "right" : "left";
-    joystick->radius_scale = float(st->v("joystick_size").as_int(100)) / 100.0f;
+    joystick->side = st->v(settings::JOYSTICK_SIDE) == StickSide::Right ? "right" : "left";
+    joystick->radius_scale = float(st->v(settings::JOYSTICK_SIZE)) / 100.0f;
   }
 }
 
-void GameScreen::on_setting_changed(const std::string& key) {
-  if (key == "joystick_side" || key == "joystick_size") apply_control_layout();
-  if (key == "colorblind" || key == "reduce_flashing" || key == "screen_shake" || key == "damage_numbers") read_looks();
+void GameScreen::on_setting_changed(SettingId key) {
+  using namespace settings;
+  if (key == JOYSTICK_SIDE || key == JOYSTICK_SIZE) apply_control_layout();
+  if (key == COLORBLIND || key == REDUCE_FLASHING || key == SCREEN_SHAKE || key == DAMAGE_NUMBERS) read_looks();
 }
 
 void GameScreen::read_looks() {
   Settings* st = context_.settings;
   draw_options_ = {};
   if (st)
-    draw_options_ = {.reduce_flashing = st->v("reduce_flashing").as_bool(), .colorblind = st->v("colorblind").as_bool()};
-  screen_shake_ = st ? float(st->v("screen_shake").as_real(70.0)) : 70.0f;
-  damage_numbers_ = !st || st->v("damage_numbers").as_bool(true);
+    draw_options_ = {.reduce_flashing = st->v(settings::REDUCE_FLASHING), .colorblind = st->v(settings::COLORBLIND)};
+  screen_shake_ = st ? float(st->v(settings::SCREEN_SHAKE)) : 70.0f;
+  damage_numbers_ = !st || st->v(settings::DAMAGE_NUMBERS);
 }
 
 // --- camera and orientation ------------------------------------------------------
@@ -165,7 +166,7 @@ void GameScreen::on_orientation_changed(bool portrait) {
 }
 
 void GameScreen::on_focus_lost() {
-  bool wanted = !context_.settings || context_.settings->v("pause_unfocused").as_bool(true);
+  bool wanted = !context_.settings || context_.settings->v(settings::PAUSE_UNFOCUSED);
   if (run_->state() == RunState::WAVE && run_->autostart() && !run_->pause_open() && wanted) run_->open_pause();
 }
 
@@ -173,7 +174,7 @@ void GameScreen::on_focus_lost() {
 
 void GameScreen::update_aim() {
   Settings* st = context_.settings;
-  if (!st || st->v("aim_mode").as_text() != "manual" || st->is_mobile()) {
+  if (!st || st->v(settings::AIM_MODE) != AimMode::Manual || st->is_mobile()) {
     player->aim_dir = {};
     return;
   }
@@ -271,15 +272,14 @@ void GameScreen::input(const InputEvent& event) {
 void GameScreen::unhandled_input(const InputEvent& event) {
   Settings* st = context_.settings;
   if (!st || event.handled) return;
-  const InputMap& actions = st->actions();
   if (!event.is_press()) return;
   RunDirector& run = *run_;
-  if (st->debug_on() && run.autostart() && actions.is_action_pressed_event(event, "debug_panel")) {
+  if (st->debug_on() && run.autostart() && st->is_action_pressed_event(event, GameAction::DebugPanel)) {
     toggle_debug_panel();
     event.set_handled();
     return;
   }
-  if (actions.is_action_pressed_event(event, "pause")) {
+  if (st->is_action_pressed_event(event, GameAction::Pause)) {
     if (run.state() == RunState::SHOP && run.shop().lock_picking && !run.pause_open()) {
       run.toggle_lock_pick();  // off again, with the focus back on the lock button
       event.set_handled();
@@ -292,10 +292,10 @@ void GameScreen::unhandled_input(const InputEvent& event) {
   }
   if (run.state() != RunState::WAVE) return;
   // Each ability keeps its own cooldown; a refused press is still taken.
-  if (actions.is_action_pressed_event(event, "recall")) {
+  if (st->is_action_pressed_event(event, GameAction::Recall)) {
     player->use_recall();
     event.set_handled();
-  } else if (actions.is_action_pressed_event(event, "forget")) {
+  } else if (st->is_action_pressed_event(event, GameAction::Forget)) {
     player->use_forget();
     event.set_handled();
   }

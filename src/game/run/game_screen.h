@@ -22,6 +22,7 @@
 #include "game/game_context.h"
 #include "game/run/run_director.h"
 #include "game/run/run_view.h"
+#include "game/services/setting_keys.h"
 #include "game/world/thought_grid.h"
 #include "game/world/world_host.h"
 #include "platform/camera.h"
@@ -199,7 +200,7 @@ class GameScreen : public Node,
   void apply_control_layout();
   // The looks settings read every frame or every hit, read once here and again on a change.
   void read_looks();
-  void on_setting_changed(const std::string& key);
+  void on_setting_changed(SettingId key);
   void draw_spawn_markers(Canvas& canvas, float pulse);
   void draw_hitboxes(Canvas& canvas);
 

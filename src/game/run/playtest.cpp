@@ -121,14 +121,12 @@ void Playtest::start(bool continued) {
   start_weapon_ = std::string(run_.start_weapon());
   debug_ = run_.debug_run();
   continued_from_wave_ = continued ? run_.wave() : 0;
-  Music* music = run_.context().music;
-  if (!music) return;
+  if (!run_.context().music) return;
+  MusicPlayback* music = &run_.context().music->playback();
   auto note = [this](const TrackRef& track) {
-    if (!track) return;
-    if (const ordered_json* title = json_find(*track, "title"); title && title->is_string())
-      song_started(title->get<std::string>());
+    if (track) song_started(track->title);
   };
-  note(music->current);
+  note(music->current());
   // Songs that start later in the run join the report as they begin.
   music->track_changed.connect(*this, note);
 }

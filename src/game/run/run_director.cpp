@@ -115,7 +115,7 @@ void RunDirector::begin_from_profile() {
   if (playtest_) playtest_->start(false);
   start_wave();
   if (unreadable_save) show_banner(std::string(UNREADABLE_SAVE_TEXT), UNREADABLE_SAVE_COLOR, 5.0f);
-  if (context_.settings && context_.settings->v("show_tips").as_bool(true)) show_how_to();
+  if (context_.settings && context_.settings->v(settings::SHOW_TIPS)) show_how_to();
 }
 
 void RunDirector::set_level(int n) {
@@ -294,11 +294,11 @@ void RunDirector::reset_wave_stats() {
 }
 
 void RunDirector::play_music(std::string_view music_context, std::string_view boss_id) {
-  if (autostart_ && context_.music) context_.music->play_context(music_context, boss_id);
+  if (autostart_ && context_.music) context_.music->playback().play_context(music_context, boss_id);
 }
 
 void RunDirector::duck_music(bool on) {
-  if (autostart_ && context_.music) context_.music->set_paused_duck(on);
+  if (autostart_ && context_.music) context_.music->playback().set_paused_duck(on);
 }
 
 void RunDirector::show_banner(std::string text, Color color, float hold, std::vector<std::string_view> kinds) {

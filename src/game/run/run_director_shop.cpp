@@ -22,7 +22,7 @@ class DirectorShopHost final : public ShopHost {
   bool autostart() const override { return run_.autostart_; }
   bool affordable_offers_setting() const override {
     const Settings* s = run_.context_.settings;
-    return s ? s->v("affordable_offers").as_bool(true) : true;
+    return s ? s->v(settings::AFFORDABLE_OFFERS) : true;
   }
   bool unlock_weapon(std::string_view id) override {
     Profile* p = run_.context_.profile;
@@ -141,7 +141,7 @@ void RunDirector::give_lock() {
 void RunDirector::apply_debug_start() {
   const Settings* st = context_.settings;
   if (!st) return;
-  const DebugRecord& d = st->v("debug").as_debug();
+  const DebugRecord& d = st->v(settings::DEBUG_RECORD);
   debug_run_ = true;
   if (d.level >= 0) set_level(d.level);
   std::vector<std::string_view> wanted;

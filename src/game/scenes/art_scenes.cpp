@@ -30,8 +30,8 @@ constexpr Color LABEL{0.82f, 0.78f, 0.9f};
 DrawOptions options_from(const GameContext& ctx, bool force_colorblind) {
   DrawOptions o;
   if (ctx.settings) {
-    o.reduce_flashing = ctx.settings->v("reduce_flashing").as_bool();
-    o.colorblind = ctx.settings->v("colorblind").as_bool();
+    o.reduce_flashing = ctx.settings->v(settings::REDUCE_FLASHING);
+    o.colorblind = ctx.settings->v(settings::COLORBLIND);
   }
   if (force_colorblind) o.colorblind = true;
   return o;

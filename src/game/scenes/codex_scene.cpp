@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 5> NAMES = {"codex", "codex-items", "code
 // Builds the codex once in the tree, so the screen sees its layer's size.
 class CodexScene : public Node {
  public:
-  CodexScene(GameContext& context, int tab) : Node("CodexScene"), ctx_(context), tab_(tab) {
+  CodexScene(GameContext& context, int tab) : Node("CodexScene"), ctx_(context) {
     // A fixed clock: each filed run one day later than the one before.
     auto day = std::make_shared<int>(0);
     profile_ = std::make_unique<Profile>(ProfileDesc{.data_dir = "", .now_text = [day] {
@@ -29,6 +29,9 @@ class CodexScene : public Node {
     }});
     seed_codex_profile(*profile_);
     ctx_.profile = profile_.get();
+    // The scene's own memory: it opens on its tab whatever the game remembers.
+    memory_.codex_tab = tab;
+    ctx_.screens = &memory_;
   }
   void ready() override {
     ui::show_focus(true);
@@ -38,13 +41,12 @@ class CodexScene : public Node {
     auto* layer = add<ScaledLayer>(ctx_.settings, 2);
     layer->refresh_scale();
     layer->apply();
-    CodexScreen::last_tab = tab_;
     layer->root()->add<CodexScreen>(ctx_);
   }
 
  private:
   GameContext ctx_;
-  int tab_;
+  ScreenMemory memory_;
   std::unique_ptr<Profile> profile_;
 };
 

@@ -1,8 +1,11 @@
 #include "game/services/settings.h"
 
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 #include "game/services/profile.h"
 #include "platform/config_file.h"
@@ -16,7 +19,8 @@ namespace {
 constexpr std::string_view SECTION = "settings";
 
 struct DefaultEntry {
-  std::string_view key;
+  SettingId id;
+  std::string_view key;  // as "settings.cfg" names it
   ValueKind kind;
   bool b = false;
   int i = 0;
@@ -28,62 +32,99 @@ struct DefaultEntry {
 
 // Every setting with its default, in the order the file lists them.
 constexpr DefaultEntry DEFAULTS[] = {
-    {.key = "master_volume", .kind = ValueKind::Int, .i = 100, .lo = 0, .hi = 100},
-    {.key = "music_volume", .kind = ValueKind::Int, .i = 80, .lo = 0, .hi = 100},
-    {.key = "sfx_volume", .kind = ValueKind::Int, .i = 100, .lo = 0, .hi = 100},
-    {.key = "mute", .kind = ValueKind::Bool, .b = false},
-    {.key = "mute_unfocused", .kind = ValueKind::Bool, .b = true},
-    {.key = "now_playing", .kind = ValueKind::Bool, .b = true},
-    {.key = "language", .kind = ValueKind::Text, .text = "en"},
-    {.key = "orientation", .kind = ValueKind::Text, .text = "landscape"},
-    {.key = "window_mode", .kind = ValueKind::Text, .text = "windowed"},
-    {.key = "vsync", .kind = ValueKind::Bool, .b = true},
-    {.key = "max_fps", .kind = ValueKind::Int, .i = 0, .lo = 0, .hi = 1000},
-    {.key = "show_fps", .kind = ValueKind::Bool, .b = false},
-    {.key = "screen_shake", .kind = ValueKind::Int, .i = 70, .lo = 0, .hi = 100},
-    {.key = "damage_numbers", .kind = ValueKind::Bool, .b = true},
-    {.key = "show_tips", .kind = ValueKind::Bool, .b = true},
-    {.key = "aim_mode", .kind = ValueKind::Text, .text = "auto"},
-    {.key = "joystick_side", .kind = ValueKind::Text, .text = "left"},
-    {.key = "joystick_size", .kind = ValueKind::Int, .i = 100, .lo = 60, .hi = 150},
-    {.key = "haptics", .kind = ValueKind::Bool, .b = true},
-    {.key = "pause_unfocused", .kind = ValueKind::Bool, .b = true},
-    {.key = "keys", .kind = ValueKind::Record},
-    {.key = "pads", .kind = ValueKind::Record},
-    {.key = "affordable_offers", .kind = ValueKind::Bool, .b = true},
-    {.key = "reduce_flashing", .kind = ValueKind::Bool, .b = false},
-    {.key = "ui_scale", .kind = ValueKind::Int, .i = 100, .lo = 80, .hi = 150},
-    {.key = "colorblind", .kind = ValueKind::Bool, .b = false},
-    {.key = "debug", .kind = ValueKind::Debug},
+    {.id = settings::MASTER_VOLUME, .key = "master_volume", .kind = ValueKind::Int, .i = 100, .lo = 0, .hi = 100},
+    {.id = settings::MUSIC_VOLUME, .key = "music_volume", .kind = ValueKind::Int, .i = 80, .lo = 0, .hi = 100},
+    {.id = settings::SFX_VOLUME, .key = "sfx_volume", .kind = ValueKind::Int, .i = 100, .lo = 0, .hi = 100},
+    {.id = settings::MUTE, .key = "mute", .kind = ValueKind::Bool, .b = false},
+    {.id = settings::MUTE_UNFOCUSED, .key = "mute_unfocused", .kind = ValueKind::Bool, .b = true},
+    {.id = settings::NOW_PLAYING, .key = "now_playing", .kind = ValueKind::Bool, .b = true},
+    {.id = settings::LANGUAGE, .key = "language", .kind = ValueKind::Text, .text = "en"},
+    {.id = settings::ORIENTATION, .key = "orientation", .kind = ValueKind::Text, .text = "landscape"},
+    {.id = settings::WINDOW_MODE, .key = "window_mode", .kind = ValueKind::Text, .text = "windowed"},
+    {.id = settings::VSYNC, .key = "vsync", .kind = ValueKind::Bool, .b = true},
+    {.id = settings::MAX_FPS, .key = "max_fps", .kind = ValueKind::Int, .i = 0, .lo = 0, .hi = 1000},
+    {.id = settings::SHOW_FPS, .key = "show_fps", .kind = ValueKind::Bool, .b = false},
+    {.id = settings::SCREEN_SHAKE, .key = "screen_shake", .kind = ValueKind::Int, .i = 70, .lo = 0, .hi = 100},
+    {.id = settings::DAMAGE_NUMBERS, .key = "damage_numbers", .kind = ValueKind::Bool, .b = true},
+    {.id = settings::SHOW_TIPS, .key = "show_tips", .kind = ValueKind::Bool, .b = true},
+    {.id = settings::AIM_MODE, .key = "aim_mode", .kind = ValueKind::Text, .text = "auto"},
+    {.id = settings::JOYSTICK_SIDE, .key = "joystick_side", .kind = ValueKind::Text, .text = "left"},
+    {.id = settings::JOYSTICK_SIZE, .key = "joystick_size", .kind = ValueKind::Int, .i = 100, .lo = 60, .hi = 150},
+    {.id = settings::HAPTICS, .key = "haptics", .kind = ValueKind::Bool, .b = true},
+    {.id = settings::PAUSE_UNFOCUSED, .key = "pause_unfocused", .kind = ValueKind::Bool, .b = true},
+    {.id = settings::KEYS, .key = "keys", .kind = ValueKind::Record},
+    {.id = settings::PADS, .key = "pads", .kind = ValueKind::Record},
+    {.id = settings::AFFORDABLE_OFFERS, .key = "affordable_offers", .kind = ValueKind::Bool, .b = true},
+    {.id = settings::REDUCE_FLASHING, .key = "reduce_flashing", .kind = ValueKind::Bool, .b = false},
+    {.id = settings::UI_SCALE, .key = "ui_scale", .kind = ValueKind::Int, .i = 100, .lo = 80, .hi = 150},
+    {.id = settings::COLORBLIND, .key = "colorblind", .kind = ValueKind::Bool, .b = false},
+    {.id = settings::DEBUG_RECORD, .key = "debug", .kind = ValueKind::Debug},
 };
 
-constexpr std::array<std::string_view, std::size(DEFAULTS)> KEYS = [] {
-  std::array<std::string_view, std::size(DEFAULTS)> out{};
-  for (size_t i = 0; i < std::size(DEFAULTS); ++i) out[i] = DEFAULTS[i].key;
+// The constants of setting_keys.h index this table: row i is setting i, and
+// each constant reads its row's kind.
+constexpr bool rows_in_index_order() {
+  if (std::size(DEFAULTS) != settings::COUNT) return false;
+  for (size_t i = 0; i < std::size(DEFAULTS); ++i)
+    if (DEFAULTS[i].id.index != i) return false;
+  return true;
+}
+static_assert(rows_in_index_order(), "the defaults table and the setting constants disagree");
+
+template <class T>
+constexpr bool reads_its_kind(Setting<T> s) {
+  ValueKind kind = DEFAULTS[s.index].kind;
+  if constexpr (std::is_same_v<T, bool>) return kind == ValueKind::Bool;
+  else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, double>) return kind == ValueKind::Int;
+  else if constexpr (std::is_same_v<T, std::string> || std::is_enum_v<T>) return kind == ValueKind::Text;
+  else if constexpr (std::is_same_v<T, IntDict>) return kind == ValueKind::Record;
+  else return kind == ValueKind::Debug;
+}
+static_assert(reads_its_kind(settings::MASTER_VOLUME) && reads_its_kind(settings::MUSIC_VOLUME) &&
+              reads_its_kind(settings::SFX_VOLUME) && reads_its_kind(settings::MUTE) &&
+              reads_its_kind(settings::MUTE_UNFOCUSED) && reads_its_kind(settings::NOW_PLAYING) &&
+              reads_its_kind(settings::LANGUAGE) && reads_its_kind(settings::ORIENTATION) &&
+              reads_its_kind(settings::WINDOW_MODE) && reads_its_kind(settings::VSYNC) &&
+              reads_its_kind(settings::MAX_FPS) && reads_its_kind(settings::SHOW_FPS) &&
+              reads_its_kind(settings::SCREEN_SHAKE) && reads_its_kind(settings::DAMAGE_NUMBERS) &&
+              reads_its_kind(settings::SHOW_TIPS) && reads_its_kind(settings::AIM_MODE) &&
+              reads_its_kind(settings::JOYSTICK_SIDE) && reads_its_kind(settings::JOYSTICK_SIZE) &&
+              reads_its_kind(settings::HAPTICS) && reads_its_kind(settings::PAUSE_UNFOCUSED) &&
+              reads_its_kind(settings::KEYS) && reads_its_kind(settings::PADS) &&
+              reads_its_kind(settings::AFFORDABLE_OFFERS) && reads_its_kind(settings::REDUCE_FLASHING) &&
+              reads_its_kind(settings::UI_SCALE) && reads_its_kind(settings::COLORBLIND) &&
+              reads_its_kind(settings::DEBUG_RECORD),
+              "a setting constant reads a type its default does not have");
+
+constexpr std::array<SettingId, settings::COUNT> ALL_SETTINGS = [] {
+  std::array<SettingId, settings::COUNT> out{};
+  for (size_t i = 0; i < settings::COUNT; ++i) out[i] = DEFAULTS[i].id;
   return out;
 }();
 
-constexpr std::string_view TAB_AUDIO[] = {"master_volume", "music_volume", "sfx_volume",
-                                          "mute",          "mute_unfocused", "now_playing"};
-constexpr std::string_view TAB_DISPLAY[] = {"language",     "orientation",    "window_mode",
-                                            "vsync",        "max_fps",        "show_fps",
-                                            "screen_shake", "damage_numbers", "show_tips"};
-constexpr std::string_view TAB_CONTROLS[] = {"aim_mode", "joystick_side",   "joystick_size", "haptics",
-                                             "pause_unfocused", "keys", "pads"};
-constexpr std::string_view TAB_GAMEPLAY[] = {"affordable_offers"};
-constexpr std::string_view TAB_ACCESSIBILITY[] = {"reduce_flashing", "ui_scale", "colorblind"};
-constexpr std::string_view TAB_DEBUG[] = {"debug"};
+namespace tab_lists {
+using namespace settings;
+constexpr SettingId TAB_AUDIO[] = {MASTER_VOLUME, MUSIC_VOLUME, SFX_VOLUME, MUTE, MUTE_UNFOCUSED, NOW_PLAYING};
+constexpr SettingId TAB_DISPLAY[] = {LANGUAGE, ORIENTATION,  WINDOW_MODE,    VSYNC,    MAX_FPS,
+                                     SHOW_FPS, SCREEN_SHAKE, DAMAGE_NUMBERS, SHOW_TIPS};
+constexpr SettingId TAB_CONTROLS[] = {AIM_MODE, JOYSTICK_SIDE, JOYSTICK_SIZE, HAPTICS, PAUSE_UNFOCUSED, KEYS, PADS};
+constexpr SettingId TAB_GAMEPLAY[] = {AFFORDABLE_OFFERS};
+constexpr SettingId TAB_ACCESSIBILITY[] = {REDUCE_FLASHING, UI_SCALE, COLORBLIND};
+constexpr SettingId TAB_DEBUG[] = {DEBUG_RECORD};
+}  // namespace tab_lists
 
 constexpr SettingsTab TABS[] = {
-    {"audio", TAB_AUDIO},       {"display", TAB_DISPLAY},
-    {"controls", TAB_CONTROLS}, {"gameplay", TAB_GAMEPLAY},
-    {"accessibility", TAB_ACCESSIBILITY}, {"debug", TAB_DEBUG},
+    {"audio", tab_lists::TAB_AUDIO},
+    {"display", tab_lists::TAB_DISPLAY},
+    {"controls", tab_lists::TAB_CONTROLS},
+    {"gameplay", tab_lists::TAB_GAMEPLAY},
+    {"accessibility", tab_lists::TAB_ACCESSIBILITY},
+    {"debug", tab_lists::TAB_DEBUG},
 };
 
-const DefaultEntry* find_default(std::string_view key) {
-  for (const DefaultEntry& d : DEFAULTS)
-    if (d.key == key) return &d;
-  return nullptr;
+const DefaultEntry& entry(SettingId id) {
+  assert(id.index < settings::COUNT && "a SettingId comes from the constants of setting_keys.h");
+  return DEFAULTS[id.index];
 }
 
 int clamp_to_int(int64_t v) {
@@ -142,13 +183,21 @@ std::optional<ConfigValue> to_config(const SettingValue& v) {
 
 std::span<const SettingsTab> settings_tabs() { return TABS; }
 
-std::span<const std::string_view> tab_keys(std::string_view tab) {
+std::span<const SettingId> tab_keys(std::string_view tab) {
   for (const SettingsTab& t : TABS)
     if (t.name == tab) return t.keys;
   return {};
 }
 
-std::span<const std::string_view> setting_keys() { return KEYS; }
+std::span<const SettingId> setting_keys() { return ALL_SETTINGS; }
+
+std::string_view setting_name(SettingId id) { return id.index < settings::COUNT ? entry(id).key : "?"; }
+
+std::optional<SettingId> find_setting(std::string_view name) {
+  for (const DefaultEntry& d : DEFAULTS)
+    if (d.key == name) return d.id;
+  return std::nullopt;
+}
 
 Settings::Settings(const SettingsDesc& desc)
     : flags_(desc.flags),
@@ -172,8 +221,7 @@ Settings::Settings(const SettingsDesc& desc)
   // before any store reads or writes.
   if (!data_dir_.empty()) files::remove_stale_temp_files(data_dir_);
   if (desc.carry_over && !data_dir_.empty()) carry_over_old_saves(data_dir_);
-  values_.reserve(std::size(DEFAULTS));
-  for (const DefaultEntry& d : DEFAULTS) values_.emplace_back(std::string(d.key), default_of(d.key));
+  for (const DefaultEntry& d : DEFAULTS) values_[d.id.index] = default_of(d.id);
   load();
   apply_all();
   device_.check_window();
@@ -185,29 +233,30 @@ std::string Settings::path() const {
   return data_dir_.empty() ? std::string() : (files::Path(data_dir_) / SETTINGS_PATH).string();
 }
 
-SettingValue* Settings::slot(std::string_view key) {
-  for (auto& [k, value] : values_)
-    if (k == key) return &value;
-  return nullptr;
+AimMode Settings::v(Setting<AimMode> s) const {
+  return values_[s.index].as_text() == "manual" ? AimMode::Manual : AimMode::Auto;
 }
 
-const SettingValue& Settings::v(std::string_view key) const {
-  static const SettingValue nothing;
-  for (const auto& [k, value] : values_)
-    if (k == key) return value;
-  return nothing;
+StickSide Settings::v(Setting<StickSide> s) const {
+  return values_[s.index].as_text() == "right" ? StickSide::Right : StickSide::Left;
 }
 
-SettingValue Settings::default_of(std::string_view key) const {
-  const DefaultEntry* d = find_default(key);
-  if (!d) return {};
-  if (key == "orientation") return SettingValue(flags_.is_mobile ? "portrait" : "landscape");
-  if (key == "keys") return SettingValue(default_key_bindings());
-  if (key == "pads") return SettingValue(default_pad_bindings());
-  switch (d->kind) {
-    case ValueKind::Bool: return SettingValue(d->b);
-    case ValueKind::Int: return SettingValue(d->i);
-    case ValueKind::Text: return SettingValue(std::string(d->text));
+WindowMode Settings::v(Setting<WindowMode> s) const {
+  const std::string& mode = values_[s.index].as_text();
+  if (mode == "fullscreen") return WindowMode::Fullscreen;
+  if (mode == "borderless") return WindowMode::Borderless;
+  return WindowMode::Windowed;
+}
+
+SettingValue Settings::default_of(SettingId id) const {
+  const DefaultEntry& d = entry(id);
+  if (id == settings::ORIENTATION) return SettingValue(flags_.is_mobile ? "portrait" : "landscape");
+  if (id == settings::KEYS) return SettingValue(default_key_bindings());
+  if (id == settings::PADS) return SettingValue(default_pad_bindings());
+  switch (d.kind) {
+    case ValueKind::Bool: return SettingValue(d.b);
+    case ValueKind::Int: return SettingValue(d.i);
+    case ValueKind::Text: return SettingValue(std::string(d.text));
     case ValueKind::Debug: return SettingValue(DebugRecord{});
     default: return {};
   }
@@ -231,11 +280,15 @@ void Settings::load() {
     log_warning("Settings: %s holds no settings; using the defaults.", file.c_str());
     return;
   }
+  for (const std::string& key : cfg.keys(SECTION))
+    if (!find_setting(key))
+      log_warning("Settings: %s holds '%s', which is no setting; it is dropped at the next save.", file.c_str(),
+                  key.c_str());
   for (const DefaultEntry& d : DEFAULTS) {
     if (d.kind == ValueKind::Debug) continue;  // developer starts never survive a restart
     std::optional<ConfigValue> stored = cfg.get_value(SECTION, d.key);
     if (!stored) continue;
-    SettingValue* current = slot(d.key);
+    SettingValue* current = &values_[d.id.index];
     switch (d.kind) {
       case ValueKind::Record: {
         if (!stored->is_record()) break;
@@ -276,53 +329,43 @@ void Settings::save() {
     unreadable_on_disk_ = false;
   }
   ConfigFile cfg;
-  for (const auto& [key, value] : values_) {
-    if (key == "debug") continue;
-    if (std::optional<ConfigValue> c = to_config(value)) cfg.set_value(SECTION, key, std::move(*c));
+  for (const DefaultEntry& d : DEFAULTS) {
+    if (d.kind == ValueKind::Debug) continue;
+    if (std::optional<ConfigValue> c = to_config(values_[d.id.index])) cfg.set_value(SECTION, d.key, std::move(*c));
   }
   // A failed write keeps the new values in memory; the next change tries again.
   if (files::make_dirs(data_dir_)) cfg.save(file);
 }
 
-void Settings::set_value(std::string_view key, SettingValue value) {
-  const DefaultEntry* d = find_default(key);
-  SettingValue* s = slot(key);
-  if (!d || !s) {
-    log_warning("Settings: no setting named '%.*s'", int(key.size()), key.data());
+void Settings::set_value(SettingId id, SettingValue value) {
+  const DefaultEntry& d = entry(id);
+  if (!fits(d, value)) {
+    log_warning("Settings: a value of the wrong type for '%.*s' was refused", int(d.key.size()), d.key.data());
     return;
   }
-  if (!fits(*d, value)) {
-    log_warning("Settings: a value of the wrong type for '%.*s' was refused", int(key.size()), key.data());
-    return;
-  }
-  *s = d->kind == ValueKind::Int ? within_range(*d, value, "new") : std::move(value);
-  apply(key);
+  values_[id.index] = d.kind == ValueKind::Int ? within_range(d, value, "new") : std::move(value);
+  apply(id);
   save();
-  changed.emit(std::string(key));
+  changed.emit(id);
 }
 
-void Settings::reset_keys(std::span<const std::string_view> keys) {
-  std::vector<std::string_view> done;
-  done.reserve(keys.size());
-  for (std::string_view key : keys) {
-    SettingValue* s = slot(key);
-    if (!s) continue;
-    *s = default_of(key);
-    apply(key);
-    done.push_back(key);
+void Settings::reset_keys(std::span<const SettingId> keys) {
+  for (SettingId id : keys) {
+    values_[id.index] = default_of(id);
+    apply(id);
   }
   save();
-  for (std::string_view key : done) changed.emit(std::string(key));
+  for (SettingId id : keys) changed.emit(id);
 }
 
-void Settings::reset_all() { reset_keys(KEYS); }
+void Settings::reset_all() { reset_keys(ALL_SETTINGS); }
 
 void Settings::apply_all() {
-  for (const DefaultEntry& d : DEFAULTS) apply(d.key);
+  for (const DefaultEntry& d : DEFAULTS) apply(d.id);
 }
 
 SettingValue Settings::dbg(std::string_view key) const {
-  const DebugRecord& r = v("debug").as_debug();
+  const DebugRecord& r = v(settings::DEBUG_RECORD);
   if (key == "enabled") return r.enabled;
   if (key == "start_wave") return r.start_wave;
   if (key == "level") return r.level;
@@ -334,7 +377,7 @@ SettingValue Settings::dbg(std::string_view key) const {
 }
 
 void Settings::set_dbg(std::string_view key, SettingValue value) {
-  DebugRecord r = v("debug").as_debug();
+  DebugRecord r = v(settings::DEBUG_RECORD);
   bool ok = true;
   if (key == "enabled" && value.kind() == ValueKind::Bool) r.enabled = value.as_bool();
   else if (key == "start_wave" && value.is_number()) r.start_wave = value.as_int();
@@ -348,61 +391,60 @@ void Settings::set_dbg(std::string_view key, SettingValue value) {
     log_warning("Settings: no debug entry '%.*s' of that type", int(key.size()), key.data());
     return;
   }
-  set_value("debug", SettingValue(std::move(r)));
+  set_value(settings::DEBUG_RECORD, SettingValue(std::move(r)));
 }
 
-bool Settings::debug_on() const { return flags_.is_developer && v("debug").as_debug().enabled; }
+bool Settings::debug_on() const { return flags_.is_developer && v(settings::DEBUG_RECORD).enabled; }
 
 bool Settings::desktop_window() const {
   return host_->has_display() && host_->has_window() && !flags_.is_mobile && !flags_.is_web;
 }
 
-void Settings::apply(std::string_view key) {
-  if (key == "master_volume" || key == "music_volume" || key == "sfx_volume") {
+void Settings::apply(SettingId id) {
+  using namespace settings;
+  if (id == MASTER_VOLUME || id == MUSIC_VOLUME || id == SFX_VOLUME) {
     apply_volumes();
-  } else if (key == "mute" || key == "mute_unfocused") {
+  } else if (id == MUTE || id == MUTE_UNFOCUSED) {
     apply_mute();
-  } else if (key == "window_mode") {
+  } else if (id == WINDOW_MODE) {
     if (!desktop_window()) return;
-    const std::string& mode = v(key).as_text();
-    if (mode == "fullscreen") host_->set_window_mode(WindowMode::Fullscreen);
-    else if (mode == "borderless") host_->set_window_mode(WindowMode::Borderless);
+    WindowMode mode = v(WINDOW_MODE);
     // Only leave fullscreen when in it, so a window keeps its size and place.
-    else if (host_->window_mode() != WindowMode::Windowed) host_->set_window_mode(WindowMode::Windowed);
-  } else if (key == "orientation") {
-    device_.apply_orientation(v(key).as_text());
-  } else if (key == "vsync") {
-    if (desktop_window()) host_->set_vsync(v(key).as_bool());
-  } else if (key == "max_fps") {
-    if (host_->has_display()) host_->set_max_fps(std::max(v(key).as_int(), 0));
-  } else if (key == "show_fps") {
-    show_fps_changed.emit(v(key).as_bool());
-  } else if (key == "language") {
-    host_->set_locale(v(key).as_text());
-  } else if (key == "keys" || key == "pads") {
+    if (mode != WindowMode::Windowed || host_->window_mode() != WindowMode::Windowed) host_->set_window_mode(mode);
+  } else if (id == ORIENTATION) {
+    device_.apply_orientation(v(ORIENTATION));
+  } else if (id == VSYNC) {
+    if (desktop_window()) host_->set_vsync(v(VSYNC));
+  } else if (id == MAX_FPS) {
+    if (host_->has_display()) host_->set_max_fps(std::max(v(MAX_FPS), 0));
+  } else if (id == SHOW_FPS) {
+    show_fps_changed.emit(v(SHOW_FPS));
+  } else if (id == LANGUAGE) {
+    host_->set_locale(v(LANGUAGE));
+  } else if (id == KEYS || id == PADS) {
     apply_input_map();
   }
 }
 
 void Settings::apply_volumes() {
   if (!buses_) return;
-  constexpr std::pair<std::string_view, std::string_view> routes[] = {
-      {"Master", "master_volume"}, {"Music", "music_volume"}, {"SFX", "sfx_volume"}};
-  for (const auto& [bus, key] : routes) {
+  constexpr std::pair<std::string_view, Setting<double>> routes[] = {
+      {"Master", settings::MASTER_VOLUME}, {"Music", settings::MUSIC_VOLUME}, {"SFX", settings::SFX_VOLUME}};
+  for (const auto& [bus, volume] : routes) {
     int index = buses_->bus_index(bus);
     if (index < 0) continue;
-    buses_->set_volume_db(index, linear_to_db(float(v(key).as_real(100.0) / 100.0)));
+    buses_->set_volume_db(index, linear_to_db(float(v(volume) / 100.0)));
   }
 }
 
 void Settings::apply_mute() {
   if (!buses_) return;
-  bool mute = v("mute").as_bool() || (v("mute_unfocused").as_bool() && !focused_);
+  bool mute = v(settings::MUTE) || (v(settings::MUTE_UNFOCUSED) && !focused_);
   buses_->set_mute(buses_->bus_index("Master"), mute);
 }
 
 void Settings::apply_input_map() {
-  umbra::apply_input_map(*actions_, v("keys").as_record(), v("pads").as_record(), menu_keys_);
+  game_actions_ = umbra::apply_input_map(*actions_, v(settings::KEYS), v(settings::PADS), menu_keys_);
 }
 
 void Settings::notify_focus(bool focused) {
@@ -420,7 +462,7 @@ void Settings::handle_input(const InputEvent& event) {
 void Settings::window_resized() { device_.check_window(); }
 
 void Settings::rumble(float weak, float strong, int ms) {
-  if (!v("haptics").as_bool() || !host_->has_display()) return;
+  if (!v(settings::HAPTICS) || !host_->has_display()) return;
   if (flags_.is_mobile) host_->vibrate_handheld(ms);
   else host_->rumble_pads(weak, strong, ms);
 }
@@ -435,13 +477,14 @@ void Settings::open_version_history() { host_->open_url(version_history_url()); 
 
 // --- bindings and prompts ----------------------------------------------------
 
-void Settings::rebind(std::string_view kind, std::string_view action, int code) {
-  if ((kind != "keys" && kind != "pads") || !find_action(action)) {
+void Settings::rebind(Setting<IntDict> bindings, std::string_view action, int code) {
+  if ((bindings != settings::KEYS && bindings != settings::PADS) || !find_action(action)) {
+    std::string_view kind = setting_name(bindings);
     log_warning("Settings: can't rebind '%.*s' in '%.*s'", int(action.size()), action.data(), int(kind.size()),
                 kind.data());
     return;
   }
-  set_value(kind, SettingValue(swap_binding(v(kind).as_record(), action, code)));
+  set_value(bindings, SettingValue(swap_binding(v(bindings), action, code)));
 }
 
 std::string Settings::key_code_name(int32_t code) const {
@@ -450,14 +493,14 @@ std::string Settings::key_code_name(int32_t code) const {
 }
 
 std::string Settings::key_name(std::string_view action) const {
-  if (find_action(action)) return key_code_name(v("keys").as_record().get(action, 0));
+  if (find_action(action)) return key_code_name(v(settings::KEYS).get(action, 0));
   for (const ActionEvent& e : actions_->events(action))
     if (e.kind == ActionEvent::Kind::Key) return key_code_name(e.physical_key ? e.physical_key : e.logical_key);
   return "?";
 }
 
 std::string Settings::pad_name(std::string_view action) const {
-  if (find_action(action)) return pad_button_name(v("pads").as_record().get(action, -1));
+  if (find_action(action)) return pad_button_name(v(settings::PADS).get(action, -1));
   for (const ActionEvent& e : actions_->events(action))
     if (e.kind == ActionEvent::Kind::PadButton) return pad_button_name(e.button);
   return "?";

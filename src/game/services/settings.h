@@ -5,6 +5,10 @@
 // bindings and prompts and, through DeviceWatch, the device, pointer and
 // orientation tracking.
 //
+// Code names a setting by its typed constant in setting_keys.h and reads it
+// with `v` in the setting's type; the key texts appear only in the file. Code
+// that draws every frame keeps its own copy, refreshed on `changed`.
+//
 // The game's owner builds one at start, before Profile: the constructor
 // carries old saves over from the former data folder, so that Profile then
 // finds them. It lives for the process and keeps running while the game is
@@ -12,8 +16,10 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +27,7 @@
 
 #include "game/input/bindings.h"
 #include "game/input/device.h"
+#include "game/services/setting_keys.h"
 #include "game/services/setting_value.h"
 #include "platform/audio_bus.h"
 #include "platform/host.h"
@@ -54,13 +61,17 @@ inline constexpr std::string_view HISTORY_PATH = "/portfolio/games/umbrakin/hist
 // Keys reset together by each options tab's button for restoring defaults.
 struct SettingsTab {
   std::string_view name;
-  std::span<const std::string_view> keys;
+  std::span<const SettingId> keys;
 };
 std::span<const SettingsTab> settings_tabs();
 // Keys of a tab, empty for an unknown tab.
-std::span<const std::string_view> tab_keys(std::string_view tab);
-// Every key of the defaults table, in its order ("debug" last).
-std::span<const std::string_view> setting_keys();
+std::span<const SettingId> tab_keys(std::string_view tab);
+// Every setting of the defaults table, in its order (the debug record last).
+std::span<const SettingId> setting_keys();
+// The setting's key in "settings.cfg" and in log lines.
+std::string_view setting_name(SettingId id);
+// The setting a file's key names; nothing for a key the game does not know.
+std::optional<SettingId> find_setting(std::string_view name);
 
 class Settings {
   // Declared first: the public event references below bind to device_.
@@ -74,8 +85,9 @@ class Settings {
   std::string version_;
   std::string site_;
   DeviceWatch device_;
-  std::vector<std::pair<std::string, SettingValue>> values_;
+  std::array<SettingValue, settings::COUNT> values_;
   MenuKeys menu_keys_;
+  GameActionIds game_actions_;  // resolved by every rebuild of the bindings
   bool focused_ = true;
   bool unreadable_on_disk_ = false;  // kept aside before the first save
 
@@ -91,15 +103,25 @@ class Settings {
   bool is_web() const { return flags_.is_web; }
 
   // --- the store ------------------------------------------------------------
-  // The current value; nothing for an unknown key.
-  const SettingValue& v(std::string_view key) const;
-  SettingValue default_of(std::string_view key) const;
-  // Stores, applies, saves, then raises `changed` with the key. Unknown keys
-  // are refused (logged).
-  void set_value(std::string_view key, SettingValue value);
-  void set_v(std::string_view key, SettingValue value) { set_value(key, std::move(value)); }
-  // Each key to its default, applied; saved once; then `changed` per key in order.
-  void reset_keys(std::span<const std::string_view> keys);
+  // The current value in the setting's own type.
+  bool v(Setting<bool> s) const { return values_[s.index].as_bool(); }
+  int v(Setting<int> s) const { return values_[s.index].as_int(); }
+  double v(Setting<double> s) const { return values_[s.index].as_real(); }
+  const std::string& v(Setting<std::string> s) const { return values_[s.index].as_text(); }
+  const IntDict& v(Setting<IntDict> s) const { return values_[s.index].as_record(); }
+  const DebugRecord& v(Setting<DebugRecord> s) const { return values_[s.index].as_debug(); }
+  AimMode v(Setting<AimMode> s) const;
+  StickSide v(Setting<StickSide> s) const;
+  WindowMode v(Setting<WindowMode> s) const;
+  // The stored value as it is, for code that serves settings of every type
+  // (the options rows); a number may be an integer or a real.
+  const SettingValue& value(SettingId id) const { return values_[id.index]; }
+  SettingValue default_of(SettingId id) const;
+  // Stores, applies, saves, then raises `changed` with the setting. A value
+  // of the wrong type is refused (logged).
+  void set_value(SettingId id, SettingValue value);
+  // Each setting to its default, applied; saved once; then `changed` per setting in order.
+  void reset_keys(std::span<const SettingId> keys);
   void reset_all();
   void save();
   void apply_all();
@@ -107,7 +129,7 @@ class Settings {
   void set_dbg(std::string_view key, SettingValue value);
   bool debug_on() const;
 
-  Signal<const std::string&> changed;
+  Signal<SettingId> changed;
 
   // --- focus ----------------------------------------------------------------
   bool focused() const { return focused_; }
@@ -121,7 +143,12 @@ class Settings {
   // --- bindings and prompts ---------------------------------------------------
   InputMap& actions() { return *actions_; }
   const InputMap& actions() const { return *actions_; }
-  void rebind(std::string_view kind, std::string_view action, int code);
+  ActionId action(GameAction a) const { return game_actions_[a]; }
+  bool is_action_pressed_event(const InputEvent& event, GameAction a) const {
+    return actions_->is_action_pressed_event(event, game_actions_[a]);
+  }
+  // `bindings` is settings::KEYS or settings::PADS.
+  void rebind(Setting<IntDict> bindings, std::string_view action, int code);
   std::string key_name(std::string_view action) const;
   std::string key_code_name(int32_t physical_code) const;
   std::vector<std::string> bound_names(std::string_view action, bool pad) const;
@@ -161,14 +188,12 @@ class Settings {
 
  private:
   void load();
-  void apply(std::string_view key);
+  void apply(SettingId id);
   void apply_volumes();
   void apply_mute();
   void apply_input_map();
   bool desktop_window() const;
   PromptContext prompt_context() const;
-  SettingValue* slot(std::string_view key);
-
 };
 
 }  // namespace umbra

@@ -20,8 +20,6 @@
 
 namespace umbra {
 
-int CodexScreen::last_tab = 0;
-
 namespace {
 
 constexpr Vec2 PANEL_LANDSCAPE{1100, 640};
@@ -139,10 +137,10 @@ CodexScreen::CodexScreen(const GameContext& context) : Control("CodexScreen"), c
 
 void CodexScreen::enter_tree() {
   Control::enter_tree();
-  if (!built_) _build();
+  if (!built_) build();
 }
 
-bool CodexScreen::_portrait() const {
+bool CodexScreen::portrait_layout() const {
   // The shape of the space the screen is laid out in decides; the device's
   // own flag can lag a frame behind a window that was just made.
   if (dynamic_cast<const Control*>(parent())) {
@@ -152,7 +150,7 @@ bool CodexScreen::_portrait() const {
   return ctx_.settings && ctx_.settings->portrait();
 }
 
-void CodexScreen::_build() {
+void CodexScreen::build() {
   built_ = true;
   Vec2 panel = ui::panel_size(ui::available_size(parent()), PANEL_LANDSCAPE, 0.86f);
   fit_to(panel);
@@ -167,19 +165,19 @@ void CodexScreen::_build() {
   // Five captions side by side are wider than a portrait screen at the
   // theme's size: they take a smaller one, and where even that does not fit
   // (a large Interface Size) the bar wraps onto a second row.
-  if (_portrait()) tabs->add_font_size_override("font_size", PORTRAIT_TAB_FONT);
+  if (portrait_layout()) tabs->add_font_size_override("font_size", PORTRAIT_TAB_FONT);
 
   std::vector<std::string_view> weapons, items, thoughts;
   for (const auto& w : data::WEAPONS) weapons.push_back(w.id);
   for (const auto& i : data::ITEMS) items.push_back(i.id);
   for (const auto& e : data::ENEMIES) thoughts.push_back(e.id);
-  _build_entries_tab(0, "Weapons", std::move(weapons));
-  _build_entries_tab(1, "Items", std::move(items));
-  _build_entries_tab(2, "Enemies", std::move(thoughts));
-  _build_history();
-  _build_records();
+  build_entries_tab(0, "Weapons", std::move(weapons));
+  build_entries_tab(1, "Items", std::move(items));
+  build_entries_tab(2, "Enemies", std::move(thoughts));
+  build_history();
+  build_records();
   // In landscape the captions step down toward the portrait size before the bar wraps.
-  if (!_portrait())
+  if (!portrait_layout())
     for (float f = TAB_FONT; f >= PORTRAIT_TAB_FONT; f -= 1) {
       tabs->add_font_size_override("font_size", f);
       if (tabs->tab_rect(tabs->tab_count() - 1).end().x <= ui::panel_room(panel)) break;
@@ -216,14 +214,14 @@ void CodexScreen::_build() {
     ui::remember_focus(items, {back_btn}, Side::Top);
   }
 
-  int start = std::clamp(last_tab, 0, tabs->tab_count() - 1);
-  tabs->set_current_tab(start);
-  last_tab = tabs->current_tab();
-  tabs->tab_changed.connect(*this, [this](int i) {
-    last_tab = i;
-    _tab_shown(i);
+  ScreenMemory* memory = ctx_.screens;
+  tabs->set_current_tab(std::clamp(memory ? memory->codex_tab : 0, 0, tabs->tab_count() - 1));
+  if (memory) memory->codex_tab = tabs->current_tab();
+  tabs->tab_changed.connect(*this, [this, memory](int i) {
+    if (memory) memory->codex_tab = i;
+    tab_shown(i);
   });
-  _tab_shown(tabs->current_tab());
+  tab_shown(tabs->current_tab());
   if (tree()) tree()->call_deferred(*this, [this] { tabs->grab_focus(); });
 }
 
@@ -231,7 +229,7 @@ void CodexScreen::fit_to(Vec2 panel) {
   // The page inside the tab container's margins.
   room_ = ui::panel_room(panel) - 2 * 18;
   float grid_room = room_ - ui::SCROLL_BAR - 2 * ui::RING_ROOM;
-  if (_portrait()) {
+  if (portrait_layout()) {
     ui::GridFit fit = ui::fit_grid(grid_room, ENTRY_SIZE, ENTRY_LEAST, 10, GRID_COLUMNS);
     columns_ = fit.columns;
     entry_ = fit.cell;
@@ -250,7 +248,7 @@ void CodexScreen::fit_to(Vec2 panel) {
   }
 }
 
-void CodexScreen::_tab_shown(int i) {
+void CodexScreen::tab_shown(int i) {
   // Focus links only join controls on screen, so each entries tab is linked
   // when it shows; Back and the bar lead into the tab now in view.
   Control* first = nullptr;
@@ -263,10 +261,10 @@ void CodexScreen::_tab_shown(int i) {
   back_btn->set_focus_neighbor(Side::Top, first ? first : tabs);
 }
 
-void CodexScreen::_build_entries_tab(int index, std::string_view caption, std::vector<std::string_view> ids) {
+void CodexScreen::build_entries_tab(int index, std::string_view caption, std::vector<std::string_view> ids) {
   EntriesTab& et = entry_tabs[size_t(index)];
   const Profile& pr = *ctx_.profile;
-  bool portrait = _portrait();
+  bool portrait = portrait_layout();
   int found = 0;
   for (std::string_view id : ids)
     if (pr.is_discovered(et.category, id)) ++found;
@@ -379,9 +377,9 @@ void CodexScreen::show_detail(int tab, std::string_view id) {
   }
 }
 
-void CodexScreen::_build_history() {
+void CodexScreen::build_history() {
   // A run's parts wrap onto more lines in portrait and on a narrow panel.
-  bool portrait = _portrait() || room_ < HISTORY_LINE;
+  bool portrait = portrait_layout() || room_ < HISTORY_LINE;
   ScrollContainer* scroll = scroll_area(tabs, ctx_.input, "Run History");
   auto* col = scroll->add<VBoxContainer>("Runs");
   col->set_separation(6);
@@ -434,7 +432,7 @@ void CodexScreen::_build_history() {
   if (!any) add_label(col, ui::label("No runs yet. Go make some memories.", 20, ui::MUTED))->set_name("Empty");
 }
 
-void CodexScreen::_build_records() {
+void CodexScreen::build_records() {
   ScrollContainer* scroll = scroll_area(tabs, ctx_.input, "Records");
   auto* col = scroll->add<VBoxContainer>("Column");
   col->set_separation(14);
@@ -506,8 +504,8 @@ void CodexScreen::unhandled_input(const InputEvent& event) {
   if (closing_ || !built_ || event.handled || event.is_pointer() || !event.is_press()) return;
   const Settings* st = ctx_.settings;
   int step = 0;
-  if (st && st->actions().is_action_pressed_event(event, "tab_prev")) step = -1;
-  else if (st && st->actions().is_action_pressed_event(event, "tab_next")) step = 1;
+  if (st && st->is_action_pressed_event(event, GameAction::TabPrev)) step = -1;
+  else if (st && st->is_action_pressed_event(event, GameAction::TabNext)) step = 1;
   if (step != 0) {
     int n = tabs->tab_count();
     tabs->set_current_tab(((tabs->current_tab() + step) % n + n) % n);

@@ -7,7 +7,7 @@
 // The title screen adds one under its scaled layer's root (or any control it
 // should fill); it builds itself on entering the tree and, when the player
 // leaves, raises `closed` and frees itself at the end of the frame. The tab
-// last shown is remembered for the life of the process. The context's
+// last shown is remembered in the context's screen memory. The context's
 // services must outlive the screen. Main thread only.
 #pragma once
 
@@ -33,9 +33,6 @@ class CodexScreen : public Control {
   // Reads context.profile (required), settings, art and input (each may be null).
   explicit CodexScreen(const GameContext& context);
 
-  // The tab shown last by any codex screen of this process.
-  static int last_tab;
-
   Signal<> closed;
 
   TabContainer* tabs = nullptr;
@@ -58,12 +55,12 @@ class CodexScreen : public Control {
   void unhandled_input(const InputEvent& event) override;
 
  private:
-  void _build();
-  void _build_entries_tab(int index, std::string_view caption, std::vector<std::string_view> ids);
-  void _build_history();
-  void _build_records();
-  void _tab_shown(int i);
-  bool _portrait() const;
+  void build();
+  void build_entries_tab(int index, std::string_view caption, std::vector<std::string_view> ids);
+  void build_history();
+  void build_records();
+  void tab_shown(int i);
+  bool portrait_layout() const;
 
   GameContext ctx_;
   void fit_to(Vec2 panel);

@@ -27,8 +27,11 @@ void at_frame_end(const std::vector<Control*>& items, F fn) {
 
 bool on_screen(const Control* c) { return c && c->is_inside_tree() && c->is_visible_in_tree() && !c->is_queued_for_deletion(); }
 
-void _link(std::vector<NodeRef<Control>> items, bool row, NodeRef<Control> side_a, NodeRef<Control> side_b, bool wrap,
-           NodeRef<Control> past_end) {
+namespace {
+
+// `row` links left/right along the items, else up/down.
+void link_line_now(std::vector<NodeRef<Control>> items, bool row, NodeRef<Control> side_a, NodeRef<Control> side_b,
+                   bool wrap, NodeRef<Control> past_end) {
   std::erase_if(items, [](const NodeRef<Control>& r) { return !on_screen(r.get()); });
   size_t n = items.size();
   Control* a_ctl = on_screen(side_a.get()) ? side_a.get() : nullptr;
@@ -55,7 +58,8 @@ void _link(std::vector<NodeRef<Control>> items, bool row, NodeRef<Control> side_
   }
 }
 
-void _link_grid(const std::vector<NodeRef<Control>>& items, int columns, NodeRef<Control> up, NodeRef<Control> down) {
+void link_grid_now(const std::vector<NodeRef<Control>>& items, int columns, NodeRef<Control> up,
+                   NodeRef<Control> down) {
   if (columns < 1) columns = 1;
   int n = int(items.size());
   for (int i = 0; i < n; ++i) {
@@ -73,23 +77,46 @@ void _link_grid(const std::vector<NodeRef<Control>>& items, int columns, NodeRef
   }
 }
 
+void link_chain_now(std::vector<NodeRef<Control>> items, NodeRef<Control> above, NodeRef<Control> below) {
+  std::erase_if(items, [](const NodeRef<Control>& r) { return !on_screen(r.get()); });
+  Control* top = on_screen(above.get()) ? above.get() : nullptr;
+  Control* bottom = on_screen(below.get()) ? below.get() : nullptr;
+  for (size_t i = 0; i < items.size(); ++i) {
+    items[i]->set_focus_neighbor(Side::Top, i > 0 ? items[i - 1].get() : top);
+    items[i]->set_focus_neighbor(Side::Bottom, i + 1 < items.size() ? items[i + 1].get() : bottom);
+  }
+  if (items.empty()) return;
+  if (top) top->set_focus_neighbor(Side::Bottom, items.front().get());
+  if (bottom) bottom->set_focus_neighbor(Side::Top, items.back().get());
+}
+
+}  // namespace
+
+void link_chain(std::vector<Control*> items, Control* above, Control* below) {
+  auto r = refs(items);
+  at_frame_end(items, [r, a = NodeRef<Control>(above), b = NodeRef<Control>(below)] { link_chain_now(r, a, b); });
+}
+
+
 void link_row(std::vector<Control*> items, Control* up, Control* down, bool wrap) {
   auto r = refs(items);
   at_frame_end(items, [r, a = NodeRef<Control>(up), b = NodeRef<Control>(down), wrap] {
-    _link(r, true, a, b, wrap, {});
+    link_line_now(r, true, a, b, wrap, {});
   });
 }
 
 void link_column(std::vector<Control*> items, Control* left, Control* right, bool wrap, Control* past_end) {
   auto r = refs(items);
   at_frame_end(items, [r, a = NodeRef<Control>(left), b = NodeRef<Control>(right), wrap, p = NodeRef<Control>(past_end)] {
-    _link(r, false, a, b, wrap, p);
+    link_line_now(r, false, a, b, wrap, p);
   });
 }
 
 void link_grid(std::vector<Control*> items, int columns, Control* up, Control* down) {
   auto r = refs(items);
-  at_frame_end(items, [r, columns, u = NodeRef<Control>(up), d = NodeRef<Control>(down)] { _link_grid(r, columns, u, d); });
+  at_frame_end(items, [r, columns, u = NodeRef<Control>(up), d = NodeRef<Control>(down)] {
+    link_grid_now(r, columns, u, d);
+  });
 }
 
 void remember_focus(std::vector<Control*> items, std::vector<Control*> buttons, Side side) {

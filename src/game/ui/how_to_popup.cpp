@@ -67,9 +67,9 @@ void HowToPopup::build() {
   auto check = std::make_unique<CheckBox>("Show at the Start of Runs", "ShowTips");
   check->focus_mode = FocusMode::All;
   check->add_font_size_override("font_size", 15);
-  check->set_pressed_no_signal(!settings_ || settings_->v("show_tips").as_bool(true));
+  check->set_pressed_no_signal(!settings_ || settings_->v(settings::SHOW_TIPS));
   check->toggled.connect(*this, [this](bool on) {
-    if (settings_) settings_->set_value("show_tips", SettingValue(on));
+    if (settings_) settings_->set_value(settings::SHOW_TIPS, on);
   });
   show_check = col->add_child(std::move(check));
   got_it = col->add_child(ui::button("Got It", [this] { close(); }, 20, {160, 48}));
@@ -91,7 +91,7 @@ void HowToPopup::close() {
 void HowToPopup::input(const InputEvent& event) {
   Control::input(event);
   if (closed_ || event.handled || event.is_pointer() || !event.is_press()) return;
-  bool pause = settings_ && settings_->actions().is_action_pressed_event(event, "pause");
+  bool pause = settings_ && settings_->is_action_pressed_event(event, GameAction::Pause);
   if (pause || is_action(event, UiAction::Cancel)) {
     event.set_handled();
     close();

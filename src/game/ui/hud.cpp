@@ -380,9 +380,9 @@ void Hud::build_ui() {
   pause_btn->set_visible(run_.autostart());
 
   if (st) {
-    st->changed.connect(*this, [this](const std::string& key) {
-      if (key == "joystick_side" || key == "joystick_size") apply_control_layout();
-      if (key == "keys" || key == "pads") ++prompt_stamp_;
+    st->changed.connect(*this, [this](SettingId key) {
+      if (key == settings::JOYSTICK_SIDE || key == settings::JOYSTICK_SIZE) apply_control_layout();
+      if (key == settings::KEYS || key == settings::PADS) ++prompt_stamp_;
     });
     st->device_changed.connect(*this, [this](bool) { ++prompt_stamp_; });
   }
@@ -394,7 +394,7 @@ void Hud::build_ui() {
 void Hud::apply_control_layout() {
   Settings* st = arena_.context().settings;
   bool mobile = st && st->is_mobile();
-  bool stick_right = st && st->v("joystick_side").as_text() == "right";
+  bool stick_right = st && st->v(settings::JOYSTICK_SIDE) == StickSide::Right;
   float w = mobile ? 340.0f : 176.0f;
   float h = mobile ? 152.0f : 92.0f;
   if (stick_right) {
@@ -416,15 +416,28 @@ void Hud::place_banner() {
   float h = mobile ? 152.0f : 92.0f;
   float width = hud_layer->root()->size().x;
   if (width <= 0) width = arena_.portrait() ? 720.0f : 1280.0f;
-  // Lifted over the ability buttons only while they show (not in the shop
-  // or on the end screen, where a lifted banner would cover the panel).
-  bool clash = !overlay && width * 0.5f + 280.0f > width - 20.0f - w;
-  float lift = clash ? 20.0f + h + 8.0f - 28.0f : 0.0f;
-  banner_lift_ = lift;
   // 560 wide, or the screen's width less a margin when that is narrower.
   float half = std::min(280.0f, width * 0.5f - 12.0f);
-  place(hint_label, -half, -60 - lift, half, -28 - lift);
-  place(banner_art, -half, -130 - lift, half, -64 - lift);
+  // While the ability buttons show (not in the shop or on the end screen),
+  // the banner keeps clear of them: narrower, then moved into the room left
+  // of them, and lifted over them only when that room is too small, since a
+  // lifted banner on a short screen stands over the creature.
+  float centre = 0.0f;
+  float buttons_left = width * 0.5f - 20.0f - w - 8.0f;  // from the screen's middle
+  float lift = 0.0f;
+  if (!overlay && half > buttons_left) {
+    if (buttons_left >= MIN_BANNER_HALF) {
+      half = buttons_left;
+    } else if (buttons_left + width * 0.5f - 12.0f >= 2 * MIN_BANNER_HALF) {
+      half = std::min(280.0f, (buttons_left + width * 0.5f - 12.0f) * 0.5f);
+      centre = buttons_left - half;
+    } else {
+      lift = 20.0f + h + 8.0f - 28.0f;
+    }
+  }
+  banner_lift_ = lift;
+  place(hint_label, centre - half, -60 - lift, centre + half, -28 - lift);
+  place(banner_art, centre - half, -130 - lift, centre + half, -64 - lift);
   // Over the shop or the end screen the pictures would sit on the panel's
   // lower edge; the text line alone carries the banner there (the shop
   // pictures the next wave's new kinds itself).

@@ -68,6 +68,8 @@ class Hud : public Node {
   static constexpr Color FORGET_COLOR{0.33f, 0.25f, 0.85f};
   static constexpr float BANNER_FADE_IN = 0.4f;
   static constexpr float BANNER_FADE_OUT = 0.8f;
+  // Half the narrowest banner line that still reads well.
+  static constexpr float MIN_BANNER_HALF = 200.0f;
   static constexpr float SHOP_TOP_MARGIN = 96.0f;
   // Below the shop: the banner line runs from 60 to 28 above the bottom edge.
   static constexpr float SHOP_BOTTOM_MARGIN = 64.0f;

@@ -23,12 +23,10 @@
 
 namespace umbra {
 
-int OptionsScreen::last_tab = 0;
-
 namespace {
 
-// The settings' name for a binding kind (their tables are "keys" and "pads").
-std::string_view binding_store_name(BindingKind kind) { return kind == BindingKind::Key ? "keys" : "pads"; }
+// The setting that stores a binding kind.
+Setting<IntDict> binding_store(BindingKind kind) { return kind == BindingKind::Key ? settings::KEYS : settings::PADS; }
 
 constexpr Vec2 PANEL_LANDSCAPE{1000, 630};
 constexpr float PANEL_TALL = 0.86f;
@@ -64,7 +62,7 @@ struct Choice {
 
 struct RowSpec {
   RowKind kind = RowKind::Switch;
-  std::string_view key;
+  SettingId key;
   std::string_view caption;
   Where where = Where::Everywhere;
   std::span<const Choice> options = {};
@@ -90,75 +88,84 @@ constexpr Choice UI_SCALES[] = {{"80", "80%"},   {"90", "90%"},   {"100", "100%"
                                 {"110", "110%"}, {"125", "125%"}, {"150", "150%"}};
 
 constexpr RowSpec AUDIO_ROWS[] = {
-    {.kind = RowKind::Slider, .key = "master_volume", .caption = "Master Volume", .step = 5},
-    {.kind = RowKind::Slider, .key = "music_volume", .caption = "Music Volume", .step = 5},
-    {.kind = RowKind::Slider, .key = "sfx_volume", .caption = "Sound Effects Volume", .step = 5},
-    {.kind = RowKind::Switch, .key = "mute", .caption = "Mute All Sound"},
-    {.kind = RowKind::Switch, .key = "mute_unfocused", .caption = "Mute in Background"},
+    {.kind = RowKind::Slider, .key = settings::MASTER_VOLUME, .caption = "Master Volume", .step = 5},
+    {.kind = RowKind::Slider, .key = settings::MUSIC_VOLUME, .caption = "Music Volume", .step = 5},
+    {.kind = RowKind::Slider, .key = settings::SFX_VOLUME, .caption = "Sound Effects Volume", .step = 5},
+    {.kind = RowKind::Switch, .key = settings::MUTE, .caption = "Mute All Sound"},
+    {.kind = RowKind::Switch, .key = settings::MUTE_UNFOCUSED, .caption = "Mute in Background"},
     {.kind = RowKind::Switch,
-     .key = "now_playing",
+     .key = settings::NOW_PLAYING,
      .caption = "Song Popups",
      .note = "A card in the corner names each song as it starts."},
 };
 
 constexpr RowSpec DISPLAY_ROWS[] = {
     {.kind = RowKind::Choice,
-     .key = "language",
+     .key = settings::LANGUAGE,
      .caption = "Language",
      .options = LANGUAGES,
      .note = "More languages later."},
     {.kind = RowKind::Choice,
-     .key = "orientation",
+     .key = settings::ORIENTATION,
      .caption = "Screen Orientation",
      .where = Where::MobileOnly,
      .options = PHONE_ORIENTATIONS,
      .note = "Auto turns the game when you turn your phone, pausing a wave while it does."},
     {.kind = RowKind::Choice,
-     .key = "orientation",
+     .key = settings::ORIENTATION,
      .caption = "Window Shape",
      .where = Where::DesktopOnly,
      .options = WINDOW_SHAPES,
      .note = "Portrait makes the window tall, like a phone held upright. The game lays itself out for whatever "
              "shape the window is."},
     {.kind = RowKind::Choice,
-     .key = "window_mode",
+     .key = settings::WINDOW_MODE,
      .caption = "Window Mode",
      .where = Where::DesktopOnly,
      .options = WINDOW_MODES},
     {.kind = RowKind::Switch,
-     .key = "vsync",
+     .key = settings::VSYNC,
      .caption = "VSync",
      // A page is always drawn in step with the screen.
      .where = Where::NotWeb,
      .note = "Syncs to your screen's refresh rate; stops tearing."},
-    {.kind = RowKind::Choice, .key = "max_fps", .caption = "Frame Rate Limit", .options = FRAME_RATES, .numeric = true},
-    {.kind = RowKind::Switch, .key = "show_fps", .caption = "FPS Counter"},
-    {.kind = RowKind::Slider, .key = "screen_shake", .caption = "Screen Shake", .step = 10, .zero_text = "Off"},
-    {.kind = RowKind::Switch, .key = "damage_numbers", .caption = "Damage Numbers"},
-    {.kind = RowKind::Switch, .key = "show_tips", .caption = "How-to-Play Popup"},
+    {.kind = RowKind::Choice,
+     .key = settings::MAX_FPS,
+     .caption = "Frame Rate Limit",
+     .options = FRAME_RATES,
+     .numeric = true},
+    {.kind = RowKind::Switch, .key = settings::SHOW_FPS, .caption = "FPS Counter"},
+    {.kind = RowKind::Slider, .key = settings::SCREEN_SHAKE, .caption = "Screen Shake", .step = 10, .zero_text = "Off"},
+    {.kind = RowKind::Switch, .key = settings::DAMAGE_NUMBERS, .caption = "Damage Numbers"},
+    {.kind = RowKind::Switch, .key = settings::SHOW_TIPS, .caption = "How-to-Play Popup"},
 };
 
 constexpr RowSpec CONTROLS_ROWS[] = {
     {.kind = RowKind::Choice,
-     .key = "aim_mode",
+     .key = settings::AIM_MODE,
      .caption = "Aiming",
      .where = Where::NotMobile,
      .options = AIM_MODES,
      .note = "Automatic: each tentacle fires at the closest thought in range.\nManual: all tentacles fire where you "
              "aim."},
     {.kind = RowKind::Choice,
-     .key = "joystick_side",
+     .key = settings::JOYSTICK_SIDE,
      .caption = "Touch Joystick Side",
      .options = SIDES,
      .note = "Touch screens: the side you drag on to move. The ability buttons move to the other side."},
-    {.kind = RowKind::Slider, .key = "joystick_size", .caption = "Touch Joystick Size", .low = 60, .high = 150, .step = 10},
-    {.kind = RowKind::Switch, .key = "haptics", .caption = "Vibration and Rumble"},
-    {.kind = RowKind::Switch, .key = "pause_unfocused", .caption = "Pause in Background"},
+    {.kind = RowKind::Slider,
+     .key = settings::JOYSTICK_SIZE,
+     .caption = "Touch Joystick Size",
+     .low = 60,
+     .high = 150,
+     .step = 10},
+    {.kind = RowKind::Switch, .key = settings::HAPTICS, .caption = "Vibration and Rumble"},
+    {.kind = RowKind::Switch, .key = settings::PAUSE_UNFOCUSED, .caption = "Pause in Background"},
 };
 
 constexpr RowSpec GAMEPLAY_ROWS[] = {
     {.kind = RowKind::Switch,
-     .key = "affordable_offers",
+     .key = settings::AFFORDABLE_OFFERS,
      .caption = "Only Offer Cards I Can Afford",
      .note = "The shop only shows cards you can pay for right now, so some shops have fewer cards (or none). Off "
              "while you hold a Lock, so you can lock something to save up for. Also on the shop screen."},
@@ -166,17 +173,17 @@ constexpr RowSpec GAMEPLAY_ROWS[] = {
 
 constexpr RowSpec ACCESSIBILITY_ROWS[] = {
     {.kind = RowKind::Switch,
-     .key = "reduce_flashing",
+     .key = settings::REDUCE_FLASHING,
      .caption = "Reduce Flashing",
      .note = "Softer hit flashes, ability glows and pulses."},
     {.kind = RowKind::Choice,
-     .key = "ui_scale",
+     .key = settings::UI_SCALE,
      .caption = "Interface Size",
      .options = UI_SCALES,
      .numeric = true,
      .note = "Scales the HUD and every menu."},
     {.kind = RowKind::Switch,
-     .key = "colorblind",
+     .key = settings::COLORBLIND,
      .caption = "Colorblind-Friendly Marks",
      .note = "Adds shapes so nothing relies on color alone: pips on memory shards (1-4 = value tier), horns + a "
              "dashed ring on elites, and different ring styles for Recall and Forget."},
@@ -244,7 +251,7 @@ std::unique_ptr<Control> slider_row(Settings& s, const RowSpec& r, float caption
   slider->focus_mode = FocusMode::All;
   slider->set_range(float(r.low), float(r.high));
   slider->set_step(float(r.step));
-  int v = s.v(r.key).as_int(s.default_of(r.key).as_int());
+  int v = s.value(r.key).as_int(s.default_of(r.key).as_int());
   slider->set_value_no_signal(float(v));
   auto* value = box->add_child(ui::label(slider_text(r, v), 20, ui::ACCENT));
   value->set_custom_minimum_size({70, 0});
@@ -259,14 +266,14 @@ std::unique_ptr<Control> slider_row(Settings& s, const RowSpec& r, float caption
 }
 
 std::unique_ptr<Control> switch_row(Settings& s, const RowSpec& r, float caption_min) {
-  bool on = s.v(r.key).as_bool();
-  auto sw = std::make_unique<Switch>(on ? "On" : "Off", std::string(r.key));
+  bool on = s.value(r.key).as_bool();
+  auto sw = std::make_unique<Switch>(on ? "On" : "Off", std::string(setting_name(r.key)));
   sw->set_toggle_mode(true);
   sw->focus_mode = FocusMode::All;
   sw->set_pressed_no_signal(on);
   Switch* raw = sw.get();
   Settings* st = &s;
-  std::string_view key = r.key;
+  SettingId key = r.key;
   sw->toggled.connect(*raw, [st, key, raw](bool now) {
     raw->set_text(now ? "On" : "Off");
     play_ui_sound(*raw, "ui_click");
@@ -276,10 +283,10 @@ std::unique_ptr<Control> switch_row(Settings& s, const RowSpec& r, float caption
 }
 
 std::unique_ptr<Control> choice_row(Settings& s, const RowSpec& r, float caption_min, float room) {
-  auto choice = std::make_unique<OptionButton>(std::string(r.key));
+  auto choice = std::make_unique<OptionButton>(std::string(setting_name(r.key)));
   choice->focus_mode = FocusMode::All;
   choice->set_custom_minimum_size({0, 50});
-  std::string current = value_text(s.v(r.key));
+  std::string current = value_text(s.value(r.key));
   for (size_t i = 0; i < r.options.size(); ++i) {
     choice->add_item(std::string(r.options[i].caption), int(i));
     if (r.options[i].value == current) choice->select(int(i));
@@ -357,13 +364,14 @@ class CaptureGate : public Node {
 };
 
 OptionsScreen::OptionsScreen(GameContext& context, OptionsHost host)
-    : Control("OptionsScreen"), ctx_(context), settings_(*context.settings), host_(host) {
+    : Control("OptionsScreen"), ctx_(context), settings_(*context.settings), memory_(context.screens), host_(host) {
   assert(context.settings && "the options screen edits the settings store");
   focus_layer = true;
   set_anchors_preset(LayoutPreset::FullRect);
   mouse_filter = MouseFilter::Pass;
   // Opened from the pause menu it must run while the game is paused.
   set_process_mode(ProcessMode::Always);
+  cancel_ = settings_.actions().find_id(UI_CANCEL);
   tab_list_.assign(TAB_ORDER.begin(), TAB_ORDER.end());
   if (settings_.dev_build()) tab_list_.push_back(DEBUG_TAB);
 }
@@ -443,9 +451,12 @@ void OptionsScreen::build() {
   // A window resize or a new Interface Size changes the room the panel has.
   resized.connect(*this, [this] { fit_panel(); });
 
-  tabs_->set_current_tab(std::clamp(last_tab, 0, int(TAB_ORDER.size()) - 1));
-  last_tab = tabs_->current_tab();
-  tabs_->tab_changed.connect(*this, [](int i) { last_tab = i; });
+  // Only the regular tabs: a screen last left on Debug opens on Data.
+  tabs_->set_current_tab(std::clamp(memory_ ? memory_->options_tab : 0, 0, int(TAB_ORDER.size()) - 1));
+  if (memory_) {
+    memory_->options_tab = tabs_->current_tab();
+    tabs_->tab_changed.connect(*this, [memory = memory_](int i) { memory->options_tab = i; });
+  }
   tree()->call_deferred(*this, [this] {
     if (!closing_ && tabs_) tabs_->grab_focus();
   });
@@ -630,7 +641,7 @@ void OptionsScreen::add_bindings(VBoxContainer* col) {
   auto add_button = [this](Control* parent, BindingKind kind, std::string_view action, float width, float font) {
     std::string act(action);
     auto* b = parent->add_child(ui::button({}, [this, kind, act] { start_capture(kind, act); }, font, {width, 46}));
-    b->set_name(std::string(binding_store_name(kind)) + ":" + act);
+    b->set_name(std::string(setting_name(binding_store(kind))) + ":" + act);
     b->focus_mode = FocusMode::All;
     bindings_.push_back(BindingButton{kind, act, b});
     return b;
@@ -706,21 +717,21 @@ bool OptionsScreen::capture_input(const InputEvent& event) {
   if (event.type == InputType::Key) {
     if (!event.is_press()) return false;
     event.set_handled();
-    if (settings_.actions().is_action(event, UI_CANCEL)) {
+    if (settings_.actions().is_action(event, cancel_)) {
       end_capture("Binding cancelled.", ui::MUTED);
       return true;
     }
     // A key during a controller capture is swallowed; the capture goes on.
     if (capture_kind_ != BindingKind::Key) return true;
     std::string action = capture_action_;
-    settings_.rebind(binding_store_name(BindingKind::Key), action, event.key);
+    settings_.rebind(settings::KEYS, action, event.key);
     end_capture(std::string(action_shown_name(action)) + " bound to " + settings_.key_name(action) + ".", ui::GOOD);
     return true;
   }
   if (event.type == InputType::PadButton && event.is_press() && capture_kind_ == BindingKind::Pad) {
     event.set_handled();
     std::string action = capture_action_;
-    settings_.rebind(binding_store_name(BindingKind::Pad), action, event.button);
+    settings_.rebind(settings::PADS, action, event.button);
     end_capture(std::string(action_shown_name(action)) + " bound to " + settings_.pad_name(action) + ".", ui::GOOD);
     return true;
   }
@@ -773,13 +784,13 @@ void OptionsScreen::input(const InputEvent& event) {
   Control::input(event);
   if (event.handled || event.is_pointer() || !event.is_press() || closing_) return;
   if (capturing()) return;
-  const InputMap& map = settings_.actions();
-  if (map.is_action_pressed_event(event, "tab_prev") || map.is_action_pressed_event(event, "tab_next")) {
+  bool prev = settings_.is_action_pressed_event(event, GameAction::TabPrev);
+  if (prev || settings_.is_action_pressed_event(event, GameAction::TabNext)) {
     // A Data-tab question belongs to the page being left: it is dropped
     // unanswered (nothing runs), so the new tab and its bar take the keys.
     for (const auto& c : children())
       if (auto* d = dynamic_cast<ConfirmDialog*>(c.get()); d && !d->closed()) d->close();
-    move_tab(map.is_action_pressed_event(event, "tab_prev") ? -1 : 1);
+    move_tab(prev ? -1 : 1);
     event.set_handled();
     return;
   }

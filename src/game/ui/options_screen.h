@@ -10,7 +10,7 @@
 // control in a ScaledLayer (it fills its parent) and listens to `closed`. It
 // builds itself on entering the tree, keeps running during the game-wide
 // pause, and frees itself at the end of the frame it closes in. The tab last
-// shown is remembered for the life of the process, whichever host opens it.
+// shown is remembered in the context's screen memory, whichever host opens it.
 // The context's services must outlive the screen. Main thread only.
 #pragma once
 
@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input_map.h"
 #include "platform/signal.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/containers.h"
@@ -28,6 +29,7 @@
 namespace umbra {
 
 struct GameContext;
+struct ScreenMemory;
 class Settings;
 
 struct OptionsTab {
@@ -57,9 +59,6 @@ enum class BindingKind : uint8_t { Key, Pad };
 
 class OptionsScreen : public Control {
  public:
-  // Index of the tab last shown, shared by every options screen (not saved).
-  static int last_tab;
-
   OptionsScreen(GameContext& context, OptionsHost host);
   ~OptionsScreen() override;
 
@@ -135,6 +134,7 @@ class OptionsScreen : public Control {
 
   GameContext& ctx_;
   Settings& settings_;
+  ScreenMemory* memory_;  // the game's, or none
   OptionsHost host_;
   bool built_ = false;
   bool closing_ = false;
@@ -155,6 +155,7 @@ class OptionsScreen : public Control {
   BindingKind capture_kind_ = BindingKind::Key;
   std::string capture_action_;
   float capture_left_ = 0;
+  ActionId cancel_;  // the menu's cancel action, which ends a capture
 };
 
 // The options screen as a sub-screen of the title: `on_closed` runs once when

@@ -5,26 +5,11 @@
 
 #include "game/audio/music.h"
 #include "game/data/data.h"
+#include "game/ui/focus_links.h"
 #include "game/ui/ui.h"
 
 namespace umbra {
 namespace {
-
-using TrackJson = nlohmann::ordered_json;
-
-std::string text_of(const TrackJson& track, const char* key) {
-  auto it = track.find(key);
-  return it != track.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::vector<std::string> texts_of(const TrackJson& track, const char* key) {
-  std::vector<std::string> out;
-  auto it = track.find(key);
-  if (it == track.end() || !it->is_array()) return out;
-  for (const auto& v : *it)
-    if (v.is_string()) out.push_back(v.get<std::string>());
-  return out;
-}
 
 std::string join(const std::vector<std::string>& parts, std::string_view glue) {
   std::string out;
@@ -33,6 +18,55 @@ std::string join(const std::vector<std::string>& parts, std::string_view glue) {
     out += parts[i];
   }
   return out;
+}
+
+// The last control that takes focus in a branch, searching from its end.
+Control* last_focusable(Node* n) {
+  for (size_t i = n->child_count(); i-- > 0;) {
+    Node* child = n->child(i);
+    if (!child->visible || child->is_queued_for_deletion()) continue;
+    if (Control* c = last_focusable(child)) return c;
+  }
+  auto* c = dynamic_cast<Control*>(n);
+  return c && c->focus_mode == FocusMode::All && c->can_take_focus() ? c : nullptr;
+}
+
+// The first control that takes focus in a branch.
+Control* first_focusable(Node* n) {
+  if (!n->visible || n->is_queued_for_deletion()) return nullptr;
+  if (auto* c = dynamic_cast<Control*>(n); c && c->focus_mode == FocusMode::All && c->can_take_focus()) return c;
+  for (size_t i = 0; i < n->child_count(); ++i)
+    if (Control* c = first_focusable(n->child(i))) return c;
+  return nullptr;
+}
+
+// The first control that takes focus after `node` in the tree's order (where
+// Tab goes from its last control), looking outward through its ancestors.
+Control* focusable_after(Node* node) {
+  for (Node* n = node; n->parent(); n = n->parent()) {
+    Node* parent = n->parent();
+    bool past = false;
+    for (size_t i = 0; i < parent->child_count(); ++i) {
+      Node* sibling = parent->child(i);
+      if (sibling == n) past = true;
+      else if (past && !sibling->is_canvas_layer())
+        if (Control* c = first_focusable(sibling)) return c;
+    }
+  }
+  return nullptr;
+}
+
+// The last control that takes focus before `node` among its parent's children.
+Control* focusable_before(Node* node) {
+  Node* parent = node->parent();
+  if (!parent) return nullptr;
+  Control* found = nullptr;
+  for (size_t i = 0; i < parent->child_count() && parent->child(i) != node; ++i) {
+    Node* sibling = parent->child(i);
+    if (!sibling->visible || sibling->is_queued_for_deletion()) continue;
+    if (Control* c = last_focusable(sibling)) found = c;
+  }
+  return found;
 }
 
 }  // namespace
@@ -46,24 +80,19 @@ std::string music_check_text(const MusicCheck& check, bool android) {
   if (n == 0) return "No new music found.";
   std::vector<std::string> titles;
   for (size_t i = 0; i < n && i < 3; ++i)
-    titles.push_back(check.new_tracks[i] ? text_of(*check.new_tracks[i], "title") : std::string());
+    titles.push_back(check.new_tracks[i] ? check.new_tracks[i]->title : std::string());
   std::string more = n > 3 ? ", and " + std::to_string(n - 3) + " more" : std::string();
   return std::to_string(n) + " new song" + (n == 1 ? "" : "s") + ": " + join(titles, ", ") + more + ".";
 }
 
-bool is_boss_track(const TrackJson& track) {
-  if (!texts_of(track, "bosses").empty()) return true;
-  std::vector<std::string> contexts = texts_of(track, "contexts");
-  return std::find(contexts.begin(), contexts.end(), "boss") != contexts.end();
-}
+bool is_boss_track(const Track& track) { return !track.bosses.empty() || track.for_context("boss"); }
 
-std::string track_places(const TrackJson& track) {
-  std::vector<std::string> places = texts_of(track, "contexts");
-  std::vector<std::string> bosses = texts_of(track, "bosses");
-  if (!bosses.empty()) {
+std::string track_places(const Track& track) {
+  std::vector<std::string> places = track.contexts;
+  if (!track.bosses.empty()) {
     // The boss names say more than the bare context they stand for.
     if (auto it = std::find(places.begin(), places.end(), "boss"); it != places.end()) places.erase(it);
-    for (const std::string& id : bosses) {
+    for (const std::string& id : track.bosses) {
       const data::EnemyDef* def = data::enemy(id);
       places.push_back(def ? std::string(def->name) : id);
     }
@@ -71,14 +100,14 @@ std::string track_places(const TrackJson& track) {
   return places.empty() ? std::string("anywhere") : join(places, ", ");
 }
 
-std::string track_row_text(const Music& music, const TrackRef& track) {
-  std::string lines = music.describe(track);
+std::string track_row_text(const TrackRef& track) {
+  std::string lines = MusicPlayback::describe(track);
   std::string out;
   for (char c : lines) {
     if (c == '\n') out += "   \u00b7   ";
     else out += c;
   }
-  std::string album = track ? text_of(*track, "album") : std::string();
+  std::string album = track ? track->album : std::string();
   if (!album.empty()) out += "   (" + album + ")";
   return out;
 }
@@ -97,14 +126,14 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
   heading_ = head->add_child(ui::label({}, 24, ui::ACCENT));
   heading_->set_name("Heading");
   heading_->set_h_size_flags(SIZE_EXPAND_FILL);
-  now_ = head->add_child(ui::label(music_.describe(music_.current), 17, ui::MUTED, HAlign::Right));
+  MusicPlayback* playing = &music_.playback();
+  now_ = head->add_child(ui::label(playing->describe(playing->current()), 17, ui::MUTED, HAlign::Right));
   now_->set_name("NowPlaying");
   now_->set_h_size_flags(SIZE_EXPAND_FILL);
   now_->set_v_size_flags(SIZE_SHRINK_CENTER);
   // Tracked by the label: once the tab is rebuilt nothing writes to it.
   Label* now = now_;
-  Music* playing = &music_;
-  music_.track_changed.connect(*now_, [now, playing](const TrackRef& track) { now->set_text(playing->describe(track)); });
+  playing->track_changed.connect(*now_, [now](const TrackRef& track) { now->set_text(MusicPlayback::describe(track)); });
   next_ = head->add_child(ui::button("Next Track", [playing] { playing->next_track(); }, 18, {150, 44}));
   next_->set_name("NextTrack");
   next_->focus_mode = FocusMode::All;
@@ -113,14 +142,14 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
   auto* buttons = add<FlowContainer>("Buttons");
   buttons->add_constant_override("h_separation", 10);
   buttons->add_constant_override("v_separation", 8);
-  Music* m = &music_;
+  MusicLibrary* m = &music_.library();
   if (build_.web) {
     add_ = buttons->add_child(ui::button("Add Music", [m] { m->add_music_web(); }, 18, {170, 44}));
   } else {
     check_ = buttons->add_child(ui::button(
         "Check for New Music",
         [this] {
-          MusicCheck result = music_.check_for_new_music();
+          MusicCheck result = music_.library().check_for_new_music();
           if (status_) status_->set_text(music_check_text(result, build_.android));
         },
         18, {230, 44}));
@@ -137,7 +166,7 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
 
   std::string how = build_.web ? std::string("Add your own songs: pick MP3, OGG or WAV files with Add Music. They're "
                                              "kept in this browser.")
-                               : "Add your own songs: put MP3, OGG or WAV files in " + music_.user_music_place() +
+                               : "Add your own songs: put MP3, OGG or WAV files in " + music_.library().user_music_place() +
                                      ", then press Check for New Music.";
   how += " Tags work the same as the game's songs, so [BOSS] [BLACKOUT] in a name makes a boss theme.";
   add_child(ui::wrapped(std::move(how), 15, ui::MUTED, 300))->set_name("HowTo");
@@ -147,23 +176,43 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
   list_->set_h_size_flags(SIZE_EXPAND_FILL);
   fill();
 
-  music_.tracks_changed.connect(*this, [this] { fill(); });
+  music_.library().tracks_changed.connect(*this, [this] { fill(); });
   if (build_.web)
-    music_.web_music_added.connect(*this, [this](const MusicCheck& result) {
+    music_.library().web_music_added.connect(*this, [this](const MusicCheck& result) {
       if (status_) status_->set_text(music_check_text(result, false));
     });
 }
 
+void SoundtrackSection::ready() { link_focus(); }
+
+void SoundtrackSection::link_focus() {
+  // At the frame's end, once the page around the section is complete.
+  tree()->call_deferred(*this, [this] {
+    // The spatial search alone skips buttons that sit beside others (the
+    // row of ways in, a Remove at the far end of a track row), and moves
+    // into the section from the page's rows above and the button below may
+    // pass the buttons that sit to one side.
+    std::vector<Control*> chain{next_};
+    for (Button* b : {add_, check_, folder_})
+      if (b) chain.push_back(b);
+    chain.insert(chain.end(), removes_.begin(), removes_.end());
+    ui::link_chain(std::move(chain), focusable_before(this), focusable_after(this));
+  });
+}
+
 void SoundtrackSection::fill() {
-  heading_->set_text("Soundtrack  (" + std::to_string(music_.tracks.size()) + " tracks)");
+  const std::vector<TrackRef>& tracks = music_.library().tracks();
+  heading_->set_text("Soundtrack  (" + std::to_string(tracks.size()) + " tracks)");
   // A Remove button may be mid-press here, so the old rows go at the frame's end.
   for (const auto& c : list_->children()) {
     if (c->is_queued_for_deletion()) continue;
     if (auto* ctl = dynamic_cast<Control*>(c.get())) ctl->hide();
     c->queue_free();
   }
-  if (music_.tracks.empty()) {
+  removes_.clear();
+  if (tracks.empty()) {
     list_->add_child(ui::wrapped("No music yet.", 16, ui::MUTED, 300));
+    if (is_inside_tree()) link_focus();
     return;
   }
 
@@ -172,9 +221,9 @@ void SoundtrackSection::fill() {
     std::vector<TrackRef> tracks;
   };
   Group groups[] = {{nullptr, {}}, {"Boss Themes", {}}, {"Your Music", {}}};
-  for (const TrackRef& t : music_.tracks) {
+  for (const TrackRef& t : tracks) {
     if (!t) continue;
-    if (t->value("user", false)) groups[2].tracks.push_back(t);
+    if (t->is_players()) groups[2].tracks.push_back(t);
     else if (is_boss_track(*t)) groups[1].tracks.push_back(t);
     else groups[0].tracks.push_back(t);
   }
@@ -189,7 +238,7 @@ void SoundtrackSection::fill() {
       h->set_name(g.heading);
     }
     for (const TrackRef& t : g.tracks) {
-      auto* row = list_->add<HBoxContainer>(text_of(*t, "path"));
+      auto* row = list_->add<HBoxContainer>(t->path);
       row->set_separation(12);
       // The name takes what the places and button leave, cut off at its edge.
       auto* clip = row->add<Control>("Name");
@@ -197,22 +246,24 @@ void SoundtrackSection::fill() {
       clip->mouse_filter = MouseFilter::Ignore;
       clip->set_h_size_flags(SIZE_EXPAND_FILL);
       clip->set_v_size_flags(SIZE_SHRINK_CENTER);
-      auto* name = clip->add_child(ui::label(track_row_text(music_, t), 17));
+      auto* name = clip->add_child(ui::label(track_row_text(t), 17));
       name->set_anchors_preset(LayoutPreset::FullRect);
       clip->set_custom_minimum_size({0, name->combined_minimum_size().y});
       auto* places = row->add_child(ui::label(track_places(*t), 16, ui::MUTED));
       places->set_name("Places");
       places->set_v_size_flags(SIZE_SHRINK_CENTER);
-      if (build_.web && t->value("user", false)) {
+      if (build_.web && t->is_players()) {
         TrackRef track = t;
-        Music* m = &music_;
+        MusicLibrary* m = &music_.library();
         auto* remove = row->add_child(ui::button("Remove", [m, track] { m->remove_user_track(track); }, 15, {90, 34}));
         remove->set_name("Remove");
         remove->focus_mode = FocusMode::All;
         remove->set_v_size_flags(SIZE_SHRINK_CENTER);
+        removes_.push_back(remove);
       }
     }
   }
+  if (is_inside_tree()) link_focus();
 }
 
 }  // namespace umbra

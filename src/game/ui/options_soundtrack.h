@@ -12,9 +12,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "game/audio/track.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/label.h"
@@ -34,11 +34,11 @@ struct SoundtrackBuild {
 // The status line's words for the result of a music check.
 std::string music_check_text(const MusicCheck& check, bool android);
 // A boss song: tagged for a boss, or for the "boss" context.
-bool is_boss_track(const nlohmann::ordered_json& track);
+bool is_boss_track(const Track& track);
 // Where a track plays: its contexts with boss names for boss tags, or "anywhere".
-std::string track_places(const nlohmann::ordered_json& track);
+std::string track_places(const Track& track);
 // One line for the track list: the song's display lines joined, then the album.
-std::string track_row_text(const Music& music, const std::shared_ptr<nlohmann::ordered_json>& track);
+std::string track_row_text(const TrackRef& track);
 
 class SoundtrackSection : public VBoxContainer {
  public:
@@ -58,7 +58,14 @@ class SoundtrackSection : public VBoxContainer {
   // Empties the track list and fills it from the library again.
   void fill();
 
+ protected:
+  void ready() override;
+
  private:
+  // Up and down step through the section's buttons in order: the head's,
+  // the row of ways in for new songs, then each track's.
+  void link_focus();
+
   Music& music_;
   SoundtrackBuild build_;
   Label* heading_ = nullptr;
@@ -69,6 +76,7 @@ class SoundtrackSection : public VBoxContainer {
   Button* check_ = nullptr;
   Button* folder_ = nullptr;
   Button* add_ = nullptr;
+  std::vector<Button*> removes_;  // the track rows' Remove buttons, from the last fill
 };
 
 }  // namespace umbra

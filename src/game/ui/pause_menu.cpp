@@ -184,12 +184,13 @@ void PauseMenu::build(bool take_focus) {
     ui::confirm(this, {quit_message()}, [&mm] { mm.quit_to_menu(); }, "Quit to Menu", false, quit_btn);
   });
   if (!portrait) left->add<Control>("Spacer")->v_size_flags = SIZE_EXPAND_FILL;
-  Music* music = arena_.context().music;
-  if (music && !music->tracks.empty()) {
+  Music* soundtrack = arena_.context().music;
+  MusicPlayback* music = soundtrack ? &soundtrack->playback() : nullptr;
+  if (music && !soundtrack->library().tracks().empty()) {
     left->add_child(ui::label("Music", 15, ui::MUTED))->set_name("MusicLabel");
     auto* row = left->add<HBoxContainer>("MusicRow");
     row->set_separation(8);
-    auto line = ui::label(music->describe(music->current), 15, ui::MUTED);
+    auto line = ui::label(music->describe(music->current()), 15, ui::MUTED);
     line->set_name("NowPlaying");
     line->clip_contents = true;
     line->set_custom_minimum_size({120, 0});
@@ -198,12 +199,12 @@ void PauseMenu::build(bool take_focus) {
     skip_btn = row->add_child(ui::button("Skip", {}, 16, {70, 38}));
     skip_btn->pressed.connect(*this, [this, music] {
       music->next_track();
-      now_playing->set_text(music->describe(music->current));
+      now_playing->set_text(music->describe(music->current()));
     });
-    skip_btn->set_disabled(music->tracks.size() < 2);
+    skip_btn->set_disabled(soundtrack->library().tracks().size() < 2);
     // The skipped-to song begins a frame or so later, once loaded.
     music->track_changed.connect(*this, [this, music](const TrackRef&) {
-      if (now_playing) now_playing->set_text(music->describe(music->current));
+      if (now_playing) now_playing->set_text(music->describe(music->current()));
     });
   }
 
@@ -310,7 +311,7 @@ void PauseMenu::input(const InputEvent& event) {
   if (options_.alive()) return;
   if (event.handled || event.is_pointer() || !event.is_press()) return;
   const Settings* st = arena_.context().settings;
-  bool pause = st && st->actions().is_action_pressed_event(event, "pause");
+  bool pause = st && st->is_action_pressed_event(event, GameAction::Pause);
   // A confirmation, a later child, has already taken cancel if it is open.
   if (pause || is_action(event, UiAction::Cancel)) {
     event.set_handled();

@@ -16,8 +16,8 @@ void PromptLabel::enter_tree() {
   Label::enter_tree();
   if (settings_) {
     device_conn_ = settings_->device_changed.connect(*this, [this](bool) { refresh(); });
-    changed_conn_ = settings_->changed.connect(*this, [this](const std::string& key) {
-      if (key == "keys" || key == "pads") refresh();
+    changed_conn_ = settings_->changed.connect(*this, [this](SettingId key) {
+      if (key == settings::KEYS || key == settings::PADS) refresh();
     });
   }
   refresh();

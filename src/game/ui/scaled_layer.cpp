@@ -11,14 +11,14 @@ ScaledLayer::ScaledLayer(Settings* settings, int layer, std::string name)
 }
 
 void ScaledLayer::refresh_scale() {
-  int percent = settings_ ? settings_->v("ui_scale").as_int(100) : 100;
+  int percent = settings_ ? settings_->v(settings::UI_SCALE) : 100;
   set_ui_scale(float(percent > 0 ? percent : 100) / 100.0f);
 }
 
 void ScaledLayer::enter_tree() {
   if (settings_ && !conn_)
-    conn_ = settings_->changed.connect(*this, [this](const std::string& key) {
-      if (key == "ui_scale") refresh_scale();
+    conn_ = settings_->changed.connect(*this, [this](SettingId key) {
+      if (key == settings::UI_SCALE) refresh_scale();
     });
   refresh_scale();
   UiLayer::enter_tree();

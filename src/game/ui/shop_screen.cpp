@@ -362,11 +362,11 @@ ShopScreenParts build_shop_screen(RunView& run, const ArenaView& arena, Vec2 scr
   auto check = std::make_unique<CheckBox>(AFFORD_TEXT, "AffordOnly");
   check->focus_mode = FocusMode::All;
   check->add_font_size_override("font_size", 16);
-  check->set_pressed_no_signal(st ? st->v("affordable_offers").as_bool(true) : true);
+  check->set_pressed_no_signal(st ? st->v(settings::AFFORDABLE_OFFERS) : true);
   check->tooltip_text = AFFORD_TOOLTIP;
   check->toggled.connect([st, raw = check.get()](bool on) {
     play_ui_sound(*raw, "ui_click");
-    if (st) st->set_value("affordable_offers", SettingValue(on));
+    if (st) st->set_value(settings::AFFORDABLE_OFFERS, on);
   });
   // Ends the bottom row where that fits across, else a centred line of its own.
   float row_w = bottom->combined_minimum_size().x + 16 + check->combined_minimum_size().x;

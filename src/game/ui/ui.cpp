@@ -78,16 +78,16 @@ void build(Theme& t) {
     t.set_style(k, "pressed", StyleBox::empty(8));
     t.set_style(k, "disabled", StyleBox::empty(8));
   }
-  t.set_icon("Switch", "checked", icon_texture(_switch_icon(true, false)));
-  t.set_icon("Switch", "unchecked", icon_texture(_switch_icon(false, false)));
-  t.set_icon("Switch", "checked_disabled", icon_texture(_switch_icon(true, true)));
-  t.set_icon("Switch", "unchecked_disabled", icon_texture(_switch_icon(false, true)));
+  t.set_icon("Switch", "checked", icon_texture(switch_icon(true, false)));
+  t.set_icon("Switch", "unchecked", icon_texture(switch_icon(false, false)));
+  t.set_icon("Switch", "checked_disabled", icon_texture(switch_icon(true, true)));
+  t.set_icon("Switch", "unchecked_disabled", icon_texture(switch_icon(false, true)));
   for (std::string_view prefix : {std::string_view(""), std::string_view("radio_")}) {
     std::string p(prefix);
-    t.set_icon("CheckBox", p + "checked", icon_texture(_check_icon(true, false)));
-    t.set_icon("CheckBox", p + "unchecked", icon_texture(_check_icon(false, false)));
-    t.set_icon("CheckBox", p + "checked_disabled", icon_texture(_check_icon(true, true)));
-    t.set_icon("CheckBox", p + "unchecked_disabled", icon_texture(_check_icon(false, true)));
+    t.set_icon("CheckBox", p + "checked", icon_texture(check_icon(true, false)));
+    t.set_icon("CheckBox", p + "unchecked", icon_texture(check_icon(false, false)));
+    t.set_icon("CheckBox", p + "checked_disabled", icon_texture(check_icon(true, true)));
+    t.set_icon("CheckBox", p + "unchecked_disabled", icon_texture(check_icon(false, true)));
   }
   // Panels.
   t.set_style("PanelContainer", "panel", box(BG, BORDER, 16, 24));
@@ -340,7 +340,7 @@ std::string binding_text(const Settings& settings, std::string_view action) {
 
 // --- generated icons ----------------------------------------------------------------
 
-Image _switch_icon(bool on, bool disabled) {
+Image switch_icon(bool on, bool disabled) {
   constexpr int W = 52, H = 28;
   constexpr float R = 14;
   Image img(W, H);
@@ -364,7 +364,7 @@ Image _switch_icon(bool on, bool disabled) {
   return img;
 }
 
-Image _check_icon(bool on, bool disabled) {
+Image check_icon(bool on, bool disabled) {
   constexpr int S = 24;
   Image img(S, S);
   Color rim = on ? Color{1.0f, 0.56f, 0.8f} : Color{0.62f, 0.56f, 0.72f};

@@ -133,7 +133,7 @@ ScreenPanel screen_panel_into(std::unique_ptr<Control> root, Vec2 size, float ba
 std::string binding_text(const Settings& settings, std::string_view action);
 
 // Generated icons (texels as the theme uses them).
-Image _switch_icon(bool on, bool disabled);
-Image _check_icon(bool on, bool disabled);
+Image switch_icon(bool on, bool disabled);
+Image check_icon(bool on, bool disabled);
 
 }  // namespace umbra::ui
