@@ -175,7 +175,7 @@ TEST(DataItems, NumberText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.v);
-    EXPECT_EQ(_num(c.v), c.text);
+    EXPECT_EQ(number_text(c.v), c.text);
   }
 }
 

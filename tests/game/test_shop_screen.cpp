@@ -228,8 +228,12 @@ TEST_F(Shop, LoadoutLine) {
   auto* line = umbra::testing::find<Label>(h().overlay, "Loadout");
   ASSERT_NE(line, nullptr);
   // The line breaks only between its parts: a space inside one is a no-break space.
-  std::string shown = line->text();
-  for (size_t at; (at = shown.find("\xC2\xA0")) != std::string::npos;) shown.replace(at, 2, " ");
+  // Copied part by part: an in-place replace trips GCC 12's false -Wrestrict in release builds.
+  std::string shown;
+  std::string_view text = line->text();
+  for (size_t at; (at = text.find("\xC2\xA0")) != std::string_view::npos; text.remove_prefix(at + 2))
+    shown.append(text.substr(0, at)).append(" ");
+  shown.append(text);
   EXPECT_EQ(shown,
             "Tentacles 1/6  \xC2\xB7  Items 1  \xC2\xB7  HP " + std::to_string(int(std::lround(p.max_hp()))) +
                 "  \xC2\xB7  Armor 1.5  \xC2\xB7  Damage " + std::to_string(int(std::lround(p.stats.damage_mult * 100))) +

@@ -160,7 +160,7 @@ bool item_key_valid(std::string_view key);
 inline constexpr std::string_view STAT_SEPARATOR = "  \u00b7  ";
 std::string weapon_stats(const WeaponDef& def, std::string_view separator = STAT_SEPARATOR);
 // A number for display: integers without decimals, else at most two.
-std::string _num(double v);
+std::string number_text(double v);
 
 // ---------------------------------------------------------------- thoughts
 

@@ -210,7 +210,7 @@ double item_cost(std::string_view key) {
   return r.def->cost * r.tier->cost;
 }
 
-std::string _num(double v) {
+std::string number_text(double v) {
   double nearest = std::round(v);
   double tolerance = std::max(0.00001 * std::fabs(v), 0.00001);
   if (std::fabs(v - nearest) <= tolerance) {
@@ -246,7 +246,7 @@ std::string item_effect(std::string_view key) {
     if (label && label->percent)
       text += format("%lld%%", static_cast<long long>(std::llround(magnitude * 100.0)));
     else
-      text += _num(magnitude);
+      text += number_text(magnitude);
     text += ' ';
     text += label ? label->label : s.key;
   }
@@ -255,7 +255,7 @@ std::string item_effect(std::string_view key) {
 
 std::string weapon_stats(const WeaponDef& def, std::string_view separator) {
   std::vector<std::string> pieces;
-  std::string damage = _num(def.damage);
+  std::string damage = number_text(def.damage);
   std::string every = format("Every %.2fs", def.cooldown);
   if (def.kind == "beam") {
     pieces.push_back(format("Damage %s every %.2fs", damage.c_str(), def.cooldown));

@@ -209,6 +209,7 @@ class RunDirector final : public RunView, private SpawnerHost, private BossSched
   void begin_from_profile();
   void open_shop();
   void draw_offers();
+  bool card_sold(int i) const;
   void note_purchase(int i, bool sold_before);
   void boss_time_up();
   void boss_defeated(Enemy& e);

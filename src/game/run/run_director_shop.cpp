@@ -62,16 +62,20 @@ void RunDirector::draw_offers() {
   if (playtest_) playtest_->offers_rolled();
 }
 
+bool RunDirector::card_sold(int i) const {
+  return i >= 0 && i < int(shop_.offers.size()) && shop_.offers[size_t(i)].sold;
+}
+
 // The shop tells no one what a press did; the log learns it from the cards.
 void RunDirector::note_purchase(int i, bool sold_before) {
   if (!playtest_ || i < 0 || i >= int(shop_.offers.size())) return;
-  if (!sold_before && shop_.offers[size_t(i)].sold) playtest_->bought(shop_.offers[size_t(i)]);
+  if (!sold_before && card_sold(i)) playtest_->bought(shop_.offers[size_t(i)]);
 }
 
 void RunDirector::buy(int i) {
   if (state_ != RunState::SHOP) return;
   DirectorShopHost host(*this);
-  bool sold_before = i >= 0 && i < int(shop_.offers.size()) && shop_.offers[size_t(i)].sold;
+  bool sold_before = card_sold(i);
   shop_.buy(host, i);
   note_purchase(i, sold_before);
 }
@@ -103,7 +107,7 @@ void RunDirector::lock_card(int i) {
 void RunDirector::press_card(int i) {
   if (state_ != RunState::SHOP) return;
   DirectorShopHost host(*this);
-  bool sold_before = i >= 0 && i < int(shop_.offers.size()) && shop_.offers[size_t(i)].sold;
+  bool sold_before = card_sold(i);
   shop_.press_card(host, i);
   note_purchase(i, sold_before);
 }

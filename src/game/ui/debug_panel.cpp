@@ -26,7 +26,7 @@ constexpr float BUTTON_TEXT = 16.0f;
 constexpr float BUTTON_HEIGHT = 38.0f;
 constexpr std::string_view TIER_NAMES[] = {"Lesser", "Normal", "Greater"};
 
-std::string speed_text(float scale) { return "Game Speed: " + data::_num(double(scale)) + "x"; }
+std::string speed_text(float scale) { return "Game Speed: " + data::number_text(double(scale)) + "x"; }
 
 }  // namespace
 

@@ -89,7 +89,7 @@ std::string loadout_text(const RunView& run) {
                 "Tentacles %d/6  \xC2\xB7  Items %d  \xC2\xB7  HP %d  \xC2\xB7  Armor %s  \xC2\xB7  Damage %d%%  \xC2\xB7  "
                 "Atk speed %d%%  \xC2\xB7  Range %d%%  \xC2\xB7  Speed %d%%",
                 int(p.weapons.size()), int(p.items.size()), int(std::lround(p.max_hp())),
-                data::_num(p.stats.armor).c_str(), int(std::lround(p.stats.damage_mult * 100)),
+                data::number_text(p.stats.armor).c_str(), int(std::lround(p.stats.damage_mult * 100)),
                 int(std::lround(p.stats.attack_speed_mult * 100)), int(std::lround(p.stats.range_mult * 100)),
                 int(std::lround(p.stats.speed_mult * 100)));
   return b;
