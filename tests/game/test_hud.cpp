@@ -158,18 +158,26 @@ TEST(Hud, BannerSitsAtTheBottomAndClearsTheAbilityRowOnNarrowScreens) {
 
 TEST(Hud, BannerKeepsClearOfTheAbilityRowAndTheCreature) {
   // Screen sizes in interface units (a 1280x720 window at 150 % is 853x480),
-  // desktop and touch rows: the banner's line and pictures stay inside the
-  // screen, off the ability row, and in landscape below the creature, who
-  // stands in the middle of the screen.
+  // desktop and touch rows, the joystick on either side (the row stands
+  // opposite it): the banner's line and pictures stay inside the screen, off
+  // the ability row, and in landscape below the creature, who stands in the
+  // middle of the screen.
   struct Case {
     Vec2 view;
     bool mobile;
+    const char* stick;
   };
-  for (Case c : {Case{{1280, 720}, false}, Case{{853, 480}, false}, Case{{1024, 600}, false},
-                 Case{{1280, 720}, true}, Case{{853, 480}, true}, Case{{720, 1280}, false},
-                 Case{{480, 853}, false}, Case{{720, 1280}, true}}) {
-    SCOPED_TRACE(::testing::Message() << c.view.x << "x" << c.view.y << (c.mobile ? " touch" : ""));
+  std::vector<Case> cases;
+  for (const char* stick : {"left", "right"})
+    for (auto [view, mobile] : {std::pair{Vec2{1280, 720}, false}, {Vec2{853, 480}, false}, {Vec2{1024, 600}, false},
+                                {Vec2{1280, 720}, true}, {Vec2{853, 480}, true}, {Vec2{720, 1280}, false},
+                                {Vec2{480, 853}, false}, {Vec2{720, 1280}, true}})
+      cases.push_back({view, mobile, stick});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.view.x << "x" << c.view.y << (c.mobile ? " touch" : "")
+                                      << ", stick " << c.stick);
     ScreenRun r(/*autostart=*/false, c.mobile, /*start=*/false);
+    r.settings.set_value(settings::JOYSTICK_SIDE, SettingValue(c.stick));
     r.tree.set_view_size(c.view);
     r.begin(false);
     r.m->run().start_wave();

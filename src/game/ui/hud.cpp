@@ -422,15 +422,18 @@ void Hud::place_banner() {
   // the banner keeps clear of them: narrower, then moved into the room left
   // of them, and lifted over them only when that room is too small, since a
   // lifted banner on a short screen stands over the creature.
+  // The row stands opposite the joystick; `toward_row` is +1 when it is on the right.
+  float toward_row = st && st->v(settings::JOYSTICK_SIDE) == StickSide::Right ? -1.0f : 1.0f;
+  float to_row = width * 0.5f - 20.0f - w - 8.0f;  // from the screen's middle to the row's margin
+  float beside_row = to_row + width * 0.5f - 12.0f;  // the room between the far edge and the row
   float centre = 0.0f;
-  float buttons_left = width * 0.5f - 20.0f - w - 8.0f;  // from the screen's middle
   float lift = 0.0f;
-  if (!overlay && half > buttons_left) {
-    if (buttons_left >= MIN_BANNER_HALF) {
-      half = buttons_left;
-    } else if (buttons_left + width * 0.5f - 12.0f >= 2 * MIN_BANNER_HALF) {
-      half = std::min(280.0f, (buttons_left + width * 0.5f - 12.0f) * 0.5f);
-      centre = buttons_left - half;
+  if (!overlay && half > to_row) {
+    if (to_row >= MIN_BANNER_HALF) {
+      half = to_row;
+    } else if (beside_row >= 2 * MIN_BANNER_HALF) {
+      half = std::min(280.0f, beside_row * 0.5f);
+      centre = toward_row * (to_row - half);
     } else {
       lift = 20.0f + h + 8.0f - 28.0f;
     }
