@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -71,7 +72,15 @@ TEST(Settings, TypedLoadingTakesRightTypesAndIgnoresWrongOnesOneByOne) {
               "keys={\"recall\": 82, \"jump\": 32}\n"
               "pads=17\n"
               "unknown_key=true\n");
+  LogCapture log;
   Settings s(f.desc());
+  // One line for the unknown key and one for each value of the wrong type.
+  ASSERT_EQ(log.lines.size(), 5u);
+  for (const char* named : {"'unknown_key'", "sfx_volume", "mute", "aim_mode", "pads"})
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [&](const std::string& l) { return l.find(named) != std::string::npos; }),
+              1)
+        << named;
   EXPECT_DOUBLE_EQ(s.value(settings::MUSIC_VOLUME).as_real(), 55.5);
   EXPECT_NEAR(f.db("Music"), 20.0 * std::log10(0.555), 1e-4);
   EXPECT_EQ(s.value(settings::SFX_VOLUME).as_int(), 100);  // text ignored

@@ -289,9 +289,10 @@ void Settings::load() {
     std::optional<ConfigValue> stored = cfg.get_value(SECTION, d.key);
     if (!stored) continue;
     SettingValue* current = &values_[d.id.index];
+    bool fits_kind = true;
     switch (d.kind) {
       case ValueKind::Record: {
-        if (!stored->is_record()) break;
+        if (!(fits_kind = stored->is_record())) break;
         IntDict merged = current->as_record();
         // Only the actions we know, each one separately: a file from another
         // version may lack some or hold others.
@@ -303,15 +304,19 @@ void Settings::load() {
       case ValueKind::Int:
         if (stored->is_int()) *current = within_range(d, SettingValue(clamp_to_int(stored->as_int())), "stored");
         else if (stored->is_real()) *current = within_range(d, SettingValue(stored->as_real()), "stored");
+        else fits_kind = false;
         break;
       case ValueKind::Bool:
-        if (stored->is_bool()) *current = SettingValue(stored->as_bool());
+        if ((fits_kind = stored->is_bool())) *current = SettingValue(stored->as_bool());
         break;
       case ValueKind::Text:
-        if (stored->is_text()) *current = SettingValue(stored->as_text());
+        if ((fits_kind = stored->is_text())) *current = SettingValue(stored->as_text());
         break;
       default: break;
     }
+    if (!fits_kind)
+      log_warning("Settings: stored %.*s holds a value of the wrong type; using the default.", int(d.key.size()),
+                  d.key.data());
   }
 }
 
