@@ -153,9 +153,15 @@ const Texture* Picture::get(std::span<const float> key, int width, int height,
 }
 
 void Picture::draw(Canvas& canvas, Rect2 dest, Color tint) const {
+  draw_within(canvas, dest, Rect2{0, 0, float(width_), float(height_)}, tint);
+}
+
+void Picture::draw_within(Canvas& canvas, Rect2 dest, Rect2 texels, Color tint) const {
   if (!texture_ || width_ <= 0 || height_ <= 0) return;
   const Vec2 scale{dest.size.x / float(width_), dest.size.y / float(height_)};
-  for (const Rect2& piece : pieces_) {
+  for (const Rect2& whole : pieces_) {
+    const Rect2 piece = whole.intersection(texels);
+    if (piece.size.x <= 0 || piece.size.y <= 0) continue;
     // Corners from texel edges, so neighbouring pieces meet exactly.
     const Vec2 a = dest.position + Vec2{piece.position.x * scale.x, piece.position.y * scale.y};
     const Vec2 b = dest.position + Vec2{piece.end().x * scale.x, piece.end().y * scale.y};

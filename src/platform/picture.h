@@ -50,6 +50,9 @@ class Picture {
   // Draws the last texture get() returned over `dest` (scaled to it),
   // covering only the pieces that can show.
   void draw(Canvas& canvas, Rect2 dest, Color tint = Color::white()) const;
+  // The part of draw() that falls on texels inside `texels` (a rectangle of
+  // the picture, in texels): the same pixels as draw() there, none elsewhere.
+  void draw_within(Canvas& canvas, Rect2 dest, Rect2 texels, Color tint = Color::white()) const;
   // Texel rectangles draw() covers (for tests and benchmarks).
   const std::vector<Rect2>& pieces() const { return pieces_; }
   // How many times the picture has been painted (for tests and benchmarks).

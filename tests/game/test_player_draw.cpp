@@ -8,6 +8,7 @@
 #include "game/creature/oggle_accessories.h"
 #include "game/creature/player.h"
 #include "game/creature/player_draw.h"
+#include "platform/batch_canvas.h"
 #include "platform/recording_canvas.h"
 
 #include "game/art_rig.h"
@@ -265,4 +266,124 @@ TEST(OggleAccessories, ThickEyelidCoversTheTopShareOfTheEye) {
     EXPECT_GE(lowest, edge - 0.01f) << c.share;           // reaches its edge
     EXPECT_LE(lowest, edge + 2.5f + 0.01f) << c.share;    // and only sags a little past it
   }
+}
+
+namespace {
+
+// How far the batching canvas's output of the creature's drawing strays
+// outside the shapes it gives for its pose, in pixels (0 when all of it lies
+// inside one of them), and what the shapes and the drawing cover.
+struct Straying {
+  float worst = 0.0f;
+  Rect2 drawn;
+  Rect2 shapes;
+};
+
+Rect2 extent(Vec2 lo, Vec2 hi) { return Rect2{lo, hi - lo}; }
+
+Straying stray_outside_shapes(Player& p) {
+  std::vector<Capsule> shapes;
+  p.drawn_shapes(shapes);
+  BatchCanvas canvas;
+  canvas.begin_frame();
+  canvas.push_transform(p.local_transform());
+  p.draw(canvas);
+  canvas.pop_transform();
+  Straying s;
+  Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+  for (const Vertex& v : canvas.vertices()) {
+    lo = Vec2{std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+    hi = Vec2{std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+    float nearest = 1e9f;
+    for (const Capsule& c : shapes) nearest = std::min(nearest, capsule_distance(c, v.position));
+    s.worst = std::max(s.worst, nearest);
+  }
+  s.drawn = extent(lo, hi);
+  lo = Vec2{1e9f, 1e9f};
+  hi = Vec2{-1e9f, -1e9f};
+  for (const Capsule& c : shapes) {
+    lo = Vec2{std::min({lo.x, c.a.x - c.radius, c.b.x - c.radius}), std::min({lo.y, c.a.y - c.radius, c.b.y - c.radius})};
+    hi = Vec2{std::max({hi.x, c.a.x + c.radius, c.b.x + c.radius}), std::max({hi.y, c.a.y + c.radius, c.b.y + c.radius})};
+  }
+  s.shapes = extent(lo, hi);
+  return s;
+}
+
+}  // namespace
+
+// Over seconds of animation, with tentacles reaching, glowing and swaying,
+// every vertex the creature puts down lies inside the shapes it gives, give
+// or take the canvas's one-pixel antialiasing fringe.
+TEST(PlayerShapes, HoldEverythingTheCreatureDraws) {
+  std::unique_ptr<Art> generated = umbra::testing::generated_art();
+  std::unique_ptr<Art> fallback = no_art();
+  struct Case {
+    const char* name;
+    Art* art;
+    bool laden;  // every item, two weapons, shield orbs, pulses and a speed trail
+    float facing;
+  };
+  const Case cases[] = {
+      {"title pose, sprites", generated.get(), false, 0.0f},
+      {"title pose, fallback", fallback.get(), false, 0.6f},
+      {"laden, sprites", generated.get(), true, -2.0f},
+      {"laden, fallback", fallback.get(), true, 2.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Player p;
+    p.art = c.art;
+    p.position = {640, 400};
+    p.set_size_scale(3.0f);
+    p.size_scale = 3.0f;
+    p.facing = c.facing;
+    if (c.laden) {
+      for (std::string_view w : {"gaze_bolt", "barbed_lash"}) p.add_weapon(w);
+      for (std::string_view id : data::item_ids()) p.items.push_back(std::string(id) + ":3");
+      p.items.emplace_back("ink_sac:3");
+      p.stats.shield_orbs = 4.0f;
+      p.stats.range_mult = 2.5f;
+    }
+    // Reach out and back with one tentacle and let the glows pulse.
+    for (int frame = 0; frame < 240; ++frame) {
+      if (frame == 20) p.reach_toward(7, -0.7f, 4.5f);
+      if (frame == 150) p.release_reach(7);
+      if (frame == 60) p.reach_toward(4, 2.8f, 3.0f);
+      p.recall_glow = 0.9f * (0.6f + 0.4f * std::sin(0.1f * float(frame)));
+      p.forget_glow = 0.9f;
+      p.look_override = Vec2::from_angle(0.05f * float(frame));
+      if (c.laden) {
+        if (frame % 40 == 0) p.pulses.push_back({0.0f, 0.6f, 160.0f, COL_MEMETIC});
+        p.speed_trail = {{p.position - Vec2{180, 40}, 0.1f}, {p.position - Vec2{90, 10}, 0.05f}};
+        p._trail = Vec2{120, -60};
+      }
+      p.update(1.0f / 60.0f);
+      if (frame % 2 != 0) continue;
+      Straying s = stray_outside_shapes(p);
+      ASSERT_LE(s.worst, 1.05f) << "frame " << frame;
+      ASSERT_GT(s.drawn.size.x, 0.0f);
+    }
+  }
+}
+
+// The shapes follow the pose rather than covering every pose at once: a
+// reaching tentacle stretches them on its side only, and at rest they stay
+// close round what is drawn.
+TEST(PlayerShapes, FollowTheReach) {
+  std::unique_ptr<Art> art = umbra::testing::generated_art();
+  Player p;
+  p.art = art.get();
+  p.set_size_scale(3.0f);
+  p.size_scale = 3.0f;
+  for (int frame = 0; frame < 30; ++frame) p.update(1.0f / 60.0f);
+  const Straying resting = stray_outside_shapes(p);
+  EXPECT_LE(resting.shapes.size.x, 1.2f * resting.drawn.size.x);
+  EXPECT_LE(resting.shapes.size.y, 1.2f * resting.drawn.size.y);
+
+  p.reach_toward(1, 0.0f, 4.0f);  // to the right
+  for (int frame = 0; frame < 60; ++frame) p.update(1.0f / 60.0f);
+  const Straying reaching = stray_outside_shapes(p);
+  EXPECT_GT(reaching.shapes.end().x, resting.shapes.end().x + 2.0f * 3.0f * Player::TENTACLE_LENGTH);
+  EXPECT_NEAR(reaching.shapes.position.x, resting.shapes.position.x, 6.0f);
+  EXPECT_LE(reaching.worst, 1.05f);
 }

@@ -398,6 +398,14 @@ void Player::update_tentacles(float delta) {
   length_scale = approach(length_scale, goal, 3.0f, delta);
 }
 
+void Player::drawn_shapes(std::vector<Capsule>& out) {
+  out.clear();
+  if (headless || !art || art->headless()) return;
+  if (!painter_) painter_ = std::make_unique<PlayerPainter>();
+  const float parent_rotation = parent() ? parent()->global_transform().rotation() : 0.0f;
+  painter_->shapes(*art, *this, looks_, parent_rotation, out);
+}
+
 void Player::draw(Canvas& canvas) {
   if (headless || !art || art->headless()) return;
   // The node's transform carries rotation and scale, so the painter draws in body units.

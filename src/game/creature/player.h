@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/art/art.h"
+#include "platform/cell_cover.h"
 #include "platform/input_map.h"
 #include "platform/node.h"
 #include "platform/signal.h"
@@ -246,6 +247,11 @@ class Player : public Node {
   Vec2 tentacle_tip_world(int i) const { return to_world_offset(tentacle_tip(i)); }
   // Opacity of the invulnerability blink this frame.
   float blink_opacity() const;
+  // Capsules in the parent's space that together hold everything draw()
+  // puts down for the current pose (the canvas's antialiasing fringe of
+  // about a pixel aside), for screens that redraw only what lies under the
+  // creature. Replaces `out`; empty when nothing is drawn.
+  void drawn_shapes(std::vector<Capsule>& out);
 
   void ready() override;
   void update(float delta) override;

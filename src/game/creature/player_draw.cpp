@@ -64,6 +64,49 @@ float glow_of(const Player& p, int i, const DrawOptions& o) {
 
 Color tip_color(int i) { return i == Player::MEMETIC_TENTACLE ? COL_MEMETIC : COL_ANTIMEMETIC; }
 
+// Half the diagonal of the box Art::draw_fitted gives `texture` at `size`.
+float fitted_reach(const Texture* texture, float size) {
+  if (!texture || texture->width() <= 0 || texture->height() <= 0) return 0.0f;
+  float longer = static_cast<float>(std::max(texture->width(), texture->height()));
+  return 0.5f * (texture->size() * (size / longer)).length();
+}
+
+// How far from its centre Art::draw_fitted puts any ink of `texture` at
+// `size`: the farthest texel corner with alpha, plus a texel for filtering
+// (half the box's diagonal when the pixels are gone).
+float ink_reach(const Texture* texture, float size) {
+  if (!texture || texture->width() <= 0 || texture->height() <= 0) return 0.0f;
+  const Image* image = texture->image();
+  if (!image || image->empty()) return fitted_reach(texture, size);
+  const int w = image->width(), h = image->height();
+  const Vec2 centre{0.5f * float(w), 0.5f * float(h)};
+  float farthest2 = 0.0f;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (image->alpha_at(x, y) == 0) continue;
+      float dx = std::max(std::fabs(float(x) - centre.x), std::fabs(float(x + 1) - centre.x));
+      float dy = std::max(std::fabs(float(y) - centre.y), std::fabs(float(y + 1) - centre.y));
+      farthest2 = std::max(farthest2, dx * dx + dy * dy);
+    }
+  float longer = static_cast<float>(std::max(w, h));
+  return (std::sqrt(farthest2) + 1.0f) * (size / longer);
+}
+
+// The farthest any accessory's drawing reaches from the bobbing body centre,
+// body units: the ink sac's sprite at its largest (24.7 below the centre,
+// 71.8 across, so 75.5 to a corner) is the farthest; the drift's sprite
+// comes next at 71.
+constexpr float ACCESSORY_REACH = 80.0f;
+// The speed trail's wider line and the pulses' ring, half their widest.
+constexpr float TRAIL_HALF_WIDTH = 22.1f;
+constexpr float PULSE_HALF_WIDTH = 4.5f;
+// The long suckers on a weapon tentacle: the largest disc and its outline.
+constexpr float SUCKER_RADIUS = 2.6f;
+constexpr float SUCKER_OUTLINE = 0.9f;
+// The fallback spade: its point lies 18 ahead of the tip, and its outline
+// (1.5 wide, mitred up to 2.5 half-widths) adds under 2.
+constexpr float SPADE_REACH = 20.0f;
+
 }  // namespace
 
 TipMeasure measure_tip(Art& art, std::string_view tip_id) {
@@ -104,6 +147,8 @@ void PlayerPainter::look_up(Art& art) {
   art_.art = &art;
   art_.body = art.tex("oggle/body");
   art_.iris = art.tex("oggle/iris");
+  art_.body_reach = ink_reach(art_.body, 59.8f);
+  art_.iris_reach = ink_reach(art_.iris, 28.0f);
   art_.strip = art.tex("oggle/tentacle_body");
   art_.beam = art.tex("projectiles/tunnel_vision");
   art_.orb = art.tex("oggle/items/defense_mechanism");
@@ -136,6 +181,113 @@ Vec2 PlayerPainter::tip_visual_center(const Player& p, int i) const {
   if (!art_.strip || !art_.tip_measure[static_cast<size_t>(tip_slot(i))].valid) return p.tentacle_tip(i);
   TentacleCurve curve(p, i);
   return curve.point_at(p.tentacle_length(i) - TIP_BLEND + 0.65f * tip_drawn_width(p, i));
+}
+
+void PlayerPainter::tentacle_shapes(const Player& p, int i, const DrawOptions& options, std::vector<Capsule>& out) const {
+  const float thick = p.thickness_scale();
+  const float len = p.tentacle_length(i) * TEX_LENGTH_MULT;
+  const bool special = is_special(i);
+  const float g = special ? glow_of(p, i, options) : 0.0f;
+  const float sucker = SUCKER_RADIUS * thick + SUCKER_OUTLINE;
+  // The strips' vertices sit on the curve's cross-sections, each within its
+  // half height of the curve; a capsule between neighbouring sections holds
+  // the quad between them.
+  auto chain = [&](const StripCurve& curve, float d0, float d1, int quads, float half0, float half1) {
+    Vec2 prev = curve.point_at(d0);
+    for (int k = 1; k <= quads; ++k) {
+      float share = static_cast<float>(k) / static_cast<float>(quads);
+      Vec2 at = curve.point_at(lerpf(d0, d1, share));
+      out.push_back(Capsule{prev, at, std::max({half0, half1, sucker})});
+      prev = at;
+    }
+  };
+  float icon_at = 0.0f;  // along the curve, where the tip's glow and icon sit
+  TentacleCurve curve(p, i);
+  if (art_.strip) {
+    const TipMeasure& tip = art_.tip_measure[static_cast<size_t>(tip_slot(i))];
+    float b = (special ? TEX_SPECIAL_TENTACLE_WIDTH : TEX_TENTACLE_WIDTH) * thick;
+    float h = (special ? TIP_HEIGHT_SPECIAL : TIP_HEIGHT) * thick;
+    float end_width = tip.valid ? h * std::max(tip.stem_share, 0.05f) : 0.55f * b;
+    float t = std::max(art_.strip_band.x, 0.05f);
+    float c = std::max(art_.strip_band.y, 1.0f - art_.strip_band.y);
+    chain(curve, 0.0f, len, TEX_BODY_SEGS, b / t * c, end_width / t * c);
+    if (tip.valid) {
+      float w = tip_drawn_width(p, i);
+      float half = h * std::max(tip.stem_center, 1.0f - tip.stem_center);
+      chain(curve, len - TIP_BLEND, len - TIP_BLEND + w, TEX_TIP_SEGS, half, half);
+      icon_at = len - TIP_BLEND + 0.65f * w;
+      if (g > 0.0f) {
+        Vec2 at = curve.point_at(icon_at);
+        out.push_back(Capsule{at, at, 34.0f * g + 10.0f});
+      }
+    } else {
+      icon_at = len;
+    }
+  } else {
+    std::array<Vec2, Player::TENTACLE_POINTS> pts;
+    p.tentacle_polyline(i, pts);
+    Vec2 widths = (special ? SPECIAL_TENTACLE_WIDTH : TENTACLE_WIDTH) * thick;
+    // The line, its joints, and the hairs of 4 (1 wide) standing out of its edge.
+    for (int k = 1; k < Player::TENTACLE_POINTS; ++k)
+      out.push_back(Capsule{pts[size_t(k - 1)], pts[size_t(k)], std::max(0.5f * widths.x + 4.5f, sucker)});
+    Vec2 tip_p = pts.back();
+    Vec2 dir = (pts.back() - pts[Player::TENTACLE_POINTS - 2]).normalized();
+    out.push_back(Capsule{tip_p, tip_p, special ? SPADE_REACH : 5.5f});
+    if (g > 0.0f) out.push_back(Capsule{tip_p + dir * 7.0f, tip_p + dir * 7.0f, 30.0f * g + 8.0f});
+    icon_at = len;
+  }
+  for (const WeaponSlot& slot : p.weapons) {
+    if (!slot.def || slot.tentacle != i) continue;
+    size_t index = static_cast<size_t>(slot.def - data::WEAPONS.data());
+    const Texture* icon = index < art_.icons.size() ? art_.icons[index] : nullptr;
+    float reach = icon ? fitted_reach(icon, 18.0f) : static_cast<float>(slot.def->size) + 4.0f;
+    Vec2 at = art_.strip ? curve.point_at(icon_at) : p.tentacle_tip(i);
+    out.push_back(Capsule{at, at, reach});
+  }
+}
+
+void PlayerPainter::shapes(Art& art, const Player& p, const DrawOptions& options, float parent_rotation,
+                           std::vector<Capsule>& out) {
+  if (art.headless()) return;
+  look_up(art);
+  const Transform2D body = p.local_transform();
+  const float unit = std::max(std::fabs(p.scale.x), std::fabs(p.scale.y));
+  auto add = [&](Vec2 a, Vec2 b, float body_radius) {
+    out.push_back(Capsule{body.xform(a), body.xform(b), std::max(body_radius, 0.0f) * unit});
+  };
+  auto disc = [&](Vec2 centre, float body_radius) { add(centre, centre, body_radius); };
+  const float size = p.size_scale > 0.0f ? p.size_scale : 1.0f;
+
+  // The shadow is turned back upright on the canvas; a flat ellipse lies
+  // inside the capsule along its long axis with its short radius.
+  {
+    const float turn = -(parent_rotation + p.rotation);
+    const Vec2 centre = Vec2{0, 56.0f}.rotated(turn), along = Vec2{31.2f - 10.92f, 0.0f}.rotated(turn);
+    add(centre - along, centre + along, 10.92f);
+  }
+
+  for (const auto& pulse : p.pulses)
+    if (pulse.dur > 0.0f) disc(Vec2{}, pulse.radius / size + PULSE_HALF_WIDTH);
+  for (size_t k = 1; k < p.speed_trail.size(); ++k)
+    add(to_body(p, p.speed_trail[k - 1].p), to_body(p, p.speed_trail[k].p), TRAIL_HALF_WIDTH);
+  if (p.orb_count() > 0) disc(Vec2{}, 74.0f + std::max({1.7f * 12.0f, fitted_reach(art_.orb, 2.4f * 12.0f), 13.0f}));
+
+  const Vec2 o = p.body_bob();
+  disc(o, art_.body ? art_.body_reach : 29.0f);
+  disc(o + p.look_dir.rotated(-p.body_rotation()) * 9.0f, art_.iris ? art_.iris_reach : 13.0f);
+  if (!p.items.empty()) disc(o, ACCESSORY_REACH);
+
+  // The tentacles, in the body frame until moved with the rest below.
+  const size_t first_tentacle = out.size();
+  for (int i = 0; i < Player::TENTACLE_COUNT; ++i) tentacle_shapes(p, i, options, out);
+  for (size_t k = first_tentacle; k < out.size(); ++k)
+    out[k] = Capsule{body.xform(out[k].a), body.xform(out[k].b), out[k].radius * unit};
+  // A beam runs from its tentacle's tip to the thought it is on.
+  for (const WeaponSlot& slot : p.weapons)
+    if (slot.def && slot.beam_t > 0.0f && slot.beam_target.alive()) {
+      Vec2 from = tip_visual_center(p, slot.tentacle);
+      add(from, to_body(p, slot.beam_target->global_position()), 6.0f / size);
+    }
 }
 
 void PlayerPainter::draw(Canvas& canvas, Art& art, const Player& p, const DrawOptions& options) {

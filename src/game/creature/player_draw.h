@@ -16,6 +16,7 @@
 #include "game/art/art.h"
 #include "game/creature/oggle_accessories.h"
 #include "platform/canvas.h"
+#include "platform/cell_cover.h"
 #include "platform/strip.h"
 
 namespace umbra {
@@ -71,11 +72,21 @@ class PlayerPainter {
   // Where a weapon's icon and beam sit at tentacle i, body frame.
   Vec2 tip_visual_center(const Player& creature, int i) const;
 
+  // Capsules in the creature's parent's space that together hold
+  // everything draw() puts down for the creature's current pose (the
+  // canvas's antialiasing fringe aside), appended to `out`.
+  // `parent_rotation` is the parent's turn on the canvas, which the shadow
+  // undoes.
+  void shapes(Art& art, const Player& creature, const DrawOptions& options, float parent_rotation,
+              std::vector<Capsule>& out);
+
  private:
   struct Looked {
     const Art* art = nullptr;
     const Texture* body = nullptr;
     const Texture* iris = nullptr;
+    float body_reach = 0.0f;  // how far the drawn sprites' ink lies from their centres
+    float iris_reach = 0.0f;
     const Texture* strip = nullptr;
     const Texture* beam = nullptr;
     const Texture* orb = nullptr;
@@ -92,6 +103,9 @@ class PlayerPainter {
   void draw_tentacle(Canvas& canvas, const Player& p, int i, const DrawOptions& options);
   void draw_weapons(Canvas& canvas, const Player& p);
   void draw_body_and_eye(Canvas& canvas, const Player& p, const DrawOptions& options);
+  // Appends capsules (body frame) that hold tentacle i's drawing: chains
+  // along its actual curve, its tip's glow and its weapon's icon.
+  void tentacle_shapes(const Player& p, int i, const DrawOptions& options, std::vector<Capsule>& out) const;
 
   Looked art_;
   StripMesh mesh_;

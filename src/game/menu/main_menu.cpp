@@ -8,6 +8,7 @@
 #include "game/art/art.h"
 #include "game/audio/music.h"
 #include "game/menu/memory_orb.h"
+#include "game/menu/title_backdrop.h"
 #include "game/services/settings.h"
 #include "game/ui/prompt_label.h"
 #include "game/ui/run_setup.h"
@@ -15,7 +16,6 @@
 #include "game/ui/ui.h"
 #include "platform/camera.h"
 #include "platform/input.h"
-#include "platform/picture.h"
 #include "platform/tween.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/ui_layer.h"
@@ -24,67 +24,24 @@ namespace umbra {
 
 namespace {
 
-constexpr Color FLOOR_TINT{0.55f, 0.5f, 0.65f};
-constexpr Color FLOOR_FILL{0.06f, 0.04f, 0.1f};
-constexpr Color HALO{0.45f, 0.2f, 0.6f, 0.035f};
 constexpr Color DUST_COLOR{1.0f, 0.7f, 0.95f};
-constexpr Color VIGNETTE_EDGE{0.01f, 0.0f, 0.03f, 0.92f};
 constexpr Color HINT_COLOR{1, 1, 1, 0.35f};
 // Room kept free of dust around the hint's words.
 constexpr float HINT_CLEARANCE = 6;
-constexpr float HALO_RADII[] = {420, 360, 300, 240, 180, 120};
+// Pixels added round Oggle's bound for the canvas's antialiasing fringe.
+constexpr float OGGLE_FRINGE = 2;
 // "ui_click" three semitones up marks the current orb changing.
 const float HOVER_PITCH = std::pow(2.0f, 3.0f / 12.0f);
 
-// A full-screen darkening that grows linearly from clear at (0.5, 0.55) of the
-// screen to VIGNETTE_EDGE at the distance of (1.05, 1.05), in fractions of
-// width and height (so elliptical on wide screens). A grid of coloured
-// vertices carries the gradient; it is painted once into a picture of the
-// screen's pixel size, again only when the size changes.
-class Vignette final : public Node {
+// The vignette over the box round Oggle; elsewhere the floor carries it
+// baked in. Drawn in a layer of its own, over Oggle and under the orbs.
+class VignetteOverlay final : public Node {
  public:
-  static constexpr int GX = 32, GY = 20;
-  Vignette() : Node("Vignette") {}
-  void draw(Canvas& canvas) override {
-    if (!tree()) return;
-    Vec2 size = tree()->view_size();
-    if (size != built_for_) build(size);
-    const float scale = canvas.transform().uniform_scale();
-    const int w = int(std::lround(size.x * scale)), h = int(std::lround(size.y * scale));
-    const float key[] = {size.x, size.y, scale};
-    const Texture* picture = picture_.get(key, w, h, [&](Canvas& c) {
-      c.push_transform(Transform2D::make({}, 0.0f, Vec2{float(w) / size.x, float(h) / size.y}));
-      c.mesh(nullptr, vertices_, indices_);
-      c.pop_transform();
-    });
-    if (picture) picture_.draw(canvas, Rect2{{0, 0}, size});
-  }
-  static float strength(Vec2 fraction) {
-    constexpr Vec2 centre{0.5f, 0.55f};
-    const float edge = (Vec2{1.05f, 1.05f} - centre).length();
-    return std::min((fraction - centre).length() / edge, 1.0f);
-  }
+  explicit VignetteOverlay(const TitleBackdrop& backdrop) : Node("Vignette"), backdrop_(backdrop) {}
+  void draw(Canvas& canvas) override { backdrop_.draw_vignette(canvas); }
 
  private:
-  void build(Vec2 size) {
-    built_for_ = size;
-    vertices_.clear();
-    indices_.clear();
-    for (int j = 0; j <= GY; ++j)
-      for (int i = 0; i <= GX; ++i) {
-        Vec2 f{float(i) / GX, float(j) / GY};
-        vertices_.push_back(Vertex{{f.x * size.x, f.y * size.y}, VIGNETTE_EDGE.faded(strength(f)), {}});
-      }
-    for (int j = 0; j < GY; ++j)
-      for (int i = 0; i < GX; ++i) {
-        uint32_t a = uint32_t(j * (GX + 1) + i), b = a + 1, c = a + GX + 1, d = c + 1;
-        indices_.insert(indices_.end(), {a, b, d, a, d, c});
-      }
-  }
-  Vec2 built_for_{-1, -1};
-  std::vector<Vertex> vertices_;
-  std::vector<uint32_t> indices_;
-  Picture picture_{PictureDesc{.texel_for_texel = true}};
+  const TitleBackdrop& backdrop_;
 };
 
 }  // namespace
@@ -101,7 +58,7 @@ std::span<const OrbPlace> orb_layout(bool mobile_or_web, bool saved_run) {
 }
 
 MainMenu::MainMenu(GameContext& context)
-    : Node("MainMenu"), context_(context), background_(std::make_unique<Picture>(PictureDesc{.opaque = true, .texel_for_texel = true})) {
+    : Node("MainMenu"), context_(context), backdrop_(std::make_unique<TitleBackdrop>()) {
   if (context_.has_seed) rng_.set_seed(context_.seed);
   else rng_.randomize();
   if (Music* music = context_.music)
@@ -148,7 +105,7 @@ void MainMenu::ready() {
   oggle->size_scale = OGGLE_SCALE;
 
   vignette_layer_ = add<CanvasLayer>(1, "VignetteLayer");
-  vignette_layer_->add<Vignette>();
+  vignette_layer_->add<VignetteOverlay>(*backdrop_);
 
   orb_layer_ = add<UiLayer>(2, "OrbLayer");
   Control* root = orb_layer_->root();
@@ -180,6 +137,8 @@ void MainMenu::ready() {
   sub_layer_ = add<ScaledLayer>(context_.settings, 10, "SubScreens");
 
   dust.resize(DUST);
+  dust_drawn_.reserve(DUST);
+  oggle_shapes_.reserve(64);
   for (Mote& m : dust) {
     m.pos = {rng_.randf_range(-900.0f, 900.0f), rng_.randf_range(-600.0f, 600.0f)};
     m.speed = rng_.randf_range(6.0f, 22.0f);
@@ -443,39 +402,19 @@ void MainMenu::on_pointer_changed(bool pointer) {
 
 // --- background ------------------------------------------------------------------------
 
-// The floor and the stacked discs around Oggle, painted once into one
-// opaque picture of the screen's pixel size (again only when the size, the
-// scale or Oggle's place changes) and drawn texel for texel: on a CPU
-// rasteriser each full-screen translucent layer costs as much as the frame.
-void MainMenu::draw_background(Canvas& canvas) {
-  const Transform2D world = canvas.transform();
+void MainMenu::oggle_shapes(const Transform2D& world) {
+  oggle_shapes_.clear();
+  if (!oggle || !oggle->is_visible_in_tree()) return;
+  oggle->drawn_shapes(oggle_shapes_);
+  // Into target pixels: the world transform turns, scales evenly and moves.
   const float scale = world.uniform_scale();
-  const Vec2 size = visible_size();
-  const int w = int(std::lround(size.x * scale)), h = int(std::lround(size.y * scale));
-  const Vec2 centre = oggle ? oggle->position : Vec2{};
-  const Texture* floor = context_.art && !context_.art->headless() ? context_.art->tex("arena/floor_tile") : nullptr;
-  // The view (centred on the camera) from its top-left pixel, on whole pixels.
-  const Vec2 view_corner = world.xform(-size * 0.5f);
-  const Vec2 at{std::round(view_corner.x), std::round(view_corner.y)};
-  const float key[] = {size.x, size.y, scale, centre.x, centre.y, at.x, at.y, floor ? 1.0f : 0.0f};
-  const Texture* picture = background_->get(key, w, h, [&](Canvas& c) {
-    c.push_transform(Transform2D::translation(-at) * world);
-    Rect2 area{-size * 0.5f - Vec2{64, 64}, size + Vec2{128, 128}};
-    if (floor) c.texture_rect(floor, area, TextureDraw{.tint = FLOOR_TINT, .tile = true});
-    else c.rect(area, FLOOR_FILL);
-    for (float r : HALO_RADII) c.circle(centre, r, HALO);
-    c.pop_transform();
-  });
-  if (!picture) return;
-  canvas.push_absolute_transform(Transform2D{});
-  canvas.texture_rect(picture, Rect2{at, Vec2{float(w), float(h)}});
-  canvas.pop_transform();
+  for (Capsule& c : oggle_shapes_) c = Capsule{world.xform(c.a), world.xform(c.b), c.radius * scale + OGGLE_FRINGE};
 }
 
 void MainMenu::draw(Canvas& canvas) {
   if (context_.headless) return;
-  Vec2 size = visible_size();
-  draw_background(canvas);
+  const Vec2 size = visible_size();
+  const Transform2D world = canvas.transform();
   // The hint's text is faint: a mote behind it would show through, on top of
   // the words. Its lines are right-aligned in the label's rectangle.
   Rect2 keep_clear;
@@ -485,11 +424,19 @@ void MainMenu::draw(Canvas& canvas) {
     for (const std::string& line : h->lines()) w = std::max(w, h->get_font().line_width(line, h->font_size()));
     keep_clear = Rect2{{r.end().x - w, r.position.y}, {w, r.size.y}}.grow(HINT_CLEARANCE);
   }
+  dust_drawn_.clear();
   for (const Mote& m : dust) {
     Vec2 p = m.pos + Vec2{14.0f * std::sin(0.7f * t + m.phase), 0.0f};
     if (keep_clear.size.x > 0 && keep_clear.grow(m.radius).has_point(p + size * 0.5f)) continue;
-    canvas.circle(p, m.radius, DUST_COLOR.with_alpha(0.25f + 0.2f * std::sin(1.5f * t + m.phase)));
+    dust_drawn_.push_back({p, m.radius, DUST_COLOR.with_alpha(0.25f + 0.2f * std::sin(1.5f * t + m.phase))});
   }
+  TitleBackdrop::View view{
+      .size = size,
+      .world = world,
+      .halo_centre = oggle ? oggle->position : Vec2{},
+      .floor = context_.art && !context_.art->headless() ? context_.art->tex("arena/floor_tile") : nullptr};
+  oggle_shapes(world);
+  backdrop_->draw_floor(canvas, view, oggle_shapes_, dust_drawn_);
 }
 
 }  // namespace umbra

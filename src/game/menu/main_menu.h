@@ -23,6 +23,7 @@
 
 #include "game/creature/player.h"
 #include "game/game_context.h"
+#include "game/menu/title_backdrop.h"
 #include "game/services/profile.h"
 #include "platform/node.h"
 #include "platform/rng.h"
@@ -34,7 +35,6 @@ namespace umbra {
 class Camera2D;
 class Control;
 class MemoryOrb;
-class Picture;
 class ScaledLayer;
 class UiLayer;
 
@@ -124,6 +124,7 @@ class MainMenu : public Node, public PlayerHost {
   Control* orb_layer_root() const;
   Control* sub_screen_root() const;
   Control* title_box() const { return title_box_; }
+  const TitleBackdrop& backdrop() const { return *backdrop_; }
   Vec2 visible_size() const;
   Vec2 oggle_screen_position() const;
   Vec2 screen_to_world(Vec2 p) const { return p - visible_size() * 0.5f; }
@@ -149,7 +150,8 @@ class MainMenu : public Node, public PlayerHost {
 
  private:
   void build_orbs();
-  void draw_background(Canvas& canvas);
+  // Fills oggle_shapes_ with what holds all of Oggle's drawing, in target pixels.
+  void oggle_shapes(const Transform2D& world);
   void pose_oggle();
   void open_sub_screen(std::unique_ptr<Control> screen, std::string_view from);
   void on_sub_screen_closed();
@@ -169,7 +171,10 @@ class MainMenu : public Node, public PlayerHost {
   std::vector<float> orb_angles_;  // radians, beside `orbs`
   Vec2 laid_out_for_{-1, -1};
   ConnectionId pointer_conn_ = 0;
-  std::unique_ptr<Picture> background_;
+  std::unique_ptr<TitleBackdrop> backdrop_;
+  // This frame's motes and Oggle's shapes, kept for their capacity.
+  std::vector<TitleBackdrop::Mote> dust_drawn_;
+  std::vector<Capsule> oggle_shapes_;
 };
 
 }  // namespace umbra

@@ -1,0 +1,78 @@
+#include "platform/cell_cover.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace umbra {
+
+float capsule_distance(const Capsule& c, Vec2 p) {
+  const Vec2 ab = c.b - c.a;
+  const float len2 = ab.length_squared();
+  const float t = len2 > 0.0f ? std::clamp((p - c.a).dot(ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return (c.a + ab * t).distance_to(p) - c.radius;
+}
+
+void CellCover::cover(std::span<const Capsule> shapes, Rect2 area, int cell, std::vector<Rect2>& out) {
+  out.clear();
+  if (cell <= 0 || area.size.x <= 0 || area.size.y <= 0) return;
+  const Vec2 origin{std::floor(area.position.x), std::floor(area.position.y)};
+  const Vec2 end{std::ceil(area.end().x), std::ceil(area.end().y)};
+  const float size = float(cell);
+  const int cols = int(std::ceil((end.x - origin.x) / size)), rows = int(std::ceil((end.y - origin.y) / size));
+  marks_.assign(size_t(cols) * size_t(rows), 0);
+  // A cell is touched when its centre lies within half its diagonal of a
+  // capsule: then some point of the cell may be inside.
+  const float half_diagonal = 0.5f * size * std::sqrt(2.0f);
+  for (const Capsule& c : shapes) {
+    const float r = c.radius + half_diagonal;
+    const int x0 = std::max(0, int(std::floor((std::min(c.a.x, c.b.x) - r - origin.x) / size)));
+    const int y0 = std::max(0, int(std::floor((std::min(c.a.y, c.b.y) - r - origin.y) / size)));
+    const int x1 = std::min(cols - 1, int(std::floor((std::max(c.a.x, c.b.x) + r - origin.x) / size)));
+    const int y1 = std::min(rows - 1, int(std::floor((std::max(c.a.y, c.b.y) + r - origin.y) / size)));
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        uint8_t& mark = marks_[size_t(y) * size_t(cols) + size_t(x)];
+        if (mark) continue;
+        const Vec2 centre = origin + Vec2{(float(x) + 0.5f) * size, (float(y) + 0.5f) * size};
+        if (capsule_distance(c, centre) <= half_diagonal) mark = 1;
+      }
+  }
+  // Runs of touched cells per row, grown downwards while the row below has
+  // the same run.
+  std::vector<Rect2>& rects = out;
+  size_t open_from = 0;  // no rectangle before this one reaches the row above
+  for (int y = 0; y < rows; ++y) {
+    const size_t row_start = rects.size();
+    for (int x = 0; x < cols;) {
+      if (!marks_[size_t(y) * size_t(cols) + size_t(x)]) {
+        ++x;
+        continue;
+      }
+      int run_end = x;
+      while (run_end < cols && marks_[size_t(y) * size_t(cols) + size_t(run_end)]) ++run_end;
+      const Rect2 run{origin + Vec2{float(x) * size, float(y) * size}, Vec2{float(run_end - x) * size, size}};
+      bool grown = false;
+      for (size_t k = open_from; k < row_start; ++k) {
+        Rect2& above = rects[k];
+        if (above.position.x == run.position.x && above.size.x == run.size.x && above.end().y == run.position.y) {
+          above.size.y += size;
+          grown = true;
+          break;
+        }
+      }
+      if (!grown) rects.push_back(run);
+      x = run_end;
+    }
+    // Rectangles that reach this row stay open for the next one.
+    size_t keep = rects.size();
+    for (size_t k = open_from; k < rects.size(); ++k)
+      if (rects[k].end().y == origin.y + float(y + 1) * size) {
+        keep = k;
+        break;
+      }
+    open_from = keep;
+  }
+  for (Rect2& r : rects) r = r.intersection(area);
+}
+
+}  // namespace umbra
