@@ -14,6 +14,7 @@ float capsule_distance(const Capsule& c, Vec2 p) {
 
 void CellCover::cover(std::span<const Capsule> shapes, Rect2 area, int cell, std::vector<Rect2>& out) {
   out.clear();
+  cols_ = rows_ = 0;
   if (cell <= 0 || area.size.x <= 0 || area.size.y <= 0) return;
   const Vec2 origin{std::floor(area.position.x), std::floor(area.position.y)};
   const Vec2 end{std::ceil(area.end().x), std::ceil(area.end().y)};
@@ -37,42 +38,53 @@ void CellCover::cover(std::span<const Capsule> shapes, Rect2 area, int cell, std
         if (capsule_distance(c, centre) <= half_diagonal) mark = 1;
       }
   }
-  // Runs of touched cells per row, grown downwards while the row below has
-  // the same run.
-  std::vector<Rect2>& rects = out;
+  cols_ = cols;
+  rows_ = rows;
+  origin_ = origin;
+  cell_ = size;
+  area_ = area;
+  runs(true, out);
+}
+
+void CellCover::uncovered(std::vector<Rect2>& out) const { runs(false, out); }
+
+void CellCover::runs(bool marked, std::vector<Rect2>& out) const {
+  out.clear();
+  // Runs of cells per row, grown downwards while the row below has the same run.
   size_t open_from = 0;  // no rectangle before this one reaches the row above
-  for (int y = 0; y < rows; ++y) {
-    const size_t row_start = rects.size();
-    for (int x = 0; x < cols;) {
-      if (!marks_[size_t(y) * size_t(cols) + size_t(x)]) {
+  auto is = [&](int x, int y) { return (marks_[size_t(y) * size_t(cols_) + size_t(x)] != 0) == marked; };
+  for (int y = 0; y < rows_; ++y) {
+    const size_t row_start = out.size();
+    for (int x = 0; x < cols_;) {
+      if (!is(x, y)) {
         ++x;
         continue;
       }
       int run_end = x;
-      while (run_end < cols && marks_[size_t(y) * size_t(cols) + size_t(run_end)]) ++run_end;
-      const Rect2 run{origin + Vec2{float(x) * size, float(y) * size}, Vec2{float(run_end - x) * size, size}};
+      while (run_end < cols_ && is(run_end, y)) ++run_end;
+      const Rect2 run{origin_ + Vec2{float(x) * cell_, float(y) * cell_}, Vec2{float(run_end - x) * cell_, cell_}};
       bool grown = false;
       for (size_t k = open_from; k < row_start; ++k) {
-        Rect2& above = rects[k];
+        Rect2& above = out[k];
         if (above.position.x == run.position.x && above.size.x == run.size.x && above.end().y == run.position.y) {
-          above.size.y += size;
+          above.size.y += cell_;
           grown = true;
           break;
         }
       }
-      if (!grown) rects.push_back(run);
+      if (!grown) out.push_back(run);
       x = run_end;
     }
     // Rectangles that reach this row stay open for the next one.
-    size_t keep = rects.size();
-    for (size_t k = open_from; k < rects.size(); ++k)
-      if (rects[k].end().y == origin.y + float(y + 1) * size) {
+    size_t keep = out.size();
+    for (size_t k = open_from; k < out.size(); ++k)
+      if (out[k].end().y == origin_.y + float(y + 1) * cell_) {
         keep = k;
         break;
       }
     open_from = keep;
   }
-  for (Rect2& r : rects) r = r.intersection(area);
+  for (Rect2& r : out) r = r.intersection(area_);
 }
 
 }  // namespace umbra

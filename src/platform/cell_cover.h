@@ -29,9 +29,18 @@ class CellCover {
   // Cells of `cell` pixels with whole-pixel corners, laid from `area`'s
   // top-left corner; the rectangles never reach outside `area`.
   void cover(std::span<const Capsule> shapes, Rect2 area, int cell, std::vector<Rect2>& out);
+  // The rest of the last cover()'s area, as rectangles of whole cells (cut
+  // at the area's edge) that overlap neither each other nor the cover.
+  void uncovered(std::vector<Rect2>& out) const;
 
  private:
+  void runs(bool marked, std::vector<Rect2>& out) const;
+
   std::vector<uint8_t> marks_;
+  int cols_ = 0, rows_ = 0;
+  Vec2 origin_;
+  float cell_ = 1.0f;
+  Rect2 area_;
 };
 
 }  // namespace umbra

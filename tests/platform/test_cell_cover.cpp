@@ -61,6 +61,15 @@ TEST(CellCover, CoversEveryCapsuleWithoutOverlap) {
         }
     }
     EXPECT_LT(covered_area(rects), 2.5f * shapes_area + 4.0f * float(c.cell * c.cell));
+
+    // The rest fills the area with the cover, overlapping neither.
+    std::vector<Rect2> rest;
+    cover.uncovered(rest);
+    EXPECT_FLOAT_EQ(covered_area(rects) + covered_area(rest), c.area.size.x * c.area.size.y);
+    for (const Rect2& r : rest) {
+      EXPECT_EQ(r.intersection(c.area), r);
+      for (const Rect2& k : rects) EXPECT_FALSE(r.intersects(k));
+    }
   }
 }
 
@@ -69,6 +78,10 @@ TEST(CellCover, NothingToCoverGivesNoRectangles) {
   std::vector<Rect2> rects{{0, 0, 5, 5}};
   cover.cover({}, Rect2{0, 0, 100, 100}, 8, rects);
   EXPECT_TRUE(rects.empty());
+  std::vector<Rect2> rest;
+  cover.uncovered(rest);
+  ASSERT_EQ(rest.size(), 1u);  // rows of the same run merge into one rectangle
+  EXPECT_EQ(rest[0], (Rect2{0, 0, 100, 100}));
   const Capsule outside{{500, 500}, {600, 500}, 10};
   cover.cover(std::span(&outside, 1), Rect2{0, 0, 100, 100}, 8, rects);
   EXPECT_TRUE(rects.empty());

@@ -106,9 +106,11 @@ void TitleBackdrop::draw_floor(Canvas& canvas, const View& view, std::span<const
   if (!plain || !vignette || !baked) return;
   const Rect2 floor_rect{at, Vec2{float(w), float(h)}};
   cover_.cover(between, floor_rect, CELL, layered_);
+  cover_.uncovered(rest_);
 
+  // The baked floor where nothing lies between; the layered part gets the plain one below.
   canvas.push_absolute_transform(Transform2D{});
-  canvas.texture_rect(baked, floor_rect);
+  for (const Rect2& r : rest_) canvas.texture_rect(baked, r, TextureDraw{.source = Rect2{r.position - at, r.size}});
   canvas.pop_transform();
   for (const Mote& m : dust) {
     const Vec2 centre = view.world.xform(m.centre);

@@ -96,6 +96,7 @@ class TitleBackdrop {
   Vec2 texels_;
   CellCover cover_;
   std::vector<Rect2> layered_;
+  std::vector<Rect2> rest_;  // the rest of the view
 };
 
 }  // namespace umbra
