@@ -1,6 +1,8 @@
 #include "platform/renderer_sdl.h"
 
+#ifndef __EMSCRIPTEN__
 #include <SDL_opengl.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
