@@ -78,7 +78,15 @@ void MemoryOrb::paint_soft_layers(Canvas& canvas, float opacity, bool body) {
   const float scale = t.uniform_scale();
   const int half = int(std::ceil(1.6f * r * scale)) + 2;
   const float key[] = {tint.r, tint.g, tint.b, r, glow, opacity, scale, body ? 1.0f : 0.0f};
-  const Texture* picture = soft_layers_->get(key, 2 * half, 2 * half, [&](Canvas& p) {
+  // The painter captures two pointers, which std::function holds without allocating.
+  struct Painting {
+    float r, scale, opacity;
+    int half;
+    bool body;
+  } painting{r, scale, opacity, half, body};
+  const Painting* job = &painting;
+  const Texture* picture = soft_layers_->get(key, 2 * half, 2 * half, [this, job](Canvas& p) {
+    const auto [r, scale, opacity, half, body] = *job;
     p.push_transform(Transform2D::make(Vec2{float(half), float(half)}, 0.0f, Vec2{scale, scale}));
     p.push_opacity(opacity);
     for (int k = 0; k < 5; ++k)

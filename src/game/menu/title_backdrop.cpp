@@ -91,13 +91,22 @@ void TitleBackdrop::draw_floor(Canvas& canvas, const View& view, std::span<const
   const float floor_key[] = {size.x, size.y, scale, view.halo_centre.x, view.halo_centre.y, at.x, at.y,
                              view.floor ? 1.0f : 0.0f};
   const float vignette_key[] = {size.x, size.y, scale};
-  const Texture* plain = plain_.get(floor_key, w, h, [&](Canvas& c) { paint_floor(c, view, at); });
-  const Texture* vignette = vignette_.get(vignette_key, w, h, [&](Canvas& c) { paint_vignette(c, texel_scale); });
-  const Texture* baked = baked_.get(floor_key, w, h, [&](Canvas& c) {
-    paint_floor(c, view, at);
+  // The painters capture two pointers, which std::function holds without
+  // allocating.
+  struct Painting {
+    const View& view;
+    Vec2 at;
+    Vec2 texel_scale;
+  } painting{view, at, texel_scale};
+  const Painting* job = &painting;
+  const Texture* plain = plain_.get(floor_key, w, h, [this, job](Canvas& c) { paint_floor(c, job->view, job->at); });
+  const Texture* vignette =
+      vignette_.get(vignette_key, w, h, [this, job](Canvas& c) { paint_vignette(c, job->texel_scale); });
+  const Texture* baked = baked_.get(floor_key, w, h, [this, job](Canvas& c) {
+    paint_floor(c, job->view, job->at);
     // The vignette's picture lies at the target's origin, the floor's at `at`.
-    c.push_transform(Transform2D::translation(-at));
-    paint_vignette(c, texel_scale);
+    c.push_transform(Transform2D::translation(-job->at));
+    paint_vignette(c, job->texel_scale);
     c.pop_transform();
   });
   pixels_ = size * scale;
