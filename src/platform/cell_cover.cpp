@@ -48,6 +48,19 @@ void CellCover::cover(std::span<const Capsule> shapes, Rect2 area, int cell, std
 
 void CellCover::uncovered(std::vector<Rect2>& out) const { runs(false, out); }
 
+bool CellCover::count_marked(Rect2 r, bool any) const {
+  const Rect2 inside = r.intersection(area_);
+  if (cols_ <= 0 || rows_ <= 0 || inside.size.x <= 0 || inside.size.y <= 0) return false;
+  const int x0 = std::max(0, int(std::floor((inside.position.x - origin_.x) / cell_)));
+  const int y0 = std::max(0, int(std::floor((inside.position.y - origin_.y) / cell_)));
+  const int x1 = std::min(cols_ - 1, int(std::ceil((inside.end().x - origin_.x) / cell_)) - 1);
+  const int y1 = std::min(rows_ - 1, int(std::ceil((inside.end().y - origin_.y) / cell_)) - 1);
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if ((marks_[size_t(y) * size_t(cols_) + size_t(x)] != 0) == any) return any;
+  return !any;
+}
+
 void CellCover::runs(bool marked, std::vector<Rect2>& out) const {
   out.clear();
   // Runs of cells per row, grown downwards while the row below has the same run.

@@ -32,9 +32,14 @@ class CellCover {
   // The rest of the last cover()'s area, as rectangles of whole cells (cut
   // at the area's edge) that overlap neither each other nor the cover.
   void uncovered(std::vector<Rect2>& out) const;
+  // Whether the last cover holds all of `r` (inside its area), or any of it.
+  bool holds(Rect2 r) const { return count_marked(r, false); }
+  bool meets(Rect2 r) const { return count_marked(r, true); }
 
  private:
   void runs(bool marked, std::vector<Rect2>& out) const;
+  // With `any`: whether a cell under r is marked; else whether all are.
+  bool count_marked(Rect2 r, bool any) const;
 
   std::vector<uint8_t> marks_;
   int cols_ = 0, rows_ = 0;

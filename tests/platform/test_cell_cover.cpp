@@ -87,6 +87,29 @@ TEST(CellCover, NothingToCoverGivesNoRectangles) {
   EXPECT_TRUE(rects.empty());
 }
 
+// Whether rectangles lie wholly in the cover, partly, or out of it.
+TEST(CellCover, TellsWhatTheCoverHoldsAndMeets) {
+  CellCover cover;
+  std::vector<Rect2> rects;
+  const Capsule disc{{50, 50}, {50, 50}, 20};
+  cover.cover(std::span(&disc, 1), Rect2{0, 0, 200, 100}, 8, rects);
+  struct Case {
+    Rect2 r;
+    bool holds, meets;
+  };
+  const Case cases[] = {
+      {{45, 45, 10, 10}, true, true},     // the disc's middle
+      {{60, 40, 30, 20}, false, true},    // across its edge
+      {{120, 10, 20, 20}, false, false},  // far off
+      {{-30, 40, 25, 10}, false, false},  // outside the area
+      {{190, 90, 40, 40}, false, false},  // partly outside the area, none covered
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cover.holds(c.r), c.holds) << c.r.position.x << ", " << c.r.position.y;
+    EXPECT_EQ(cover.meets(c.r), c.meets) << c.r.position.x << ", " << c.r.position.y;
+  }
+}
+
 TEST(CellCover, CapsuleDistanceMeasuresFromTheSegment) {
   const Capsule c{{0, 0}, {10, 0}, 2};
   EXPECT_FLOAT_EQ(capsule_distance(c, {5, 5}), 3.0f);

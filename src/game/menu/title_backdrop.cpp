@@ -9,15 +9,8 @@ namespace umbra {
 
 namespace {
 
-// Whether the whole of a mote (with the canvas's antialiasing fringe, a
-// pixel) lies inside `box`.
-bool inside(Rect2 box, Vec2 centre, float radius) {
-  const float r = radius + 2.0f;
-  return centre.x - r >= box.position.x && centre.y - r >= box.position.y && centre.x + r <= box.end().x &&
-         centre.y + r <= box.end().y;
-}
-
-bool touches(Rect2 box, Vec2 centre, float radius) { return box.intersects(Rect2{centre, {}}.grow(radius + 2.0f)); }
+// A mote's square on the target, with the canvas's antialiasing fringe.
+Rect2 mote_square(Vec2 centre, float radius) { return Rect2{centre, {}}.grow(radius + 2.0f); }
 
 }  // namespace
 
@@ -123,9 +116,8 @@ void TitleBackdrop::draw_floor(Canvas& canvas, const View& view, std::span<const
   canvas.pop_transform();
   for (const Mote& m : dust) {
     const Vec2 centre = view.world.xform(m.centre);
-    const float radius = m.radius * scale;
     // One that the layered part redraws whole needn't be drawn here.
-    if (std::any_of(layered_.begin(), layered_.end(), [&](const Rect2& r) { return inside(r, centre, radius); })) continue;
+    if (cover_.holds(mote_square(centre, m.radius * scale))) continue;
     const Color v = vignette_at(centre);
     const Color shaded = Color{m.color.r, m.color.g, m.color.b}.lerp(Color{v.r, v.g, v.b}, v.a);
     canvas.circle(m.centre, m.radius, shaded.with_alpha(m.color.a));
@@ -133,20 +125,24 @@ void TitleBackdrop::draw_floor(Canvas& canvas, const View& view, std::span<const
   if (layered_.empty()) return;
 
   // In the layered part the layers are drawn as they stack: the plain floor
-  // and dust here, what lies between next, the vignette last.
+  // and dust here, what lies between next, the vignette last. A mote across
+  // the part's edge is cut to it; the rest need no clip (each clip costs a
+  // draw call).
   canvas.push_absolute_transform(Transform2D{});
   for (const Rect2& r : layered_)
     canvas.texture_rect(plain, r, TextureDraw{.source = Rect2{r.position - at, r.size}});
   canvas.pop_transform();
-  for (const Rect2& r : layered_) {
-    bool clipped = false;
-    for (const Mote& m : dust) {
-      if (!touches(r, view.world.xform(m.centre), m.radius * scale)) continue;
-      if (!clipped) canvas.push_target_clip(r);
-      clipped = true;
+  for (const Mote& m : dust)
+    if (cover_.holds(mote_square(view.world.xform(m.centre), m.radius * scale))) canvas.circle(m.centre, m.radius, m.color);
+  for (const Mote& m : dust) {
+    const Rect2 square = mote_square(view.world.xform(m.centre), m.radius * scale);
+    if (cover_.holds(square) || !cover_.meets(square)) continue;
+    for (const Rect2& r : layered_) {
+      if (!r.intersects(square)) continue;
+      canvas.push_target_clip(r);
       canvas.circle(m.centre, m.radius, m.color);
+      canvas.pop_clip();
     }
-    if (clipped) canvas.pop_clip();
   }
 }
 

@@ -40,7 +40,7 @@ class TitleBackdrop {
   // The vignette's grid of coloured vertices (columns, rows).
   static constexpr int GRID_X = 32, GRID_Y = 20;
   // The layered part is made of square cells of this many pixels.
-  static constexpr int CELL = 8;
+  static constexpr int CELL = 16;
 
   // What the pictures are painted for, and where the floor lies.
   struct View {
