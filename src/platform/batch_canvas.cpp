@@ -76,17 +76,19 @@ void zigzag_triangles(uint32_t n, uint32_t top, Emit&& emit) {
   }
 }
 
-// `top` blended over `below` in straight alpha, as one colour and alpha.
-Color over(Color below, Color top) {
-  const float a = top.a + below.a * (1.0f - top.a);
-  if (!(a > 0)) return top.with_alpha(0.0f);
-  const float under = below.a * (1.0f - top.a) / a, own = top.a / a;
-  return {top.r * own + below.r * under, top.g * own + below.g * under, top.b * own + below.b * under, a};
-}
-
 bool same_rgb(Color a, Color b) {
   constexpr float EPS = 1e-4f;
   return std::fabs(a.r - b.r) <= EPS && std::fabs(a.g - b.g) <= EPS && std::fabs(a.b - b.b) <= EPS;
+}
+
+// `top` blended over `below` in straight alpha, as one colour and alpha.
+Color over(Color below, Color top) {
+  const float a = top.a + below.a * (1.0f - top.a);
+  // One colour keeps its channels exactly, so rasterisers still see a
+  // single-colour shape.
+  if (!(a > 0) || same_rgb(below, top)) return top.with_alpha(a);
+  const float under = below.a * (1.0f - top.a) / a, own = top.a / a;
+  return {top.r * own + below.r * under, top.g * own + below.g * under, top.b * own + below.b * under, a};
 }
 
 bool in_unit_range(Color c) {
@@ -383,7 +385,7 @@ bool BatchCanvas::one_mesh_matches(std::span<const float> radii, std::span<const
     const float r = radii[i];
     if (!(r > 0) || !std::isfinite(r) || !in_unit_range(colors[i])) return false;
     if (i > 0) {
-      if (!(radii[i - 1] - r >= gap)) return false;
+      if (!(radii[i - 1] - r >= gap) || r < layered_min_radius_) return false;
       // Across this disc's feather its alpha falls linearly while the discs
       // under it stay whole. One vertex-coloured blend follows that exactly
       // when the combined colour keeps its RGB (the same RGB below) or its

@@ -67,6 +67,12 @@ class BatchCanvas final : public Canvas {
   void disc_layers(Vec2 center, std::span<const float> radii, std::span<const Color> colors,
                    int segments = 0) override;
   static constexpr size_t MAX_DISC_LAYERS = 8;
+  // The one mesh blends each pixel once but cuts the discs above the
+  // outermost as rings, which takes more triangles than whole discs. Stacks
+  // are laid as one mesh only when every disc above the outermost is at
+  // least this big on screen (pixels), and drawn in turn otherwise: a
+  // rasteriser that pays far more per triangle than per pixel sets it high.
+  void set_layered_min_radius(float pixels) { layered_min_radius_ = pixels; }
   void ellipse(Vec2 center, Vec2 radii, float rotation, Color color, int segments = 0) override;
   void arc(Vec2 center, float radius, float start_angle, float end_angle, Color color, float width,
            int segments = 0) override;
@@ -150,6 +156,7 @@ class BatchCanvas final : public Canvas {
 
   BatchCanvasDesc desc_;
   Rect2 viewport_;
+  float layered_min_radius_ = 0.0f;
   size_t culled_ = 0;
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;

@@ -88,6 +88,7 @@ const Stack MERGED[] = {
     {"elite glow zoomed out", {1.55f * 14, 1.25f * 14}, {GLOW.faded(0.18f), GLOW.faded(0.2f)}, 0.6f},
     {"strong alphas", {40, 25}, {GLOW.faded(0.6f), GLOW.faded(0.7f)}, 1.5f},
     {"three layers", {50, 30, 12}, {INK.faded(0.3f), INK.faded(0.45f), INK.faded(0.8f)}, 1.0f},
+    {"faintest glow", {24, 16}, {GLOW.faded(0.025f), GLOW.faded(0.05f)}, 1.0f},
     {"faint and small", {9, 5}, {Color{0.3f, 0.9f, 1.0f, 0.05f}, Color{0.3f, 0.9f, 1.0f, 0.1f}}, 1.0f},
     {"outline under a fill", {6.2f, 5.0f}, {INK, Color{0.96f, 0.93f, 1.0f}}, 3.0f},
     {"translucent on opaque", {30, 20, 8}, {INK, Color{0.9f, 0.2f, 0.3f, 0.5f}, Color{0.2f, 0.9f, 0.3f, 0.7f}}, 1.0f},
@@ -115,6 +116,13 @@ TEST(DiscLayers, OneMeshLooksLikeTheDiscsDrawnInTurn) {
     const float covered = covered_area(c, start.index);
     EXPECT_NEAR(covered, PI * outer * outer, 2 * PI * outer * c.desc().curve_error);
     EXPECT_LT(covered, 0.95f * float(separate_area));
+    // A stack of one colour stays one colour to the last bit, which lets a
+    // rasteriser take its single-colour paths.
+    if (s.colors[0].r == s.colors[1].r && s.colors[0].g == s.colors[1].g && s.colors[0].b == s.colors[1].b)
+      for (size_t v = start.vertex; v < c.vertices().size(); ++v) {
+        const Color got_color = c.vertices()[v].color;
+        EXPECT_TRUE(got_color.r == s.colors[0].r && got_color.g == s.colors[0].g && got_color.b == s.colors[0].b);
+      }
   }
 }
 
@@ -154,6 +162,25 @@ TEST(DiscLayers, StacksOneMeshCannotMatchAreDrawnInTurn) {
     size_t triangles = 0;
     for (float r : s.radii) triangles += 3 * size_t(c.circle_segments(r)) - 2;
     EXPECT_EQ((c.indices().size() - start.index) / 3, triangles);
+  }
+}
+
+// Below the canvas's smallest layered radius (set for rasterisers that pay
+// more per triangle than per pixel) the discs are drawn in turn; from it on,
+// as one mesh.
+TEST(DiscLayers, StacksBelowTheLayeredMinimumAreDrawnInTurn) {
+  BatchCanvas c;
+  c.set_layered_min_radius(40);
+  const float radii[] = {30, 20};
+  const Color colors[] = {GLOW.faded(0.3f), GLOW.faded(0.3f)};
+  for (float scale : {1.0f, 1.9f, 2.1f}) {
+    SCOPED_TRACE(scale);
+    c.begin_frame();
+    c.push_transform(Transform2D::make(CENTRE, 0, {scale, scale}));
+    c.disc_layers({}, radii, colors);
+    const size_t outer = size_t(c.circle_segments(30 * scale)), inner = size_t(c.circle_segments(20 * scale));
+    const size_t want = 20 * scale >= 40 ? 3 * outer + 4 * inner - 2 : 3 * outer + 3 * inner - 4;
+    EXPECT_EQ(c.indices().size() / 3, want);
   }
 }
 
