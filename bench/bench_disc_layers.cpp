@@ -1,8 +1,10 @@
 // Stacked translucent discs through the CPU rasteriser at 1280x720: 200
-// two-disc glows of the elites' proportions (radii 1.55r and 1.25r for r of
-// 8 to 22 pixels), drawn disc by disc (/0) and as one layered mesh (/1).
-// Tessellation is done once beforehand; the counters give the triangles
-// and the pixels blended (triangle area) per frame.
+// two-disc glows of the elites' proportions (radii 1.55r and 1.25r, r from
+// the second argument to 1.3 times it, in pixels), drawn disc by disc (/0/r)
+// and as one layered mesh (/1/r). Tessellation is done once beforehand; the
+// counters give the triangles and the pixels blended (triangle area) per
+// frame. The radius where both cost the same sets the smallest stack the
+// software renderer lays as one mesh.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
