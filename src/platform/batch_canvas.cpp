@@ -375,17 +375,19 @@ void BatchCanvas::fill_circle_target(Vec2 c, float r, Color color, int segments)
   end_shape();
 }
 
-bool BatchCanvas::one_mesh_matches(std::span<const float> radii, std::span<const Color> colors) const {
-  // Between two feathers the walk joins rings of different counts; the inner
-  // ring must stay inside the outer one's chords (which cut in by up to the
-  // curve error) or the band's triangles would overlap.
-  const float gap = desc_.feather + desc_.curve_error;
+bool BatchCanvas::one_mesh_matches(std::span<const float> radii, std::span<const Color> colors,
+                                   int segments) const {
   Color under = Color::transparent();
   for (size_t i = 0; i < radii.size(); ++i) {
     const float r = radii[i];
     if (!(r > 0) || !std::isfinite(r) || !in_unit_range(colors[i])) return false;
     if (i > 0) {
-      if (!(radii[i - 1] - r >= gap) || r < layered_min_radius_) return false;
+      if (r < layered_min_radius_) return false;
+      // Between two feathers the walk joins rings of different counts: this
+      // disc's feather must stay inside the chords of the disc under it, or
+      // the band's triangles would overlap (and the feathers meet).
+      const float chord_reach = radii[i - 1] * std::cos(PI / float(disc_segments(segments, radii[i - 1])));
+      if (!(r + desc_.feather <= chord_reach)) return false;
       // Across this disc's feather its alpha falls linearly while the discs
       // under it stay whole. One vertex-coloured blend follows that exactly
       // when the combined colour keeps its RGB (the same RGB below) or its
@@ -426,9 +428,7 @@ void BatchCanvas::fill_disc_layers_target(Vec2 c, std::span<const float> radii, 
     const uint32_t n = count[i];
     const Vec2* dirs = unit_circle(int(n)).data();
     const float ro = radii[i] + f;
-    for (uint32_t j = 0; j < n; ++j) {
-      *v++ = Vertex{c + dirs[j] * radii[i], under[i + 1], {}};
-    }
+    for (uint32_t j = 0; j < n; ++j) *v++ = Vertex{c + dirs[j] * radii[i], under[i + 1], {}};
     for (uint32_t j = 0; j < n; ++j) *v++ = Vertex{c + dirs[j] * ro, under[i], {}};
   }
   uint32_t* out = reserve_indices(size_t(triangle_total) * 3);
@@ -596,7 +596,7 @@ void BatchCanvas::disc_layers(Vec2 center, std::span<const float> radii, std::sp
     }
     const std::span<const float> rs(target_radii.data(), kept);
     const std::span<const Color> cs(target_colors.data(), kept);
-    if (kept == 0 || one_mesh_matches(rs, cs)) {
+    if (kept == 0 || one_mesh_matches(rs, cs, segments)) {
       culled_ += dropped;
       if (kept == 1)
         fill_circle_target(t.xform(center), rs[0], cs[0], segments);

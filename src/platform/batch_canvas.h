@@ -135,7 +135,7 @@ class BatchCanvas final : public Canvas {
   void fill_circle_target(Vec2 center, float radius, Color color, int segments);
   // True when discs of these target radii and modulated colours, largest
   // first, look the same blended once as a layered mesh as drawn in turn.
-  bool one_mesh_matches(std::span<const float> radii, std::span<const Color> colors) const;
+  bool one_mesh_matches(std::span<const float> radii, std::span<const Color> colors, int segments) const;
   void fill_disc_layers_target(Vec2 center, std::span<const float> radii, std::span<const Color> colors,
                                int segments);
   bool triangulate(std::span<const Vec2> points, bool ccw);

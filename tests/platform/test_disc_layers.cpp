@@ -21,6 +21,7 @@ struct Stack {
   std::vector<float> radii;
   std::vector<Color> colors;
   float scale;
+  int segments = 0;
 };
 
 // A ground that varies in every channel, so a blend that is off anywhere shows.
@@ -49,7 +50,7 @@ std::vector<uint32_t> in_turn(const Stack& s) {
   BatchCanvas c;
   ground(c);
   c.push_transform(Transform2D::make(CENTRE, 0.3f, {s.scale, s.scale}));
-  for (size_t i = 0; i < s.radii.size(); ++i) c.circle({}, s.radii[i], s.colors[i]);
+  for (size_t i = 0; i < s.radii.size(); ++i) c.circle({}, s.radii[i], s.colors[i], s.segments);
   return rasterise(c);
 }
 
@@ -63,7 +64,7 @@ std::vector<uint32_t> layered(const Stack& s, BatchCanvas& c, Start* start = nul
   ground(c);
   if (start) *start = {c.vertices().size(), c.indices().size()};
   c.push_transform(Transform2D::make(CENTRE, 0.3f, {s.scale, s.scale}));
-  c.disc_layers({}, s.radii, s.colors);
+  c.disc_layers({}, s.radii, s.colors, s.segments);
   return rasterise(c);
 }
 
@@ -151,6 +152,8 @@ TEST(DiscLayers, StacksOneMeshCannotMatchAreDrawnInTurn) {
       {"different colours, translucent", {30, 20}, {GLOW.faded(0.4f), Color{0.2f, 0.4f, 1.0f, 0.5f}}, 1.0f},
       {"smallest first", {20, 30}, {GLOW.faded(0.4f), GLOW.faded(0.4f)}, 1.0f},
       {"feathers touching", {20, 19.5f}, {GLOW.faded(0.4f), GLOW.faded(0.4f)}, 1.0f},
+      {"feather past the chords of a coarse disc", {30, 27.5f}, {GLOW.faded(0.4f), GLOW.faded(0.4f)}, 1.0f, 8},
+      {"more discs than one mesh takes", {60, 54, 48, 42, 36, 30, 24, 18, 12}, std::vector<Color>(9, GLOW.faded(0.1f)), 1.0f},
       {"over-bright", {30, 20}, {Color{2, 1, 1, 0.4f}, Color{2, 1, 1, 0.4f}}, 1.0f},
   };
   BatchCanvas c;
@@ -160,7 +163,10 @@ TEST(DiscLayers, StacksOneMeshCannotMatchAreDrawnInTurn) {
     Start start;
     EXPECT_EQ(largest_difference(want, layered(s, c, &start)), 0);
     size_t triangles = 0;
-    for (float r : s.radii) triangles += 3 * size_t(c.circle_segments(r)) - 2;
+    for (float r : s.radii) {
+      const int smooth = c.circle_segments(r);
+      triangles += 3 * size_t(s.segments > 0 ? std::min(s.segments, smooth) : smooth) - 2;
+    }
     EXPECT_EQ((c.indices().size() - start.index) / 3, triangles);
   }
 }
