@@ -1,9 +1,11 @@
 // Every screen at every Interface Size in a wide, a tall and a small window
-// fits: each visible control lies inside the window and no two controls a
-// player can press overlap. (1024 x 600 pixels lay out as 1280 x 750 units.)
+// fits: each visible control lies inside the window, no two controls a
+// player can press overlap, and the now-playing card of a song that starts
+// there hides none of them. (1024 x 600 pixels lay out as 1280 x 750 units.)
 #include <gtest/gtest.h>
 
 #include "app/screen_world.h"
+#include "game/audio/now_playing.h"
 #include "game/run/game_screen.h"
 #include "game/ui/hud.h"
 #include "platform/ui/label.h"
@@ -33,6 +35,30 @@ bool nested(const UiTreeEntry& a, const UiTreeEntry& b) {
   return (a.control && b.control && (a.control->is_ancestor_of(b.control) || b.control->is_ancestor_of(a.control)));
 }
 
+// A song with a long title and an artist: the largest card a song shows.
+TrackRef long_song() {
+  auto t = std::make_shared<Track>();
+  t->title = "The Long Way Through the Dark";
+  t->artist = "Umbra Ensemble";
+  t->length = 227.0;
+  return t;
+}
+
+// The card, once faded in, covers no control drawn below it (the shop's
+// bottom row at 150 % sat under its corner).
+void expect_card_clear(const NowPlaying& card, const std::vector<UiTreeEntry>& all) {
+  if (!card.card()->visible) return;
+  Rect2 spot = card.card()->screen_rect();
+  int layer = 0;
+  for (const UiTreeEntry& e : all) {
+    // A tab has no control of its own: it is in its bar's layer.
+    if (e.control) layer = e.control->canvas_layer();
+    if (layer >= NowPlaying::LAYER || !(e.interactive || e.focusable)) continue;
+    Rect2 both = spot.intersection(e.rect);
+    EXPECT_FALSE(both.size.x > SLACK && both.size.y > SLACK) << "the now-playing card covers " << where(e);
+  }
+}
+
 class EveryScreenFits : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(EveryScreenFits, InsideTheWindowWithoutOverlaps) {
@@ -42,7 +68,12 @@ TEST_P(EveryScreenFits, InsideTheWindowWithoutOverlaps) {
       SCOPED_TRACE(c.label() + " in " + win.name + " at " + std::to_string(scale) + "%");
       ScreenWorld w(win.view, scale, {.music = true});
       w.open(c);
+      auto* card = w.tree.root()->add<NowPlaying>(w.music->playback(), *w.settings);
+      card->announce(long_song());
+      for (int i = 0; i < 40; ++i) w.frame();
+      ASSERT_NEAR(card->card()->opacity(), 1.0f, 1e-3f);
       std::vector<UiTreeEntry> all = w.entries();
+      expect_card_clear(*card, all);
       ASSERT_FALSE(all.empty());
       Rect2 window{{-SLACK, -SLACK}, win.view + Vec2{2 * SLACK, 2 * SLACK}};
       bool has_back_or_primary = false;
