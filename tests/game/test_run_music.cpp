@@ -128,9 +128,10 @@ TEST(RunMusic, ThePauseMenuShowsTheSongAndSkips) {
   ASSERT_NE(pm->now_playing, nullptr);
   EXPECT_EQ(pm->now_playing->text(), first + "  0:05");
   EXPECT_FALSE(pm->skip_btn->disabled());
-  // Skip joins the focus column after Quit and wraps back to Resume.
+  // Skip joins the focus column after Quit, as its end.
   EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->skip_btn);
-  EXPECT_EQ(pm->skip_btn->focus_neighbor(Side::Bottom), pm->resume_btn);
+  EXPECT_EQ(pm->skip_btn->focus_neighbor(Side::Top), pm->quit_btn);
+  EXPECT_EQ(pm->skip_btn->focus_neighbor(Side::Bottom), pm->skip_btn);
 
   pm->skip_btn->press();
   shelf.frame();
@@ -147,7 +148,7 @@ TEST(RunMusic, OneSongShowsSkipDisabledAndOutOfTheColumn) {
   ASSERT_NE(pm->skip_btn, nullptr);
   EXPECT_TRUE(pm->skip_btn->disabled());
   EXPECT_EQ(pm->now_playing->text(), "Nothing playing");
-  EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->resume_btn);
+  EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->quit_btn) << "the column ends at Quit";
 }
 
 }  // namespace
