@@ -178,6 +178,58 @@ TEST(ShopFits, NoScrollBarWhereTheShopFits) {
   }
 }
 
+// Every control of the top layer in a scroll area, scrolled or not.
+void collect_scrolled(Node* n, std::vector<Control*>& out) {
+  if (!n->visible || n->is_queued_for_deletion()) return;
+  if (auto* c = dynamic_cast<Control*>(n); c && c->focus_mode == FocusMode::All && c->can_take_focus() &&
+                                           c->in_top_layer() && first_above<ScrollContainer>(c))
+    out.push_back(c);
+  for (size_t i = 0; i < n->child_count(); ++i) collect_scrolled(n->child(i), out);
+}
+
+class EveryScrolledControl : public ::testing::TestWithParam<ScreenCase> {};
+
+// A control that takes the focus in a scroll area shows its whole focus
+// ring: the area scrolls it into view with the ring's margin (the shop's
+// bottom row at 150 % and the Audio tab's lowest button lost the ring's
+// bottom edge).
+TEST_P(EveryScrolledControl, ShowsItsWholeFocusRing) {
+  const ScreenCase& c = GetParam();
+  const float ring = ui::focus_box().expand_margin.bottom;
+  for (const Window& win : WINDOWS)
+    for (int scale : {125, 150}) {
+      SCOPED_TRACE(c.label() + " in " + win.name + " at " + std::to_string(scale) + "%");
+      ScreenWorld w(win.view, scale);
+      w.open(c);
+      std::vector<Control*> scrolled;
+      collect_scrolled(w.tree.root(), scrolled);
+      for (Control* f : scrolled) {
+        f->grab_focus();
+        w.frame();
+        ui_flush_layout(w.tree.root());
+        auto* area = first_above<ScrollContainer>(f);
+        float k = f->screen_transform().uniform_scale();
+        Rect2 r = f->screen_focus_rect();
+        Rect2 with_ring{r.position - Vec2{ring, ring} * k, r.size + Vec2{2 * ring, 2 * ring} * k};
+        Rect2 seen = area->screen_rect();
+        Rect2 grown{seen.position - Vec2{0.5f, 0.5f}, seen.size + Vec2{1, 1}};
+        EXPECT_TRUE(grown.intersection(with_ring) == with_ring)
+            << f->name() << " ring " << with_ring.position.x << "," << with_ring.position.y << " " << with_ring.size.x
+            << "x" << with_ring.size.y << " cut by its area " << seen.position.x << "," << seen.position.y << " "
+            << seen.size.x << "x" << seen.size.y;
+        if (HasFailure()) return;
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScrolledControl, ::testing::ValuesIn(every_screen()),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                           std::string n = info.param.label();
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenFits, ::testing::ValuesIn(every_screen()),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) {
                            std::string n = info.param.label();

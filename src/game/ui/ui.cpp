@@ -297,6 +297,8 @@ MarginContainer* scroll_box(Control* parent, std::string name, ScrollContainer**
   auto* s = parent->add<ScrollContainer>(std::move(name));
   s->set_h_size_flags(SIZE_EXPAND_FILL);
   s->set_v_size_flags(SIZE_EXPAND_FILL);
+  // The inset leaves the ring its room; following the focus shows that room.
+  s->follow_margin = RING_ROOM;
   auto* m = s->add<MarginContainer>("Inset");
   m->set_margins(RING_ROOM);
   m->set_h_size_flags(SIZE_EXPAND_FILL);

@@ -74,7 +74,7 @@ void ScrollContainer::ensure_control_visible(Control* c) {
   // The control's rectangle in our space.
   Transform2D inv = screen_transform().affine_inverse();
   Rect2 s = c->screen_rect();
-  float top = inv.xform(s.position).y, bottom = inv.xform(s.end()).y;
+  float top = inv.xform(s.position).y - follow_margin, bottom = inv.xform(s.end()).y + follow_margin;
   float v = scroll_;
   if (bottom > size().y) v += bottom - size().y;
   if (top - (v - scroll_) < 0) v += top - (v - scroll_);

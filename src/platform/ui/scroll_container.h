@@ -17,9 +17,13 @@ class ScrollContainer : public Container {
   float scroll_vertical() const { return scroll_; }
   void set_scroll_vertical(float v);
   float max_scroll() const;
-  // Scrolls the least needed to show `c` (a descendant) whole.
+  // Scrolls the least needed to show `c` (a descendant) whole, with
+  // `follow_margin` around it as far as the content reaches.
   void ensure_control_visible(Control* c);
   bool follow_focus = true;
+  // Room kept in view around a control scrolled into view: a focus ring drawn
+  // outside the control shows whole when the content leaves it that room.
+  float follow_margin = 0.0f;
   // Units per wheel step.
   float wheel_step = 48.0f;
   // The scroll bar shows (and takes its width) only when the content is taller.
