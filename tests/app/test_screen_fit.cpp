@@ -44,8 +44,8 @@ TrackRef long_song() {
   return t;
 }
 
-// The card, once faded in, covers no control drawn below it (the shop's
-// bottom row at 150 % sat under its corner).
+// The card, once faded in, covers no control drawn below it that takes
+// input (the shop's bottom row at 150 % sat under its corner).
 void expect_card_clear(const NowPlaying& card, const std::vector<UiTreeEntry>& all) {
   if (!card.card()->visible) return;
   Rect2 spot = card.card()->screen_rect();
@@ -53,7 +53,7 @@ void expect_card_clear(const NowPlaying& card, const std::vector<UiTreeEntry>& a
   for (const UiTreeEntry& e : all) {
     // A tab has no control of its own: it is in its bar's layer.
     if (e.control) layer = e.control->canvas_layer();
-    if (layer >= NowPlaying::LAYER || !(e.interactive || e.focusable)) continue;
+    if (layer >= NowPlaying::LAYER || !e.top || !(e.interactive || e.focusable)) continue;
     Rect2 both = spot.intersection(e.rect);
     EXPECT_FALSE(both.size.x > SLACK && both.size.y > SLACK) << "the now-playing card covers " << where(e);
   }

@@ -119,10 +119,13 @@ void NowPlaying::seat() {
   float left = NOW_PLAYING_LEFT, right = room.x - NOW_PLAYING_LEFT - size.x;
   float bottom = room.y - bottom_ - size.y, top = NOW_PLAYING_TOP;
 
-  // A spot still free keeps the card there: it does not hop while it shows.
-  bool found = at_.x >= 0 && clear_at(at_, size);
-  Vec2 best = at_;
-  for (Vec2 corner : {Vec2{left, bottom}, Vec2{left, top}, Vec2{right, bottom}, Vec2{right, top}}) {
+  // Its own corner whenever that is free; else a spot still free keeps the
+  // card there, so it does not hop about while it shows; else the first free corner.
+  Vec2 home{left, bottom};
+  bool found = clear_at(home, size);
+  Vec2 best = home;
+  if (!found && at_.x >= 0 && clear_at(at_, size)) best = at_, found = true;
+  for (Vec2 corner : {Vec2{left, top}, Vec2{right, bottom}, Vec2{right, top}}) {
     if (found) break;
     if (clear_at(corner, size)) best = corner, found = true;
   }

@@ -6,7 +6,8 @@
 // never hides a control of the screens drawn below it: where its corner is
 // taken (the shop's bottom row at a large Interface Size) it moves to the
 // first free corner, else the free spot nearest its own along the window's
-// sides, and where there is none it stays out of sight until one frees up.
+// sides, and where there is none it stays out of sight until one frees up;
+// it goes back to its corner once that is free again.
 //
 // Built by the game's owner beside the services and kept for the process; it
 // runs through the game-wide pause and slow motion alike, on the real clock.

@@ -110,10 +110,11 @@ struct Walk {
 
 // The rectangles of the controls that take the pointer or the focus.
 struct ControlRects {
+  const Control* top;
   int below_layer;
   std::vector<Rect2>& out;
 
-  void visit(const Node* n, Rect2 clip, float alpha, int layer) {
+  void visit(const Node* n, Rect2 clip, float alpha, int layer, bool in_top) {
     if (!n->visible || n->is_queued_for_deletion()) return;
     alpha *= n->modulate.a;
     if (alpha < SHOWN_ALPHA) return;
@@ -122,8 +123,11 @@ struct ControlRects {
       if (layer >= below_layer) return;
     }
     if (auto* c = dynamic_cast<const Control*>(n)) {
+      if (c == top) in_top = true;
       Rect2 r = c->screen_rect();
-      if (auto* tabs = dynamic_cast<const TabContainer*>(c)) {
+      if (top && !in_top) {
+        // Under an open screen or pop-up: nothing there takes input.
+      } else if (auto* tabs = dynamic_cast<const TabContainer*>(c)) {
         Transform2D t = tabs->screen_transform();
         for (int i = 0; i < tabs->tab_count(); ++i) {
           Rect2 local = tabs->tab_rect(i);
@@ -138,7 +142,7 @@ struct ControlRects {
     }
     for (size_t i = 0; i < n->child_count(); ++i) {
       const Node* ch = n->child(i);
-      visit(ch, ch->is_canvas_layer() ? Rect2{{-1e7f, -1e7f}, {2e7f, 2e7f}} : clip, alpha, layer);
+      visit(ch, ch->is_canvas_layer() ? Rect2{{-1e7f, -1e7f}, {2e7f, 2e7f}} : clip, alpha, layer, in_top);
     }
   }
   void add(Rect2 clip, Rect2 r) {
@@ -151,8 +155,8 @@ struct ControlRects {
 
 void ui_control_rects(SceneTree& tree, int below_layer, std::vector<Rect2>& out) {
   out.clear();
-  ControlRects walk{below_layer, out};
-  walk.visit(tree.root(), {{-1e7f, -1e7f}, {2e7f, 2e7f}}, 1.0f, 0);
+  ControlRects walk{ui_top_layer(tree), below_layer, out};
+  walk.visit(tree.root(), {{-1e7f, -1e7f}, {2e7f, 2e7f}}, 1.0f, 0, false);
 }
 
 std::vector<UiTreeEntry> ui_tree_entries(SceneTree& tree) {
