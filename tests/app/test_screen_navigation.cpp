@@ -12,6 +12,7 @@
 #include "game/ui/confirm_dialog.h"
 #include "game/ui/options_soundtrack.h"
 #include "platform/ui/option_button.h"
+#include "platform/ui/scroll_container.h"
 #include "platform/ui/tab_container.h"
 
 namespace umbra::testing {
@@ -173,6 +174,8 @@ TEST_P(EveryScreen, KeysReachEveryControlOfTheTopLayerAndNothingElse) {
         EXPECT_EQ(focused(w), expected) << "down from the bar went to " << describe(focused(w));
       }
       if (first && focused(w) == first) {
+        // A page of text scrolls back to its top before up leaves it.
+        if (auto* text = dynamic_cast<ScrollContainer*>(first)) text->set_scroll_vertical(0);
         w.press(KEY_UP);
         EXPECT_EQ(focused(w), tabs) << "up from the page's first control went to " << describe(focused(w));
       }
@@ -367,6 +370,54 @@ TEST(OptionsData, SwitchingTabsDropsTheOpenQuestionUnanswered) {
   EXPECT_EQ(tabs->current_tab(), 0) << "wraps from Data to Audio";
   EXPECT_EQ(focused(w), tabs);
   EXPECT_TRUE(w.profile->is_discovered("weapons", "barbed_lash")) << "nothing was erased";
+}
+
+void collect_text_areas(Node* n, std::vector<ScrollContainer*>& out) {
+  if (!n->visible || n->is_queued_for_deletion()) return;
+  if (auto* s = dynamic_cast<ScrollContainer*>(n); s && s->scroll_by_keys() && s->in_top_layer()) out.push_back(s);
+  for (size_t i = 0; i < n->child_count(); ++i) collect_text_areas(n->child(i), out);
+}
+
+// Pages of text only (records, run history, the pause summary) that run
+// past a small window at a large Interface Size: keys alone reach them and
+// scroll them from top to bottom and back, where before only the mouse
+// wheel and a pad's right stick could.
+TEST(TextPages, KeysReachAndScrollThemToBothEnds) {
+  struct Case {
+    ScreenCase screen;
+    Vec2 view;
+  };
+  const Case cases[] = {{{"codex", 4}, {1280, 750}}, {{"codex", 3}, {720, 1280}}, {{"pause"}, {1280, 720}},
+                        {{"pause"}, {720, 1280}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen.label() + (c.view.x > c.view.y ? " landscape" : " portrait"));
+    ScreenWorld w(c.view, 150);
+    w.open(c.screen);
+    std::vector<ScrollContainer*> areas;
+    collect_text_areas(w.tree.root(), areas);
+    ASSERT_EQ(areas.size(), 1u);
+    ScrollContainer* area = areas.front();
+    ASSERT_GT(area->max_scroll(), 0.0f) << "the page runs past the window here";
+    std::set<const Control*> reached = explore(w, c.screen.label());
+    EXPECT_TRUE(reached.count(area)) << "the keys never reach the page";
+    area->grab_focus();
+    area->set_scroll_vertical(0);
+    int presses = 0;
+    while (area->scroll_vertical() < area->max_scroll() && presses < 100) {
+      float before = area->scroll_vertical();
+      w.press(KEY_DOWN);
+      ++presses;
+      ASSERT_EQ(focused(w), area) << "down left the page before its end";
+      ASSERT_GT(area->scroll_vertical(), before);
+    }
+    EXPECT_FLOAT_EQ(area->scroll_vertical(), area->max_scroll());
+    for (int i = 0; i < presses; ++i) w.press(KEY_UP);
+    EXPECT_FLOAT_EQ(area->scroll_vertical(), 0.0f);
+    EXPECT_EQ(focused(w), area);
+    w.press(KEY_UP);
+    expect_valid_focus(w, "up from the top of the page");
+    EXPECT_NE(focused(w), area) << "up at the top moves on";
+  }
 }
 
 // The drop-downs shown on the page, scrolled into view or not.

@@ -14,7 +14,8 @@ namespace umbra::ui {
 namespace {
 
 // Which kinds have a focus entry that show_focus switches.
-constexpr std::string_view FOCUS_KINDS[] = {"Button", "Switch", "CheckBox", "OptionButton", "HSlider", "NumberBox"};
+constexpr std::string_view FOCUS_KINDS[] = {"Button",  "Switch",    "CheckBox",       "OptionButton",
+                                            "HSlider", "NumberBox", "ScrollContainer"};
 
 StyleBox tab_box(Color fill, Color border) {
   StyleBox b = box(fill, border, 8, 10);
