@@ -72,6 +72,7 @@ TEST_P(EveryScreenFits, InsideTheWindowWithoutOverlaps) {
       card->announce(long_song());
       for (int i = 0; i < 40; ++i) w.frame();
       ASSERT_NEAR(card->card()->opacity(), 1.0f, 1e-3f);
+      EXPECT_TRUE(card->seated()) << "the card found no free spot";
       std::vector<UiTreeEntry> all = w.entries();
       expect_card_clear(*card, all);
       ASSERT_FALSE(all.empty());
