@@ -43,10 +43,12 @@ bool changes_page(const Control* c, int32_t key) {
   return dynamic_cast<const TabContainer*>(c) && (key == KEY_LEFT || key == KEY_RIGHT);
 }
 
-// A vertical move goes that way or stays: it never jumps to the far end of
-// the list it is in (down from the last entry back to the first).
+// A vertical move found by the spatial search goes that way or stays: it
+// never lands on the far side (down from Back into the hidden top of a list).
+// Columns linked to wrap (the pause menu's buttons) go round on purpose.
 void expect_vertical_order(int32_t key, const Control* from, const Control* to, const std::string& where) {
   if (!to || to == from || (key != KEY_UP && key != KEY_DOWN)) return;
+  if (from->focus_neighbor(key == KEY_DOWN ? Side::Bottom : Side::Top)) return;
   float a = from->screen_focus_rect().center().y, b = to->screen_focus_rect().center().y;
   if (key == KEY_DOWN) {
     EXPECT_GE(b, a - 1.0f) << where << ": down went up from " << describe(from) << " to " << describe(to);

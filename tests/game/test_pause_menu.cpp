@@ -61,14 +61,13 @@ TEST(PauseMenu, QuitMessageByWhereTheRunStands) {
   r.ctx.profile = &r.profile;
 }
 
-TEST(PauseMenu, ButtonsFormAColumnOfFourThatStopsAtItsEnds) {
+TEST(PauseMenu, ButtonsWrapAsAColumnOfFour) {
   ScreenRun r;
   r.m->run().start_wave();
   PauseMenu* pm = open(r);
   EXPECT_EQ(pm->resume_btn->focus_neighbor(Side::Bottom), pm->options_btn);
-  EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Top), pm->restart_btn);
-  EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->quit_btn);
-  EXPECT_EQ(pm->resume_btn->focus_neighbor(Side::Top), pm->resume_btn);
+  EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->resume_btn);
+  EXPECT_EQ(pm->resume_btn->focus_neighbor(Side::Top), pm->quit_btn);
   EXPECT_EQ(find<Button>(pm, "Skip"), nullptr);  // no soundtrack, no music block
   EXPECT_FALSE(has_text(pm, "Music"));
   pm->options_btn->press();  // present and focusable; opens nothing yet

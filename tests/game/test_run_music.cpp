@@ -128,10 +128,9 @@ TEST(RunMusic, ThePauseMenuShowsTheSongAndSkips) {
   ASSERT_NE(pm->now_playing, nullptr);
   EXPECT_EQ(pm->now_playing->text(), first + "  0:05");
   EXPECT_FALSE(pm->skip_btn->disabled());
-  // Skip joins the focus column after Quit, as its end.
+  // Skip joins the focus column after Quit and wraps back to Resume.
   EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->skip_btn);
-  EXPECT_EQ(pm->skip_btn->focus_neighbor(Side::Top), pm->quit_btn);
-  EXPECT_EQ(pm->skip_btn->focus_neighbor(Side::Bottom), pm->skip_btn);
+  EXPECT_EQ(pm->skip_btn->focus_neighbor(Side::Bottom), pm->resume_btn);
 
   pm->skip_btn->press();
   shelf.frame();
@@ -148,7 +147,7 @@ TEST(RunMusic, OneSongShowsSkipDisabledAndOutOfTheColumn) {
   ASSERT_NE(pm->skip_btn, nullptr);
   EXPECT_TRUE(pm->skip_btn->disabled());
   EXPECT_EQ(pm->now_playing->text(), "Nothing playing");
-  EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->quit_btn) << "the column ends at Quit";
+  EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->resume_btn);
 }
 
 }  // namespace

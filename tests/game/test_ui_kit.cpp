@@ -339,7 +339,7 @@ TEST(UiFocusLinks, ColumnWithoutWrapStepsPastTheEnd) {
   Button* b = s.add_button("B", {0, 70});
   Button* c = s.add_button("C", {0, 140});
   Button* p = s.add_button("P", {400, 400});
-  ui::link_column({a, b, c}, nullptr, nullptr, p);
+  ui::link_column({a, b, c}, nullptr, nullptr, false, p);
   EXPECT_EQ(c->focus_neighbor(Side::Bottom), nullptr) << "links wait for the frame's end";
   s.frame();
   c->grab_focus();

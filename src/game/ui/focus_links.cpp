@@ -105,10 +105,10 @@ void link_row(std::vector<Control*> items, Control* up, Control* down, bool wrap
   });
 }
 
-void link_column(std::vector<Control*> items, Control* left, Control* right, Control* past_end) {
+void link_column(std::vector<Control*> items, Control* left, Control* right, bool wrap, Control* past_end) {
   auto r = refs(items);
-  at_frame_end(items, [r, a = NodeRef<Control>(left), b = NodeRef<Control>(right), p = NodeRef<Control>(past_end)] {
-    link_line_now(r, false, a, b, false, p);
+  at_frame_end(items, [r, a = NodeRef<Control>(left), b = NodeRef<Control>(right), wrap, p = NodeRef<Control>(past_end)] {
+    link_line_now(r, false, a, b, wrap, p);
   });
 }
 

@@ -13,10 +13,7 @@
 namespace umbra::ui {
 
 void link_row(std::vector<Control*> items, Control* up = nullptr, Control* down = nullptr, bool wrap = true);
-// Rows wrap from one end to the other when asked; a column never does: up
-// from its first item stays there and down from its last stays, or goes on
-// to `past_end` when given.
-void link_column(std::vector<Control*> items, Control* left = nullptr, Control* right = nullptr,
+void link_column(std::vector<Control*> items, Control* left = nullptr, Control* right = nullptr, bool wrap = true,
                  Control* past_end = nullptr);
 void link_grid(std::vector<Control*> items, int columns, Control* up = nullptr, Control* down = nullptr);
 // Up and down step along the items in order, whatever their places on screen

@@ -229,9 +229,9 @@ void PauseMenu::build(bool take_focus) {
   add_child(std::move(sp.root));
   std::vector<Control*> column = {resume_btn, options_btn, restart_btn, quit_btn};
   if (skip_btn && !skip_btn->disabled()) column.push_back(skip_btn);
-  // The summary, when it scrolls, is one more stop: beside the buttons, or below them.
-  if (portrait) ui::link_column(column, nullptr, nullptr, scroll);
-  else ui::link_column(column, nullptr, scroll);
+  // The buttons wrap as a column; the summary, when it scrolls, is one more
+  // stop to their right (in portrait it lies below them).
+  ui::link_column(column, nullptr, scroll);
   if (take_focus) tree()->call_deferred(*this, [this] { if (resume_btn) resume_btn->grab_focus(); });
 }
 

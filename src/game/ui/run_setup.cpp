@@ -323,7 +323,7 @@ void RunSetup::show_level_step() {
   begin_ = go;
 
   Control* chosen = level >= 0 && level < int(buttons.size()) ? buttons[size_t(level)] : nullptr;
-  ui::link_column(buttons, nullptr, nullptr, go);
+  ui::link_column(buttons, nullptr, nullptr, false, go);
   refresh_endless_switch();
   ui::remember_focus(buttons, {back, sw, go});
   NodeRef<Control> first(chosen ? chosen : go);
