@@ -8,6 +8,7 @@
 #include "game/game_context.h"
 #include "game/menu/main_menu.h"
 #include "game/scenes/art_scenes.h"
+#include "game/scenes/autoplay_scene.h"
 #include "game/scenes/codex_scene.h"
 #include "game/scenes/ui_scenes.h"
 #include "game/services/profile.h"
@@ -148,6 +149,8 @@ bool is_scene_name(std::string_view name) {
     if (n == name) return true;
   for (std::string_view n : ui_scene_names())
     if (n == name) return true;
+  for (std::string_view n : autoplay_scene_names())
+    if (n == name) return true;
   for (std::string_view n : codex_scene_names())
     if (n == name) return true;
   return false;
@@ -162,6 +165,7 @@ std::string scene_names() {
   for (const AppScene& s : APP_SCENES) add(s.name);
   for (std::string_view n : art_scene_names()) add(n);
   for (std::string_view n : ui_scene_names()) add(n);
+  for (std::string_view n : autoplay_scene_names()) add(n);
   for (std::string_view n : codex_scene_names()) add(n);
   return out;
 }
@@ -170,6 +174,7 @@ std::unique_ptr<Node> make_app_scene(std::string_view name, GameContext& context
   for (const AppScene& s : APP_SCENES)
     if (s.name == name) return s.make(context);
   if (auto ui = make_ui_scene(name, context)) return ui;
+  if (auto autoplay = make_autoplay_scene(name, context)) return autoplay;
   if (auto codex = make_codex_scene(name, context)) return codex;
   return make_scene(name, context);
 }

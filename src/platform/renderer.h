@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/canvas.h"
 #include "platform/math.h"
@@ -34,6 +35,11 @@ class Renderer {
   // How many draw calls (batches) the current or last frame takes.
   virtual size_t batches() const { return 0; }
 };
+
+// True when an OpenGL GL_RENDERER string names a rasteriser that runs on
+// the CPU (Mesa's llvmpipe and softpipe, SwiftShader, Windows' and Apple's
+// generic software renderers): the SDL renderer leaves those for ours.
+bool is_cpu_rasteriser(std::string_view gl_renderer);
 
 // A renderer that draws nothing and owns no GPU resources.
 std::unique_ptr<Renderer> make_null_renderer(Vec2 size);

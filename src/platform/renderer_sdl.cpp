@@ -1,6 +1,12 @@
 #include "platform/renderer_sdl.h"
 
+#ifndef __EMSCRIPTEN__
+#include <SDL_opengl.h>
+#endif
+
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -204,14 +210,60 @@ std::unique_ptr<Renderer> make_surface_renderer(int width, int height) {
   return std::make_unique<SdlRenderer>(r, surface);
 }
 
+bool is_cpu_rasteriser(std::string_view gl_renderer) {
+  static constexpr std::string_view CPU_RASTERISERS[] = {
+      "llvmpipe", "softpipe", "software rasterizer", "swiftshader", "gdi generic", "apple software renderer"};
+  std::string lower(gl_renderer);
+  for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  for (std::string_view name : CPU_RASTERISERS)
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
+
+namespace {
+
+// The GL_RENDERER string of an OpenGL renderer's context (current right
+// after SDL made the renderer); empty for other backends.
+std::string gl_renderer_name(SDL_Renderer* r) {
+#ifdef __EMSCRIPTEN__
+  (void)r;
+  return {};
+#else
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0) return {};
+  if (!SDL_GL_GetCurrentContext()) return {};
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = get_string ? get_string(GL_RENDERER) : nullptr;
+  return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool software) {
   if (!window) return nullptr;
   const Uint32 vsync_flag = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  // SDL_RENDER_DRIVER=software asks for the same thing from outside.
+  // SDL_RENDER_DRIVER=software asks for the same thing from outside; any
+  // other driver named there is taken as asked, whatever rasterises it.
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (driver && SDL_strcasecmp(driver, "software") == 0) software = true;
+  const bool driver_chosen = driver && *driver;
   SDL_Renderer* r = nullptr;
   if (!software) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync_flag);
+  if (r && !driver_chosen) {
+    // OpenGL without a GPU driver is a CPU rasteriser that shades every
+    // pixel through general shader code; our own rasteriser draws the same
+    // frames for about half the CPU.
+    const std::string gl = gl_renderer_name(r);
+    if (is_cpu_rasteriser(gl)) {
+      log_line("Renderer: OpenGL here runs on the CPU (%s); the game draws with its own software renderer "
+               "(SDL_RENDER_DRIVER=opengl keeps OpenGL)", gl.c_str());
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+      software = true;
+    }
+  }
   if (r) return std::make_unique<SdlRenderer>(r);
   // Without a GPU (or asked for software), our own rasteriser draws; SDL's
   // software renderer is the last resort for window surfaces it can't use.

@@ -15,9 +15,10 @@ namespace umbra {
 
 // Accelerated with a fallback to our software renderer (renderer_soft.h);
 // `software`, or SDL_RENDER_DRIVER=software, asks for software drawing
-// (what the offscreen video driver needs for screenshots). SDL's own
-// software renderer is the last resort. Null, after one log line, when no
-// renderer can be made.
+// (what the offscreen video driver needs for screenshots). An OpenGL that
+// turns out to run on the CPU is left for our software renderer too, unless
+// SDL_RENDER_DRIVER names a driver. SDL's own software renderer is the last
+// resort. Null, after one log line, when no renderer can be made.
 std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool software);
 
 // The software renderer drawing into a width x height picture of its own: no
