@@ -212,6 +212,37 @@ bool BatchCanvas::covers_view(std::span<const Vec2> p, Color color) {
   return true;
 }
 
+bool BatchCanvas::clears_under(Vec2 corner, Vec2 opposite, Color color) {
+  if (!clears_ || vcount_ > 0 || has_clip() || !(color.a >= 1.0f)) return false;
+  if (!std::isfinite(color.r) || !std::isfinite(color.g) || !std::isfinite(color.b)) return false;
+  const Vec2 v0 = viewport_.position, v1 = viewport_.end();
+  if (!(viewport_.size.x > 0) || !(viewport_.size.y > 0) || !on_pixel(v0.x) || !on_pixel(v0.y) || !on_pixel(v1.x) ||
+      !on_pixel(v1.y))
+    return false;
+  // Whole pixels on both sides (the caller's rect is crisp), so the rect and
+  // the strips round it share out the view's pixels exactly.
+  const float vx0 = std::round(v0.x), vy0 = std::round(v0.y), vx1 = std::round(v1.x), vy1 = std::round(v1.y);
+  const float x0 = std::max(std::round(std::min(corner.x, opposite.x)), vx0);
+  const float x1 = std::min(std::round(std::max(corner.x, opposite.x)), vx1);
+  const float y0 = std::max(std::round(std::min(corner.y, opposite.y)), vy0);
+  const float y1 = std::min(std::round(std::max(corner.y, opposite.y)), vy1);
+  if (!(x0 < x1) || !(y0 < y1)) return false;
+  // Worth it only while the strips are the smaller part.
+  if (2 * (x1 - x0) * (y1 - y0) < (vx1 - vx0) * (vy1 - vy0)) return false;
+  const Color around = clear_.with_alpha(1.0f);
+  clear_ = color.with_alpha(1.0f);
+  auto strip = [&](float a, float b, float c, float d) {
+    if (!(a < c) || !(b < d)) return;
+    const Vec2 p[4] = {{a, b}, {c, b}, {c, d}, {a, d}};
+    fill_target(p, std::span<const Color>(&around, 1), false);
+  };
+  strip(vx0, vy0, vx1, y0);
+  strip(vx0, y1, vx1, vy1);
+  strip(vx0, y0, x0, y1);
+  strip(x1, y0, vx1, y1);
+  return true;
+}
+
 // --- batching -----------------------------------------------------------------
 
 uint32_t BatchCanvas::begin_shape(const Texture* texture, bool opaque, float pixel_area) {
@@ -637,6 +668,7 @@ void BatchCanvas::rect(Rect2 r, Color color) {
                      on_pixel(pts[2].y);
   const Color c = color * modulate();
   if (covers_view(pts, c)) return;
+  if (crisp && clears_under(pts[0], pts[2], c)) return;
   fill_target(pts, std::span<const Color>(&c, 1), !crisp);
 }
 

@@ -62,8 +62,10 @@ class BatchCanvas final : public Canvas {
   // colour to clear to this frame. Once set, an opaque fill (rect or
   // polygon) that covers the whole viewport with no clip hides everything
   // drawn before it, so that geometry is dropped and the fill becomes the
-  // clear colour instead of being shaded pixel by pixel. Needs a viewport;
-  // begin_frame() turns it off.
+  // clear colour instead of being shaded pixel by pixel. So does a crisp
+  // opaque rect over most of the view drawn first, the rest of the view then
+  // filled with the old clear colour. Needs a viewport; begin_frame() turns
+  // it off.
   void set_clear_color(Color clear) {
     clear_ = clear;
     clears_ = true;
@@ -145,6 +147,11 @@ class BatchCanvas final : public Canvas {
   // A one-colour fill of target-space `points` that covers the viewport
   // becomes the clear colour (see set_clear_color); true when it did.
   bool covers_view(std::span<const Vec2> points, Color color);
+  // The frame's first shape, a crisp opaque rect (corners in target space)
+  // over most of the viewport, becomes the clear colour too: only the strips
+  // of the view it leaves are filled, with the old clear colour. True when
+  // it did.
+  bool clears_under(Vec2 corner, Vec2 opposite, Color color);
   void emit_text_pass(Vec2 position, std::string_view text, const TextStyle& style, const Font& font,
                       int bucket, int outline_px, Color color);
   const std::vector<Vec2>& unit_circle(int segments);

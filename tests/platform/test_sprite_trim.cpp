@@ -454,5 +454,71 @@ TEST(CoverFill, AnOpaqueFillOverTheViewBecomesTheClearColour) {
   EXPECT_EQ(c.batches().size(), 1u);
 }
 
+// A crisp opaque rect drawn first over most of the view (a floor between
+// two bars) clears the view to its colour; only the bars are filled.
+TEST(CoverFill, AFirstRectOverMostOfTheViewClearsUnderIt) {
+  const struct {
+    const char* name;
+    std::function<void(Canvas&)> paint;
+    bool clears;
+    size_t strips = 0;
+  } cases[] = {
+      {"a floor between two bars", [](Canvas& c) { c.rect(Rect2{{8, 0}, {48, 48}}, BROWN); }, true, 2},
+      {"a floor reaching past the view on three sides", [](Canvas& c) { c.rect(Rect2{{-20, 6}, {100, 90}}, BROWN); },
+       true, 1},
+      {"mirrored, in the middle",
+       [](Canvas& c) {
+         c.push_transform(Transform2D::make({64, 0}, 0.0f, {-1, 1}));
+         c.rect(Rect2{{6, 5}, {50, 40}}, BROWN);
+       },
+       true, 4},
+      {"less than half the view", [](Canvas& c) { c.rect(Rect2{{8, 0}, {24, 48}}, BROWN); }, false},
+      {"off the pixel grid (feathered)", [](Canvas& c) { c.rect(Rect2{{8.5f, 0}, {48, 48}}, BROWN); }, false},
+      {"translucent", [](Canvas& c) { c.rect(Rect2{{8, 0}, {48, 48}}, BROWN.with_alpha(0.9f)); }, false},
+      {"under a clip",
+       [](Canvas& c) {
+         c.push_clip(VIEW);
+         c.rect(Rect2{{8, 0}, {48, 48}}, BROWN);
+       },
+       false},
+      {"after another shape",
+       [](Canvas& c) {
+         c.circle({5, 5}, 3, Color{0, 1, 0, 1});
+         c.rect(Rect2{{8, 0}, {48, 48}}, BROWN);
+       },
+       false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto frame = [&](BatchCanvas& c, bool asks_clear) {
+      c.begin_frame();
+      c.set_viewport(VIEW);
+      if (asks_clear) c.set_clear_color(CLEAR);
+      k.paint(c);
+      c.reset_state();
+      c.circle({12, 40}, 9, Color{0, 1, 0, 0.8f});  // across the floor's edge
+      c.rect(Rect2{{40, 30}, {20, 8}}, Color{1, 1, 1, 0.5f});
+    };
+    BatchCanvas c;
+    frame(c, true);
+    EXPECT_EQ(c.clear_color(), k.clears ? BROWN : CLEAR);
+    if (k.clears) {
+      const size_t strip_vertices =
+          size_t(std::count_if(c.vertices().begin(), c.vertices().end(), [](const Vertex& v) { return v.color == CLEAR; }));
+      EXPECT_EQ(strip_vertices, 4 * k.strips) << "one crisp quad per strip";
+    }
+    BatchCanvas full;
+    frame(full, false);
+    SoftRaster with_clear, drawn;
+    with_clear.resize(64, 48);
+    with_clear.clear(c.clear_color());
+    with_clear.draw(c.vertices(), c.indices(), c.batches());
+    drawn.resize(64, 48);
+    drawn.clear(CLEAR);
+    drawn.draw(full.vertices(), full.indices(), full.batches());
+    EXPECT_EQ(largest_difference(with_clear.to_image(), drawn.to_image()), 0);
+  }
+}
+
 }  // namespace
 }  // namespace umbra
