@@ -7,11 +7,12 @@
 // Consecutive primitives with the same texture and clip share one Batch; a
 // renderer submits one draw call per batch. A texture placed in an atlas page
 // is drawn from its page whenever the draw stays inside the texture, so
-// sprites from one page share a batch. Large opaque shapes (a floor, a
-// backdrop) get batches of their own that renderers draw without blending.
-// (Flat shapes keep batches of their
+// sprites from one page share a batch. (Flat shapes keep batches of their
 // own: drawing them from a white texel of the page would save draw calls,
-// but on CPU rasterisers a textured fill costs more than the call.) Buffers keep their capacity
+// but on CPU rasterisers a textured fill costs more than the call.) Large
+// opaque shapes (a floor, a backdrop) get batches of their own that
+// renderers draw without blending. Sprites are drawn only over the part of
+// their quad whose texels can show. Buffers keep their capacity
 // across frames, so a steady frame allocates nothing. Indices in a batch are
 // relative to its first vertex. Main thread only; the geometry lives until
 // the next begin_frame().
