@@ -340,6 +340,17 @@ TEST(OpaqueBatches, UnblendedBatchesDrawWhatBlendingWould) {
   ASSERT_FALSE(unblended.empty());
   ASSERT_EQ(unblended.width(), blended.width());
   EXPECT_LE(largest_difference(unblended, blended), 1);
+
+  // A texture declared opaque still fades under a translucent tint.
+  const TextureRef backdrop =
+      Texture::from_image(Image(32, 32, Color{0, 0, 1, 1}), TextureDesc{.opaque = true});
+  const Image faded = draw_offscreen(120, 90, Color{1, 0, 0, 1}, [&](Canvas& c) {
+    c.texture_rect(backdrop.get(), Rect2{{0, 0}, {120, 90}}, TextureDraw{.tint = Color{1, 1, 1, 0.5f}});
+  });
+  ASSERT_FALSE(faded.empty());
+  const Color mid = faded.get_pixel(60, 45);
+  EXPECT_NEAR(mid.r, 0.5f, 0.02f);
+  EXPECT_NEAR(mid.b, 0.5f, 0.02f);
 }
 
 // --- fills that cover the view ---------------------------------------------
