@@ -1,6 +1,7 @@
 #include "platform/batch_canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/font.h"
@@ -113,6 +114,44 @@ bool visible_part(const Texture& texture, Vec2 a, Vec2 b, Vec2& s0, Vec2& s1) {
 Vec2 lerp_each(Vec2 a, Vec2 b, Vec2 s) { return {a.x + (b.x - a.x) * s.x, a.y + (b.y - a.y) * s.y}; }
 
 bool trimmed(Vec2 s0, Vec2 s1) { return s0.x > 0 || s0.y > 0 || s1.x < 1 || s1.y < 1; }
+
+bool same_rgb(Color a, Color b) {
+  constexpr float EPS = 1e-4f;
+  return std::fabs(a.r - b.r) <= EPS && std::fabs(a.g - b.g) <= EPS && std::fabs(a.b - b.b) <= EPS;
+}
+
+// `top` blended over `below` in straight alpha, as one colour and alpha.
+Color over(Color below, Color top) {
+  const float a = top.a + below.a * (1.0f - top.a);
+  // One colour keeps its channels exactly, so rasterisers still see a
+  // single-colour shape.
+  if (!(a > 0) || same_rgb(below, top)) return top.with_alpha(a);
+  const float under = below.a * (1.0f - top.a) / a, own = top.a / a;
+  return {top.r * own + below.r * under, top.g * own + below.g * under, top.b * own + below.b * under, a};
+}
+
+bool in_unit_range(Color c) {
+  return c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1 && c.a >= 0 && c.a <= 1;
+}
+
+// Triangles filling the band between two concentric rings that both start
+// at angle 0 and turn the same way, with `inner_n` and `outer_n` vertices:
+// the walk steps along whichever ring's next vertex comes first in angle.
+template <class Emit>
+void band_triangles(uint32_t inner, uint32_t inner_n, uint32_t outer, uint32_t outer_n, Emit&& emit) {
+  uint32_t i = 0, o = 0;
+  while (i < inner_n || o < outer_n) {
+    const bool step_outer =
+        i == inner_n || (o < outer_n && uint64_t(o + 1) * inner_n <= uint64_t(i + 1) * outer_n);
+    if (step_outer) {
+      emit(outer + o, outer + (o + 1) % outer_n, inner + i % inner_n);
+      ++o;
+    } else {
+      emit(inner + i, inner + (i + 1) % inner_n, outer + o % outer_n);
+      ++i;
+    }
+  }
+}
 
 }  // namespace
 
@@ -455,6 +494,79 @@ void BatchCanvas::fill_circle_target(Vec2 c, float r, Color color, int segments)
   end_shape();
 }
 
+bool BatchCanvas::one_mesh_matches(std::span<const float> radii, std::span<const Color> colors,
+                                   int segments) const {
+  Color under = Color::transparent();
+  for (size_t i = 0; i < radii.size(); ++i) {
+    const float r = radii[i];
+    if (!(r > 0) || !std::isfinite(r) || !in_unit_range(colors[i])) return false;
+    if (i > 0) {
+      if (r < layered_min_radius_) return false;
+      // Between two feathers the walk joins rings of different counts: this
+      // disc's feather must stay inside the chords of the disc under it, or
+      // the band's triangles would overlap (and the feathers meet).
+      const float chord_reach = radii[i - 1] * std::cos(PI / float(disc_segments(segments, radii[i - 1])));
+      if (!(r + desc_.feather <= chord_reach)) return false;
+      // Across this disc's feather its alpha falls linearly while the discs
+      // under it stay whole. One vertex-coloured blend follows that exactly
+      // when the combined colour keeps its RGB (the same RGB below) or its
+      // alpha (an opaque ground, where the blend is a plain mix).
+      if (!same_rgb(under, colors[i]) && under.a < 1.0f) return false;
+    }
+    under = over(under, colors[i]);
+  }
+  return true;
+}
+
+void BatchCanvas::fill_disc_layers_target(Vec2 c, std::span<const float> radii, std::span<const Color> colors,
+                                          int segments) {
+  if (!std::isfinite(c.x) || !std::isfinite(c.y)) return;
+  const float f = desc_.feather;
+  const Vec2 reach{radii[0] + f, radii[0] + f};
+  if (outside_view(c - reach, c + reach)) return;
+  const size_t k = radii.size();
+  // Disc i owns two rings: at its radius in the colour of discs 0..i
+  // combined, and a feather out in the colour of discs 0..i-1 (the
+  // outermost fading to nothing). Its rings start at first[i].
+  std::array<uint32_t, MAX_DISC_LAYERS> count{}, first{};
+  std::array<Color, MAX_DISC_LAYERS + 1> under{};
+  under[0] = colors[0].with_alpha(0.0f);
+  uint32_t vertex_total = 0, triangle_total = 0;
+  for (size_t i = 0; i < k; ++i) {
+    count[i] = uint32_t(disc_segments(segments, radii[i]));
+    first[i] = vertex_total;
+    vertex_total += 2 * count[i];
+    triangle_total += 2 * count[i] + (i > 0 ? count[i] + count[i - 1] : 0);
+    under[i + 1] = over(under[i], colors[i]);
+  }
+  triangle_total += count[k - 1] - 2;
+
+  const uint32_t base = begin_shape(nullptr);
+  Vertex* v = reserve_vertices(vertex_total);
+  for (size_t i = 0; i < k; ++i) {
+    const uint32_t n = count[i];
+    const Vec2* dirs = unit_circle(int(n)).data();
+    const float ro = radii[i] + f;
+    for (uint32_t j = 0; j < n; ++j) *v++ = Vertex{c + dirs[j] * radii[i], under[i + 1], {}};
+    for (uint32_t j = 0; j < n; ++j) *v++ = Vertex{c + dirs[j] * ro, under[i], {}};
+  }
+  uint32_t* out = reserve_indices(size_t(triangle_total) * 3);
+  auto emit = [&](uint32_t a, uint32_t b, uint32_t d) {
+    *out++ = base + a;
+    *out++ = base + b;
+    *out++ = base + d;
+  };
+  // The innermost disc's body, cut as circle() cuts it.
+  const uint32_t last = first[k - 1], last_n = count[k - 1];
+  zigzag_triangles(last_n, (3 * last_n) / 4,
+                   [&](uint32_t a, uint32_t b, uint32_t d) { emit(last + a, last + b, last + d); });
+  for (size_t i = 0; i < k; ++i) {
+    band_triangles(first[i], count[i], first[i] + count[i], count[i], emit);
+    if (i > 0) band_triangles(first[i] + count[i], count[i], first[i - 1], count[i - 1], emit);
+  }
+  end_shape();
+}
+
 // --- strokes -------------------------------------------------------------------
 
 void BatchCanvas::stroke_target(std::span<const Vec2> in_points, std::span<const Color> in_colors, float width,
@@ -580,6 +692,39 @@ void BatchCanvas::circle(Vec2 center, float radius, Color color, int segments) {
     return;
   }
   ellipse(center, {radius, radius}, 0.0f, color, segments);
+}
+
+void BatchCanvas::disc_layers(Vec2 center, std::span<const float> radii, std::span<const Color> colors,
+                              int segments) {
+  const size_t count = std::min(radii.size(), colors.size());
+  const Transform2D& t = transform();
+  float scale = 1;
+  std::array<float, MAX_DISC_LAYERS> target_radii;
+  std::array<Color, MAX_DISC_LAYERS> target_colors;
+  size_t kept = 0, dropped = 0;
+  if (count <= MAX_DISC_LAYERS && is_similarity(t, scale)) {
+    for (size_t i = 0; i < count; ++i) {
+      const Color c = colors[i] * modulate();
+      // A disc that would leave every pixel as it was takes no part.
+      if (c.a < 0.5f / 255.0f) {
+        ++dropped;
+        continue;
+      }
+      target_radii[kept] = radii[i] * scale;
+      target_colors[kept++] = c;
+    }
+    const std::span<const float> rs(target_radii.data(), kept);
+    const std::span<const Color> cs(target_colors.data(), kept);
+    if (kept == 0 || one_mesh_matches(rs, cs, segments)) {
+      culled_ += dropped;
+      if (kept == 1)
+        fill_circle_target(t.xform(center), rs[0], cs[0], segments);
+      else if (kept > 1)
+        fill_disc_layers_target(t.xform(center), rs, cs, segments);
+      return;
+    }
+  }
+  Canvas::disc_layers(center, radii, colors, segments);
 }
 
 void BatchCanvas::ellipse(Vec2 center, Vec2 radii, float rotation, Color color, int segments) {

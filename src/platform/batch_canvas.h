@@ -81,6 +81,18 @@ class BatchCanvas final : public Canvas {
   int circle_segments(float pixel_radius) const;
 
   void circle(Vec2 center, float radius, Color color, int segments = 0) override;
+  // Up to MAX_DISC_LAYERS discs in one mesh: a fan at the combined colour,
+  // then per disc a feather ring stepping down to the colour of the discs
+  // under it, and constant bands between (ring segments as each disc's own).
+  void disc_layers(Vec2 center, std::span<const float> radii, std::span<const Color> colors,
+                   int segments = 0) override;
+  static constexpr size_t MAX_DISC_LAYERS = 8;
+  // The one mesh blends each pixel once but cuts the discs above the
+  // outermost as rings, which takes more triangles than whole discs. Stacks
+  // are laid as one mesh only when every disc above the outermost is at
+  // least this big on screen (pixels), and drawn in turn otherwise: a
+  // rasteriser that pays far more per triangle than per pixel sets it high.
+  void set_layered_min_radius(float pixels) { layered_min_radius_ = pixels; }
   void ellipse(Vec2 center, Vec2 radii, float rotation, Color color, int segments = 0) override;
   void arc(Vec2 center, float radius, float start_angle, float end_angle, Color color, float width,
            int segments = 0) override;
@@ -143,6 +155,11 @@ class BatchCanvas final : public Canvas {
   void fill_target(std::span<const Vec2> points, std::span<const Color> colors, bool feather);
   void stroke_target(std::span<const Vec2> points, std::span<const Color> colors, float width, bool closed);
   void fill_circle_target(Vec2 center, float radius, Color color, int segments);
+  // True when discs of these target radii and modulated colours, largest
+  // first, look the same blended once as a layered mesh as drawn in turn.
+  bool one_mesh_matches(std::span<const float> radii, std::span<const Color> colors, int segments) const;
+  void fill_disc_layers_target(Vec2 center, std::span<const float> radii, std::span<const Color> colors,
+                               int segments);
   bool triangulate(std::span<const Vec2> points, bool ccw);
   void quad_target(const Texture* texture, const Vec2 p[4], const Vec2 uv[4], const Color c[4]);
   // A one-colour fill of target-space `points` that covers the viewport
@@ -169,6 +186,7 @@ class BatchCanvas final : public Canvas {
 
   BatchCanvasDesc desc_;
   Rect2 viewport_;
+  float layered_min_radius_ = 0.0f;
   size_t culled_ = 0;
   Color clear_ = Color::black();
   bool clears_ = false;

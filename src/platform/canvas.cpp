@@ -17,6 +17,11 @@ bool Canvas::may_show(Vec2 local_centre, float local_radius) const {
          c.y - r <= view_.end().y;
 }
 
+void Canvas::disc_layers(Vec2 center, std::span<const float> radii, std::span<const Color> colors, int segments) {
+  const size_t count = std::min(radii.size(), colors.size());
+  for (size_t i = 0; i < count; ++i) circle(center, radii[i], colors[i], segments);
+}
+
 void Canvas::reset_state() {
   transforms_.assign(1, Transform2D{});
   modulates_.assign(1, Color::white());

@@ -92,6 +92,15 @@ class Canvas {
   // --- primitives --------------------------------------------------------
   // segments <= 0 picks a count from the on-screen radius.
   virtual void circle(Vec2 center, float radius, Color color, int segments = 0) = 0;
+  // Concentric discs at `center`, the same as circle(center, radii[i],
+  // colors[i], segments) for each i in turn (extra entries of the longer span
+  // are ignored). A canvas may lay them as one mesh that covers each pixel
+  // once, with one blend of the discs' combined colour; it does so only where
+  // that gives the same pixels (8-bit rounding aside): radii largest first,
+  // feathers apart, and each disc sharing its RGB with the discs under it or
+  // lying on an opaque one. Any other stack is simply drawn disc by disc.
+  virtual void disc_layers(Vec2 center, std::span<const float> radii, std::span<const Color> colors,
+                           int segments = 0);
   virtual void ellipse(Vec2 center, Vec2 radii, float rotation, Color color, int segments = 0) = 0;
   // Outline arc from start to end angle (radians, clockwise on screen since y is down).
   virtual void arc(Vec2 center, float radius, float start_angle, float end_angle, Color color,

@@ -34,6 +34,13 @@ void RecordingCanvas::circle(Vec2 center, float radius, Color color, int segment
   c.segments = segments;
 }
 
+void RecordingCanvas::disc_layers(Vec2 center, std::span<const float> radii, std::span<const Color> colors,
+                                  int segments) {
+  const size_t first = calls_.size();
+  Canvas::disc_layers(center, radii, colors, segments);
+  for (size_t i = first; i < calls_.size(); ++i) calls_[i].layered = true;
+}
+
 void RecordingCanvas::ellipse(Vec2 center, Vec2 radii, float rotation, Color color, int segments) {
   DrawCall& c = record(DrawKind::Ellipse, color);
   add_points(c, std::span<const Vec2>(&center, 1));

@@ -39,6 +39,7 @@ struct DrawCall {
   float width = 0;            // scaled
   int segments = 0;
   bool closed = false;
+  bool layered = false;       // one disc of a disc_layers() stack (recorded as a Circle each)
   std::string text;
   TextStyle text_style;       // as passed (size unscaled)
   float text_size = 0;        // scaled
@@ -59,6 +60,8 @@ class RecordingCanvas final : public Canvas {
   void clear() { calls_.clear(); }
 
   void circle(Vec2 center, float radius, Color color, int segments = 0) override;
+  void disc_layers(Vec2 center, std::span<const float> radii, std::span<const Color> colors,
+                   int segments = 0) override;
   void ellipse(Vec2 center, Vec2 radii, float rotation, Color color, int segments = 0) override;
   void arc(Vec2 center, float radius, float start_angle, float end_angle, Color color, float width,
            int segments = 0) override;

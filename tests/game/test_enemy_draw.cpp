@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/art/art.h"
 #include "game/thoughts/enemy.h"
@@ -109,6 +110,26 @@ TEST(EnemyDraw, EliteHornsOnlyWithoutOwnEliteArt) {
       EXPECT_EQ(warm, !c.custom);
     }
   }
+}
+
+// The two glow discs go to the canvas as one stack, largest first, so a
+// batching canvas can blend them as one mesh.
+TEST(EnemyDraw, EliteGlowIsOneLayeredStack) {
+  auto art = no_art();
+  Enemy e;
+  settle(e);
+  e.elite = true;
+  RecordingCanvas canvas;
+  draw_thought(canvas, *art, e, {}, {});
+  std::vector<const DrawCall*> layered;
+  for (const DrawCall& call : canvas.calls())
+    if (call.layered) layered.push_back(&call);
+  ASSERT_EQ(layered.size(), 2u);
+  EXPECT_GT(layered[0]->radius, layered[1]->radius);
+  EXPECT_NEAR(layered[0]->radius, 1.55f * 20.0f, 1e-3f);
+  EXPECT_NEAR(layered[1]->radius, 1.25f * 20.0f, 1e-3f);
+  EXPECT_TRUE(same_rgb(layered[0]->color, layered[1]->color));
+  EXPECT_EQ(layered[0]->points[0], layered[1]->points[0]);
 }
 
 TEST(EnemyDraw, ColorblindEliteGetsADashedRing) {

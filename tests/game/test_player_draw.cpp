@@ -137,6 +137,33 @@ TEST(PlayerDraw, EveryPieceHasAFallbackWithoutArt) {
   EXPECT_EQ(orbs, 2u);
 }
 
+// A glowing tip's two halo discs go to the canvas as one stack of one
+// colour, largest first, and only while the tip glows.
+TEST(PlayerDraw, TipGlowIsOneLayeredStack) {
+  auto art = no_art();
+  for (float glow : {0.0f, 0.9f}) {
+    SCOPED_TRACE(glow);
+    Player p;
+    p.position = {200, 200};
+    p.recall_glow = glow;
+    RecordingCanvas canvas;
+    draw_creature(canvas, *art, p);
+    std::vector<const DrawCall*> layered;
+    for (const DrawCall& c : canvas.calls())
+      if (c.layered) layered.push_back(&c);
+    if (glow == 0.0f) {
+      EXPECT_TRUE(layered.empty());
+      continue;
+    }
+    ASSERT_EQ(layered.size(), 2u);
+    EXPECT_NEAR(layered[0]->radius, 30.0f + 8.0f, 1e-3f);
+    EXPECT_NEAR(layered[1]->radius, 18.0f + 6.0f, 1e-3f);
+    EXPECT_EQ(layered[0]->points[0], layered[1]->points[0]);
+    EXPECT_TRUE(same_color(layered[0]->color.with_alpha(1), layered[1]->color.with_alpha(1)));
+    EXPECT_LT(layered[0]->color.a, layered[1]->color.a);
+  }
+}
+
 TEST(PlayerDraw, ReduceFlashingWeakensButKeepsTheHurtTint) {
   auto art = no_art();
   auto sclera_green = [&](bool reduce) {

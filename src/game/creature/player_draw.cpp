@@ -242,8 +242,9 @@ void PlayerPainter::draw_tentacle(Canvas& canvas, const Player& p, int i, const 
       if (g > 0.0f) {
         Vec2 at = curve.point_at(len - TIP_BLEND + 0.65f * w);
         Color tc = tip_color(i);
-        canvas.circle(at, 34.0f * g + 10.0f, tc.faded(0.15f * g));
-        canvas.circle(at, 20.0f * g + 7.0f, tc.faded(0.3f * g));
+        const float radii[] = {34.0f * g + 10.0f, 20.0f * g + 7.0f};
+        const Color colors[] = {tc.faded(0.15f * g), tc.faded(0.3f * g)};
+        canvas.disc_layers(at, radii, colors);
       }
       mesh_.build_and_draw(canvas, tip_tex, curve,
                            StripDesc{.d0 = len - TIP_BLEND, .d1 = len - TIP_BLEND + w, .quads = TEX_TIP_SEGS,
@@ -280,8 +281,9 @@ void PlayerPainter::draw_tentacle(Canvas& canvas, const Player& p, int i, const 
     Color tc = tip_color(i);
     if (g > 0.0f) {
       Vec2 at = tip_p + dir * 7.0f;
-      canvas.circle(at, 30.0f * g + 8.0f, tc.faded(0.15f * g));
-      canvas.circle(at, 18.0f * g + 6.0f, tc.faded(0.3f * g));
+      const float radii[] = {30.0f * g + 8.0f, 18.0f * g + 6.0f};
+      const Color colors[] = {tc.faded(0.15f * g), tc.faded(0.3f * g)};
+      canvas.disc_layers(at, radii, colors);
     }
     draw_spade(canvas, tip_p, dir, tc.lightened(0.45f * g));
     return;

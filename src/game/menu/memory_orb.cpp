@@ -1,6 +1,7 @@
 #include "game/menu/memory_orb.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game/art/art.h"
@@ -81,8 +82,15 @@ void MemoryOrb::paint_soft_layers(Canvas& canvas, float opacity, bool body) {
   const Texture* picture = soft_layers_->get(key, 2 * half, 2 * half, [&](Canvas& p) {
     p.push_transform(Transform2D::make(Vec2{float(half), float(half)}, 0.0f, Vec2{scale, scale}));
     p.push_opacity(opacity);
-    for (int k = 0; k < 5; ++k)
-      p.circle({}, r * (1.0f + 0.12f * float(k + 1)), tint.with_alpha((0.05f + 0.07f * glow) * (1.0f - 0.15f * float(k))));
+    // Halo rings of one colour: blended in any order they give the same
+    // pixels, so they go largest first as one layered mesh.
+    std::array<float, 5> halo_radii;
+    std::array<Color, 5> halo_colors;
+    for (int k = 0; k < 5; ++k) {
+      halo_radii[size_t(4 - k)] = r * (1.0f + 0.12f * float(k + 1));
+      halo_colors[size_t(4 - k)] = tint.with_alpha((0.05f + 0.07f * glow) * (1.0f - 0.15f * float(k)));
+    }
+    p.disc_layers({}, halo_radii, halo_colors);
     if (body) {
       p.circle({}, r, tint.darkened(0.75f).with_alpha(0.9f));
       p.circle({}, 0.92f * r, tint.darkened(0.45f).with_alpha(0.55f));

@@ -220,8 +220,9 @@ void draw_thought(Canvas& canvas, Art& art, const Enemy& e, const DrawOptions& o
   bool own_elite_art = e.sprite && e.custom_elite_art;
   if (e.elite) {
     float pulse = options.reduce_flashing ? 0.5f : 0.5f + 0.5f * std::sin(4.0f * e.age);
-    canvas.circle(Vec2{}, 1.55f * r, COL_ELITE_GLOW.faded(0.1f + 0.08f * pulse));
-    canvas.circle(Vec2{}, 1.25f * r, COL_ELITE_GLOW.faded(0.12f + 0.08f * pulse));
+    const float glow_radii[] = {1.55f * r, 1.25f * r};
+    const Color glow_colors[] = {COL_ELITE_GLOW.faded(0.1f + 0.08f * pulse), COL_ELITE_GLOW.faded(0.12f + 0.08f * pulse)};
+    canvas.disc_layers(Vec2{}, glow_radii, glow_colors);
     if (!own_elite_art) {
       for (float side : {-1.0f, 1.0f}) {
         Vec2 horn[3] = {Vec2{side * 0.35f * r, -0.8f * r}, Vec2{side * 0.75f * r, -0.55f * r},
