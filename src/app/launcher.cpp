@@ -146,6 +146,7 @@ int run_launcher(int argc, char** argv) {
   GameOptions game_options;
   game_options.has_seed = o.has_seed;
   game_options.seed = o.seed;
+  game_options.repeatable = !o.scene.empty();
   Game game(app, game_options);
   // A size or shape asked for on the command line wins over the stored window
   // shape for this run (nothing is saved).

@@ -50,10 +50,14 @@ void pick_songs_in_page(std::function<void(std::vector<MusicDesc::WebFile>)> don
                   });
 }
 
+// The generator's seed for repeatable runs without --seed.
+constexpr unsigned long long REPEATABLE_SEED = 7;
+
 }  // namespace
 
 Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   if (options.has_seed) rng_.set_seed(options.seed);
+  else if (options.repeatable) rng_.set_seed(REPEATABLE_SEED);
   else rng_.randomize();
 
   std::string data_dir = options.ephemeral ? std::string() : files::user_data_dir().string();
@@ -88,7 +92,7 @@ Game::Game(App& app, const GameOptions& options) : app_(app), host_(app) {
   md.web = app.flags().web;
   md.android = app.flags().android;
   md.windows = app.flags().windows;
-  md.workers = &app.workers();
+  md.workers = options.repeatable ? nullptr : &app.workers();
   md.decode = decode_song_file;
   md.mix_rate = song_mix_rate();
   md.mixer = app.audio();

@@ -23,6 +23,11 @@ struct GameOptions {
   unsigned long long seed = 0;
   // Keep everything in memory instead of the per-user data directory (sim runs).
   bool ephemeral = false;
+  // A prepared scene, the same frames every run: without a seed the game's
+  // generator (the songs' order, the sounds' variations) starts from a fixed
+  // one, and songs load on the frame that asks for them rather than whenever
+  // a worker is done, so each begins on the same frame.
+  bool repeatable = false;
 };
 
 class Game : public Trackable {

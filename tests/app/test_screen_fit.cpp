@@ -1,9 +1,11 @@
 // Every screen at every Interface Size in a wide, a tall and a small window
-// fits: each visible control lies inside the window and no two controls a
-// player can press overlap. (1024 x 600 pixels lay out as 1280 x 750 units.)
+// fits: each visible control lies inside the window, no two controls a
+// player can press overlap, and the now-playing card of a song that starts
+// there hides none of them. (1024 x 600 pixels lay out as 1280 x 750 units.)
 #include <gtest/gtest.h>
 
 #include "app/screen_world.h"
+#include "game/audio/now_playing.h"
 #include "game/run/game_screen.h"
 #include "game/ui/hud.h"
 #include "platform/ui/label.h"
@@ -33,6 +35,30 @@ bool nested(const UiTreeEntry& a, const UiTreeEntry& b) {
   return (a.control && b.control && (a.control->is_ancestor_of(b.control) || b.control->is_ancestor_of(a.control)));
 }
 
+// A song with a long title and an artist: the largest card a song shows.
+TrackRef long_song() {
+  auto t = std::make_shared<Track>();
+  t->title = "The Long Way Through the Dark";
+  t->artist = "Umbra Ensemble";
+  t->length = 227.0;
+  return t;
+}
+
+// The card, once faded in, covers no control drawn below it that takes
+// input (the shop's bottom row at 150 % sat under its corner).
+void expect_card_clear(const NowPlaying& card, const std::vector<UiTreeEntry>& all) {
+  if (!card.card()->visible) return;
+  Rect2 spot = card.card()->screen_rect();
+  int layer = 0;
+  for (const UiTreeEntry& e : all) {
+    // A tab has no control of its own: it is in its bar's layer.
+    if (e.control) layer = e.control->canvas_layer();
+    if (layer >= NowPlaying::LAYER || !e.top || !(e.interactive || e.focusable)) continue;
+    Rect2 both = spot.intersection(e.rect);
+    EXPECT_FALSE(both.size.x > SLACK && both.size.y > SLACK) << "the now-playing card covers " << where(e);
+  }
+}
+
 class EveryScreenFits : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(EveryScreenFits, InsideTheWindowWithoutOverlaps) {
@@ -42,7 +68,13 @@ TEST_P(EveryScreenFits, InsideTheWindowWithoutOverlaps) {
       SCOPED_TRACE(c.label() + " in " + win.name + " at " + std::to_string(scale) + "%");
       ScreenWorld w(win.view, scale, {.music = true});
       w.open(c);
+      auto* card = w.tree.root()->add<NowPlaying>(w.music->playback(), *w.settings);
+      card->announce(long_song());
+      for (int i = 0; i < 40; ++i) w.frame();
+      ASSERT_NEAR(card->card()->opacity(), 1.0f, 1e-3f);
+      EXPECT_TRUE(card->seated()) << "the card found no free spot";
       std::vector<UiTreeEntry> all = w.entries();
+      expect_card_clear(*card, all);
       ASSERT_FALSE(all.empty());
       Rect2 window{{-SLACK, -SLACK}, win.view + Vec2{2 * SLACK, 2 * SLACK}};
       bool has_back_or_primary = false;
@@ -146,6 +178,58 @@ TEST(ShopFits, NoScrollBarWhereTheShopFits) {
     EXPECT_FLOAT_EQ(area->max_scroll(), 0.0f);
   }
 }
+
+// Every control of the top layer in a scroll area, scrolled or not.
+void collect_scrolled(Node* n, std::vector<Control*>& out) {
+  if (!n->visible || n->is_queued_for_deletion()) return;
+  if (auto* c = dynamic_cast<Control*>(n); c && c->focus_mode == FocusMode::All && c->can_take_focus() &&
+                                           c->in_top_layer() && first_above<ScrollContainer>(c))
+    out.push_back(c);
+  for (size_t i = 0; i < n->child_count(); ++i) collect_scrolled(n->child(i), out);
+}
+
+class EveryScrolledControl : public ::testing::TestWithParam<ScreenCase> {};
+
+// A control that takes the focus in a scroll area shows its whole focus
+// ring: the area scrolls it into view with the ring's margin (the shop's
+// bottom row at 150 % and the Audio tab's lowest button lost the ring's
+// bottom edge).
+TEST_P(EveryScrolledControl, ShowsItsWholeFocusRing) {
+  const ScreenCase& c = GetParam();
+  const float ring = ui::focus_box().expand_margin.bottom;
+  for (const Window& win : WINDOWS)
+    for (int scale : {125, 150}) {
+      SCOPED_TRACE(c.label() + " in " + win.name + " at " + std::to_string(scale) + "%");
+      ScreenWorld w(win.view, scale);
+      w.open(c);
+      std::vector<Control*> scrolled;
+      collect_scrolled(w.tree.root(), scrolled);
+      for (Control* f : scrolled) {
+        f->grab_focus();
+        w.frame();
+        ui_flush_layout(w.tree.root());
+        auto* area = first_above<ScrollContainer>(f);
+        float k = f->screen_transform().uniform_scale();
+        Rect2 r = f->screen_focus_rect();
+        Rect2 with_ring{r.position - Vec2{ring, ring} * k, r.size + Vec2{2 * ring, 2 * ring} * k};
+        Rect2 seen = area->screen_rect();
+        Rect2 grown{seen.position - Vec2{0.5f, 0.5f}, seen.size + Vec2{1, 1}};
+        EXPECT_TRUE(grown.intersection(with_ring) == with_ring)
+            << f->name() << " ring " << with_ring.position.x << "," << with_ring.position.y << " " << with_ring.size.x
+            << "x" << with_ring.size.y << " cut by its area " << seen.position.x << "," << seen.position.y << " "
+            << seen.size.x << "x" << seen.size.y;
+        if (HasFailure()) return;
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScrolledControl, ::testing::ValuesIn(every_screen()),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                           std::string n = info.param.label();
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenFits, ::testing::ValuesIn(every_screen()),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) {

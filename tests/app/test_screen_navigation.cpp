@@ -11,6 +11,8 @@
 #include "app/screen_world.h"
 #include "game/ui/confirm_dialog.h"
 #include "game/ui/options_soundtrack.h"
+#include "platform/ui/option_button.h"
+#include "platform/ui/scroll_container.h"
 #include "platform/ui/tab_container.h"
 
 namespace umbra::testing {
@@ -41,8 +43,23 @@ bool changes_page(const Control* c, int32_t key) {
   return dynamic_cast<const TabContainer*>(c) && (key == KEY_LEFT || key == KEY_RIGHT);
 }
 
+// A vertical move found by the spatial search goes that way or stays: it
+// never lands on the far side (down from Back into the hidden top of a list).
+// Columns linked to wrap (the pause menu's buttons) go round on purpose.
+void expect_vertical_order(int32_t key, const Control* from, const Control* to, const std::string& where) {
+  if (!to || to == from || (key != KEY_UP && key != KEY_DOWN)) return;
+  if (from->focus_neighbor(key == KEY_DOWN ? Side::Bottom : Side::Top)) return;
+  float a = from->screen_focus_rect().center().y, b = to->screen_focus_rect().center().y;
+  if (key == KEY_DOWN) {
+    EXPECT_GE(b, a - 1.0f) << where << ": down went up from " << describe(from) << " to " << describe(to);
+  } else {
+    EXPECT_LE(b, a + 1.0f) << where << ": up went down from " << describe(from) << " to " << describe(to);
+  }
+}
+
 // Visits every control the keys (the direction keys and Tab unless told)
-// reach from where focus starts, checking each landing; returns the set reached.
+// reach from where focus starts, checking each landing and that up and down
+// keep their direction; returns the set reached.
 std::set<const Control*> explore(ScreenWorld& w, const std::string& where, std::span<const int32_t> keys = MOVES) {
   std::set<const Control*> seen;
   std::vector<Control*> todo;
@@ -61,6 +78,7 @@ std::set<const Control*> explore(ScreenWorld& w, const std::string& where, std::
       w.press(key);
       expect_valid_focus(w, where + " after key " + std::to_string(key) + " from " + describe(from));
       Control* to = focused(w);
+      expect_vertical_order(key, from, to, where);
       if (to && seen.insert(to).second) todo.push_back(to);
       if (::testing::Test::HasFailure()) return seen;
     }
@@ -158,6 +176,8 @@ TEST_P(EveryScreen, KeysReachEveryControlOfTheTopLayerAndNothingElse) {
         EXPECT_EQ(focused(w), expected) << "down from the bar went to " << describe(focused(w));
       }
       if (first && focused(w) == first) {
+        // A page of text scrolls back to its top before up leaves it.
+        if (auto* text = dynamic_cast<ScrollContainer*>(first)) text->set_scroll_vertical(0);
         w.press(KEY_UP);
         EXPECT_EQ(focused(w), tabs) << "up from the page's first control went to " << describe(focused(w));
       }
@@ -352,6 +372,108 @@ TEST(OptionsData, SwitchingTabsDropsTheOpenQuestionUnanswered) {
   EXPECT_EQ(tabs->current_tab(), 0) << "wraps from Data to Audio";
   EXPECT_EQ(focused(w), tabs);
   EXPECT_TRUE(w.profile->is_discovered("weapons", "barbed_lash")) << "nothing was erased";
+}
+
+void collect_text_areas(Node* n, std::vector<ScrollContainer*>& out) {
+  if (!n->visible || n->is_queued_for_deletion()) return;
+  if (auto* s = dynamic_cast<ScrollContainer*>(n); s && s->scroll_by_keys() && s->in_top_layer()) out.push_back(s);
+  for (size_t i = 0; i < n->child_count(); ++i) collect_text_areas(n->child(i), out);
+}
+
+// Pages of text only (records, run history, the pause summary) that run
+// past a small window at a large Interface Size: keys alone reach them and
+// scroll them from top to bottom and back, where before only the mouse
+// wheel and a pad's right stick could.
+TEST(TextPages, KeysReachAndScrollThemToBothEnds) {
+  struct Case {
+    ScreenCase screen;
+    Vec2 view;
+  };
+  const Case cases[] = {{{"codex", 4}, {1280, 750}}, {{"codex", 3}, {720, 1280}}, {{"pause"}, {1280, 720}},
+                        {{"pause"}, {720, 1280}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen.label() + (c.view.x > c.view.y ? " landscape" : " portrait"));
+    ScreenWorld w(c.view, 150);
+    w.open(c.screen);
+    std::vector<ScrollContainer*> areas;
+    collect_text_areas(w.tree.root(), areas);
+    ASSERT_EQ(areas.size(), 1u);
+    ScrollContainer* area = areas.front();
+    ASSERT_GT(area->max_scroll(), 0.0f) << "the page runs past the window here";
+    std::set<const Control*> reached = explore(w, c.screen.label());
+    EXPECT_TRUE(reached.count(area)) << "the keys never reach the page";
+    area->grab_focus();
+    area->set_scroll_vertical(0);
+    int presses = 0;
+    while (area->scroll_vertical() < area->max_scroll() && presses < 100) {
+      float before = area->scroll_vertical();
+      w.press(KEY_DOWN);
+      ++presses;
+      ASSERT_EQ(focused(w), area) << "down left the page before its end";
+      ASSERT_GT(area->scroll_vertical(), before);
+    }
+    EXPECT_FLOAT_EQ(area->scroll_vertical(), area->max_scroll());
+    for (int i = 0; i < presses; ++i) w.press(KEY_UP);
+    EXPECT_FLOAT_EQ(area->scroll_vertical(), 0.0f);
+    EXPECT_EQ(focused(w), area);
+    w.press(KEY_UP);
+    expect_valid_focus(w, "up from the top of the page");
+    EXPECT_NE(focused(w), area) << "up at the top moves on";
+  }
+}
+
+// The drop-downs shown on the page, scrolled into view or not.
+void collect_lists(Node* n, std::vector<OptionButton*>& out) {
+  if (!n->visible || n->is_queued_for_deletion()) return;
+  if (auto* o = dynamic_cast<OptionButton*>(n); o && o->in_top_layer()) out.push_back(o);
+  for (size_t i = 0; i < n->child_count(); ++i) collect_lists(n->child(i), out);
+}
+
+// Every drop-down of the options screen, opened and driven by keys: its list
+// stops at both ends (down on the last Interface Size used to jump back to
+// 80 %), and accepting at the end keeps the last entry.
+TEST(OptionsLists, UpAndDownStopAtTheEndsOfEveryDropDown) {
+  for (int tab = 0; tab < int(TAB_ORDER.size()); ++tab) {
+    ScreenWorld w({1280, 720}, 150);
+    w.open({"options", tab});
+    std::vector<OptionButton*> lists;
+    collect_lists(w.tree.root(), lists);
+    for (OptionButton* o : lists) {
+      SCOPED_TRACE("tab " + std::to_string(tab) + ": " + o->text());
+      int n = o->item_count();
+      if (n < 2) continue;  // one language: nothing to move between
+      int before = o->selected();
+      o->grab_focus();
+      w.press(KEY_ENTER);
+      ASSERT_TRUE(o->is_open());
+      for (int i = 0; i <= n; ++i) w.press(KEY_DOWN);
+      EXPECT_EQ(o->list()->highlighted(), n - 1) << "down stops at the last entry";
+      for (int i = 0; i <= n; ++i) w.press(KEY_UP);
+      EXPECT_EQ(o->list()->highlighted(), 0) << "up stops at the first";
+      w.press(KEY_ESCAPE);
+      EXPECT_FALSE(o->is_open());
+      EXPECT_EQ(o->selected(), before);
+    }
+    if (TAB_ORDER[size_t(tab)].id == "display") {
+      EXPECT_FALSE(lists.empty());
+    }
+  }
+  // Interface Size at its largest: down and accept keep it there.
+  ScreenWorld w({1280, 720}, 150);
+  int accessibility = 0;
+  while (TAB_ORDER[size_t(accessibility)].id != "accessibility") ++accessibility;
+  w.open({"options", accessibility});
+  std::vector<OptionButton*> lists;
+  collect_lists(w.tree.root(), lists);
+  OptionButton* size = nullptr;
+  for (OptionButton* o : lists)
+    if (o->text() == "150%") size = o;
+  ASSERT_NE(size, nullptr) << "Interface Size on the Accessibility tab";
+  size->grab_focus();
+  w.press(KEY_ENTER);
+  w.press(KEY_DOWN);
+  w.press(KEY_ENTER);
+  EXPECT_EQ(w.settings->v(settings::UI_SCALE), 150);
 }
 
 }  // namespace

@@ -97,5 +97,31 @@ TEST(Game, RemembersTheSubScreensTabsForItsOwnLife) {
   EXPECT_EQ(open_both(again, -1, -1), std::make_pair(0, 0));
 }
 
+// A prepared scene draws the same chances every run (its song among them),
+// with no seed given; normal play draws new ones each time.
+TEST(Game, RepeatableRunsDrawTheSameChancesAndNormalPlayDoesNot) {
+  App app(headless_app());
+  ASSERT_TRUE(app.init());
+  auto draws = [&](bool repeatable) {
+    GameOptions options;
+    options.ephemeral = true;
+    options.repeatable = repeatable;
+    Game game(app, options);
+    std::vector<uint32_t> out;
+    for (int i = 0; i < 4; ++i) out.push_back(game.context().rng->next_u32());
+    return out;
+  };
+  EXPECT_EQ(draws(true), draws(true));
+  EXPECT_NE(draws(false), draws(false));
+  GameOptions seeded;
+  seeded.ephemeral = true;
+  seeded.repeatable = true;
+  seeded.has_seed = true;
+  seeded.seed = 99;
+  Game game(app, seeded);
+  Rng expected(99);
+  EXPECT_EQ(game.context().rng->next_u32(), expected.next_u32()) << "a given seed still wins";
+}
+
 }  // namespace
 }  // namespace umbra

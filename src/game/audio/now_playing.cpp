@@ -1,7 +1,11 @@
 #include "game/audio/now_playing.h"
 
+#include <cmath>
+#include <limits>
+
 #include "game/services/settings.h"
 #include "game/ui/ui.h"
+#include "platform/ui/ui_tree.h"
 
 namespace umbra {
 
@@ -53,32 +57,103 @@ void NowPlaying::announce(const TrackRef& track) {
   card_->set_opacity(0.0f);
   // Out of the tree there is no clock to run the animation on.
   if (!tree()) return;
-  card_->show();
+  showing_ = true;
+  // Each song looks for a spot from its own corner again.
+  at_ = {-1, -1};
+  seat();
   Tween& t = tree()->tweens().create(*card_);
-  PanelContainer* card = card_;
   t.set_clock(TweenClock::Real)
       .property(&card_->modulate.a, 0.0f, 1.0f, NOW_PLAYING_FADE_IN)
       .delay(NOW_PLAYING_HOLD)
       .property(&card_->modulate.a, 1.0f, 0.0f, NOW_PLAYING_FADE_OUT)
-      .callback([card] { card->hide(); });
+      .callback([this] {
+        showing_ = false;
+        card_->hide();
+      });
   fade_ = t;
 }
 
 void NowPlaying::hide_card() {
   fade_.kill();
+  showing_ = false;
   card_->set_opacity(0.0f);
   card_->hide();
 }
 
+void NowPlaying::update(float delta) {
+  ScaledLayer::update(delta);
+  // Screens open, scroll and resize beneath the card while it shows.
+  if (showing_) seat();
+}
+
 void NowPlaying::place() {
   bottom_ = settings_.v(settings::SHOW_FPS) ? NOW_PLAYING_BOTTOM_FPS : NOW_PLAYING_BOTTOM;
-  // A point anchor at the lower-left corner: the card keeps its left edge and
-  // bottom line there and grows right and up to its content.
-  card_->set_anchors_preset(LayoutPreset::BottomLeft, true);
-  card_->set_offset(Side::Left, NOW_PLAYING_LEFT);
-  card_->set_offset(Side::Right, NOW_PLAYING_LEFT);
-  card_->set_offset(Side::Top, -bottom_);
-  card_->set_offset(Side::Bottom, -bottom_);
+  // An idle card is out of sight; the next song seats it from this corner.
+  at_ = {-1, -1};
+  if (showing_) seat();
+}
+
+bool NowPlaying::clear_at(Vec2 at, Vec2 size) const {
+  Vec2 room = root()->size();
+  if (at.x < 0 || at.y < 0 || at.x + size.x > room.x || at.y + size.y > room.y) return false;
+  Rect2 spot{at, size};
+  for (const Rect2& c : controls_) {
+    Rect2 both = spot.intersection(c);
+    if (both.size.x > 0 && both.size.y > 0) return false;
+  }
+  return true;
+}
+
+void NowPlaying::seat() {
+  SceneTree* t = tree();
+  if (!t) return;
+  ui_control_rects(*t, layer, controls_);
+  // Into the layer's units, where the card is laid out (the layer scales uniformly).
+  Transform2D to_layer = root()->screen_transform().affine_inverse();
+  for (Rect2& r : controls_) {
+    Vec2 a = to_layer.xform(r.position), b = to_layer.xform(r.end());
+    r = {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
+  }
+  Vec2 size = card_->combined_minimum_size();
+  Vec2 room = root()->size();
+  float left = NOW_PLAYING_LEFT, right = room.x - NOW_PLAYING_LEFT - size.x;
+  float bottom = room.y - bottom_ - size.y, top = NOW_PLAYING_TOP;
+
+  // Its own corner whenever that is free; else a spot still free keeps the
+  // card there, so it does not hop about while it shows; else the first free corner.
+  Vec2 home{left, bottom};
+  bool found = clear_at(home, size);
+  Vec2 best = home;
+  if (!found && at_.x >= 0 && clear_at(at_, size)) best = at_, found = true;
+  for (Vec2 corner : {Vec2{left, top}, Vec2{right, bottom}, Vec2{right, top}}) {
+    if (found) break;
+    if (clear_at(corner, size)) best = corner, found = true;
+  }
+  // Else just above or below some control, on the left side or the right,
+  // the nearer its own corner the better.
+  float best_cost = std::numeric_limits<float>::infinity();
+  for (size_t i = 0; i < controls_.size() && !found; ++i) {
+    const Rect2& c = controls_[i];
+    for (float y : {c.position.y - NOW_PLAYING_GAP - size.y, c.end().y + NOW_PLAYING_GAP})
+      for (float x : {left, right}) {
+        float cost = std::fabs(y - bottom) + (x == left ? 0.0f : room.x);
+        if (cost < best_cost && clear_at({x, y}, size)) best = {x, y}, best_cost = cost;
+      }
+  }
+  found = found || best_cost < std::numeric_limits<float>::infinity();
+  seated_ = found;
+  card_->set_visible(found);
+  if (found && best != at_) move_to(best);
+  at_ = found ? best : Vec2{-1, -1};
+}
+
+void NowPlaying::move_to(Vec2 at) {
+  // A point anchor at the card's top-left corner; it takes its content's size.
+  card_->set_anchors_preset(LayoutPreset::TopLeft, true);
+  card_->set_offset(Side::Left, at.x);
+  card_->set_offset(Side::Right, at.x);
+  card_->set_offset(Side::Top, at.y);
+  card_->set_offset(Side::Bottom, at.y);
 }
 
 }  // namespace umbra

@@ -256,6 +256,10 @@ void CodexScreen::tab_shown(int i) {
     std::vector<Control*> items(entry_tabs[size_t(i)].entries.begin(), entry_tabs[size_t(i)].entries.end());
     ui::link_grid(items, columns_, tabs, back_btn);
     first = items.front();
+  } else if (auto* text = dynamic_cast<ScrollContainer*>(tabs->page(i)); text && text->scroll_by_keys()) {
+    // A page of text takes the focus itself while it scrolls (else the links
+    // give way to the search, which finds Back and the bar).
+    first = text;
   }
   tabs->set_focus_neighbor(Side::Bottom, first ? first : back_btn);
   back_btn->set_focus_neighbor(Side::Top, first ? first : tabs);
@@ -381,6 +385,7 @@ void CodexScreen::build_history() {
   // A run's parts wrap onto more lines in portrait and on a narrow panel.
   bool portrait = portrait_layout() || room_ < HISTORY_LINE;
   ScrollContainer* scroll = scroll_area(tabs, ctx_.input, "Run History");
+  scroll->set_scroll_by_keys(true);
   auto* col = scroll->add<VBoxContainer>("Runs");
   col->set_separation(6);
   col->set_h_size_flags(SIZE_EXPAND_FILL);
@@ -434,6 +439,7 @@ void CodexScreen::build_history() {
 
 void CodexScreen::build_records() {
   ScrollContainer* scroll = scroll_area(tabs, ctx_.input, "Records");
+  scroll->set_scroll_by_keys(true);
   auto* col = scroll->add<VBoxContainer>("Column");
   col->set_separation(14);
   col->set_h_size_flags(SIZE_EXPAND_FILL);

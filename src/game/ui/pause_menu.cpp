@@ -212,6 +212,7 @@ void PauseMenu::build(bool take_focus) {
   scroll->h_size_flags = SIZE_EXPAND_FILL;
   scroll->v_size_flags = SIZE_EXPAND_FILL;
   ui::stick_scroll(scroll, arena_.context().input);
+  scroll->set_scroll_by_keys(true);
   auto* col = scroll->add<VBoxContainer>("SummaryColumn");
   col->set_separation(8);
   col->h_size_flags = SIZE_EXPAND_FILL;
@@ -228,7 +229,9 @@ void PauseMenu::build(bool take_focus) {
   add_child(std::move(sp.root));
   std::vector<Control*> column = {resume_btn, options_btn, restart_btn, quit_btn};
   if (skip_btn && !skip_btn->disabled()) column.push_back(skip_btn);
-  ui::link_column(column);
+  // The buttons wrap as a column; the summary, when it scrolls, is one more
+  // stop to their right (in portrait it lies below them).
+  ui::link_column(column, nullptr, scroll);
   if (take_focus) tree()->call_deferred(*this, [this] { if (resume_btn) resume_btn->grab_focus(); });
 }
 

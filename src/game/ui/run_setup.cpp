@@ -206,10 +206,29 @@ void RunSetup::show_weapon_step() {
   ui::link_row({back}, chosen);
   ui::remember_focus(card_list, {back});
   NodeRef<Control> first(chosen ? chosen : back);
+  NodeRef<ScrollContainer> scroll(area);
   if (tree())
-    tree()->call_deferred(*this, [first] {
+    tree()->call_deferred(*this, [this, first, scroll] {
+      // Laid out by now: the cards take the height the area has before the focus scrolls to one.
+      if (ScrollContainer* a = scroll.get()) fit_card_height(*a);
       if (Control* c = first.get()) c->grab_focus();
     });
+}
+
+void RunSetup::fit_card_height(ScrollContainer& area) {
+  ui_flush_layout(&area);
+  // A short area (a large Interface Size in a wide window) shortens the cards,
+  // never below what their lines need, so a focused card shows whole with its ring.
+  float room = std::floor(area.size().y - 2 * ui::RING_ROOM);
+  for (const NodeRef<Button>& ref : cards_) {
+    Button* card = ref.get();
+    if (!card) continue;
+    Vec2 size = card->custom_minimum_size();
+    float lines = 0;
+    for (size_t i = 0; i < card->child_count(); ++i)
+      if (auto* c = dynamic_cast<Control*>(card->child(i))) lines = std::max(lines, c->combined_minimum_size().y);
+    card->set_custom_minimum_size({size.x, std::max(lines, std::min(CARD_SIZE.y, room))});
+  }
 }
 
 // --- level step ------------------------------------------------------------------

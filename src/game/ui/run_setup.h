@@ -23,6 +23,8 @@
 
 namespace umbra {
 
+class ScrollContainer;
+
 class ConfirmDialog;
 
 class RunSetup : public Control {
@@ -71,6 +73,7 @@ class RunSetup : public Control {
   void unhandled_input(const InputEvent& event) override;
 
  private:
+  void fit_card_height(ScrollContainer& area);
   void clear_body();
   void watch_mouse(const InputEvent& event);
   void show_info(int i);

@@ -14,7 +14,8 @@ namespace umbra::ui {
 namespace {
 
 // Which kinds have a focus entry that show_focus switches.
-constexpr std::string_view FOCUS_KINDS[] = {"Button", "Switch", "CheckBox", "OptionButton", "HSlider", "NumberBox"};
+constexpr std::string_view FOCUS_KINDS[] = {"Button",  "Switch",    "CheckBox",       "OptionButton",
+                                            "HSlider", "NumberBox", "ScrollContainer"};
 
 StyleBox tab_box(Color fill, Color border) {
   StyleBox b = box(fill, border, 8, 10);
@@ -297,6 +298,8 @@ MarginContainer* scroll_box(Control* parent, std::string name, ScrollContainer**
   auto* s = parent->add<ScrollContainer>(std::move(name));
   s->set_h_size_flags(SIZE_EXPAND_FILL);
   s->set_v_size_flags(SIZE_EXPAND_FILL);
+  // The inset leaves the ring its room; following the focus shows that room.
+  s->follow_margin = RING_ROOM;
   auto* m = s->add<MarginContainer>("Inset");
   m->set_margins(RING_ROOM);
   m->set_h_size_flags(SIZE_EXPAND_FILL);

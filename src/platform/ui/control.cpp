@@ -630,6 +630,30 @@ static void collect_focusable(Node* n, std::vector<Control*>& out) {
     if (!n->child(i)->is_canvas_layer()) collect_focusable(n->child(i), out);
 }
 
+namespace {
+
+// Where a control shows for the spatial search from `from`: its focus
+// rectangle pressed into every clipping area it sits in that `from` is not
+// in, so one scrolled out of view counts as lying at the edge it would scroll
+// in from, not beyond the area (below the Back button under a list, say).
+// Within `from`'s own area the real places count: the area follows the focus.
+Rect2 shown_focus_rect(const Control* c, const Control* from) {
+  Rect2 r = c->screen_focus_rect();
+  for (const Node* p = c->parent(); p; p = p->parent()) {
+    auto* pc = dynamic_cast<const Control*>(p);
+    Rect2 local;
+    if (!pc || pc->is_ancestor_of(from) || !pc->clips_children(local)) continue;
+    Transform2D t = pc->screen_transform();
+    Vec2 p0 = t.xform(local.position), p1 = t.xform(local.end());
+    Rect2 area{{std::min(p0.x, p1.x), std::min(p0.y, p1.y)}, {std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)}};
+    Vec2 a = area.clamp_point(r.position), b = area.clamp_point(r.end());
+    r = {a, b - a};
+  }
+  return r;
+}
+
+}  // namespace
+
 Control* Control::find_focus_neighbor(Side side) const {
   Control* explicit_n = neighbors_[int(side)].get();
   if (explicit_n == this) return const_cast<Control*>(this);
@@ -656,7 +680,9 @@ Control* Control::find_focus_neighbor(Side side) const {
   for (int pass = area ? 0 : 1; pass < 2 && !best; ++pass)
     for (Control* c : all) {
       if (c == this || (pass == 0 && !area->is_ancestor_of(c))) continue;
-      Rect2 r = c->screen_focus_rect();
+      Rect2 r = shown_focus_rect(c, this);
+      // How far out of view it is: of two in line, the one in view wins.
+      float hidden = (c->screen_focus_rect().center() - r.center()).length();
       float along = (r.center() - me.center()).dot(dir);
       // Its near edge must be past our centre: things beside us are not "below".
       float near_edge = dir.x + dir.y > 0 ? (dir.x != 0 ? r.position.x : r.position.y) * 1.0f
@@ -669,7 +695,7 @@ Control* Control::find_focus_neighbor(Side side) const {
       float b0 = perp.x != 0 ? r.position.x : r.position.y, b1 = perp.x != 0 ? r.end().x : r.end().y;
       float gap = std::max(0.0f, std::max(b0 - a1, a0 - b1));
       float cross = std::fabs((r.center() - me.center()).dot(perp));
-      float score = along + gap * 4.0f + cross * 0.25f;
+      float score = along + gap * 4.0f + cross * 0.25f + hidden;
       if (!best || score < best_score) {
         best = c;
         best_score = score;

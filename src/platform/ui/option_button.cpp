@@ -163,10 +163,11 @@ void PopupList::gui_input(const InputEvent& e, Vec2 local) {
     if (at >= 0) o->choose(at);
     return;
   }
+  // The ends of the list stop the highlight, as the ends of a menu stop the focus.
   if (is_action(e, UiAction::Up)) {
-    highlighted_ = (highlighted_ + n - 1) % std::max(1, n);
+    highlighted_ = std::max(0, highlighted_ - 1);
   } else if (is_action(e, UiAction::Down)) {
-    highlighted_ = (highlighted_ + 1) % std::max(1, n);
+    highlighted_ = std::clamp(highlighted_ + 1, 0, std::max(0, n - 1));
   } else if (is_action(e, UiAction::Accept)) {
     o->choose(highlighted_);
   } else if (is_action(e, UiAction::Cancel)) {

@@ -17,6 +17,7 @@ void ScrollContainer::theme_changed() {
   grabber_ = get_style("grabber");
   grabber_hi_ = get_style("grabber_highlight");
   grabber_down_ = get_style("grabber_pressed");
+  focus_ = get_style("focus");
   bar_width_ = get_constant("scroll_bar_width", 12);
 }
 
@@ -57,6 +58,13 @@ void ScrollContainer::layout_children() {
   c->set_size({(c->h_size_flags & SIZE_FILL) ? w : m.x, h});
   scroll_ = std::clamp(scroll_, 0.0f, max_scroll());
   place_content();
+  if (keys_) focus_mode = max_scroll() > 0 ? FocusMode::All : FocusMode::None;
+}
+
+void ScrollContainer::set_scroll_by_keys(bool on) {
+  keys_ = on;
+  if (!on) focus_mode = FocusMode::None;
+  queue_layout();
 }
 
 void ScrollContainer::set_scroll_vertical(float v) {
@@ -74,7 +82,7 @@ void ScrollContainer::ensure_control_visible(Control* c) {
   // The control's rectangle in our space.
   Transform2D inv = screen_transform().affine_inverse();
   Rect2 s = c->screen_rect();
-  float top = inv.xform(s.position).y, bottom = inv.xform(s.end()).y;
+  float top = inv.xform(s.position).y - follow_margin, bottom = inv.xform(s.end()).y + follow_margin;
   float v = scroll_;
   if (bottom > size().y) v += bottom - size().y;
   if (top - (v - scroll_) < 0) v += top - (v - scroll_);
@@ -96,6 +104,15 @@ Rect2 ScrollContainer::grabber_rect() const {
 }
 
 void ScrollContainer::gui_input(const InputEvent& e, Vec2 local) {
+  if (keys_ && !e.is_pointer() && has_focus()) {
+    bool up = is_action(e, UiAction::Up), down = is_action(e, UiAction::Down);
+    // At its end that way the key is left to move the focus on.
+    if ((up && scroll_ > 0) || (down && scroll_ < max_scroll())) {
+      set_scroll_vertical(scroll_ + (down ? wheel_step : -wheel_step));
+      e.set_handled();
+    }
+    return;
+  }
   switch (e.type) {
     case InputType::MouseWheel:
       if (e.wheel.y != 0 && max_scroll() > 0) {
@@ -142,6 +159,7 @@ void ScrollContainer::gui_input(const InputEvent& e, Vec2 local) {
 }
 
 void ScrollContainer::paint(Canvas& canvas) {
+  if (has_focus()) focus_.draw(canvas, {{0, 0}, size()});
   if (!bar_visible()) return;
   track_.draw(canvas, {{size().x - bar_width_, 0}, {bar_width_, size().y}});
   const StyleBox& g = bar_dragging_ ? grabber_down_ : bar_hovered_ ? grabber_hi_ : grabber_;

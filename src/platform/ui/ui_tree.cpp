@@ -108,7 +108,56 @@ struct Walk {
   }
 };
 
+// The rectangles of the controls that take the pointer or the focus.
+struct ControlRects {
+  const Control* top;
+  int below_layer;
+  std::vector<Rect2>& out;
+
+  void visit(const Node* n, Rect2 clip, float alpha, int layer, bool in_top) {
+    if (!n->visible || n->is_queued_for_deletion()) return;
+    alpha *= n->modulate.a;
+    if (alpha < SHOWN_ALPHA) return;
+    if (n->is_canvas_layer()) {
+      layer = static_cast<const CanvasLayer*>(n)->layer;
+      if (layer >= below_layer) return;
+    }
+    if (auto* c = dynamic_cast<const Control*>(n)) {
+      if (c == top) in_top = true;
+      Rect2 r = c->screen_rect();
+      if (top && !in_top) {
+        // Under an open screen or pop-up: nothing there takes input.
+      } else if (auto* tabs = dynamic_cast<const TabContainer*>(c)) {
+        Transform2D t = tabs->screen_transform();
+        for (int i = 0; i < tabs->tab_count(); ++i) {
+          Rect2 local = tabs->tab_rect(i);
+          add(clip, Rect2{t.xform(local.position), local.size * t.uniform_scale()});
+        }
+      } else if (bool takes_focus = c->focus_mode == FocusMode::All && c->can_take_focus();
+                 takes_focus || (kind_of(c).interactive && c->mouse_filter != MouseFilter::Ignore)) {
+        add(clip, r);
+      }
+      Rect2 local;
+      if (c->clips_children(local)) clip = clip.intersection(r);
+    }
+    for (size_t i = 0; i < n->child_count(); ++i) {
+      const Node* ch = n->child(i);
+      visit(ch, ch->is_canvas_layer() ? Rect2{{-1e7f, -1e7f}, {2e7f, 2e7f}} : clip, alpha, layer, in_top);
+    }
+  }
+  void add(Rect2 clip, Rect2 r) {
+    Rect2 seen = clip.intersection(r);
+    if (seen.size.x > 0.5f && seen.size.y > 0.5f) out.push_back(seen);
+  }
+};
+
 }  // namespace
+
+void ui_control_rects(SceneTree& tree, int below_layer, std::vector<Rect2>& out) {
+  out.clear();
+  ControlRects walk{ui_top_layer(tree), below_layer, out};
+  walk.visit(tree.root(), {{-1e7f, -1e7f}, {2e7f, 2e7f}}, 1.0f, 0, false);
+}
 
 std::vector<UiTreeEntry> ui_tree_entries(SceneTree& tree) {
   Walk w{ui_top_layer(tree), ui_focus_owner(tree), {}};

@@ -37,4 +37,12 @@ std::vector<UiTreeEntry> ui_tree_entries(SceneTree& tree);
 // "focusable", "disabled", "top"}, ...]} with sizes in window pixels.
 ordered_json ui_tree_json(SceneTree& tree);
 
+// The rectangles (view units, clipped by their scroll areas) of the visible
+// controls a player can press or focus, in the top-most open layer (the one
+// that takes input; controls under an open screen are left out) and in
+// canvas layers drawn below `below_layer`: what an overlay there must not hide. `out` is cleared and
+// its room reused, so a caller keeping it allocates nothing once it is large
+// enough.
+void ui_control_rects(SceneTree& tree, int below_layer, std::vector<Rect2>& out);
+
 }  // namespace umbra
