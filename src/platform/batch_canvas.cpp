@@ -76,6 +76,45 @@ void zigzag_triangles(uint32_t n, uint32_t top, Emit&& emit) {
   }
 }
 
+// Along one axis of a quad, texture coordinates run from u0 (at 0) to u1 (at
+// 1), in texels; only texels from `lo` to `hi` can show. The part [s0, s1] of
+// 0..1 whose samples reach them; false when none does.
+bool visible_span(float u0, float u1, float lo, float hi, float& s0, float& s1) {
+  s0 = 0;
+  s1 = 1;
+  if (u0 == u1) return u0 >= lo && u0 <= hi;
+  float a = (lo - u0) / (u1 - u0), b = (hi - u0) / (u1 - u0);
+  if (a > b) std::swap(a, b);
+  s0 = std::max(a, 0.0f);
+  s1 = std::min(b, 1.0f);
+  return s0 < s1;
+}
+
+// The part of a quad, as a range of its two axes' parameters, whose texture
+// coordinates (0..1, from `a` at the top-left corner to `b` at the bottom-
+// right) can reach a texel that shows. That is the texture's visible box
+// grown by one texel: bilinear filtering reaches half a texel past a texel's
+// centre, so every pixel outside would have been left as it was. Quads that
+// reach past the texture's edge, where clamping repeats it, are left whole.
+// False when nothing can show.
+bool visible_part(const Texture& texture, Vec2 a, Vec2 b, Vec2& s0, Vec2& s1) {
+  s0 = {0, 0};
+  s1 = {1, 1};
+  constexpr float SLACK = 1e-4f;
+  for (float u : {a.x, a.y, b.x, b.y})
+    if (!(u >= -SLACK && u <= 1 + SLACK)) return true;
+  const PixelRect box = texture.visible_bounds();
+  if (box.empty()) return false;
+  if (box.w == texture.width() && box.h == texture.height()) return true;
+  const float w = float(texture.width()), h = float(texture.height());
+  return visible_span(a.x * w, b.x * w, float(box.x - 1), float(box.x + box.w + 1), s0.x, s1.x) &&
+         visible_span(a.y * h, b.y * h, float(box.y - 1), float(box.y + box.h + 1), s0.y, s1.y);
+}
+
+Vec2 lerp_each(Vec2 a, Vec2 b, Vec2 s) { return {a.x + (b.x - a.x) * s.x, a.y + (b.y - a.y) * s.y}; }
+
+bool trimmed(Vec2 s0, Vec2 s1) { return s0.x > 0 || s0.y > 0 || s1.x < 1 || s1.y < 1; }
+
 bool same_rgb(Color a, Color b) {
   constexpr float EPS = 1e-4f;
   return std::fabs(a.r - b.r) <= EPS && std::fabs(a.g - b.g) <= EPS && std::fabs(a.b - b.b) <= EPS;
@@ -120,6 +159,7 @@ BatchCanvas::BatchCanvas(BatchCanvasDesc desc) : desc_(desc) { unit_circles_.res
 
 void BatchCanvas::begin_frame() {
   culled_ = 0;
+  clears_ = false;
   vcount_ = 0;
   icount_ = 0;
   batches_.clear();
@@ -175,16 +215,92 @@ bool BatchCanvas::outside_view(std::span<const Vec2> points, float margin) {
   return outside_view(lo - Vec2{margin, margin}, hi + Vec2{margin, margin});
 }
 
+bool BatchCanvas::covers_view(std::span<const Vec2> p, Color color) {
+  if (!clears_ || has_clip() || !(color.a >= 1.0f) || p.size() < 3) return false;
+  if (!(viewport_.size.x > 0) || !(viewport_.size.y > 0)) return false;
+  if (!std::isfinite(color.r) || !std::isfinite(color.g) || !std::isfinite(color.b)) return false;
+  for (Vec2 q : p)
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+  const float area = signed_area(p);
+  if (!(std::fabs(area) > 0)) return false;
+  const float sign = area > 0 ? 1.0f : -1.0f;
+  // Pixels are sampled at their centres, half a pixel inside the viewport's
+  // edge; a quarter of a pixel absorbs rounding in transformed corners.
+  const Rect2 inner = viewport_.grow(-0.25f);
+  const Vec2 corners[4] = {inner.position, {inner.end().x, inner.position.y}, inner.end(),
+                           {inner.position.x, inner.end().y}};
+  const size_t n = p.size();
+  float turning = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
+    const Vec2 edge = b - a;
+    for (Vec2 q : corners)
+      if (edge.cross(q - a) * sign < 0) return false;
+    const Vec2 next = c - b;
+    const float turn = edge.cross(next);
+    if (turn * sign < -1e-6f) return false;
+    turning += std::atan2(turn, edge.dot(next));
+  }
+  // Every turn the same way and once round in all: a convex outline, so
+  // lying inside every edge means lying inside the shape.
+  if (std::fabs(std::fabs(turning) - TAU) > 0.01f) return false;
+  vcount_ = 0;
+  icount_ = 0;
+  batches_.clear();
+  clear_ = color.with_alpha(1.0f);
+  return true;
+}
+
+bool BatchCanvas::clears_under(Vec2 corner, Vec2 opposite, Color color) {
+  if (!clears_ || vcount_ > 0 || has_clip() || !(color.a >= 1.0f)) return false;
+  if (!std::isfinite(color.r) || !std::isfinite(color.g) || !std::isfinite(color.b)) return false;
+  const Vec2 v0 = viewport_.position, v1 = viewport_.end();
+  if (!(viewport_.size.x > 0) || !(viewport_.size.y > 0) || !on_pixel(v0.x) || !on_pixel(v0.y) || !on_pixel(v1.x) ||
+      !on_pixel(v1.y))
+    return false;
+  // Whole pixels on both sides (the caller's rect is crisp), so the rect and
+  // the strips round it share out the view's pixels exactly.
+  const float vx0 = std::round(v0.x), vy0 = std::round(v0.y), vx1 = std::round(v1.x), vy1 = std::round(v1.y);
+  const float x0 = std::max(std::round(std::min(corner.x, opposite.x)), vx0);
+  const float x1 = std::min(std::round(std::max(corner.x, opposite.x)), vx1);
+  const float y0 = std::max(std::round(std::min(corner.y, opposite.y)), vy0);
+  const float y1 = std::min(std::round(std::max(corner.y, opposite.y)), vy1);
+  if (!(x0 < x1) || !(y0 < y1)) return false;
+  // Worth it only while the strips are the smaller part.
+  if (2 * (x1 - x0) * (y1 - y0) < (vx1 - vx0) * (vy1 - vy0)) return false;
+  const Color around = clear_.with_alpha(1.0f);
+  clear_ = color.with_alpha(1.0f);
+  auto strip = [&](float a, float b, float c, float d) {
+    if (!(a < c) || !(b < d)) return;
+    const Vec2 p[4] = {{a, b}, {c, b}, {c, d}, {a, d}};
+    fill_target(p, std::span<const Color>(&around, 1), false);
+  };
+  strip(vx0, vy0, vx1, y0);
+  strip(vx0, y1, vx1, vy1);
+  strip(vx0, y0, x0, y1);
+  strip(x1, y0, vx1, y1);
+  return true;
+}
+
 // --- batching -----------------------------------------------------------------
 
-uint32_t BatchCanvas::begin_shape(const Texture* texture) {
+uint32_t BatchCanvas::begin_shape(const Texture* texture, bool opaque, float pixel_area) {
+  // Pixels an opaque shape needs to cover before drawing it unblended is
+  // worth a draw call of its own.
+  constexpr float OWN_BATCH_AREA = 4096.0f;
+  const bool own = opaque && pixel_area >= OWN_BATCH_AREA;
   const bool clipped = has_clip();
   const Rect2 clip = target_clip();
-  if (batches_.empty() || batches_.back().texture != texture || !same_clip(batches_.back(), clipped, clip)) {
+  bool joins = !batches_.empty() && batches_.back().texture == texture && same_clip(batches_.back(), clipped, clip);
+  // Blended shapes never join an unblended batch; small opaque ones join
+  // whichever batch is open.
+  if (joins && batches_.back().opaque != opaque) joins = !batches_.back().opaque && !own;
+  if (!joins) {
     Batch b;
     b.texture = texture;
     b.clipped = clipped;
     b.clip = clip;
+    b.opaque = own;
     b.first_vertex = uint32_t(vcount_);
     b.first_index = uint32_t(icount_);
     batches_.push_back(b);
@@ -307,8 +423,11 @@ void BatchCanvas::fill_target(std::span<const Vec2> in_points, std::span<const C
   const float area = signed_area(points_);
   if (std::fabs(area) < 1e-6f) return;
   const bool ccw = area > 0;
+  const bool feathered = feather && desc_.feather > 0;
+  bool opaque = !feathered;
+  for (const Color& c : colors_) opaque &= c.a >= 1.0f;
 
-  begin_shape(nullptr);
+  begin_shape(nullptr, opaque, std::fabs(area));
   const size_t first_index = icount_;
   for (size_t i = 0; i < n; ++i) push_vertex(points_[i], colors_[i]);
   if (!triangulate(points_, ccw)) {
@@ -318,7 +437,7 @@ void BatchCanvas::fill_target(std::span<const Vec2> in_points, std::span<const C
     end_shape();
     return;
   }
-  if (feather && desc_.feather > 0) {
+  if (feathered) {
     normals_.resize(n);
     for (size_t i = 0; i < n; ++i) {
       Vec2 e0 = (points_[i] - points_[(i + n - 1) % n]).normalized();
@@ -669,6 +788,7 @@ void BatchCanvas::polygon(std::span<const Vec2> points, Color color) {
   const Transform2D& t = transform();
   const auto pts = transformed_into(input_points_, t, points);
   const Color c = color * modulate();
+  if (covers_view(pts, c)) return;
   fill_target(pts, std::span<const Color>(&c, 1), true);
 }
 
@@ -692,6 +812,8 @@ void BatchCanvas::rect(Rect2 r, Color color) {
   const bool crisp = is_axis_aligned(t) && on_pixel(pts[0].x) && on_pixel(pts[0].y) && on_pixel(pts[2].x) &&
                      on_pixel(pts[2].y);
   const Color c = color * modulate();
+  if (covers_view(pts, c)) return;
+  if (crisp && clears_under(pts[0], pts[2], c)) return;
   fill_target(pts, std::span<const Color>(&c, 1), !crisp);
 }
 
@@ -705,7 +827,11 @@ void BatchCanvas::rect_outline(Rect2 r, Color color, float width) {
 void BatchCanvas::quad_target(const Texture* texture, const Vec2 p[4], const Vec2 uv[4], const Color c[4]) {
   if (outside_view(std::span<const Vec2>(p, 4), 0.0f)) return;
   Vec2 at[4] = {uv[0], uv[1], uv[2], uv[3]};
-  begin_shape(drawn_from(texture, at, 4));
+  // Opaque texels under opaque colours paint over everything below.
+  const bool opaque = texture && texture->all_opaque() && c[0].a >= 1.0f && c[1].a >= 1.0f && c[2].a >= 1.0f &&
+                      c[3].a >= 1.0f;
+  const float area = 0.5f * std::fabs((p[2] - p[0]).cross(p[3] - p[1]));
+  begin_shape(drawn_from(texture, at, 4), opaque, area);
   for (int i = 0; i < 4; ++i) push_vertex(p[i], c[i], at[i]);
   push_triangle(0, 1, 2);
   push_triangle(0, 2, 3);
@@ -721,7 +847,30 @@ void BatchCanvas::textured_quad(const Texture* texture, const Vec2 corners[4], c
     p[i] = t.xform(corners[i]);
     c[i] = colors[i] * modulate();
   }
-  quad_target(texture, p, uvs, c);
+  // A parallelogram with an upright texture rectangle and one colour maps
+  // texels to pixels by one affine map across both triangles, so it can be
+  // trimmed like a sprite; other quads bend the mapping and stay whole.
+  const float span = std::max({std::fabs(p[2].x - p[0].x), std::fabs(p[2].y - p[0].y), std::fabs(p[3].x - p[1].x),
+                               std::fabs(p[3].y - p[1].y), 1.0f});
+  const bool affine = texture && (p[0] + p[2] - p[1] - p[3]).length() <= 1e-5f * span + 1e-3f &&
+                      uvs[0].y == uvs[1].y && uvs[1].x == uvs[2].x && uvs[2].y == uvs[3].y && uvs[3].x == uvs[0].x &&
+                      c[0] == c[1] && c[0] == c[2] && c[0] == c[3];
+  if (!affine) {
+    quad_target(texture, p, uvs, c);
+    return;
+  }
+  Vec2 s0, s1;
+  if (!visible_part(*texture, uvs[0], uvs[2], s0, s1)) return;
+  if (!trimmed(s0, s1)) {
+    quad_target(texture, p, uvs, c);
+    return;
+  }
+  const Vec2 ex = p[1] - p[0], ey = p[3] - p[0];
+  const Vec2 a = lerp_each(uvs[0], uvs[2], s0), b = lerp_each(uvs[0], uvs[2], s1);
+  const Vec2 q[4] = {p[0] + ex * s0.x + ey * s0.y, p[0] + ex * s1.x + ey * s0.y, p[0] + ex * s1.x + ey * s1.y,
+                     p[0] + ex * s0.x + ey * s1.y};
+  const Vec2 uv[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
+  quad_target(texture, q, uv, c);
 }
 
 void BatchCanvas::texture_rect(const Texture* texture, Rect2 dest, const TextureDraw& how) {
@@ -739,6 +888,15 @@ void BatchCanvas::texture_rect(const Texture* texture, Rect2 dest, const Texture
   const Color cs[4] = {c, c, c, c};
 
   auto emit = [&](Rect2 r, Vec2 a, Vec2 b) {
+    Vec2 s0, s1;
+    if (!visible_part(*texture, a, b, s0, s1)) return;
+    if (trimmed(s0, s1)) {
+      const Vec2 lo = lerp_each(r.position, r.end(), s0), hi = lerp_each(r.position, r.end(), s1);
+      r = Rect2{lo, hi - lo};
+      const Vec2 trimmed_a = lerp_each(a, b, s0);
+      b = lerp_each(a, b, s1);
+      a = trimmed_a;
+    }
     const Vec2 p[4] = {t.xform(r.position), t.xform({r.end().x, r.position.y}), t.xform(r.end()),
                        t.xform({r.position.x, r.end().y})};
     const Vec2 uv[4] = {a, {b.x, a.y}, b, {a.x, b.y}};

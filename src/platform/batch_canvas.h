@@ -9,7 +9,10 @@
 // is drawn from its page whenever the draw stays inside the texture, so
 // sprites from one page share a batch. (Flat shapes keep batches of their
 // own: drawing them from a white texel of the page would save draw calls,
-// but on CPU rasterisers a textured fill costs more than the call.) Buffers keep their capacity
+// but on CPU rasterisers a textured fill costs more than the call.) Large
+// opaque shapes (a floor, a backdrop) get batches of their own that
+// renderers draw without blending. Sprites are drawn only over the part of
+// their quad whose texels can show. Buffers keep their capacity
 // across frames, so a steady frame allocates nothing. Indices in a batch are
 // relative to its first vertex. Main thread only; the geometry lives until
 // the next begin_frame().
@@ -32,6 +35,10 @@ struct Batch {
   uint32_t vertex_count = 0;
   uint32_t first_index = 0;
   uint32_t index_count = 0;
+  // Every pixel it covers is painted over, never blended with what lies
+  // below, so a renderer may draw it without blending (on CPU rasterisers
+  // that is several times cheaper).
+  bool opaque = false;
 };
 
 struct BatchCanvasDesc {
@@ -52,6 +59,19 @@ class BatchCanvas final : public Canvas {
   void set_viewport(Rect2 target) { viewport_ = target; }
   // Shapes dropped by culling since begin_frame (for tests and benchmarks).
   size_t culled() const { return culled_; }
+  // For renderers that clear the target before drawing the batches: the
+  // colour to clear to this frame. Once set, an opaque fill (rect or
+  // polygon) that covers the whole viewport with no clip hides everything
+  // drawn before it, so that geometry is dropped and the fill becomes the
+  // clear colour instead of being shaded pixel by pixel. So does a crisp
+  // opaque rect over most of the view drawn first, the rest of the view then
+  // filled with the old clear colour. Needs a viewport; begin_frame() turns
+  // it off.
+  void set_clear_color(Color clear) {
+    clear_ = clear;
+    clears_ = true;
+  }
+  Color clear_color() const { return clear_; }
 
   std::span<const Vertex> vertices() const { return {vertices_.data(), vcount_}; }
   std::span<const uint32_t> indices() const { return {indices_.data(), icount_}; }
@@ -96,8 +116,10 @@ class BatchCanvas final : public Canvas {
   };
 
   // Opens (or continues) the batch for `texture` under the current clip and
-  // returns the batch-relative index the next vertex will get.
-  uint32_t begin_shape(const Texture* texture);
+  // returns the batch-relative index the next vertex will get. An `opaque`
+  // shape (it paints over every pixel it covers) may share an unblended
+  // batch; one of `pixel_area` big enough to outweigh a draw call opens one.
+  uint32_t begin_shape(const Texture* texture, bool opaque = false, float pixel_area = 0);
   // The texture to draw `texture` from for texture coordinates `uvs`: its
   // atlas page (the coordinates moved into the page) when it has one and
   // they stay inside it, else the texture itself.
@@ -140,6 +162,14 @@ class BatchCanvas final : public Canvas {
                                int segments);
   bool triangulate(std::span<const Vec2> points, bool ccw);
   void quad_target(const Texture* texture, const Vec2 p[4], const Vec2 uv[4], const Color c[4]);
+  // A one-colour fill of target-space `points` that covers the viewport
+  // becomes the clear colour (see set_clear_color); true when it did.
+  bool covers_view(std::span<const Vec2> points, Color color);
+  // The frame's first shape, a crisp opaque rect (corners in target space)
+  // over most of the viewport, becomes the clear colour too: only the strips
+  // of the view it leaves are filled, with the old clear colour. True when
+  // it did.
+  bool clears_under(Vec2 corner, Vec2 opposite, Color color);
   void emit_text_pass(Vec2 position, std::string_view text, const TextStyle& style, const Font& font,
                       int bucket, int outline_px, Color color);
   const std::vector<Vec2>& unit_circle(int segments);
@@ -158,6 +188,8 @@ class BatchCanvas final : public Canvas {
   Rect2 viewport_;
   float layered_min_radius_ = 0.0f;
   size_t culled_ = 0;
+  Color clear_ = Color::black();
+  bool clears_ = false;
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<Batch> batches_;

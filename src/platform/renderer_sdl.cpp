@@ -38,12 +38,12 @@ class SdlRenderer final : public Renderer {
   }
 
   Canvas& begin_frame(Color clear) override {
-    clear_ = clear;
     canvas_.begin_frame();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     size_ = {float(w), float(h)};
     canvas_.set_viewport(Rect2{{0, 0}, size_});
+    canvas_.set_clear_color(clear);
     return canvas_;
   }
 
@@ -113,7 +113,6 @@ class SdlRenderer final : public Renderer {
       }
       e.width = img->width();
       e.height = img->height();
-      SDL_SetTextureBlendMode(e.gpu, t->opaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(e.gpu, t->unfiltered() ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     SDL_UpdateTexture(e.gpu, nullptr, img->data(), img->pitch());
@@ -135,7 +134,9 @@ class SdlRenderer final : public Renderer {
 
   void submit() {
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, channel(clear_.r), channel(clear_.g), channel(clear_.b), 255);
+    // An opaque fill over the whole view may have become the clear colour.
+    const Color clear = canvas_.clear_color();
+    SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b), 255);
     SDL_RenderClear(renderer_);
     auto verts = canvas_.vertices();
     if (verts.empty()) return;
@@ -147,12 +148,20 @@ class SdlRenderer final : public Renderer {
     }
     const auto indices = canvas_.indices();
     bool clipping = false;
+    bool blending = true;
     for (const Batch& b : canvas_.batches()) {
       if (b.index_count == 0) continue;
+      // Batches that paint over every pixel they cover skip blending, which
+      // costs CPU rasterisers most of a fill's time.
+      const SDL_BlendMode blend = b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
       SDL_Texture* tex = nullptr;
       if (b.texture) {
         tex = gpu_texture(b.texture);
         if (!tex) continue;
+        SDL_SetTextureBlendMode(tex, blend);
+      } else if (blending != !b.opaque) {
+        SDL_SetRenderDrawBlendMode(renderer_, blend);
+        blending = !b.opaque;
       }
       if (b.clipped) {
         SDL_Rect r{int(std::floor(b.clip.position.x)), int(std::floor(b.clip.position.y)),
@@ -171,12 +180,12 @@ class SdlRenderer final : public Renderer {
                             indices.data() + b.first_index, int(b.index_count), sizeof(uint32_t));
     }
     if (clipping) SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!blending) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   }
 
   SDL_Renderer* renderer_;
   SDL_Surface* surface_;
   BatchCanvas canvas_;
-  Color clear_ = Color::black();
   Vec2 size_;
   uint64_t frame_ = 0;
   std::unordered_map<uint64_t, GpuTexture> textures_;

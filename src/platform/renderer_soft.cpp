@@ -21,9 +21,9 @@ class SoftRenderer final : public Renderer {
   SoftRenderer(SDL_Window* window, bool vsync) : window_(window), vsync_(vsync) {}
 
   Canvas& begin_frame(Color clear) override {
-    clear_ = clear;
     canvas_.begin_frame();
     canvas_.set_viewport(Rect2{{0, 0}, output_size()});
+    canvas_.set_clear_color(clear);
     return canvas_;
   }
 
@@ -31,7 +31,8 @@ class SoftRenderer final : public Renderer {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     if (raster_.width() != surface->w || raster_.height() != surface->h) raster_.resize(surface->w, surface->h);
-    raster_.clear(clear_);
+    // An opaque fill over the whole view may have become the clear colour.
+    raster_.clear(canvas_.clear_color());
     raster_.draw(canvas_.vertices(), canvas_.indices(), canvas_.batches());
     copy_to(surface);
     SDL_UpdateWindowSurface(window_);
@@ -92,7 +93,6 @@ class SoftRenderer final : public Renderer {
   bool warned_ = false;
   BatchCanvas canvas_;
   SoftRaster raster_;
-  Color clear_ = Color::black();
   uint64_t frame_ = 0;
   Uint64 last_present_ = 0;
 };

@@ -5,7 +5,9 @@
 // frees them once the Texture is gone or the renderer itself goes.
 //
 // Pixels may be replaced (the font atlas grows and gains glyphs): version()
-// changes and the renderer uploads again. Main thread only.
+// changes and the renderer uploads again. A texture also knows which of its
+// texels can show (alpha above 0), so quads drawn from it need not cover
+// margins that shade nothing. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +57,15 @@ class Texture : public std::enable_shared_from_this<Texture> {
   Image* edit_image() { return has_image_ ? &image_ : nullptr; }
   void mark_changed() { ++version_; }
 
+  // Bounding box of the texels with alpha above 0, in this texture's own
+  // texels (also when it is drawn from an atlas page); empty when every
+  // texel is clear. Measured once per version of the pixels, on first
+  // asking; without CPU pixels to measure, the whole texture.
+  PixelRect visible_bounds() const;
+  // Every texel has alpha 255 (or the texture was declared opaque), so a
+  // draw of it with opaque vertex colours needs no blending.
+  bool all_opaque() const;
+
   // For renderers: called once the pixels are on the GPU (drops the CPU
   // copy when it is not kept; renderers hold textures as const).
   void uploaded() const;
@@ -79,6 +90,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
   uint64_t id_ = 0;
   uint64_t version_ = 1;
   TextureDesc desc_;
+  // What measure_texels() found, for the version it was taken at (0: never).
+  void measure_texels() const;
+  mutable PixelRect visible_;
+  mutable bool all_opaque_ = false;
+  mutable uint64_t measured_version_ = 0;
   TextureRef page_;
   PixelRect page_rect_;
   std::weak_ptr<TextureAtlas> atlas_;
