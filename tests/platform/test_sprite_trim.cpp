@@ -17,6 +17,7 @@
 #include "platform/soft_raster.h"
 #include "platform/texture.h"
 #include "platform/texture_atlas.h"
+#include "raster_compare.h"
 
 namespace umbra {
 namespace {
@@ -51,21 +52,12 @@ Image block_image() {
   return img;
 }
 
+// What `paint` leaves on a blue ground.
 Image render(int w, int h, const std::function<void(Canvas&)>& paint) {
-  BatchCanvas canvas;
-  paint(canvas);
-  SoftRaster raster;
-  raster.resize(w, h);
-  raster.clear(Color{0.2f, 0.45f, 0.7f, 1});
-  raster.draw(canvas.vertices(), canvas.indices(), canvas.batches());
-  return raster.to_image();
+  return testing::rasterised(w, h, Color{0.2f, 0.45f, 0.7f, 1}, paint);
 }
 
-int largest_difference(const Image& a, const Image& b) {
-  int worst = 0;
-  for (size_t i = 0; i < a.byte_size(); ++i) worst = std::max(worst, std::abs(int(a.data()[i]) - int(b.data()[i])));
-  return worst;
-}
+using testing::largest_difference;
 
 // A local rectangle and the texture coordinates at its top-left and
 // bottom-right corners.

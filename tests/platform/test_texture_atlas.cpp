@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/batch_canvas.h"
 #include "platform/soft_raster.h"
+#include "raster_compare.h"
 
 namespace umbra {
 namespace {
@@ -112,23 +114,11 @@ TEST(TextureAtlas, CopiesMadeFromAPackedTextureFindItsAtlas) {
 }
 
 // The frame `draw` paints on a grey ground through the software rasteriser.
-template <class Draw>
-Image rasterised(int w, int h, Draw&& draw) {
-  BatchCanvas canvas;
-  canvas.begin_frame();
-  draw(canvas);
-  SoftRaster raster;
-  raster.resize(w, h);
-  raster.clear(Color{0.3f, 0.3f, 0.3f});
-  raster.draw(canvas.vertices(), canvas.indices(), canvas.batches());
-  return raster.to_image();
+Image rasterised(int w, int h, const std::function<void(Canvas&)>& draw) {
+  return testing::rasterised(w, h, Color{0.3f, 0.3f, 0.3f}, draw);
 }
 
-int largest_difference(const Image& a, const Image& b) {
-  int worst = 0;
-  for (size_t i = 0; i < a.byte_size(); ++i) worst = std::max(worst, std::abs(int(a.data()[i]) - int(b.data()[i])));
-  return worst;
-}
+using testing::largest_difference;
 
 // Sprite draws of every kind the game makes: shrunk, enlarged, mirrored,
 // rotated, tinted, a source region, tiled.
