@@ -20,10 +20,6 @@ namespace {
 // must not throw entities across the arena.
 constexpr float MAX_FRAME_DELTA = 0.1f;
 
-// The on-screen radius from which a stack of discs drawn as one mesh costs
-// our CPU rasteriser no more than the discs drawn in turn (bench_disc_layers).
-constexpr float SOFT_RASTER_LAYERED_MIN_RADIUS = 80.0f;
-
 }  // namespace
 
 App::App(AppDesc desc) : desc_(std::move(desc)) {
@@ -70,11 +66,6 @@ bool App::init() {
   if (!window_.create(desc_.window)) return false;
   renderer_ = make_sdl_renderer(static_cast<SDL_Window*>(window_.handle()), desc_.vsync, desc_.software_renderer);
   if (!renderer_) return false;
-  // Our CPU rasteriser pays about as much for one small triangle as for a
-  // few hundred blended pixels, so stacked discs only gain from being laid
-  // as one mesh (fewer pixels, more triangles) when they are large. A GPU,
-  // and Mesa's CPU rasteriser behind OpenGL, gain at every size.
-  if (renderer_->name() == "software") layered_min_radius_ = SOFT_RASTER_LAYERED_MIN_RADIUS;
   input_.open_attached_pads();
   input_.set_window_size(window_.size());
   update_view();
@@ -236,7 +227,6 @@ bool App::step() {
   times.update_ms = double(mark - now) * tick_ms;
   if (renderer_ && renderer_->draws()) {
     Canvas& canvas = renderer_->begin_frame(clear_color_);
-    if (auto* batching = dynamic_cast<BatchCanvas*>(&canvas)) batching->set_layered_min_radius(layered_min_radius_);
     tree_.draw(canvas);
     uint64_t drawn = SDL_GetPerformanceCounter();
     times.draw_ms = double(drawn - mark) * tick_ms;

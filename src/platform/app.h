@@ -156,8 +156,6 @@ class App {
   WorkerPool workers_;
   Window window_;
   std::unique_ptr<Renderer> renderer_;
-  // Passed to the batching canvas each frame: see BatchCanvas::set_layered_min_radius.
-  float layered_min_radius_ = 0.0f;
   std::unique_ptr<Mixer> mixer_;
   AudioDevice audio_device_;  // after the mixer: closed before it goes
   bool audio_waits_for_input_ = false;  // browsers let sound start only after the player acts

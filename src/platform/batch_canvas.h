@@ -93,6 +93,11 @@ class BatchCanvas final : public Canvas {
   // least this big on screen (pixels), and drawn in turn otherwise: a
   // rasteriser that pays far more per triangle than per pixel sets it high.
   void set_layered_min_radius(float pixels) { layered_min_radius_ = pixels; }
+  // The radius from which one mesh costs a CPU rasteriser (which pays about
+  // as much for a small triangle as for a few hundred blended pixels) no
+  // more than the discs in turn (bench_disc_layers). A GPU, and Mesa's CPU
+  // rasteriser behind OpenGL, gain at every size.
+  static constexpr float CPU_LAYERED_MIN_RADIUS = 80.0f;
   void ellipse(Vec2 center, Vec2 radii, float rotation, Color color, int segments = 0) override;
   void arc(Vec2 center, float radius, float start_angle, float end_angle, Color color, float width,
            int segments = 0) override;

@@ -27,8 +27,10 @@ uint8_t channel(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0
 class SdlRenderer final : public Renderer {
  public:
   // `surface`, when given, is the renderer's target and is freed with it.
-  explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface = nullptr)
+  // `layered_min_radius`: see BatchCanvas::set_layered_min_radius.
+  explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface = nullptr, float layered_min_radius = 0.0f)
       : renderer_(renderer), surface_(surface) {
+    canvas_.set_layered_min_radius(layered_min_radius);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   }
   ~SdlRenderer() override {
@@ -273,7 +275,7 @@ std::unique_ptr<Renderer> make_sdl_renderer(SDL_Window* window, bool vsync, bool
     log_line("Renderer: can't create a renderer: %s", SDL_GetError());
     return nullptr;
   }
-  return std::make_unique<SdlRenderer>(r);
+  return std::make_unique<SdlRenderer>(r, nullptr, BatchCanvas::CPU_LAYERED_MIN_RADIUS);
 }
 
 }  // namespace umbra

@@ -18,7 +18,9 @@ constexpr uint64_t SWEEP_INTERVAL = 120;
 
 class SoftRenderer final : public Renderer {
  public:
-  SoftRenderer(SDL_Window* window, bool vsync) : window_(window), vsync_(vsync) {}
+  SoftRenderer(SDL_Window* window, bool vsync) : window_(window), vsync_(vsync) {
+    canvas_.set_layered_min_radius(BatchCanvas::CPU_LAYERED_MIN_RADIUS);
+  }
 
   Canvas& begin_frame(Color clear) override {
     canvas_.begin_frame();
