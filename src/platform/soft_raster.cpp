@@ -5,6 +5,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/image.h"
 #include "platform/texture.h"
 
@@ -181,16 +185,36 @@ struct Rgba {
 
 inline Rgba rgba8(const Color& c) { return {quantised(c.r), quantised(c.g), quantised(c.b), quantised(c.a)}; }
 
-// Straight-alpha source (0x00RRGGBB) over an opaque destination word, with
-// the arithmetic of SDL's own alpha blitter (red and blue in one multiply,
-// green in another), so a picture looks the same whichever software path
-// drew it.
+// Straight-alpha source (0x00RRGGBB) over an opaque destination word:
+// (d * (256 - a) + s * a) / 256 per channel, rounded down, which is SDL's
+// alpha blitter's d + (s - d) * a / 256 without its borrow between red and
+// blue. Both shares are positive, so red and blue share one multiply.
 inline uint32_t blend_packed_translucent(uint32_t dst, uint32_t src, uint32_t a) {
-  uint32_t s1 = src & 0xFF00FFu, d1 = dst & 0xFF00FFu;
-  d1 = (d1 + (((s1 - d1) * a) >> 8)) & 0xFF00FFu;
-  uint32_t s2 = src & 0xFF00u, d2 = dst & 0xFF00u;
-  d2 = (d2 + (((s2 - d2) * a) >> 8)) & 0xFF00u;
-  return 0xFF000000u | d1 | d2;
+  const uint32_t k = 256 - a;
+  const uint32_t rb = (((dst & 0xFF00FFu) * k + (src & 0xFF00FFu) * a) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((dst & 0xFF00u) * k + (src & 0xFF00u) * a) >> 8) & 0xFF00u;
+  return 0xFF000000u | rb | g;
+}
+
+// The same over a run of pixels for one colour and opacity, the bulk of a
+// crowded frame (fog, glows, blast areas laid over each other). With SSE2 four
+// pixels go at once in 16-bit lanes: d * (256 - a) + s * a never exceeds
+// 255 * 256, so a lane never overflows.
+inline void blend_run_translucent(uint32_t* p, int n, uint32_t src, uint32_t a) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi16(int16_t(256 - a));
+  const auto share = [&](int shift) { return int16_t(((src >> shift) & 0xFFu) * a); };
+  const __m128i add = _mm_setr_epi16(share(0), share(8), share(16), 0, share(0), share(8), share(16), 0);
+  const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+  for (; n >= 4; n -= 4, p += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), add), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), add), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+#endif
+  for (; n > 0; --n, ++p) *p = blend_packed_translucent(*p, src, a);
 }
 
 inline uint32_t blend_packed(uint32_t dst, uint32_t src, uint32_t a) {
@@ -431,9 +455,7 @@ void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex&
     } else {
       for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                     [&](int y, int x0, int x1, float, float, float, float) {
-                      // Branch-free, so the compiler blends several pixels at once.
-                      uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
-                      for (int x = x0; x < x1; ++x) row[x] = blend_packed_translucent(row[x], src, a);
+                      blend_run_translucent(pixels_.data() + size_t(y) * size_t(width_) + x0, x1 - x0, src, a);
                     });
     }
     return;
