@@ -1,0 +1,257 @@
+// The CPU rasteriser's shared machinery, for its own source files only:
+// exact span walking of triangles over pixel centres, colour quantising and
+// the blends of packed 0xAARRGGBB words.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/canvas.h"
+
+namespace umbra::raster {
+
+// Exact x / 255, rounded, for x in 0..255 * 255.
+inline uint32_t div255(uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+// Floor and ceiling of values known to lie well within int's range,
+// without a call into the maths library.
+inline int floor_int(float v) {
+  const int i = int(v);
+  return i - int(v < float(i));
+}
+inline int ceil_int(float v) {
+  const int i = int(v);
+  return i + int(v > float(i));
+}
+
+// Colour channels as SDL hands them to a renderer: clamped, 8-bit, rounded.
+inline float quantised(float v) {
+  if (!(v > 0.0f)) return 0.0f;  // NaN included
+  return v >= 1.0f ? 255.0f : float(int(v * 255.0f + 0.5f));
+}
+
+// Vertices are snapped to a 256th of a pixel, so which pixel centres a
+// triangle covers is settled in exact integer arithmetic: neighbours that
+// share an edge agree on every pixel along it. Coordinates beyond a million
+// pixels are not drawn (the canvas culls such shapes long before).
+constexpr float SUBPIXEL = 256.0f;
+constexpr float MAX_COORD = 1048576.0f;
+
+// n / d rounded down, for d > 0, as quotient and remainder in [0, d).
+struct Quotient {
+  int64_t q, r;
+};
+inline Quotient floor_div(int64_t n, int64_t d) {
+  const int64_t q = n / d, r = n % d;  // one division gives both
+  return r < 0 ? Quotient{q - 1, r + d} : Quotient{q, r};
+}
+
+// Where one sloping edge bounds the rows' runs: floor(m / d) for a value m
+// that grows by a fixed amount per row, kept as quotient and remainder so
+// each row costs a few additions and stays exact.
+struct EdgeWalk {
+  int64_t q, r, dq, dr, d;
+  void start(int64_t m, int64_t divisor, int64_t per_row) {
+    d = divisor;
+    const Quotient start = floor_div(m, d), step = floor_div(per_row, d);
+    q = start.q;
+    r = start.r;
+    dq = step.q;
+    dr = step.r;
+  }
+  // A bound that never binds, standing in for a missing second edge.
+  static EdgeWalk never(int64_t bound) { return EdgeWalk{bound, 0, 0, 0, 1}; }
+  void step() {
+    // Without a branch: the carry comes irregularly along a slope.
+    q += dq;
+    r += dr;
+    const int64_t carry = r >= d;
+    q += carry;
+    r -= d & -carry;
+  }
+};
+
+// Calls span(y, x_begin, x_end, w1, w2, dw1, dw2) for each row of pixels
+// whose centres lie inside the triangle p0 p1 p2 and the clip box, with the
+// barycentric weights of p1 and p2 at the first pixel and their steps in x.
+// Coordinates are in pixels; pixel (x, y) is sampled at (x + 0.5, y + 0.5).
+// A centre exactly on an edge belongs to the triangle when the edge is a
+// top or a left one, so shared edges paint each pixel once.
+template <class Span>
+void for_each_span(Vec2 p0, Vec2 p1, Vec2 p2, int cx0, int cy0, int cx1, int cy1, Span&& span) {
+  for (Vec2 p : {p0, p1, p2})
+    if (!(std::fabs(p.x) <= MAX_COORD && std::fabs(p.y) <= MAX_COORD)) return;  // NaN included
+  struct Fixed {
+    int64_t x, y;
+  };
+  auto snap = [](Vec2 p) {
+    auto round = [](float v) { return int64_t(double(v) * SUBPIXEL + (v < 0.0f ? -0.5 : 0.5)); };
+    return Fixed{round(p.x), round(p.y)};
+  };
+  Fixed f0 = snap(p0), f1 = snap(p1), f2 = snap(p2);
+  const int64_t fixed_area = (f1.x - f0.x) * (f2.y - f0.y) - (f1.y - f0.y) * (f2.x - f0.x);
+  if (fixed_area == 0) return;
+  // Wind every triangle one way; the weights are handed back for the corners as given.
+  const bool swapped = fixed_area < 0;
+  if (swapped) {
+    std::swap(p1, p2);
+    std::swap(f1, f2);
+  }
+  const int y0 = std::max(cy0, floor_int(std::min({p0.y, p1.y, p2.y})));
+  const int y1 = std::min(cy1, ceil_int(std::max({p0.y, p1.y, p2.y})));
+  const int bx0 = std::max(cx0, floor_int(std::min({p0.x, p1.x, p2.x})));
+  const int bx1 = std::min(cx1, ceil_int(std::max({p0.x, p1.x, p2.x})));
+  if (y0 >= y1 || bx0 >= bx1) return;
+
+  // Edge p -> q has the value a * X + b * Y + c at fixed-point (X, Y),
+  // positive inside. A left edge (a > 0) starts each row's run, a right
+  // one (a < 0) ends it, a level one (a == 0) admits whole rows or none.
+  // Always two of each (a triangle has one or two), so the row loop below
+  // has a fixed shape and keeps them in registers.
+  constexpr int64_t FAR = int64_t(1) << 40;
+  EdgeWalk starts[2] = {EdgeWalk::never(-FAR), EdgeWalk::never(-FAR)};
+  EdgeWalk ends[2] = {EdgeWalk::never(FAR), EdgeWalk::never(FAR)};
+  int n_starts = 0, n_ends = 0;
+  struct Level {
+    int64_t b, c;
+    bool top;
+  } levels[2];
+  int n_levels = 0;
+  const int64_t first_row = int64_t(y0) * 256 + 128;  // Y of the first row's centres
+  const Fixed corners[3] = {f0, f1, f2};
+  for (int i = 0; i < 3; ++i) {
+    const Fixed p = corners[i], q = corners[(i + 1) % 3];
+    const int64_t a = -(q.y - p.y), b = q.x - p.x;
+    const int64_t c = -(a * p.x + b * p.y);
+    const int64_t bc = b * first_row + c;
+    if (a > 0 && n_starts < 2) {
+      // Inside (a left edge is a top-left one, so on it counts) when
+      // a * (256 x + 128) >= -(b Y + c): x >= ceil(n / d).
+      const int64_t d = 256 * a, n = -(bc + 128 * a);
+      starts[n_starts++].start(n + d - 1, d, -256 * b);
+    } else if (a < 0 && n_ends < 2) {
+      // Inside when -a * (256 x + 128) < b Y + c, strictly: x <= floor((n - 1) / d).
+      const int64_t d = -256 * a, n = bc + 128 * a;
+      ends[n_ends++].start(n - 1, d, 256 * b);
+    } else if (a == 0 && n_levels < 2) {
+      levels[n_levels++] = Level{b, c, b > 0};
+    }
+  }
+  if (n_starts == 0 || n_ends == 0) return;
+
+  // Barycentric weights come from the unsnapped corners, so textures map as placed.
+  auto weight_edge = [](Vec2 p, Vec2 q) {
+    const float a = -(q.y - p.y), b = q.x - p.x;
+    return std::array<float, 3>{a, b, -(a * p.x + b * p.y)};
+  };
+  const std::array<float, 3> e1 = weight_edge(p2, p0), e2 = weight_edge(p0, p1);  // opposite p1, p2
+  const float area = (p1 - p0).cross(p2 - p0);
+  const float inv_area = std::fabs(area) > 1e-12f ? 1.0f / area : 0.0f;
+  for (int y = y0; y < y1; ++y) {
+    const int64_t lo = std::max({int64_t(bx0), starts[0].q, starts[1].q});
+    const int64_t hi = std::min({int64_t(bx1 - 1), ends[0].q, ends[1].q});
+    starts[0].step();
+    starts[1].step();
+    ends[0].step();
+    ends[1].step();
+    if (lo > hi) continue;
+    const int64_t row_y = int64_t(y) * 256 + 128;
+    bool outside = false;
+    for (int i = 0; i < n_levels; ++i) {
+      const int64_t v = levels[i].b * row_y + levels[i].c;
+      outside |= v < 0 || (v == 0 && !levels[i].top);
+    }
+    if (outside) continue;
+    const int xa = int(lo), xb = int(hi);
+    const float px = float(xa) + 0.5f, py = float(y) + 0.5f;
+    const float w1 = (e1[0] * px + e1[1] * py + e1[2]) * inv_area;
+    const float w2 = (e2[0] * px + e2[1] * py + e2[2]) * inv_area;
+    if (swapped) span(y, xa, xb + 1, w2, w1, e2[0] * inv_area, e1[0] * inv_area);
+    else span(y, xa, xb + 1, w1, w2, e1[0] * inv_area, e2[0] * inv_area);
+  }
+}
+
+struct Rgba {
+  float r, g, b, a;  // 0..255
+};
+
+inline Rgba rgba8(const Color& c) { return {quantised(c.r), quantised(c.g), quantised(c.b), quantised(c.a)}; }
+
+// Straight-alpha source (0x00RRGGBB) over an opaque destination word:
+// (d * (256 - a) + s * a) / 256 per channel, rounded down, which is SDL's
+// alpha blitter's d + (s - d) * a / 256 without its borrow between red and
+// blue. Both shares are positive, so red and blue share one multiply.
+inline uint32_t blend_packed_translucent(uint32_t dst, uint32_t src, uint32_t a) {
+  const uint32_t k = 256 - a;
+  const uint32_t rb = (((dst & 0xFF00FFu) * k + (src & 0xFF00FFu) * a) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((dst & 0xFF00u) * k + (src & 0xFF00u) * a) >> 8) & 0xFF00u;
+  return 0xFF000000u | rb | g;
+}
+
+// The same over a run of pixels for one colour and opacity, the bulk of a
+// crowded frame (fog, glows, blast areas laid over each other). With SSE2 four
+// pixels go at once in 16-bit lanes: d * (256 - a) + s * a never exceeds
+// 255 * 256, so a lane never overflows.
+inline void blend_run_translucent(uint32_t* p, int n, uint32_t src, uint32_t a) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi16(int16_t(256 - a));
+  const auto share = [&](int shift) { return int16_t(((src >> shift) & 0xFFu) * a); };
+  const __m128i add = _mm_setr_epi16(share(0), share(8), share(16), 0, share(0), share(8), share(16), 0);
+  const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+  for (; n >= 4; n -= 4, p += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), add), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), add), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+#endif
+  for (; n > 0; --n, ++p) *p = blend_packed_translucent(*p, src, a);
+}
+
+inline uint32_t blend_packed(uint32_t dst, uint32_t src, uint32_t a) {
+  return a >= 255 ? 0xFF000000u | src : blend_packed_translucent(dst, src, a);
+}
+
+inline uint32_t blend(uint32_t dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  return blend_packed(dst, (r << 16) | (g << 8) | b, a);
+}
+
+// Premultiplied source over an opaque destination word.
+inline uint32_t blend_premultiplied(uint32_t dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  const uint32_t k = 255 - a;
+  const uint32_t dr = (dst >> 16) & 0xFF, dg = (dst >> 8) & 0xFF, db = dst & 0xFF;
+  return 0xFF000000u | (std::min(255u, r + div255(dr * k)) << 16) | (std::min(255u, g + div255(dg * k)) << 8) |
+         std::min(255u, b + div255(db * k));
+}
+
+// The same for a packed premultiplied texel (0xAARRGGBB): the destination's
+// share is scaled with red and blue in one multiply. A premultiplied channel
+// never exceeds its alpha, so the sums stay within their bytes.
+// Exact for opaque and clear texels too (the share is 0 and 256), so runs
+// of texels blend without branches, several at a time.
+inline uint32_t blend_premultiplied_over(uint32_t dst, uint32_t texel) {
+  const uint32_t a = texel >> 24;
+  // About (255 - a) * 256 / 255, small enough that even rounded, the
+  // destination's share and the texel's channel fit their byte.
+  const uint32_t k = 256 - a - (a >> 7);
+  const uint32_t rb = (((dst & 0xFF00FFu) * k + 0x800080u) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((dst & 0xFF00u) * k + 0x8000u) >> 8) & 0xFF00u;
+  return 0xFF000000u | ((texel & 0xFFFFFFu) + rb + g);
+}
+
+inline uint32_t blend_premultiplied_packed(uint32_t dst, uint32_t texel) {
+  return texel >> 24 == 255 ? texel : blend_premultiplied_over(dst, texel);
+}
+
+}  // namespace umbra::raster
