@@ -43,31 +43,20 @@ inline uint32_t bilinear(const uint32_t* r0, const uint32_t* r1, int x, uint32_t
   return lerp_packed(lerp_packed(t00, t10, fx), lerp_packed(t01, t11, fx), fy);
 }
 
-// floor(n / d) for d > 0 and |n| well below 2^52. A division of doubles is
-// several times faster than one of 64-bit integers and lands within one of
-// the answer, which two comparisons put right. Called twice a row.
-inline int64_t floor_quotient(int64_t n, int64_t d) {
-  int64_t q = int64_t(double(n) / double(d));
-  while (q * d > n) --q;
-  while ((q + 1) * d <= n) ++q;
-  return q;
-}
-
-// The steps k in 0..last for which u + du * k lies within lo..hi (an empty
-// range when first > second).
-inline std::pair<int64_t, int64_t> steps_within(int64_t u, int64_t du, int64_t lo, int64_t hi, int64_t last) {
+// The steps k in 0..last at which u + du * k may lie within lo..hi: all of
+// them, and perhaps one more at either end (an empty range when first >
+// second). Found by multiplying by inv_du = 1 / du (no division per row) and
+// truncating, with a step of slack for the rounding on each side; callers
+// only draw runs whose extra steps sample clear texels, which change nothing.
+inline std::pair<int64_t, int64_t> steps_near(int64_t u, int64_t du, double inv_du, int64_t lo, int64_t hi,
+                                              int64_t last) {
   if (du == 0) return u >= lo && u <= hi ? std::pair<int64_t, int64_t>{0, last} : std::pair<int64_t, int64_t>{1, 0};
-  if (du < 0) {
-    // Mirror: -u steps up by -du through -hi..-lo.
-    u = -u;
-    du = -du;
-    std::swap(lo, hi);
-    lo = -lo;
-    hi = -hi;
-  }
-  const int64_t first = -floor_quotient(u - lo, du);  // ceil((lo - u) / du)
-  const int64_t final = floor_quotient(hi - u, du);
-  return {std::max<int64_t>(first, 0), std::min(final, last)};
+  double a = double(lo - u) * inv_du, b = double(hi - u) * inv_du;
+  if (du < 0) std::swap(a, b);
+  // Beyond last or before 0 the values only need their sign kept.
+  a = std::clamp(a, -2.0, double(last) + 2.0);
+  b = std::clamp(b, -2.0, double(last) + 2.0);
+  return {std::max<int64_t>(int64_t(a) - 1, 0), std::min<int64_t>(int64_t(b) + 1, last)};
 }
 
 // Texture coordinates stepped in fixed point, 16 bits of fraction.
@@ -82,27 +71,31 @@ inline void put_texel(uint32_t& dst, uint32_t t, const Tint& tint) {
 }
 
 #if defined(__SSE2__)
-// The same arithmetic as the scalar helpers above, four pixels at a time in
-// 16-bit lanes (two pixels a register, channels b, g, r, a), so results match
-// them bit for bit. Every product is at most 255 * 256 and every sum of two
-// weighted texels at most 255 * 256 + 128, so no lane ever overflows.
-// Transparent texels need no branch: a clear texel is all zero and leaves
-// the destination as it was.
+// The same arithmetic as the scalar helpers above, four pixels at a time with
+// SSE2, so results match them bit for bit. Four packed words split into two
+// registers of 16-bit lanes, blue and red in one and green and alpha in the
+// other (a mask and a shift, no shuffles), and each lane does one channel's
+// sums: every product is at most 255 * 256 and every weighted sum at most
+// 255 * 256 + 128, so no lane overflows. Clear texels are all zero and leave
+// the destination as it was, so they need no branch.
 namespace lanes {
 
-inline __m128i widen_lo(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
-inline __m128i widen_hi(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+// A register of four pixels, as two of 16-bit channel lanes.
+struct Split {
+  __m128i br, ga;
+};
 
-// Per-pixel weights held in 32-bit lanes (below 2^16) spread over the
-// channels: the first two pixels' and the last two's.
-inline __m128i spread_lo(__m128i w) {
-  const __m128i d = _mm_unpacklo_epi32(w, w);
-  return _mm_or_si128(d, _mm_slli_epi32(d, 16));
+inline Split split(__m128i v) {
+  const __m128i low_bytes = _mm_set1_epi16(0xFF);
+  return {_mm_and_si128(v, low_bytes), _mm_srli_epi16(v, 8)};
 }
-inline __m128i spread_hi(__m128i w) {
-  const __m128i d = _mm_unpackhi_epi32(w, w);
-  return _mm_or_si128(d, _mm_slli_epi32(d, 16));
-}
+
+// The four packed words again; every lane is within 0..255 by then.
+inline __m128i joined(Split s) { return _mm_or_si128(s.br, _mm_slli_epi16(s.ga, 8)); }
+
+// Per-pixel values in 32-bit lanes (below 2^16) copied to both of the
+// pixel's 16-bit lanes.
+inline __m128i both_halves(__m128i w) { return _mm_or_si128(w, _mm_slli_epi32(w, 16)); }
 
 // lerp_packed per lane, for f in 0..255: a * 256 + (b - a) * f + 128 lies
 // within 0..65535 even where the product alone doesn't fit a lane, so its
@@ -111,44 +104,49 @@ inline __m128i mix(__m128i a, __m128i b, __m128i f) {
   const __m128i sum = _mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), f));
   return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
 }
+inline Split mix(Split a, Split b, __m128i f) { return {mix(a.br, b.br, f), mix(a.ga, b.ga, f)}; }
 
 // tinted per lane: (v * m + 128) / 256.
 inline __m128i scale(__m128i v, __m128i m) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, m), _mm_set1_epi16(128)), 8);
 }
 
-// blend_premultiplied_over per lane, but for the opaque alpha set by the caller.
-inline __m128i over(__m128i dst, __m128i src) {
-  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
-  const __m128i k = _mm_sub_epi16(_mm_sub_epi16(_mm_set1_epi16(256), a), _mm_srli_epi16(a, 7));
-  return _mm_add_epi16(src, scale(dst, k));
-}
-
-inline __m128i tint_lanes(const Tint& t) {
-  return _mm_setr_epi16(int16_t(t.b), int16_t(t.g), int16_t(t.r), int16_t(t.a), int16_t(t.b), int16_t(t.g),
-                        int16_t(t.r), int16_t(t.a));
+// A tint's multipliers in the lanes of a Split.
+struct TintLanes {
+  __m128i br, ga;
+};
+inline TintLanes tint_lanes(const Tint& t) {
+  return {_mm_set1_epi32(int32_t(t.b | (t.r << 16))), _mm_set1_epi32(int32_t(t.g | (t.a << 16)))};
 }
 
 inline bool all_clear(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF; }
 
-// Four texels (packed, 0xAARRGGBB) tinted and laid over out[0..3].
+// Four premultiplied colours (tinted unless the tint is plain) laid over
+// out[0..3] as blend_premultiplied_packed does. Opaque blocks, the inside of
+// most sprites, are stored without reading what they cover.
 template <bool TINTED>
-inline void put4(uint32_t* out, __m128i texels, __m128i tint) {
-  if (all_clear(texels)) return;
-  __m128i lo = widen_lo(texels), hi = widen_hi(texels);
-  if constexpr (TINTED) {
-    lo = scale(lo, tint);
-    hi = scale(hi, tint);
+inline void put4(uint32_t* out, Split c, const TintLanes& tint) {
+  if constexpr (TINTED) c = {scale(c.br, tint.br), scale(c.ga, tint.ga)};
+  const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+  // Alpha sits in the upper half of each pixel's green-alpha lanes.
+  const __m128i alpha = _mm_srli_epi32(c.ga, 16);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), joined(c));
+    return;
   }
-  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-  const __m128i blended = _mm_packus_epi16(over(widen_lo(d), lo), over(widen_hi(d), hi));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(blended, _mm_set1_epi32(int32_t(0xFF000000u))));
+  // The destination's share, (255 - a) * 256 / 255 or a hair under.
+  const __m128i a = both_halves(alpha);
+  const __m128i k = _mm_sub_epi16(_mm_sub_epi16(_mm_set1_epi16(256), a), _mm_srli_epi16(a, 7));
+  const Split d = split(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
+  const Split blended{_mm_add_epi16(c.br, scale(d.br, k)), _mm_add_epi16(c.ga, scale(d.ga, k))};
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(joined(blended), opaque));
 }
 
 // Four bilinear samples: pixel i mixes the texel pair at p[i] with the pair
 // one texture row below, by fx and fy (256ths below 256, in 32-bit lanes).
 template <bool TINTED>
-inline void filter4(uint32_t* out, const uint32_t* const p[4], size_t stride, __m128i fx, __m128i fy, __m128i tint) {
+inline void filter4(uint32_t* out, const uint32_t* const p[4], size_t stride, __m128i fx, __m128i fy,
+                    const TintLanes& tint) {
   auto pair = [](const uint32_t* t) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)); };
   const __m128i a0 = pair(p[0]), a1 = pair(p[1]), a2 = pair(p[2]), a3 = pair(p[3]);
   const __m128i b0 = pair(p[0] + stride), b1 = pair(p[1] + stride), b2 = pair(p[2] + stride), b3 = pair(p[3] + stride);
@@ -156,29 +154,34 @@ inline void filter4(uint32_t* out, const uint32_t* const p[4], size_t stride, __
   if (all_clear(_mm_or_si128(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(a2, a3)),
                              _mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3)))))
     return;
-  // Left texels of two pixels in one half, right texels in the other.
+  // The four pixels' left texels in one register and right ones in another.
   const __m128i top01 = _mm_unpacklo_epi32(a0, a1), top23 = _mm_unpacklo_epi32(a2, a3);
   const __m128i bottom01 = _mm_unpacklo_epi32(b0, b1), bottom23 = _mm_unpacklo_epi32(b2, b3);
-  const __m128i fx01 = spread_lo(fx), fx23 = spread_hi(fx), fy01 = spread_lo(fy), fy23 = spread_hi(fy);
-  __m128i c01 = mix(mix(widen_lo(top01), widen_hi(top01), fx01), mix(widen_lo(bottom01), widen_hi(bottom01), fx01), fy01);
-  __m128i c23 = mix(mix(widen_lo(top23), widen_hi(top23), fx23), mix(widen_lo(bottom23), widen_hi(bottom23), fx23), fy23);
-  if constexpr (TINTED) {
-    c01 = scale(c01, tint);
-    c23 = scale(c23, tint);
-  }
-  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-  const __m128i blended = _mm_packus_epi16(over(widen_lo(d), c01), over(widen_hi(d), c23));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(blended, _mm_set1_epi32(int32_t(0xFF000000u))));
+  const Split top_left = split(_mm_unpacklo_epi64(top01, top23)), top_right = split(_mm_unpackhi_epi64(top01, top23));
+  const Split bottom_left = split(_mm_unpacklo_epi64(bottom01, bottom23));
+  const Split bottom_right = split(_mm_unpackhi_epi64(bottom01, bottom23));
+  const __m128i wx = both_halves(fx), wy = both_halves(fy);
+  put4<TINTED>(out, mix(mix(top_left, top_right, wx), mix(bottom_left, bottom_right, wx), wy), tint);
 }
 
-// A run's last one to three pixels go through the same block on a copy, so
-// nothing past the run is read or written.
+// The first n (1..3) words at p, the rest of the register zero, and back:
+// a run's last few pixels go through the same block on a copy, so nothing
+// past the run is read or written.
+inline __m128i load_few(const uint32_t* p, int n) {
+  const __m128i first = n >= 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)) : _mm_cvtsi32_si128(int(p[0]));
+  return n == 3 ? _mm_unpacklo_epi64(first, _mm_cvtsi32_si128(int(p[2]))) : first;
+}
+inline void store_few(uint32_t* p, int n, __m128i v) {
+  if (n >= 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+  else p[0] = uint32_t(_mm_cvtsi128_si32(v));
+  if (n == 3) p[2] = uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(v, v)));
+}
 template <class Block>
 inline void tail_block(uint32_t* out, int n, Block&& block) {
-  alignas(16) uint32_t scratch[4] = {};
-  std::copy_n(out, n, scratch);
+  alignas(16) uint32_t scratch[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(scratch), load_few(out, n));
   block(scratch);
-  std::copy_n(scratch, n, out);
+  store_few(out, n, _mm_load_si128(reinterpret_cast<const __m128i*>(scratch)));
 }
 
 }  // namespace lanes
@@ -192,14 +195,12 @@ inline int32_t stepped(int32_t u, int32_t du, int32_t k) { return int32_t(uint32
 template <bool TINTED>
 void copy_run(uint32_t* out, int n, const uint32_t* src, const Tint& tint) {
 #if defined(__SSE2__)
-  const __m128i m = lanes::tint_lanes(tint);
-  auto load4 = [](const uint32_t* t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t)); };
-  for (; n >= 4; n -= 4, out += 4, src += 4) lanes::put4<TINTED>(out, load4(src), m);
-  if (n > 0) {
-    alignas(16) uint32_t texels[4] = {};
-    std::copy_n(src, n, texels);
-    lanes::tail_block(out, n, [&](uint32_t* o) { lanes::put4<TINTED>(o, load4(texels), m); });
-  }
+  const lanes::TintLanes m = lanes::tint_lanes(tint);
+  auto block = [&](uint32_t* o, __m128i texels) {
+    if (!lanes::all_clear(texels)) lanes::put4<TINTED>(o, lanes::split(texels), m);
+  };
+  for (; n >= 4; n -= 4, out += 4, src += 4) block(out, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+  if (n > 0) lanes::tail_block(out, n, [&](uint32_t* o) { block(o, lanes::load_few(src, n)); });
 #else
   for (int i = 0; i < n; ++i) put_texel<TINTED>(out[i], src[i], tint);
 #endif
@@ -211,7 +212,8 @@ template <bool TINTED>
 void upright_run(uint32_t* out, int n, const uint32_t* r0, size_t stride, int32_t u, int32_t du, uint32_t fy,
                  const Tint& tint) {
 #if defined(__SSE2__)
-  const __m128i m = lanes::tint_lanes(tint), fy4 = _mm_set1_epi32(int32_t(fy));
+  const lanes::TintLanes m = lanes::tint_lanes(tint);
+  const __m128i fy4 = _mm_set1_epi32(int32_t(fy));
   const __m128i byte = _mm_set1_epi32(0xFF);
   auto weights = [&](__m128i us) { return _mm_and_si128(_mm_srli_epi32(us, 8), byte); };
   // The four samples' u, kept in lanes beside the scalar u that addresses
@@ -243,7 +245,8 @@ void turned_run(uint32_t* out, int n, const uint32_t* origin, size_t stride, int
                 int32_t dv, const Tint& tint) {
   auto texel_pair = [&](int32_t su, int32_t sv) { return origin + ptrdiff_t(sv >> 16) * ptrdiff_t(stride) + (su >> 16); };
 #if defined(__SSE2__)
-  const __m128i m = lanes::tint_lanes(tint), byte = _mm_set1_epi32(0xFF);
+  const lanes::TintLanes m = lanes::tint_lanes(tint);
+  const __m128i byte = _mm_set1_epi32(0xFF);
   auto weights = [&](__m128i w) { return _mm_and_si128(_mm_srli_epi32(w, 8), byte); };
   __m128i us = _mm_setr_epi32(u, stepped(u, du, 1), stepped(u, du, 2), stepped(u, du, 3));
   __m128i vs = _mm_setr_epi32(v, stepped(v, dv, 1), stepped(v, dv, 2), stepped(v, dv, 3));
@@ -288,35 +291,57 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
     const Tint tint{(uint32_t(c0.r) * ma) / 255, (uint32_t(c0.g) * ma) / 255, (uint32_t(c0.b) * ma) / 255, ma};
     const bool plain = tint.plain();
     const size_t stride = size_t(tex.width) + 2;
+    // Texture coordinates step alike along every row of a triangle, so
+    // what follows from the steps alone is worked out once, on its first row.
+    struct Steps {
+      bool ready = false;
+      float dtx, dty;
+      bool near;       // small enough for fixed point
+      bool unit;       // one texel a pixel, along the rows
+      int32_t du, dv;  // 16.16
+      double inv_du;
+    } steps;
     for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                   [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                     uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+                    // The next row of the framebuffer is most likely this
+                    // triangle's next run: have it on its way from memory.
+                    if (y + 1 < height_) __builtin_prefetch(row + width_ + x0, 1);
+                    if (!steps.ready) {
+                      steps.ready = true;
+                      steps.dtx = (vb.uv.x - va.uv.x) * dw1 * tw + (vc.uv.x - va.uv.x) * dw2 * tw;
+                      steps.dty = (vb.uv.y - va.uv.y) * dw1 * th + (vc.uv.y - va.uv.y) * dw2 * th;
+                      steps.near = std::fabs(steps.dtx) < 32768.0f && std::fabs(steps.dty) < 32768.0f;
+                      steps.unit = std::fabs(steps.dtx - 1.0f) < 1e-4f && std::fabs(steps.dty) < 1e-4f;
+                      steps.du = steps.near ? floor_int(steps.dtx * FIXED_ONE + 0.5f) : 0;
+                      steps.dv = steps.near ? floor_int(steps.dty * FIXED_ONE + 0.5f) : 0;
+                      steps.inv_du = steps.du != 0 ? 1.0 / double(steps.du) : 0.0;
+                    }
+                    const float dtx = steps.dtx, dty = steps.dty;
                     const float w0 = 1.0f - w1 - w2;
                     const float tx = (va.uv.x * w0 + vb.uv.x * w1 + vc.uv.x * w2) * tw - 0.5f;
                     const float ty = (va.uv.y * w0 + vb.uv.y * w1 + vc.uv.y * w2) * th - 0.5f;
-                    const float dtx = (vb.uv.x - va.uv.x) * dw1 * tw + (vc.uv.x - va.uv.x) * dw2 * tw;
-                    const float dty = (vb.uv.y - va.uv.y) * dw1 * th + (vc.uv.y - va.uv.y) * dw2 * th;
                     // Coordinates this far out only come from broken meshes;
                     // they are sampled, clamped, below.
-                    const bool near = std::fabs(tx) < 32768.0f && std::fabs(ty) < 32768.0f &&
-                                      std::fabs(dtx) < 32768.0f && std::fabs(dty) < 32768.0f;
-                    // Texel for pixel (pictures and glyphs drawn at their own
-                    // size on whole pixels): no filtering to do.
-                    const float rx = near ? float(floor_int(tx + 0.5f)) : 0.0f, ry = near ? float(floor_int(ty + 0.5f)) : 0.0f;
-                    if (near && std::fabs(dtx - 1.0f) < 1e-4f && std::fabs(dty) < 1e-4f && std::fabs(tx - rx) < 1e-3f &&
-                        std::fabs(ty - ry) < 1e-3f && ry >= 0 && ry < th && rx >= 0 && rx + float(x1 - x0) <= tw) {
-                      const uint32_t* src = tex.row(int(ry)) + int(rx);
-                      if (plain) copy_run<false>(row + x0, x1 - x0, src, tint);
-                      else copy_run<true>(row + x0, x1 - x0, src, tint);
-                      return;
+                    const bool near = steps.near && std::fabs(tx) < 32768.0f && std::fabs(ty) < 32768.0f;
+                    if (near && steps.unit) {
+                      // Texel for pixel (pictures and glyphs drawn at their
+                      // own size on whole pixels): no filtering to do.
+                      const float rx = float(floor_int(tx + 0.5f)), ry = float(floor_int(ty + 0.5f));
+                      if (std::fabs(tx - rx) < 1e-3f && std::fabs(ty - ry) < 1e-3f && ry >= 0 && ry < th && rx >= 0 &&
+                          rx + float(x1 - x0) <= tw) {
+                        const uint32_t* src = tex.row(int(ry)) + int(rx);
+                        if (plain) copy_run<false>(row + x0, x1 - x0, src, tint);
+                        else copy_run<true>(row + x0, x1 - x0, src, tint);
+                        return;
+                      }
                     }
                     // Scaled or turned. While every sample of the row stays
                     // within the padded copy, texels are read unclamped.
                     // Offset by half a 256th, so the weights taken below round.
                     const int32_t u = near ? floor_int(tx * FIXED_ONE) + 128 : 0;
                     const int32_t v = near ? floor_int(ty * FIXED_ONE) + 128 : 0;
-                    const int32_t du = near ? floor_int(dtx * FIXED_ONE + 0.5f) : 0;
-                    const int32_t dv = near ? floor_int(dty * FIXED_ONE + 0.5f) : 0;
+                    const int32_t du = near ? steps.du : 0, dv = near ? steps.dv : 0;
                     const int64_t last = x1 - x0 - 1;
                     const int64_t u_end = u + du * last, v_end = v + dv * last;
                     const bool inside = near && std::min<int64_t>(u, u_end) >= -65536 && std::min<int64_t>(v, v_end) >= -65536 &&
@@ -331,7 +356,8 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                         const TextureCopy::Extent e0 = tex.extent(v >> 16), e1 = tex.extent((v >> 16) + 1);
                         const int64_t lo = std::min(e0.first, e1.first), hi = std::max(e0.last, e1.last);
                         if (lo > hi) return;
-                        const auto [k0, k1] = steps_within(u, du, (lo - 1) * 65536, (hi + 1) * 65536 - 1, last);
+                        const auto [k0, k1] =
+                            steps_near(u, du, steps.inv_du, (lo - 1) * 65536, (hi + 1) * 65536 - 1, last);
                         if (k0 > k1) return;
                         const uint32_t* r0 = tex.row(v >> 16);
                         const uint32_t fy = uint32_t(v >> 8) & 0xFFu;
