@@ -122,24 +122,19 @@ inline TintLanes tint_lanes(const Tint& t) {
 inline bool all_clear(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF; }
 
 // Four premultiplied colours (tinted unless the tint is plain) laid over
-// out[0..3] as blend_premultiplied_packed does. Opaque blocks, the inside of
-// most sprites, are stored without reading what they cover.
+// out[0..3] as blend_premultiplied_packed does. No branch for opaque or clear
+// blocks: at a sprite's rim they come and go too often to predict.
 template <bool TINTED>
 inline void put4(uint32_t* out, Split c, const TintLanes& tint) {
   if constexpr (TINTED) c = {scale(c.br, tint.br), scale(c.ga, tint.ga)};
-  const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
-  // Alpha sits in the upper half of each pixel's green-alpha lanes.
-  const __m128i alpha = _mm_srli_epi32(c.ga, 16);
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), joined(c));
-    return;
-  }
-  // The destination's share, (255 - a) * 256 / 255 or a hair under.
-  const __m128i a = both_halves(alpha);
+  // The destination's share, (255 - a) * 256 / 255 or a hair under, from
+  // the alpha in the upper half of each pixel's green-alpha lanes.
+  const __m128i a = both_halves(_mm_srli_epi32(c.ga, 16));
   const __m128i k = _mm_sub_epi16(_mm_sub_epi16(_mm_set1_epi16(256), a), _mm_srli_epi16(a, 7));
   const Split d = split(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
   const Split blended{_mm_add_epi16(c.br, scale(d.br, k)), _mm_add_epi16(c.ga, scale(d.ga, k))};
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(joined(blended), opaque));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_or_si128(joined(blended), _mm_set1_epi32(int32_t(0xFF000000u))));
 }
 
 // Four bilinear samples: pixel i mixes the texel pair at p[i] with the pair
@@ -150,10 +145,6 @@ inline void filter4(uint32_t* out, const uint32_t* const p[4], size_t stride, __
   auto pair = [](const uint32_t* t) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)); };
   const __m128i a0 = pair(p[0]), a1 = pair(p[1]), a2 = pair(p[2]), a3 = pair(p[3]);
   const __m128i b0 = pair(p[0] + stride), b1 = pair(p[1] + stride), b2 = pair(p[2] + stride), b3 = pair(p[3] + stride);
-  // Margins and holes of sprites: nothing to draw.
-  if (all_clear(_mm_or_si128(_mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(a2, a3)),
-                             _mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3)))))
-    return;
   // The four pixels' left texels in one register and right ones in another.
   const __m128i top01 = _mm_unpacklo_epi32(a0, a1), top23 = _mm_unpacklo_epi32(a2, a3);
   const __m128i bottom01 = _mm_unpacklo_epi32(b0, b1), bottom23 = _mm_unpacklo_epi32(b2, b3);
@@ -304,9 +295,6 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
     for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                   [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                     uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
-                    // The next row of the framebuffer is most likely this
-                    // triangle's next run: have it on its way from memory.
-                    if (y + 1 < height_) __builtin_prefetch(row + width_ + x0, 1);
                     if (!steps.ready) {
                       steps.ready = true;
                       steps.dtx = (vb.uv.x - va.uv.x) * dw1 * tw + (vc.uv.x - va.uv.x) * dw2 * tw;
