@@ -225,6 +225,42 @@ struct QuadCase {
   int tolerance = 1;
 };
 
+// Draws the case's quad over the ground and compares every pixel away from
+// its outline with the model. Returns how many pixels inside the quad were
+// compared, or -1 after reporting the first one off by more than the case's
+// tolerance.
+int compare_with_model(const Image& img, const Texture* tex, const QuadCase& c) {
+  SoftRaster raster;
+  raster.resize(72, 56);
+  paint_ground(raster);
+  const Vec2 ex = Vec2::from_angle(c.turn) * c.size.x, ey = Vec2::from_angle(c.turn + PI / 2) * c.size.y;
+  const Vec2 corner[4] = {c.origin, c.origin + ex, c.origin + ex + ey, c.origin + ey};
+  Vec2 uv[4] = {{c.uv_lo.x, c.uv_lo.y}, {c.uv_hi.x, c.uv_lo.y}, {c.uv_hi.x, c.uv_hi.y}, {c.uv_lo.x, c.uv_hi.y}};
+  if (c.flip)
+    for (Vec2& u : uv) u.x = c.uv_lo.x + c.uv_hi.x - u.x;
+  const Color colors[4] = {c.tint, c.tint, c.tint, c.tint};
+  BatchCanvas canvas;
+  if (c.clip.size.x > 0) canvas.push_target_clip(c.clip);
+  canvas.textured_quad(tex, corner, uv, colors);
+  draw(raster, canvas);
+  int compared = 0, worst = 0;
+  for (int y = 0; y < raster.height(); ++y)
+    for (int x = 0; x < raster.width(); ++x) {
+      const Expected want = expected_pixel(img, corner, uv, c.tint, c.clip, x, y);
+      if (want.near_edge) continue;
+      const Rgb got = at(raster, x, y);
+      const int got_rgb[3] = {got.r, got.g, got.b};
+      for (size_t k = 0; k < 3; ++k) worst = std::max(worst, std::abs(got_rgb[k] - int(std::lround(want.rgb[k]))));
+      compared += want.inside;
+      if (worst > c.tolerance) {
+        ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " is " << got.r << "," << got.g << "," << got.b
+                      << ", expected " << want.rgb[0] << "," << want.rgb[1] << "," << want.rgb[2];
+        return -1;
+      }
+    }
+  return compared;
+}
+
 // Whatever path the rasteriser takes (texel for texel, an upright or a
 // turned quad, samples beyond the texture's edge), every pixel comes out as
 // the filtering model says, within the rounding of 8-bit arithmetic.
@@ -247,35 +283,43 @@ TEST(SoftRaster, TexturedQuadsMatchTheFilteringModel) {
       {"coordinates beyond the texture", {4.5f, 3.5f}, {50.0f, 40.0f}, 0, Color::white(), false, {-1.0f, -0.5f}, {2.0f, 1.5f}},
   };
   for (const QuadCase& c : cases) {
-    SoftRaster raster;
-    raster.resize(72, 56);
-    paint_ground(raster);
-    const Vec2 ex = Vec2::from_angle(c.turn) * c.size.x, ey = Vec2::from_angle(c.turn + PI / 2) * c.size.y;
-    const Vec2 corner[4] = {c.origin, c.origin + ex, c.origin + ex + ey, c.origin + ey};
-    Vec2 uv[4] = {{c.uv_lo.x, c.uv_lo.y}, {c.uv_hi.x, c.uv_lo.y}, {c.uv_hi.x, c.uv_hi.y}, {c.uv_lo.x, c.uv_hi.y}};
-    if (c.flip)
-      for (Vec2& u : uv) u.x = c.uv_lo.x + c.uv_hi.x - u.x;
-    const Color colors[4] = {c.tint, c.tint, c.tint, c.tint};
-    BatchCanvas canvas;
-    if (c.clip.size.x > 0) canvas.push_target_clip(c.clip);
-    canvas.textured_quad(tex.get(), corner, uv, colors);
-    draw(raster, canvas);
-    int compared = 0, worst = 0;
-    for (int y = 0; y < raster.height(); ++y)
-      for (int x = 0; x < raster.width(); ++x) {
-        const Expected want = expected_pixel(img, corner, uv, c.tint, c.clip, x, y);
-        if (want.near_edge) continue;
-        const Rgb got = at(raster, x, y);
-        const int got_rgb[3] = {got.r, got.g, got.b};
-        for (size_t k = 0; k < 3; ++k) worst = std::max(worst, std::abs(got_rgb[k] - int(std::lround(want.rgb[k]))));
-        compared += want.inside;
-        if (worst > c.tolerance) {
-          ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " is " << got.r << "," << got.g << "," << got.b
-                        << ", expected " << want.rgb[0] << "," << want.rgb[1] << "," << want.rgb[2];
-          return;
-        }
-      }
+    const int compared = compare_with_model(img, tex.get(), c);
+    if (compared < 0) return;
     EXPECT_GT(compared, 40) << c.name;
+  }
+}
+
+// Rows are drawn a few pixels at a time, so every run length up to a few
+// blocks and back is worth a look: narrow quads give rows of 1 to 9 pixels,
+// each starting and ending in the texture's clear margins or not, and
+// nothing may change next to them.
+TEST(SoftRaster, RunsOfEveryLengthMatchTheFilteringModel) {
+  const Image img = busy_texture(24, 16);
+  const TextureRef tex = Texture::from_image(img);
+  const Color faded_tint{1.0f, 0.6f, 0.3f, 0.8f};
+  for (int n = 1; n <= 9; ++n) {
+    const float w = float(n);
+    // Shrunk this far (up to 24 texels a pixel) the weights' rounding to
+    // 256ths shows a level more, as it does for texels spread wide.
+    const QuadCase cases[] = {
+        {"shrunk", {5.3f, 3.6f}, {w, 11.3f}, 0, Color::white(), false, {0, 0}, {1, 1}, {}, 2},
+        {"shrunk, tinted and faded", {5.3f, 3.6f}, {w, 11.3f}, 0, faded_tint, false, {0, 0}, {1, 1}, {}, 2},
+        {"grown tall", {9.4f, 2.2f}, {w, 40.6f}, 0, Color::white(), false, {0, 0}, {1, 1}, {}, 2},
+        {"mirrored", {9.4f, 2.2f}, {w, 40.6f}, 0, faded_tint, true, {0, 0}, {1, 1}, {}, 2},
+        {"grown from a strip", {6.1f, 4.4f}, {w, 30.0f}, 0, Color::white(), false, {0.3f, 0}, {0.45f, 1}, {}, 2},
+        {"texel for texel", {5, 3}, {w, 16}, 0, Color::white(), false, {0, 0}, {w / 24.0f, 1}},
+        {"texel for texel, tinted and faded", {5, 3}, {w, 16}, 0, faded_tint, false, {0.25f, 0}, {0.25f + w / 24.0f, 1}},
+        {"turned", {20.0f, 3.0f}, {w, 22.0f}, 0.3f, Color::white(), false, {0, 0}, {1, 1}, {}, 2},
+        {"turned and tinted", {20.0f, 3.0f}, {w, 22.0f}, -0.25f, faded_tint, false, {0, 0}, {1, 1}, {}, 2},
+    };
+    for (const QuadCase& c : cases) {
+      const int compared = compare_with_model(img, tex.get(), c);
+      if (compared < 0) {
+        ADD_FAILURE() << "rows of " << n << " pixels";
+        return;
+      }
+      EXPECT_GE(compared, n * 8) << c.name << ", rows of " << n << " pixels";
+    }
   }
 }
 
