@@ -294,7 +294,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
     } steps;
     for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                   [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
-                    uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+                    uint32_t* row = target_row(y);
                     if (!steps.ready) {
                       steps.ready = true;
                       steps.dtx = (vb.uv.x - va.uv.x) * dw1 * tw + (vc.uv.x - va.uv.x) * dw2 * tw;
@@ -377,7 +377,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
   }
   for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                 [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
-                  uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+                  uint32_t* row = target_row(y);
                   const Vec2 u1 = vb.uv, u2 = vc.uv;
                   for (int x = x0; x < x1; ++x, w1 += dw1, w2 += dw2) {
                     const float w0 = 1.0f - w1 - w2;
