@@ -43,22 +43,6 @@ inline uint32_t bilinear(const uint32_t* r0, const uint32_t* r1, int x, uint32_t
   return lerp_packed(lerp_packed(t00, t10, fx), lerp_packed(t01, t11, fx), fy);
 }
 
-// The steps k in 0..last at which u + du * k may lie within lo..hi: all of
-// them, and perhaps one more at either end (an empty range when first >
-// second). Found by multiplying by inv_du = 1 / du (no division per row) and
-// truncating, with a step of slack for the rounding on each side; callers
-// only draw runs whose extra steps sample clear texels, which change nothing.
-inline std::pair<int64_t, int64_t> steps_near(int64_t u, int64_t du, double inv_du, int64_t lo, int64_t hi,
-                                              int64_t last) {
-  if (du == 0) return u >= lo && u <= hi ? std::pair<int64_t, int64_t>{0, last} : std::pair<int64_t, int64_t>{1, 0};
-  double a = double(lo - u) * inv_du, b = double(hi - u) * inv_du;
-  if (du < 0) std::swap(a, b);
-  // Beyond last or before 0 the values only need their sign kept.
-  a = std::clamp(a, -2.0, double(last) + 2.0);
-  b = std::clamp(b, -2.0, double(last) + 2.0);
-  return {std::max<int64_t>(int64_t(a) - 1, 0), std::min<int64_t>(int64_t(b) + 1, last)};
-}
-
 // Texture coordinates stepped in fixed point, 16 bits of fraction.
 constexpr float FIXED_ONE = 65536.0f;
 
@@ -290,7 +274,6 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
       bool near;       // small enough for fixed point
       bool unit;       // one texel a pixel, along the rows
       int32_t du, dv;  // 16.16
-      double inv_du;
     } steps;
     for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                   [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
@@ -303,7 +286,6 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                       steps.unit = std::fabs(steps.dtx - 1.0f) < 1e-4f && std::fabs(steps.dty) < 1e-4f;
                       steps.du = steps.near ? floor_int(steps.dtx * FIXED_ONE + 0.5f) : 0;
                       steps.dv = steps.near ? floor_int(steps.dty * FIXED_ONE + 0.5f) : 0;
-                      steps.inv_du = steps.du != 0 ? 1.0 / double(steps.du) : 0.0;
                     }
                     const float dtx = steps.dtx, dty = steps.dty;
                     const float w0 = 1.0f - w1 - w2;
@@ -338,21 +320,17 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                     if (inside) {
                       if (dv == 0) {
                         // An upright quad: the row's two texel rows and
-                        // vertical weight hold for the whole run, and only
-                        // the pixels whose samples reach a visible texel of
-                        // those rows need drawing.
+                        // vertical weight hold for the whole run. Rows of a
+                        // sprite's margin, clear in both texel rows, are
+                        // skipped; clear texels within a row are drawn, as
+                        // working out where they end costs more than it saves.
                         const TextureCopy::Extent e0 = tex.extent(v >> 16), e1 = tex.extent((v >> 16) + 1);
-                        const int64_t lo = std::min(e0.first, e1.first), hi = std::max(e0.last, e1.last);
-                        if (lo > hi) return;
-                        const auto [k0, k1] =
-                            steps_near(u, du, steps.inv_du, (lo - 1) * 65536, (hi + 1) * 65536 - 1, last);
-                        if (k0 > k1) return;
+                        if (e0.first > e0.last && e1.first > e1.last) return;
                         const uint32_t* r0 = tex.row(v >> 16);
                         const uint32_t fy = uint32_t(v >> 8) & 0xFFu;
-                        const int32_t first_u = u + du * int32_t(k0);
-                        const int n = int(k1 - k0) + 1;
-                        if (plain) upright_run<false>(row + x0 + k0, n, r0, stride, first_u, du, fy, tint);
-                        else upright_run<true>(row + x0 + k0, n, r0, stride, first_u, du, fy, tint);
+                        const int n = x1 - x0;
+                        if (plain) upright_run<false>(row + x0, n, r0, stride, u, du, fy, tint);
+                        else upright_run<true>(row + x0, n, r0, stride, u, du, fy, tint);
                       } else if (plain) {
                         turned_run<false>(row + x0, x1 - x0, tex.row(0), stride, u, v, du, dv, tint);
                       } else {
