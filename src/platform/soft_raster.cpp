@@ -72,6 +72,15 @@ struct Feather {
   }
 };
 
+// True when a b c d (clockwise from the top left) is an upright rectangle
+// whose texture coordinates run along its sides, under one colour.
+bool upright_quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+  return a.position.y == b.position.y && c.position.y == d.position.y && a.position.x == d.position.x &&
+         b.position.x == c.position.x && b.position.x > a.position.x && d.position.y > a.position.y &&
+         a.uv.y == b.uv.y && c.uv.y == d.uv.y && a.uv.x == d.uv.x && b.uv.x == c.uv.x && a.color == b.color &&
+         a.color == c.color && a.color == d.color;
+}
+
 // Runs of discs that share a colour and are all translucent (fog laid patch
 // over patch) are blended together from this many on.
 constexpr size_t MIN_LAYERED_DISCS = 8;
@@ -226,6 +235,14 @@ void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t
     for (uint32_t k = 0; k + 2 < b.index_count; k += 3) {
       const uint32_t i0 = idx[k], i1 = idx[k + 1], i2 = idx[k + 2];
       if (i0 >= b.vertex_count || i1 >= b.vertex_count || i2 >= b.vertex_count) continue;
+      if (tex && k + 5 < b.index_count && idx[k + 3] == i0 && idx[k + 4] == i2 && idx[k + 5] < b.vertex_count &&
+          upright_quad(v[i0], v[i1], v[i2], v[idx[k + 5]])) {
+        // A sprite or glyph: one rectangle instead of two triangles that
+        // each pay for their own edges and split every row.
+        texture_triangle(v[i0], v[i1], v[idx[k + 5]], *tex, clip, &v[i2].position);
+        k += 3;
+        continue;
+      }
       if (tex) texture_triangle(v[i0], v[i1], v[i2], *tex, clip);
       else fill_triangle(v[i0], v[i1], v[i2], clip);
     }

@@ -181,6 +181,28 @@ void for_each_span(Vec2 p0, Vec2 p1, Vec2 p2, int cx0, int cy0, int cx1, int cy1
   }
 }
 
+// The same for an upright rectangle from lo (top left) to hi (bottom right)
+// as its two triangles (lo, top right, bottom left) and (top right, hi,
+// bottom left) would cover it: centres on its top or left edge in, on its
+// bottom or right edge out, corners snapped alike. The weights handed on
+// are those of the top-right and bottom-left corners in the first triangle,
+// which map the whole rectangle.
+template <class Span>
+void for_each_rect_span(Vec2 lo, Vec2 hi, int cx0, int cy0, int cx1, int cy1, Span&& span) {
+  for (Vec2 p : {lo, hi})
+    if (!(std::fabs(p.x) <= MAX_COORD && std::fabs(p.y) <= MAX_COORD)) return;  // NaN included
+  if (!(hi.x > lo.x) || !(hi.y > lo.y)) return;
+  auto snap = [](float v) { return int64_t(double(v) * SUBPIXEL + (v < 0.0f ? -0.5 : 0.5)); };
+  // The first pixel whose centre (256 x + 128) is at or past an edge.
+  auto first_at = [](int64_t edge) { return int((edge - 128 + 255) >> 8); };
+  const int x0 = std::max(cx0, first_at(snap(lo.x))), x1 = std::min(cx1, first_at(snap(hi.x)));
+  const int y0 = std::max(cy0, first_at(snap(lo.y))), y1 = std::min(cy1, first_at(snap(hi.y)));
+  if (x0 >= x1 || y0 >= y1) return;
+  const float dw1 = 1.0f / (hi.x - lo.x), per_row = 1.0f / (hi.y - lo.y);
+  const float w1 = (float(x0) + 0.5f - lo.x) * dw1;
+  for (int y = y0; y < y1; ++y) span(y, x0, x1, w1, (float(y) + 0.5f - lo.y) * per_row, dw1, 0.0f);
+}
+
 struct Rgba {
   float r, g, b, a;  // 0..255
 };

@@ -75,7 +75,11 @@ constexpr float FIXED_ONE = 65536.0f;
 }  // namespace
 
 void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, const TextureCopy& tex,
-                                  ClipBox clip) {
+                                  ClipBox clip, const Vec2* upright) {
+  auto rows = [&](auto&& span) {
+    if (upright) for_each_rect_span(va.position, *upright, clip.x0, clip.y0, clip.x1, clip.y1, span);
+    else for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1, span);
+  };
   const Rgba c0 = rgba8(va.color), c1 = rgba8(vb.color), c2 = rgba8(vc.color);
   if (c0.a == 0 && c1.a == 0 && c2.a == 0) return;
   const float tw = float(tex.width), th = float(tex.height);
@@ -89,7 +93,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
     const Tint tint{(uint32_t(c0.r) * ma) / 255, (uint32_t(c0.g) * ma) / 255, (uint32_t(c0.b) * ma) / 255, ma};
     const bool plain = tint.plain(), grey = tint.grey();
     const size_t stride = size_t(tex.width) + 2;
-    for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
+    rows(
                   [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                     uint32_t* row = target_row(y);
                     const float w0 = 1.0f - w1 - w2;
@@ -178,7 +182,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                   });
     return;
   }
-  for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
+  rows(
                 [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                   uint32_t* row = target_row(y);
                   const Vec2 u1 = vb.uv, u2 = vc.uv;

@@ -476,6 +476,46 @@ TEST(SoftRaster, BrokenDiscsDrawNothingAndFeatherlessOnesAreCrisp) {
     }
 }
 
+// An upright textured rectangle is filled in one go: exactly the pixels its
+// two triangles cover (corners on pixel centres and half-way between
+// included), sampled alike. The same rectangle given as a mesh whose
+// triangles don't pair up as a quad's takes the triangle path.
+TEST(SoftRaster, UprightRectsPaintWhatTheirTrianglesWould) {
+  // One colour throughout shows coverage alone, exactly; the busy texture
+  // shows sampling, where the 8-bit weights of two filtering steps may round
+  // either way.
+  const TextureRef flat = Texture::from_image(Image(24, 16, Color{0.9f, 0.4f, 0.2f, 1}));
+  const TextureRef busy = Texture::from_image(busy_texture(24, 16));
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<float> coord(-6.0f, 60.0f), size(0.3f, 40.0f);
+  std::uniform_int_distribution<int> grid(0, 3);
+  for (int n = 0; n < 40; ++n) {
+    // Corners often on whole and half pixels, where the edge rules decide.
+    auto pick = [&](float v) { return grid(rng) == 0 ? std::round(v) + 0.5f : grid(rng) == 1 ? std::round(v) : v; };
+    const Vec2 lo{pick(coord(rng)), pick(coord(rng))};
+    const Vec2 hi = lo + Vec2{pick(size(rng)), pick(size(rng))};
+    const Color tint = n % 3 == 0 ? Color{1, 0.6f, 0.3f, 0.7f} : Color::white();
+    const Vec2 uv_lo = n % 2 ? Vec2{1, 0} : Vec2{0, 0}, uv_hi = n % 2 ? Vec2{0, 1} : Vec2{1, 1};  // mirrored or not
+    const Vertex corners[4] = {{lo, tint, uv_lo},
+                               {{hi.x, lo.y}, tint, {uv_hi.x, uv_lo.y}},
+                               {hi, tint, uv_hi},
+                               {{lo.x, hi.y}, tint, {uv_lo.x, uv_hi.y}}};
+    auto drawn = [&](const TextureRef& tex, std::span<const uint32_t> order) {
+      BatchCanvas canvas;
+      canvas.mesh(tex.get(), corners, order);
+      SoftRaster raster;
+      raster.resize(64, 56);
+      paint_ground(raster);
+      raster.draw(canvas);
+      return raster.to_image();
+    };
+    const uint32_t as_quad[6] = {0, 1, 2, 0, 2, 3}, as_triangles[6] = {2, 3, 0, 0, 1, 2};
+    SCOPED_TRACE(::testing::Message() << "rect " << lo.x << "," << lo.y << " to " << hi.x << "," << hi.y);
+    ASSERT_EQ(largest_difference(drawn(flat, as_quad), drawn(flat, as_triangles)), 0);
+    ASSERT_LE(largest_difference(drawn(busy, as_quad), drawn(busy, as_triangles)), 2);
+  }
+}
+
 // --- coverage ----------------------------------------------------------------
 
 // Random triangles cover exactly the pixels whose centres lie inside them
