@@ -44,8 +44,17 @@ TrackRef long_song() {
   return t;
 }
 
+// Whether a menu drawn over the card shows a panel.
+bool panel_above_card(const std::vector<UiTreeEntry>& all) {
+  for (const UiTreeEntry& e : all)
+    if (e.kind == "panel" && e.control && e.control->canvas_layer() > NowPlaying::LAYER) return true;
+  return false;
+}
+
 // The card, once faded in, covers no control drawn below it that takes
-// input (the shop's bottom row at 150 % sat under its corner).
+// input (the shop's bottom row at 150 % sat under its corner), and no panel
+// of a menu drawn above it shows over it (the options panel in a tall
+// window cut the card in half).
 void expect_card_clear(const NowPlaying& card, const std::vector<UiTreeEntry>& all) {
   if (!card.card()->visible) return;
   Rect2 spot = card.card()->screen_rect();
@@ -53,9 +62,14 @@ void expect_card_clear(const NowPlaying& card, const std::vector<UiTreeEntry>& a
   for (const UiTreeEntry& e : all) {
     // A tab has no control of its own: it is in its bar's layer.
     if (e.control) layer = e.control->canvas_layer();
-    if (layer >= NowPlaying::LAYER || !e.top || !(e.interactive || e.focusable)) continue;
     Rect2 both = spot.intersection(e.rect);
-    EXPECT_FALSE(both.size.x > SLACK && both.size.y > SLACK) << "the now-playing card covers " << where(e);
+    bool overlaps = both.size.x > SLACK && both.size.y > SLACK;
+    if (layer > NowPlaying::LAYER && e.kind == "panel") {
+      EXPECT_FALSE(overlaps) << "the now-playing card shows under " << where(e);
+      continue;
+    }
+    if (layer >= NowPlaying::LAYER || !e.top || !(e.interactive || e.focusable)) continue;
+    EXPECT_FALSE(overlaps) << "the now-playing card covers " << where(e);
   }
 }
 
@@ -72,8 +86,12 @@ TEST_P(EveryScreenFits, InsideTheWindowWithoutOverlaps) {
       card->announce(long_song());
       for (int i = 0; i < 40; ++i) w.frame();
       ASSERT_NEAR(card->card()->opacity(), 1.0f, 1e-3f);
-      EXPECT_TRUE(card->seated()) << "the card found no free spot";
       std::vector<UiTreeEntry> all = w.entries();
+      // Under a menu's panel filling the window it may have nowhere to go, and hides.
+      if (!panel_above_card(all)) {
+        EXPECT_TRUE(card->seated()) << "the card found no free spot";
+      }
+      EXPECT_EQ(card->card()->visible, card->seated());
       expect_card_clear(*card, all);
       ASSERT_FALSE(all.empty());
       Rect2 window{{-SLACK, -SLACK}, win.view + Vec2{2 * SLACK, 2 * SLACK}};
