@@ -1,13 +1,15 @@
 // Every screen at every Interface Size in a wide, a tall and a small window
 // fits: each visible control lies inside the window, no two controls a
-// player can press overlap, and the now-playing card of a song that starts
-// there hides none of them. (1024 x 600 pixels lay out as 1280 x 750 units.)
+// player can press overlap, a centred panel is not pushed off-centre by its
+// content, and the now-playing card of a song that starts there hides none
+// of them nor shows under a menu. (1024 x 600 pixels lay out as 1280 x 750 units.)
 #include <gtest/gtest.h>
 
 #include "app/screen_world.h"
 #include "game/audio/now_playing.h"
 #include "game/run/game_screen.h"
 #include "game/ui/hud.h"
+#include "platform/ui/containers.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_container.h"
 
@@ -102,6 +104,15 @@ TEST_P(EveryScreenFits, InsideTheWindowWithoutOverlaps) {
       }
       if (c.scene != "hud" && c.scene != "title") {
         EXPECT_TRUE(has_back_or_primary) << "no button to press";
+      }
+      // A centred panel whose content outgrew the room it was given sits
+      // off-centre, its right side cut close (the records table at 150 %).
+      for (const UiTreeEntry& e : all) {
+        if (e.kind != "panel" || !e.control || !dynamic_cast<const CenterContainer*>(e.control->parent())) continue;
+        Rect2 r = e.control->screen_rect();
+        // The container puts the panel on whole units.
+        float unit = e.control->screen_transform().uniform_scale();
+        EXPECT_NEAR(r.position.x, win.view.x - r.end().x, unit + SLACK) << "off-centre: " << where(e);
       }
       std::vector<const UiTreeEntry*> pressable;
       for (const UiTreeEntry& e : all)

@@ -39,7 +39,7 @@ constexpr float ROW_CONTROL = 330 + 16;
 // The tab container's inner margins, on both sides together.
 constexpr float TABS_MARGINS = 2 * 18;
 constexpr float BINDING_BUTTON = 190;
-constexpr float CHOICE_FONT_SMALLEST = 16;
+constexpr float CHOICE_FONT_SMALLEST = 14;
 // Room an action's name takes beside its buttons.
 constexpr float BINDING_NAME = 150;
 constexpr float BINDING_FONT_NARROW = 17;
