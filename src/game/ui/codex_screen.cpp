@@ -496,11 +496,11 @@ void CodexScreen::build_records() {
         ->set_name(fmt("Endless%d", i));
   }
   // Still too wide for the page (a tall screen at a large Interface Size):
-  // the columns close up, then the longest heading takes two lines.
+  // the longest heading takes two lines, then the columns close up.
   float page = room_ - ui::SCROLL_BAR;
+  if (table->combined_minimum_size().x > page) best_heading->set_text("Best\nwave");
   if (float over = table->combined_minimum_size().x - page; over > 0)
     table->add_constant_override("h_separation", std::max(4.0f, gap - std::ceil(over / 4)));
-  if (table->combined_minimum_size().x > page) best_heading->set_text("Best\nwave");
 }
 
 std::unique_ptr<Control> make_codex_screen(GameContext& context, std::function<void()> on_closed) {
