@@ -12,6 +12,8 @@
 #include "game/services/profile.h"
 #include "game/services/settings.h"
 #include "platform/batch_canvas.h"
+#include "platform/files.h"
+#include "platform/font.h"
 #include "platform/node.h"
 #include "platform/rng.h"
 #include "platform/soft_raster.h"
@@ -26,6 +28,8 @@ namespace {
 constexpr Vec2 VIEW{1280, 720};
 
 void BM_SoftRasterScene(benchmark::State& state, const char* name) {
+  // The game's font, so damage numbers and the HUD's words are drawn too.
+  Font::set_default_path(files::resource_path("fonts/DejaVuSans.ttf").string());
   umbra::testing::TempDir dir;
   Settings settings{SettingsDesc{.carry_over = false}};
   Profile profile{ProfileDesc{.data_dir = dir.data_str()}};
@@ -46,6 +50,7 @@ void BM_SoftRasterScene(benchmark::State& state, const char* name) {
   tree.root()->add_child(std::move(scene));
   BatchCanvas canvas;
   canvas.set_layered_min_radius(BatchCanvas::CPU_LAYERED_MIN_RADIUS);
+  canvas.set_draws_discs(true);
   for (int f = 0; f < 300; ++f) {
     tree.process(1.0f / 60.0f);
     canvas.begin_frame();
@@ -56,7 +61,7 @@ void BM_SoftRasterScene(benchmark::State& state, const char* name) {
   raster.resize(int(VIEW.x), int(VIEW.y));
   for (auto _ : state) {
     raster.clear(canvas.clear_color());
-    raster.draw(canvas.vertices(), canvas.indices(), canvas.batches());
+    raster.draw(canvas);
     benchmark::DoNotOptimize(raster.pixels());
   }
   state.counters["triangles"] = double(canvas.indices().size() / 3);

@@ -123,6 +123,7 @@ void BatchCanvas::begin_frame() {
   vcount_ = 0;
   icount_ = 0;
   batches_.clear();
+  discs_.clear();
   reset_state();
 }
 
@@ -207,12 +208,13 @@ bool BatchCanvas::covers_view(std::span<const Vec2> p, Color color) {
   vcount_ = 0;
   icount_ = 0;
   batches_.clear();
+  discs_.clear();
   clear_ = color.with_alpha(1.0f);
   return true;
 }
 
 bool BatchCanvas::clears_under(Vec2 corner, Vec2 opposite, Color color) {
-  if (!clears_ || vcount_ > 0 || has_clip() || !(color.a >= 1.0f)) return false;
+  if (!clears_ || vcount_ > 0 || !discs_.empty() || has_clip() || !(color.a >= 1.0f)) return false;
   if (!std::isfinite(color.r) || !std::isfinite(color.g) || !std::isfinite(color.b)) return false;
   const Vec2 v0 = viewport_.position, v1 = viewport_.end();
   if (!(viewport_.size.x > 0) || !(viewport_.size.y > 0) || !on_pixel(v0.x) || !on_pixel(v0.y) || !on_pixel(v1.x) ||
@@ -251,7 +253,8 @@ uint32_t BatchCanvas::begin_shape(const Texture* texture, bool opaque, float pix
   const bool own = opaque && pixel_area >= OWN_BATCH_AREA;
   const bool clipped = has_clip();
   const Rect2 clip = target_clip();
-  bool joins = !batches_.empty() && batches_.back().texture == texture && same_clip(batches_.back(), clipped, clip);
+  bool joins = !batches_.empty() && batches_.back().disc_count == 0 && batches_.back().texture == texture &&
+               same_clip(batches_.back(), clipped, clip);
   // Blended shapes never join an unblended batch; small opaque ones join
   // whichever batch is open.
   if (joins && batches_.back().opaque != opaque) joins = !batches_.back().opaque && !own;
@@ -267,6 +270,22 @@ uint32_t BatchCanvas::begin_shape(const Texture* texture, bool opaque, float pix
   }
   shape_base_ = uint32_t(vcount_) - batches_.back().first_vertex;
   return shape_base_;
+}
+
+void BatchCanvas::push_disc(const Disc& disc) {
+  const bool clipped = has_clip();
+  const Rect2 clip = target_clip();
+  if (batches_.empty() || batches_.back().disc_count == 0 || !same_clip(batches_.back(), clipped, clip)) {
+    Batch b;
+    b.clipped = clipped;
+    b.clip = clip;
+    b.first_vertex = uint32_t(vcount_);
+    b.first_index = uint32_t(icount_);
+    b.first_disc = uint32_t(discs_.size());
+    batches_.push_back(b);
+  }
+  discs_.push_back(disc);
+  ++batches_.back().disc_count;
 }
 
 void BatchCanvas::end_shape() {
@@ -423,6 +442,10 @@ void BatchCanvas::fill_circle_target(Vec2 c, float r, Color color, int segments)
   const Vec2 reach{r + desc_.feather, r + desc_.feather};
   if (outside_view(c - reach, c + reach)) return;
   if (invisible(color)) return;
+  if (draws_discs_) {
+    push_disc(Disc{c, r, desc_.feather, color});
+    return;
+  }
   const uint32_t n = uint32_t(disc_segments(segments, r));
   const Vec2* dirs = unit_circle(int(n)).data();
   const uint32_t base = begin_shape(nullptr);

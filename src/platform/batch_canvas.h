@@ -14,8 +14,9 @@
 // renderers draw without blending. Sprites are drawn only over the part of
 // their quad whose texels can show. Buffers keep their capacity
 // across frames, so a steady frame allocates nothing. Indices in a batch are
-// relative to its first vertex. Main thread only; the geometry lives until
-// the next begin_frame().
+// relative to its first vertex. A renderer that draws discs itself may take
+// circles as Disc records instead of triangles (set_draws_discs). Main thread
+// only; the geometry lives until the next begin_frame().
 #pragma once
 
 #include <algorithm>
@@ -27,6 +28,17 @@
 
 namespace umbra {
 
+// A circle as a renderer that draws discs itself takes it: full colour out
+// to `radius`, then fading linearly to nothing over `feather` beyond it,
+// which is what the fan and feather ring of a tessellated circle
+// approximate. Target space; the colour already modulated.
+struct Disc {
+  Vec2 center;
+  float radius = 0;
+  float feather = 1;
+  Color color;
+};
+
 struct Batch {
   const Texture* texture = nullptr;  // null: untextured
   Rect2 clip;                        // target space, valid when clipped
@@ -35,6 +47,10 @@ struct Batch {
   uint32_t vertex_count = 0;
   uint32_t first_index = 0;
   uint32_t index_count = 0;
+  // Discs drawn in order instead of triangles: a batch holds one or the
+  // other, so the frame keeps its order of drawing.
+  uint32_t first_disc = 0;
+  uint32_t disc_count = 0;
   // Every pixel it covers is painted over, never blended with what lies
   // below, so a renderer may draw it without blending (on CPU rasterisers
   // that is several times cheaper).
@@ -98,6 +114,12 @@ class BatchCanvas final : public Canvas {
   // more than the discs in turn (bench_disc_layers). A GPU, and Mesa's CPU
   // rasteriser behind OpenGL, gain at every size.
   static constexpr float CPU_LAYERED_MIN_RADIUS = 80.0f;
+  // Circles under a transform that keeps them round become Disc records in
+  // batches of their own instead of a fan and a feather ring: a CPU
+  // rasteriser fills a disc row by row for far less than its dozens of thin
+  // triangles. Only for renderers that draw discs (off by default).
+  void set_draws_discs(bool on) { draws_discs_ = on; }
+  std::span<const Disc> discs() const { return discs_; }
   void ellipse(Vec2 center, Vec2 radii, float rotation, Color color, int segments = 0) override;
   void arc(Vec2 center, float radius, float start_angle, float end_angle, Color color, float width,
            int segments = 0) override;
@@ -151,6 +173,7 @@ class BatchCanvas final : public Canvas {
     out[2] = shape_base_ + c;
   }
   void end_shape();
+  void push_disc(const Disc& disc);
   // True when a shape covering target-space `lo`..`hi` can't show.
   bool outside_view(Vec2 lo, Vec2 hi);
   bool outside_view(std::span<const Vec2> points, float margin);
@@ -192,12 +215,14 @@ class BatchCanvas final : public Canvas {
   BatchCanvasDesc desc_;
   Rect2 viewport_;
   float layered_min_radius_ = 0.0f;
+  bool draws_discs_ = false;
   size_t culled_ = 0;
   Color clear_ = Color::black();
   bool clears_ = false;
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<Batch> batches_;
+  std::vector<Disc> discs_;
   size_t vcount_ = 0;
   size_t icount_ = 0;
   uint32_t shape_base_ = 0;  // batch-relative index of the current shape's first vertex

@@ -218,6 +218,7 @@ void BatchCanvas::emit_text_pass(Vec2 position, std::string_view str, const Text
   const bool snap = is_axis_aligned(t);
   const Texture* texture = font.atlas().get();
   size_t line_start = 0;
+  bool began = false;
   for (int line = 0; line < lines; ++line) {
     size_t line_end = str.find('\n', line_start);
     if (line_end == std::string_view::npos) line_end = str.size();
@@ -253,6 +254,7 @@ void BatchCanvas::emit_text_pass(Vec2 position, std::string_view str, const Text
           continue;
         }
         const uint32_t base = begin_shape(texture);
+        began = true;
         Vertex* v = reserve_vertices(4);
         v[0] = Vertex{corners[0], color, a};
         v[1] = Vertex{corners[1], color, {b.x, a.y}};
@@ -269,7 +271,9 @@ void BatchCanvas::emit_text_pass(Vec2 position, std::string_view str, const Text
       pen += font.char_advance(cp, size);
     }
   }
-  if (!batches_.empty()) end_shape();
+  // Only a shape this text opened: with every glyph culled, the open batch
+  // is someone else's.
+  if (began) end_shape();
 }
 
 }  // namespace umbra

@@ -137,7 +137,7 @@ const Texture* Picture::get(std::span<const float> key, int width, int height,
   SoftRaster raster;
   raster.resize(width, height);
   raster.clear_transparent();
-  raster.draw(canvas.vertices(), canvas.indices(), canvas.batches());
+  raster.draw(canvas);
   Image image = raster.to_image();
   if (desc_.opaque) pieces_.assign(1, Rect2{0, 0, float(width), float(height)});
   else visible_pieces(image, desc_.texel_for_texel ? 0 : FILTER_MARGIN, pieces_);

@@ -20,6 +20,7 @@ class SoftRenderer final : public Renderer {
  public:
   SoftRenderer(SDL_Window* window, bool vsync) : window_(window), vsync_(vsync) {
     canvas_.set_layered_min_radius(BatchCanvas::CPU_LAYERED_MIN_RADIUS);
+    canvas_.set_draws_discs(true);
   }
 
   Canvas& begin_frame(Color clear) override {
@@ -35,7 +36,7 @@ class SoftRenderer final : public Renderer {
     if (raster_.width() != surface->w || raster_.height() != surface->h) raster_.resize(surface->w, surface->h);
     // An opaque fill over the whole view may have become the clear colour.
     raster_.clear(canvas_.clear_color());
-    raster_.draw(canvas_.vertices(), canvas_.indices(), canvas_.batches());
+    raster_.draw(canvas_);
     copy_to(surface);
     SDL_UpdateWindowSurface(window_);
     if (++frame_ % SWEEP_INTERVAL == 0) raster_.sweep();

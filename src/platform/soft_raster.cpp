@@ -107,9 +107,9 @@ void SoftRaster::sweep() {
 }
 
 void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t> indices,
-                      std::span<const Batch> batches) {
+                      std::span<const Batch> batches, std::span<const Disc> discs) {
   for (const Batch& b : batches) {
-    if (b.index_count == 0) continue;
+    if (b.index_count == 0 && b.disc_count == 0) continue;
     ClipBox clip{0, 0, width_, height_};
     if (b.clipped) {
       clip.x0 = std::max(clip.x0, int(std::floor(b.clip.position.x)));
@@ -118,6 +118,11 @@ void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t
       clip.y1 = std::min(clip.y1, int(std::ceil(b.clip.end().y)));
     }
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) continue;
+    if (b.disc_count > 0) {
+      if (size_t(b.first_disc) + b.disc_count <= discs.size())
+        for (const Disc& d : discs.subspan(b.first_disc, b.disc_count)) fill_disc(d, clip);
+      continue;
+    }
     const TextureCopy* tex = nullptr;
     if (b.texture) {
       tex = texture_copy(b.texture);
@@ -131,6 +136,57 @@ void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t
       if (tex) texture_triangle(v[i0], v[i1], v[i2], *tex, clip);
       else fill_triangle(v[i0], v[i1], v[i2], clip);
     }
+  }
+}
+
+void SoftRaster::fill_disc(const Disc& disc, ClipBox clip) {
+  const Rgba c = rgba8(disc.color);
+  const float r = disc.radius, f = std::max(disc.feather, 0.0f), ro = r + f;
+  const float cx = disc.center.x, cy = disc.center.y;
+  if (c.a == 0 || !(r >= 0) || !(ro > 0) || !(ro <= MAX_COORD) || !(std::fabs(cx) <= MAX_COORD) ||
+      !(std::fabs(cy) <= MAX_COORD))
+    return;  // NaN included
+  const uint32_t src = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b), a = uint32_t(c.a);
+  // Coverage falls from 1 at the radius to 0 at the feather's end; a disc
+  // with no feather has a hard edge.
+  const float per_pixel = f > 0 ? 1.0f / f : 0.0f;
+  auto feathered = [&](uint32_t* row, int x, int y, float dy2) {
+    const float dx = float(x) + 0.5f - cx;
+    const float cover = f > 0 ? (ro - std::sqrt(dx * dx + dy2)) * per_pixel : 1.0f;
+    const float alpha = c.a * std::min(cover, 1.0f);
+    if (!(alpha >= 1.0f)) return;
+    if (transparent_) over_picture(x, y, c.r * alpha / 255.0f, c.g * alpha / 255.0f, c.b * alpha / 255.0f, alpha);
+    else row[x] = blend_packed(row[x], src, uint32_t(alpha));
+  };
+  const int y0 = std::max(clip.y0, floor_int(cy - ro)), y1 = std::min(clip.y1, ceil_int(cy + ro));
+  for (int y = y0; y < y1; ++y) {
+    const float dy = float(y) + 0.5f - cy, dy2 = dy * dy;
+    const float outer2 = ro * ro - dy2;
+    if (!(outer2 > 0)) continue;
+    const float outer = std::sqrt(outer2);
+    // Pixels whose centres lie within the outer circle...
+    const int xa = std::max(clip.x0, ceil_int(cx - outer - 0.5f));
+    const int xb = std::min(clip.x1, floor_int(cx + outer - 0.5f) + 1);
+    if (xa >= xb) continue;
+    // ...of which those within the radius take the whole colour.
+    int ia = xb, ib = xb;
+    const float inner2 = r * r - dy2;
+    if (inner2 >= 0) {
+      const float inner = std::sqrt(inner2);
+      ia = std::clamp(ceil_int(cx - inner - 0.5f), xa, xb);
+      ib = std::clamp(floor_int(cx + inner - 0.5f) + 1, ia, xb);
+    }
+    uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+    for (int x = xa; x < ia; ++x) feathered(row, x, y, dy2);
+    if (transparent_) {
+      const float k = c.a / 255.0f;
+      for (int x = ia; x < ib; ++x) over_picture(x, y, c.r * k, c.g * k, c.b * k, c.a);
+    } else if (a >= 255) {
+      std::fill(row + ia, row + ib, 0xFF000000u | src);
+    } else {
+      blend_run_translucent(row + ia, ib - ia, src, a);
+    }
+    for (int x = ib; x < xb; ++x) feathered(row, x, y, dy2);
   }
 }
 

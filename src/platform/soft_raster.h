@@ -13,6 +13,9 @@
 // needs clamping, and runs that only reach transparent texels are skipped. SDL's own software
 // renderer allocates, clears and blits a scratch surface the size of every
 // blended triangle's bounding box, which is what made such frames slow.
+// Discs (BatchCanvas::set_draws_discs) are filled row by row from their
+// centre and radius, the feather's coverage taken from each pixel centre's
+// distance, instead of as dozens of slivers.
 //
 // Textures are copied in premultiplied form on first use and kept until
 // their Texture dies (keyed by id and version, as a GPU renderer keeps its
@@ -44,7 +47,9 @@ class SoftRaster {
   // to_image(); pixels() then holds nothing of it).
   void clear_transparent();
   // Draws the batches in order; a batch whose texture has no pixels is skipped.
-  void draw(std::span<const Vertex> vertices, std::span<const uint32_t> indices, std::span<const Batch> batches);
+  void draw(std::span<const Vertex> vertices, std::span<const uint32_t> indices, std::span<const Batch> batches,
+            std::span<const Disc> discs = {});
+  void draw(const BatchCanvas& canvas) { draw(canvas.vertices(), canvas.indices(), canvas.batches(), canvas.discs()); }
   // Rows of width() words, 0xAARRGGBB; the alpha byte is 0xFF unless transparent.
   const uint32_t* pixels() const { return pixels_.data(); }
   // The framebuffer as a straight-alpha RGBA8 image (opaque unless transparent).
@@ -76,6 +81,7 @@ class SoftRaster {
 
   const TextureCopy* texture_copy(const Texture* t);
   void fill_triangle(const Vertex& a, const Vertex& b, const Vertex& c, ClipBox clip);
+  void fill_disc(const Disc& disc, ClipBox clip);
   void over_picture(int x, int y, float r, float g, float b, float a);
   void texture_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const TextureCopy& tex, ClipBox clip);
 

@@ -120,6 +120,8 @@ TEST(BatchCanvas, AskedSegmentCountsAreCappedBySize) {
 // every pixel well inside is the full colour, every pixel past the feather
 // untouched, and the coverage in total matches the round shape's within
 // the outline's curve error.
+// The same holds for circles drawn as discs by the rasteriser itself (no
+// polygon, so no curve error).
 TEST(BatchCanvas, CappedDiscsCoverTheTrueDisc) {
   const float radii[] = {1.5f, 2.6f, 4, 6, 13, 29, 110};
   const float scales[] = {1, 2.5f};
@@ -127,6 +129,7 @@ TEST(BatchCanvas, CappedDiscsCoverTheTrueDisc) {
   constexpr int SIZE = 600;
   SoftRaster raster;
   raster.resize(SIZE, SIZE);
+  for (bool discs : {false, true})
   for (float radius : radii)
     for (float scale : scales)
       for (int ask : requested) {
@@ -134,17 +137,19 @@ TEST(BatchCanvas, CappedDiscsCoverTheTrueDisc) {
         if (r > SIZE / 2 - 4) continue;
         // Fewer segments than a smooth outline needs draw the polygon asked for.
         if (ask > 0 && ask < BatchCanvas().circle_segments(r)) continue;
-        SCOPED_TRACE(::testing::Message() << "radius " << r << " asked " << ask);
+        SCOPED_TRACE(::testing::Message() << "radius " << r << " asked " << ask << (discs ? " as a disc" : ""));
         BatchCanvas c;
+        c.set_draws_discs(discs);
         const Vec2 centre{SIZE / 2 + 0.3f, SIZE / 2 + 0.45f};
         c.push_transform(Transform2D::make(centre, 0, {scale, scale}));
         c.circle({0, 0}, radius, Color::white(), ask);
+        EXPECT_EQ(c.discs().size(), discs ? 1u : 0u);
         raster.clear(Color::black());
-        raster.draw(c.vertices(), c.indices(), c.batches());
+        raster.draw(c);
         const Image img = raster.to_image();
         const int n = std::min(ask > 0 ? ask : 512, c.circle_segments(r));
         // The polygon's edges lie inside the circle by at most this much.
-        const float sag = r * (1.0f - std::cos(PI / float(n)));
+        const float sag = discs ? 0.0f : r * (1.0f - std::cos(PI / float(n)));
         const float feather = c.desc().feather;
         double coverage = 0;
         int wrong_inside = 0, wrong_outside = 0;
@@ -161,7 +166,7 @@ TEST(BatchCanvas, CappedDiscsCoverTheTrueDisc) {
         // The feather ring fades linearly, so the shape shows as a disc
         // half a feather wider; a quarter pixel of curve error round it.
         const double ideal = PI * (r + 0.5 * feather) * (r + 0.5 * feather);
-        EXPECT_NEAR(coverage, ideal, 2 * PI * r * (c.desc().curve_error + 0.05) + 2.0);
+        EXPECT_NEAR(coverage, ideal, 2 * PI * r * ((discs ? 0.0 : c.desc().curve_error) + 0.05) + 2.0);
       }
 }
 
@@ -474,6 +479,64 @@ TEST(BatchCanvas, BatchesSplitOnTextureAndClipAndMergeOtherwise) {
   expect_indices_in_range(c);
 }
 
+// For a renderer that draws discs, circles that stay round become Disc
+// records in target space, in batches of their own that keep the order of
+// drawing; anything else is tessellated as before.
+TEST(BatchCanvas, CirclesBecomeDiscsInTheirPlaceInTheFrame) {
+  BatchCanvas c;
+  c.set_draws_discs(true);
+  c.set_viewport(Rect2{0, 0, 200, 100});
+  c.rect(Rect2{0, 0, 5, 5}, Color::white());
+  c.push_transform(Transform2D::make({50, 40}, 0.7f, {2, 2}));
+  c.push_modulate(Color{1, 1, 1, 0.5f});
+  c.circle({3, 0}, 4, Color{1, 0, 0, 1});
+  c.pop_modulate();
+  c.circle({-3, 0}, 1, Color{0, 1, 0, 1});
+  c.pop_transform();
+  c.circle({500, 40}, 4, Color::white());             // out of view: dropped
+  c.circle({20, 20}, 4, Color{1, 1, 1, 0.0001f});     // invisible: dropped
+  c.rect(Rect2{10, 0, 5, 5}, Color::white());
+  c.push_clip(Rect2{0, 0, 30, 20});
+  c.circle({10, 10}, 3, Color::white());
+  c.pop_clip();
+  c.push_transform(Transform2D::make({100, 50}, 0, {2, 1}));
+  c.circle({0, 0}, 5, Color::white());  // an ellipse on screen: triangles
+  c.pop_transform();
+
+  const auto batches = c.batches();
+  ASSERT_EQ(batches.size(), 5u);
+  EXPECT_GT(batches[0].index_count, 0u);
+  EXPECT_EQ(batches[0].disc_count, 0u);
+  EXPECT_EQ(batches[1].disc_count, 2u) << "consecutive discs share a batch";
+  EXPECT_EQ(batches[1].index_count, 0u);
+  EXPECT_EQ(batches[1].first_disc, 0u);
+  EXPECT_EQ(batches[2].disc_count, 0u);
+  EXPECT_EQ(batches[3].disc_count, 1u);
+  EXPECT_TRUE(batches[3].clipped);
+  EXPECT_EQ(batches[3].first_disc, 2u);
+  EXPECT_EQ(batches[4].disc_count, 0u);
+  EXPECT_GT(batches[4].index_count, 0u);
+
+  ASSERT_EQ(c.discs().size(), 3u);
+  const Disc& red = c.discs()[0];
+  const Vec2 want = Vec2{50, 40} + Vec2{6, 0}.rotated(0.7f);
+  EXPECT_NEAR(red.center.x, want.x, 1e-4f);
+  EXPECT_NEAR(red.center.y, want.y, 1e-4f);
+  EXPECT_FLOAT_EQ(red.radius, 8);
+  EXPECT_FLOAT_EQ(red.feather, c.desc().feather);
+  EXPECT_FLOAT_EQ(red.color.a, 0.5f) << "modulated";
+  EXPECT_FLOAT_EQ(c.discs()[1].radius, 2);
+  expect_indices_in_range(c);
+
+  // A new frame starts empty; a canvas that doesn't ask keeps triangles.
+  c.begin_frame();
+  EXPECT_TRUE(c.discs().empty());
+  BatchCanvas plain;
+  plain.circle({10, 10}, 4, Color::white());
+  EXPECT_TRUE(plain.discs().empty());
+  EXPECT_GT(plain.indices().size(), 0u);
+}
+
 TEST(BatchCanvas, TexturesTileFlipAndTakeRegions) {
   TextureRef t = Texture::from_image(Image(100, 50, Color::white()));
   BatchCanvas c;
@@ -569,6 +632,23 @@ TEST_F(CanvasText, TextDrawsAtlasQuadsOutlineFirst) {
     EXPECT_LE(v.position.y, 10 + size.y + 3.0f);
     EXPECT_GE(v.uv.x, 0.0f);
     EXPECT_LE(v.uv.x, 1.0f);
+  }
+}
+
+// Text whose glyphs all fall outside the view adds nothing and leaves the
+// shapes before it as they were (a disc's batch included).
+TEST_F(CanvasText, CulledTextLeavesTheBatchBeforeIt) {
+  for (bool discs : {false, true}) {
+    BatchCanvas c;
+    c.set_draws_discs(discs);
+    c.set_viewport(Rect2{0, 0, 100, 100});
+    c.circle({50, 50}, 10, Color::white());
+    const size_t batches = c.batches().size();
+    c.text({500, 500}, "Gone", TextStyle{.size = 20, .outline = 2, .font = font_.get()});
+    EXPECT_EQ(c.batches().size(), batches);
+    EXPECT_EQ(c.discs().size(), discs ? 1u : 0u);
+    ASSERT_FALSE(c.batches().empty());
+    EXPECT_EQ(c.batches().back().disc_count, discs ? 1u : 0u);
   }
 }
 

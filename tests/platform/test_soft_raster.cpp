@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "platform/image.h"
@@ -277,6 +278,107 @@ TEST(SoftRaster, TexturedQuadsMatchTheFilteringModel) {
       }
     EXPECT_GT(compared, 40) << c.name;
   }
+}
+
+// --- discs --------------------------------------------------------------------
+
+// A disc filled by the rasteriser looks as its tessellated circle does:
+// the same pixels well inside and outside, and within the outline's curve
+// error (a quarter pixel of coverage) across the feather. Over a ramp, so
+// every blend shows, and into a transparent picture too.
+TEST(SoftRaster, DiscsLookAsTheirTessellatedCircles) {
+  const struct {
+    const char* name;
+    Vec2 centre;
+    float radius;
+    Color color;
+    float scale = 1;
+    Rect2 clip{};
+    bool picture = false;
+  } cases[] = {
+      {"opaque", {30.3f, 25.7f}, 17, Color{0.2f, 0.9f, 0.4f, 1}},
+      {"translucent", {20.6f, 30.1f}, 7.6f, Color{0.9f, 0.3f, 0.6f, 0.35f}},
+      {"smaller than a pixel", {12.5f, 12.5f}, 0.4f, Color{1, 1, 1, 1}},
+      {"partly off the target", {-4.2f, 9.9f}, 18, Color{0.1f, 0.2f, 1.0f, 0.8f}},
+      {"scaled up", {35.2f, 28.4f}, 6.1f, Color{1, 0.6f, 0.1f, 0.5f}, 2.5f},
+      {"clipped", {30.3f, 25.7f}, 17, Color{1, 1, 1, 0.9f}, 1, Rect2{{22, 15}, {17, 30}}},
+      {"into a picture", {30.3f, 25.7f}, 13, Color{0.7f, 0.2f, 0.9f, 0.6f}, 1, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto drawn = [&](bool discs) {
+      BatchCanvas canvas;
+      canvas.set_draws_discs(discs);
+      if (c.clip.size.x > 0) canvas.push_target_clip(c.clip);
+      canvas.push_transform(Transform2D::make(c.centre, 0, {c.scale, c.scale}));
+      canvas.circle({0, 0}, c.radius, c.color);
+      EXPECT_EQ(canvas.discs().size(), discs ? 1u : 0u);
+      SoftRaster raster;
+      raster.resize(72, 56);
+      if (c.picture) raster.clear_transparent();
+      else paint_ground(raster);
+      raster.draw(canvas);
+      return raster.to_image();
+    };
+    const Image tessellated = drawn(false), disc = drawn(true);
+    const float r = c.radius * c.scale, feather = BatchCanvas().desc().feather;
+    int worst_inside = 0, worst_edge = 0, changed_outside = 0;
+    for (int y = 0; y < 56; ++y)
+      for (int x = 0; x < 72; ++x) {
+        const float d = Vec2{x + 0.5f, y + 0.5f}.distance_to(c.centre);
+        const uint8_t* a = tessellated.data() + (size_t(y) * 72 + size_t(x)) * 4;
+        const uint8_t* b = disc.data() + (size_t(y) * 72 + size_t(x)) * 4;
+        // A picture's straight colour means little where it is nearly clear:
+        // compare it premultiplied.
+        auto channel = [&](const uint8_t* p, int k) { return k < 3 && c.picture ? p[k] * p[3] / 255 : int(p[k]); };
+        int diff = 0;
+        for (int k = 0; k < 4; ++k) diff = std::max(diff, std::abs(channel(a, k) - channel(b, k)));
+        if (d >= r + feather + 0.05f) changed_outside += diff > 0;
+        else if (d <= r - 0.3f) worst_inside = std::max(worst_inside, diff);
+        else worst_edge = std::max(worst_edge, diff);
+      }
+    EXPECT_EQ(changed_outside, 0);
+    EXPECT_LE(worst_inside, 1);
+    EXPECT_LE(worst_edge, int(0.3f * 255 * std::min(c.color.a, 1.0f)) + 2);
+  }
+}
+
+// Discs no canvas would hand over are drawn safely: nothing for a broken
+// one, a hard edge for one without a feather.
+TEST(SoftRaster, BrokenDiscsDrawNothingAndFeatherlessOnesAreCrisp) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const Disc broken[] = {
+      {{nan, 10}, 5, 1, Color::white()},  {{10, 10}, nan, 1, Color::white()}, {{10, 10}, inf, 1, Color::white()},
+      {{1e30f, 10}, 5, 1, Color::white()}, {{10, 10}, -3, 1, Color::white()}, {{10, 10}, 5, nan, Color::white()},
+  };
+  for (const Disc& d : broken) {
+    SoftRaster raster;
+    raster.resize(20, 20);
+    raster.clear(Color::black());
+    Batch b;
+    b.disc_count = 1;
+    raster.draw({}, {}, std::span<const Batch>(&b, 1), std::span<const Disc>(&d, 1));
+    EXPECT_EQ(at(raster, 10, 10).r, 0);
+  }
+  // A batch naming discs beyond those given draws nothing either.
+  SoftRaster raster;
+  raster.resize(20, 20);
+  raster.clear(Color::black());
+  Batch b;
+  b.first_disc = 1;
+  b.disc_count = 1;
+  const Disc one{{10, 10}, 5, 1, Color::white()};
+  raster.draw({}, {}, std::span<const Batch>(&b, 1), std::span<const Disc>(&one, 1));
+  EXPECT_EQ(at(raster, 10, 10).r, 0);
+
+  const Disc crisp{{10, 10}, 4.5f, 0, Color::white()};
+  b.first_disc = 0;
+  raster.draw({}, {}, std::span<const Batch>(&b, 1), std::span<const Disc>(&crisp, 1));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const float d = Vec2{x + 0.5f, y + 0.5f}.distance_to({10, 10});
+      ASSERT_EQ(at(raster, x, y).r, d <= 4.5f ? 255 : 0) << x << "," << y;
+    }
 }
 
 // --- coverage ----------------------------------------------------------------

@@ -409,10 +409,14 @@ const CoverCase COVER_CASES[] = {
 
 TEST(CoverFill, AnOpaqueFillOverTheViewBecomesTheClearColour) {
   const TextureRef blob = Texture::from_image(blob_image());
+  // The circle under the fill comes as triangles, or as a disc for a
+  // renderer that draws discs: hidden either way.
+  for (const bool discs : {false, true})
   for (const CoverCase& k : COVER_CASES) {
-    SCOPED_TRACE(k.name);
+    SCOPED_TRACE(::testing::Message() << k.name << (discs ? ", circles as discs" : ""));
     auto frame = [&](BatchCanvas& c, bool asks_clear) {
       c.begin_frame();
+      c.set_draws_discs(discs);
       if (k.viewport) c.set_viewport(VIEW);
       if (asks_clear) c.set_clear_color(CLEAR);
       c.circle({20, 20}, 9, Color{0, 1, 0, 1});
@@ -427,6 +431,7 @@ TEST(CoverFill, AnOpaqueFillOverTheViewBecomesTheClearColour) {
       EXPECT_EQ(c.clear_color(), k.clear);
       ASSERT_EQ(c.batches().size(), 1u) << "only what came after the fill is left";
       EXPECT_EQ(c.vertices().size(), 4u);
+      EXPECT_TRUE(c.discs().empty());
     } else {
       if (k.asks_clear) {
         EXPECT_EQ(c.clear_color(), CLEAR);
@@ -440,10 +445,10 @@ TEST(CoverFill, AnOpaqueFillOverTheViewBecomesTheClearColour) {
     SoftRaster with_cover, drawn;
     with_cover.resize(64, 48);
     with_cover.clear(k.asks_clear ? c.clear_color() : CLEAR);
-    with_cover.draw(c.vertices(), c.indices(), c.batches());
+    with_cover.draw(c);
     drawn.resize(64, 48);
     drawn.clear(CLEAR);
-    drawn.draw(full.vertices(), full.indices(), full.batches());
+    drawn.draw(full);
     EXPECT_EQ(largest_difference(with_cover.to_image(), drawn.to_image()), 0);
   }
 
