@@ -170,6 +170,11 @@ TEST(RunMusic, SkipWaitsForASongToPlay) {
   EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->skip_btn);
   EXPECT_EQ(pm->skip_btn->focus_neighbor(Side::Bottom), pm->resume_btn);
   EXPECT_EQ(pm->resume_btn->focus_neighbor(Side::Top), pm->skip_btn);
+  // The line reads level with the button beside it.
+  ui_flush_layout(pm);
+  Rect2 line = pm->now_playing->screen_rect(), skip = pm->skip_btn->screen_rect();
+  EXPECT_LT(line.size.y, skip.size.y);
+  EXPECT_NEAR(line.position.y + line.size.y * 0.5f, skip.position.y + skip.size.y * 0.5f, 1.0f);
 }
 
 }  // namespace

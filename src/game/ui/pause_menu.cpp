@@ -197,6 +197,8 @@ void PauseMenu::build(bool take_focus) {
     line->clip_contents = true;
     line->set_custom_minimum_size({120, 0});
     line->h_size_flags = SIZE_EXPAND_FILL;
+    // Level with the middle of Skip, which is taller than a line or two of text.
+    line->v_size_flags = SIZE_SHRINK_CENTER;
     now_playing = row->add_child(std::move(line));
     skip_btn = row->add_child(ui::button("Skip", {}, 16, {70, 38}));
     skip_btn->pressed.connect(*this, [this, music] {
