@@ -150,6 +150,27 @@ bool holds(const Rect2& outer, const Rect2& inner) {
   return grown.intersection(inner) == inner;
 }
 
+// The Data tab's buttons keep one width, the longest caption taking a
+// smaller font where the panel is narrow (at 150 % in a tall window it
+// stood out past the others and pushed the panel wider).
+TEST(OptionsFits, DataButtonsKeepOneWidth) {
+  for (const Window& win : WINDOWS)
+    for (int scale : SCALES) {
+      SCOPED_TRACE(std::string(win.name) + " at " + std::to_string(scale) + "%");
+      ScreenWorld w(win.view, scale);
+      w.open({"options", int(TAB_ORDER.size()) - 1});
+      std::vector<Rect2> widths;
+      for (const char* name : {"Reset All Settings", "Erase Run History and Records", "Erase All Progress"}) {
+        auto* entry = first_below<Control>(w.tree.root(), name);
+        ASSERT_NE(entry, nullptr) << name;
+        auto* button = first_below<Button>(entry);
+        ASSERT_NE(button, nullptr) << name;
+        widths.push_back(button->screen_rect());
+      }
+      for (const Rect2& r : widths) EXPECT_NEAR(r.size.x, widths.front().size.x, SLACK);
+    }
+}
+
 // However small the window or large the Interface Size, a card whose button
 // has the focus shows whole (its title with its button), and the purse
 // above the cards stays in view while the player shops.
