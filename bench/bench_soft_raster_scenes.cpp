@@ -1,5 +1,6 @@
-// The CPU rasteriser on whole frames of prepared scenes: each scene runs 300
-// frames with the game's sprites, and its last frame, tessellated once, is
+// The CPU rasteriser on whole frames of prepared scenes: each scene runs 220
+// frames with the game's sprites (for `endless` the busiest stretch, where
+// its p95 frames lie), and its last frame, tessellated once, is
 // rasterised over and over at 1280x720 (clear and draw, as the software
 // renderer presents). Only the rasteriser is timed, so changes to it can be
 // weighed on the frames players see; `endless` is the heaviest (wave 35,
@@ -51,7 +52,7 @@ void BM_SoftRasterScene(benchmark::State& state, const char* name) {
   BatchCanvas canvas;
   canvas.set_layered_min_radius(BatchCanvas::CPU_LAYERED_MIN_RADIUS);
   canvas.set_draws_discs(true);
-  for (int f = 0; f < 300; ++f) {
+  for (int f = 0; f < 220; ++f) {
     tree.process(1.0f / 60.0f);
     canvas.begin_frame();
     canvas.set_viewport(Rect2{{0, 0}, VIEW});

@@ -33,11 +33,20 @@ class SoftRenderer final : public Renderer {
   void end_frame() override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    if (raster_.width() != surface->w || raster_.height() != surface->h) raster_.resize(surface->w, surface->h);
+    // Straight into the window's surface when it has our layout: copying a
+    // frame there costs over a millisecond at 1280x720.
+    const bool direct = !SDL_MUSTLOCK(surface) && surface->pixels && surface->pitch % 4 == 0 &&
+                        (surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                         surface->format->format == SDL_PIXELFORMAT_RGB888);
+    if (direct)
+      raster_.set_target(static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4);
+    else if (direct_ || raster_.width() != surface->w || raster_.height() != surface->h)
+      raster_.resize(surface->w, surface->h);
+    direct_ = direct;
     // An opaque fill over the whole view may have become the clear colour.
     raster_.clear(canvas_.clear_color());
     raster_.draw(canvas_);
-    copy_to(surface);
+    if (!direct_) copy_to(surface);
     SDL_UpdateWindowSurface(window_);
     if (++frame_ % SWEEP_INTERVAL == 0) raster_.sweep();
     if (vsync_) wait_for_refresh();
@@ -50,8 +59,13 @@ class SoftRenderer final : public Renderer {
   }
 
   bool read_pixels(Image& out) override {
-    // The framebuffer still holds the last frame.
+    // The framebuffer (or the window's surface) still holds the last frame,
+    // unless the surface has been made anew since.
     if (raster_.width() <= 0 || raster_.height() <= 0) return false;
+    if (direct_) {
+      SDL_Surface* surface = SDL_GetWindowSurface(window_);
+      if (!surface || surface->pixels != raster_.pixels()) return false;
+    }
     out = raster_.to_image();
     return true;
   }
@@ -94,6 +108,7 @@ class SoftRenderer final : public Renderer {
   SDL_Window* window_;
   bool vsync_;
   bool warned_ = false;
+  bool direct_ = false;  // drawing straight into the window's surface
   BatchCanvas canvas_;
   SoftRaster raster_;
   uint64_t frame_ = 0;

@@ -15,6 +15,16 @@ void SoftRaster::resize(int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   pixels_.resize(size_t(width_) * size_t(height_));
+  target_ = pixels_.data();
+  stride_ = width_;
+}
+
+void SoftRaster::set_target(uint32_t* pixels, int width, int height, int stride) {
+  const bool usable = pixels && width > 0 && height > 0 && stride >= width;
+  width_ = usable ? width : 0;
+  height_ = usable ? height : 0;
+  target_ = usable ? pixels : pixels_.data();
+  stride_ = usable ? stride : 0;
 }
 
 void SoftRaster::clear_transparent() {
@@ -37,7 +47,7 @@ void SoftRaster::clear(Color c) {
   transparent_ = false;
   const uint32_t word = 0xFF000000u | (uint32_t(quantised(c.r)) << 16) | (uint32_t(quantised(c.g)) << 8) |
                         uint32_t(quantised(c.b));
-  std::fill(pixels_.begin(), pixels_.end(), word);
+  for (int y = 0; y < height_; ++y) std::fill_n(target_row(y), width_, word);
 }
 
 Image SoftRaster::to_image() const {
@@ -53,12 +63,13 @@ Image SoftRaster::to_image() const {
     }
     return img;
   }
-  for (uint32_t p : pixels_) {
-    *out++ = uint8_t(p >> 16);
-    *out++ = uint8_t(p >> 8);
-    *out++ = uint8_t(p);
-    *out++ = 255;
-  }
+  for (int y = 0; y < height_; ++y)
+    for (const uint32_t* p = target_ + size_t(y) * size_t(stride_), *end = p + width_; p < end; ++p) {
+      *out++ = uint8_t(*p >> 16);
+      *out++ = uint8_t(*p >> 8);
+      *out++ = uint8_t(*p);
+      *out++ = 255;
+    }
   return img;
 }
 
@@ -176,7 +187,7 @@ void SoftRaster::fill_disc(const Disc& disc, ClipBox clip) {
       ia = std::clamp(ceil_int(cx - inner - 0.5f), xa, xb);
       ib = std::clamp(floor_int(cx + inner - 0.5f) + 1, ia, xb);
     }
-    uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+    uint32_t* row = target_row(y);
     for (int x = xa; x < ia; ++x) feathered(row, x, y, dy2);
     if (transparent_) {
       const float k = c.a / 255.0f;
@@ -202,20 +213,20 @@ void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex&
     if (a >= 255) {
       for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                     [&](int y, int x0, int x1, float, float, float, float) {
-                      uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+                      uint32_t* row = target_row(y);
                       std::fill(row + x0, row + x1, 0xFF000000u | src);
                     });
     } else {
       for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                     [&](int y, int x0, int x1, float, float, float, float) {
-                      blend_run_translucent(pixels_.data() + size_t(y) * size_t(width_) + x0, x1 - x0, src, a);
+                      blend_run_translucent(target_row(y) + x0, x1 - x0, src, a);
                     });
     }
     return;
   }
   for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                 [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
-                  uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+                  uint32_t* row = target_row(y);
                   if (uniform) {
                     // Into a picture.
                     const float k = c0.a / 255.0f;

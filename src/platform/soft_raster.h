@@ -39,6 +39,11 @@ class SoftRaster {
  public:
   // Sizes the framebuffer (its content is undefined until the next clear).
   void resize(int width, int height);
+  // Draws into memory the caller owns instead (a window's own surface, so a
+  // frame needn't be copied there): rows of `stride` words, 0xAARRGGBB (or
+  // the same with the alpha byte unused). Kept until the next resize(); the
+  // memory must outlive the drawing and reading done in between.
+  void set_target(uint32_t* pixels, int width, int height, int stride);
   int width() const { return width_; }
   int height() const { return height_; }
   void clear(Color c);
@@ -50,8 +55,9 @@ class SoftRaster {
   void draw(std::span<const Vertex> vertices, std::span<const uint32_t> indices, std::span<const Batch> batches,
             std::span<const Disc> discs = {});
   void draw(const BatchCanvas& canvas) { draw(canvas.vertices(), canvas.indices(), canvas.batches(), canvas.discs()); }
-  // Rows of width() words, 0xAARRGGBB; the alpha byte is 0xFF unless transparent.
-  const uint32_t* pixels() const { return pixels_.data(); }
+  // Rows of stride() words, 0xAARRGGBB; the alpha byte is 0xFF unless transparent.
+  const uint32_t* pixels() const { return target_; }
+  int stride() const { return stride_; }
   // The framebuffer as a straight-alpha RGBA8 image (opaque unless transparent).
   Image to_image() const;
   // Forgets the copies of textures that have died.
@@ -84,11 +90,14 @@ class SoftRaster {
   void fill_disc(const Disc& disc, ClipBox clip);
   void over_picture(int x, int y, float r, float g, float b, float a);
   void texture_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const TextureCopy& tex, ClipBox clip);
+  uint32_t* target_row(int y) { return target_ + size_t(y) * size_t(stride_); }
 
   int width_ = 0;
   int height_ = 0;
   bool transparent_ = false;
-  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t> pixels_;  // the framebuffer unless a target was set
+  uint32_t* target_ = nullptr;
+  int stride_ = 0;
   std::vector<float> picture_;  // premultiplied RGBA while transparent
   std::unordered_map<uint64_t, TextureCopy> textures_;
 };

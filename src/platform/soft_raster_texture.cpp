@@ -91,7 +91,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
     const size_t stride = size_t(tex.width) + 2;
     for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                   [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
-                    uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+                    uint32_t* row = target_row(y);
                     const float w0 = 1.0f - w1 - w2;
                     const float tx = (va.uv.x * w0 + vb.uv.x * w1 + vc.uv.x * w2) * tw - 0.5f;
                     const float ty = (va.uv.y * w0 + vb.uv.y * w1 + vc.uv.y * w2) * th - 0.5f;
@@ -180,7 +180,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
   }
   for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                 [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
-                  uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
+                  uint32_t* row = target_row(y);
                   const Vec2 u1 = vb.uv, u2 = vc.uv;
                   for (int x = x0; x < x1; ++x, w1 += dw1, w2 += dw2) {
                     const float w0 = 1.0f - w1 - w2;

@@ -20,7 +20,7 @@ inline Image rasterised(int w, int h, Color ground, const std::function<void(Can
   SoftRaster raster;
   raster.resize(w, h);
   raster.clear(ground);
-  raster.draw(canvas.vertices(), canvas.indices(), canvas.batches());
+  raster.draw(canvas);
   return raster.to_image();
 }
 

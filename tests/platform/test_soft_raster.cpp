@@ -10,9 +10,12 @@
 
 #include "platform/image.h"
 #include "platform/texture.h"
+#include "raster_compare.h"
 
 namespace umbra {
 namespace {
+
+using testing::largest_difference;
 
 struct Rgb {
   int r, g, b;
@@ -278,6 +281,42 @@ TEST(SoftRaster, TexturedQuadsMatchTheFilteringModel) {
       }
     EXPECT_GT(compared, 40) << c.name;
   }
+}
+
+// Drawing into memory the caller owns (a window's surface, whose rows may be
+// padded) gives the picture the own framebuffer gets and leaves the padding
+// alone; resize() goes back to the own framebuffer.
+TEST(SoftRaster, DrawsIntoCallersRowsAsIntoItsOwn) {
+  BatchCanvas canvas;
+  canvas.set_draws_discs(true);
+  const TextureRef tex = Texture::from_image(busy_texture(24, 16));
+  canvas.rect({{3, 2}, {30, 20}}, Color{0.2f, 0.5f, 0.9f, 0.6f});
+  canvas.circle({20, 14}, 9, Color{1, 0.3f, 0.1f, 0.8f});
+  canvas.texture_rect(tex.get(), {{6.5f, 9.25f}, {31, 18}});
+  SoftRaster own;
+  own.resize(40, 30);
+  own.clear(Color{0.1f, 0.1f, 0.1f, 1});
+  own.draw(canvas);
+
+  constexpr int STRIDE = 48;
+  constexpr uint32_t PAD = 0x12345678u;
+  std::vector<uint32_t> memory(size_t(STRIDE) * 30, PAD);
+  SoftRaster into;
+  into.set_target(memory.data(), 40, 30, STRIDE);
+  into.clear(Color{0.1f, 0.1f, 0.1f, 1});
+  into.draw(canvas);
+  EXPECT_EQ(largest_difference(own.to_image(), into.to_image()), 0);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 40; x < STRIDE; ++x) ASSERT_EQ(memory[size_t(y) * STRIDE + size_t(x)], PAD) << x << "," << y;
+  EXPECT_EQ(into.pixels(), memory.data());
+
+  into.resize(10, 10);
+  EXPECT_NE(into.pixels(), memory.data());
+  EXPECT_EQ(into.stride(), 10);
+  // Memory that can't hold the rows is refused: nothing is drawn.
+  into.set_target(memory.data(), 40, 30, 20);
+  EXPECT_EQ(into.width(), 0);
+  into.draw(canvas);
 }
 
 // --- discs --------------------------------------------------------------------
