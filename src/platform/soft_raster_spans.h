@@ -219,6 +219,54 @@ inline void blend_run_translucent(uint32_t* p, int n, uint32_t src, uint32_t a) 
   for (; n > 0; --n, ++p) *p = blend_packed_translucent(*p, src, a);
 }
 
+// Shares of the ground let through (65535: all of it) times m / 65536, over
+// a run; eight at a time with SSE2.
+inline void keep_run(uint16_t* k, int n, uint16_t m) {
+#if defined(__SSE2__)
+  const __m128i mm = _mm_set1_epi16(int16_t(m));
+  for (; n >= 8; n -= 8, k += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(k),
+                     _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k)), mm));
+#endif
+  for (; n > 0; --n, ++k) *k = uint16_t((uint32_t(*k) * m) >> 16);
+}
+
+// A colour (0x00RRGGBB) laid over a run of opaque pixels, each keeping the
+// share of itself `keep` gives (65535 leaves a pixel as it was):
+// (d * k + s * (65535 - k)) / 65536 per channel, rounded.
+inline uint32_t lay_through(uint32_t dst, uint32_t src, uint32_t k) {
+  auto channel = [&](int shift) {
+    const uint32_t d = (dst >> shift) & 0xFFu, s = (src >> shift) & 0xFFu;
+    return (((d << 8) * k >> 16) + ((s << 8) * (65535 - k) >> 16) + 128) >> 8;
+  };
+  return 0xFF000000u | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+inline void lay_through_keep(uint32_t* p, const uint16_t* keep, int n, uint32_t src) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(-1);
+  const auto lane = [&](int shift) { return int16_t(((src >> shift) & 0xFFu) << 8); };
+  const __m128i s8 = _mm_setr_epi16(lane(0), lane(8), lane(16), 0, lane(0), lane(8), lane(16), 0);
+  const __m128i half = _mm_set1_epi16(128), opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+  for (; n >= 4; n -= 4, p += 4, keep += 4) {
+    const __m128i k4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(keep));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(k4, all)) == 0xFFFF) continue;  // untouched
+    const __m128i kk = _mm_unpacklo_epi16(k4, k4);
+    const __m128i k01 = _mm_unpacklo_epi32(kk, kk), k23 = _mm_unpackhi_epi32(kk, kk);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto mix = [&](__m128i dw, __m128i k) {
+      const __m128i sum = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(dw, 8), k),
+                                        _mm_mulhi_epu16(s8, _mm_xor_si128(k, all)));
+      return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), k01), hi = mix(_mm_unpackhi_epi8(d, zero), k23);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+#endif
+  for (; n > 0; --n, ++p, ++keep)
+    if (*keep != 0xFFFF) *p = lay_through(*p, src, *keep);
+}
+
 inline uint32_t blend_packed(uint32_t dst, uint32_t src, uint32_t a) {
   return a >= 255 ? 0xFF000000u | src : blend_packed_translucent(dst, src, a);
 }

@@ -382,6 +382,62 @@ TEST(SoftRaster, DiscsLookAsTheirTessellatedCircles) {
   }
 }
 
+// A run of translucent discs of one colour (fog laid patch over patch) is
+// blended in one pass: the same picture as disc after disc, within the
+// rounding that blending them one at a time in 8 bits adds, and pixels
+// none of them reaches untouched. Over a ramp, partly clipped.
+TEST(SoftRaster, LayeredDiscsLookAsDiscsLaidOneByOne) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> pos(-10.0f, 82.0f), radius(2.0f, 30.0f), alpha(0.05f, 0.6f);
+  std::vector<Disc> discs;
+  for (int i = 0; i < 14; ++i) discs.push_back(Disc{{pos(rng), pos(rng) * 0.75f}, radius(rng), 1, Color{0.62f, 0.58f, 0.72f, alpha(rng)}});
+  discs.push_back(Disc{{40, 30}, 0.4f, 1, Color{0.62f, 0.58f, 0.72f, 0.3f}});  // smaller than a pixel
+  discs.push_back(Disc{{20, 20}, 6, 0, Color{0.62f, 0.58f, 0.72f, 0.5f}});     // a hard edge
+  const Rect2 clip{{5, 3}, {60, 45}};
+  auto drawn = [&](bool together) {
+    SoftRaster raster;
+    raster.resize(72, 56);
+    paint_ground(raster);
+    std::vector<Batch> batches;
+    for (uint32_t i = 0; i < discs.size(); ++i) {
+      if (together && i > 0) {
+        ++batches.back().disc_count;
+        continue;
+      }
+      Batch b;
+      b.clipped = true;
+      b.clip = clip;
+      b.first_disc = i;
+      b.disc_count = 1;
+      batches.push_back(b);
+    }
+    raster.draw({}, {}, batches, discs);
+    return raster.to_image();
+  };
+  const Image one_by_one = drawn(false), together = drawn(true);
+  SoftRaster ground;
+  ground.resize(72, 56);
+  paint_ground(ground);
+  const Image bare = ground.to_image();
+  int worst = 0;
+  for (int y = 0; y < 56; ++y)
+    for (int x = 0; x < 72; ++x) {
+      const Vec2 centre{x + 0.5f, y + 0.5f};
+      bool reached = false;
+      for (const Disc& d : discs) reached |= clip.has_point(centre) && centre.distance_to(d.center) < d.radius + d.feather;
+      for (size_t k = 0; k < 4; ++k) {
+        const size_t i = (size_t(y) * 72 + size_t(x)) * 4 + k;
+        const int a = one_by_one.data()[i], b = together.data()[i];
+        if (!reached) {
+          ASSERT_EQ(b, bare.data()[i]) << x << "," << y << ": no disc reaches it";
+        }
+        worst = std::max(worst, std::abs(a - b));
+      }
+    }
+  EXPECT_LE(worst, 4);
+  EXPECT_GT(largest_difference(bare, together), 20) << "the discs show";
+}
+
 // Discs no canvas would hand over are drawn safely: nothing for a broken
 // one, a hard edge for one without a feather.
 TEST(SoftRaster, BrokenDiscsDrawNothingAndFeatherlessOnesAreCrisp) {
