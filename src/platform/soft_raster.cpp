@@ -11,6 +11,87 @@ namespace umbra {
 
 using namespace raster;
 
+namespace {
+
+// One row of a disc within a clip: the pixels whose centres lie before the
+// feather's end, [xa, xb), of which [ia, ib) lie within the radius and take
+// the whole colour; dy2 is the row centre's squared distance from the centre.
+struct DiscRow {
+  int y, xa, ia, ib, xb;
+  float dy2;
+};
+
+// False for a disc no canvas would hand over (NaN, infinite, negative).
+bool drawable(const Disc& d) {
+  const float ro = d.radius + std::max(d.feather, 0.0f);
+  return d.radius >= 0 && ro > 0 && ro <= MAX_COORD && std::fabs(d.center.x) <= MAX_COORD &&
+         std::fabs(d.center.y) <= MAX_COORD;  // NaN fails them all
+}
+
+template <class Row>
+void for_each_disc_row(const Disc& d, int cx0, int cy0, int cx1, int cy1, Row&& row) {
+  const float r = d.radius, ro = r + std::max(d.feather, 0.0f), cx = d.center.x, cy = d.center.y;
+  const int y0 = std::max(cy0, floor_int(cy - ro)), y1 = std::min(cy1, ceil_int(cy + ro));
+  for (int y = y0; y < y1; ++y) {
+    const float dy = float(y) + 0.5f - cy, dy2 = dy * dy;
+    const float outer2 = ro * ro - dy2;
+    if (!(outer2 > 0)) continue;
+    const float outer = std::sqrt(outer2);
+    const int xa = std::max(cx0, ceil_int(cx - outer - 0.5f));
+    const int xb = std::min(cx1, floor_int(cx + outer - 0.5f) + 1);
+    if (xa >= xb) continue;
+    int ia = xb, ib = xb;
+    const float inner2 = r * r - dy2;
+    if (inner2 >= 0) {
+      const float inner = std::sqrt(inner2);
+      ia = std::clamp(ceil_int(cx - inner - 0.5f), xa, xb);
+      ib = std::clamp(floor_int(cx + inner - 0.5f) + 1, ia, xb);
+    }
+    row(DiscRow{y, xa, ia, ib, xb, dy2});
+  }
+}
+
+// The opacity (0..255, truncated) a disc of opacity `a` gives the pixel
+// centre at dx across the row from its centre (dy2 its row's squared
+// distance): whole within the radius, falling linearly to nothing over the
+// feather. A disc without a feather has a hard edge.
+struct Feather {
+  float end;        // radius + feather
+  float per_pixel;  // opacity lost per pixel outward, 0 for a hard edge
+  explicit Feather(const Disc& d, float a) {
+    const float f = std::max(d.feather, 0.0f);
+    end = d.radius + f;
+    per_pixel = f > 0 ? a / f : 0.0f;
+    whole = a;
+  }
+  float whole;
+  uint32_t alpha(float dx, float dy2) const {
+    if (per_pixel == 0) return uint32_t(whole);
+    const float alpha = std::min((end - std::sqrt(dx * dx + dy2)) * per_pixel, whole);
+    return alpha >= 1.0f ? uint32_t(alpha) : 0;
+  }
+};
+
+// True when a b c d (clockwise from the top left) is an upright rectangle
+// whose texture coordinates run along its sides, under one colour.
+bool upright_quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+  return a.position.y == b.position.y && c.position.y == d.position.y && a.position.x == d.position.x &&
+         b.position.x == c.position.x && b.position.x > a.position.x && d.position.y > a.position.y &&
+         a.uv.y == b.uv.y && c.uv.y == d.uv.y && a.uv.x == d.uv.x && b.uv.x == c.uv.x && a.color == b.color &&
+         a.color == c.color && a.color == d.color;
+}
+
+// Runs of discs that share a colour and are all translucent (fog laid patch
+// over patch) are blended together from this many on.
+constexpr size_t MIN_LAYERED_DISCS = 8;
+
+bool layers_with(const Rgba& first, const Disc& next) {
+  const Rgba c = rgba8(next.color);
+  return c.r == first.r && c.g == first.g && c.b == first.b && c.a > 0 && c.a < 255;
+}
+
+}  // namespace
+
 void SoftRaster::resize(int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
@@ -130,8 +211,18 @@ void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t
     }
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) continue;
     if (b.disc_count > 0) {
-      if (size_t(b.first_disc) + b.disc_count <= discs.size())
-        for (const Disc& d : discs.subspan(b.first_disc, b.disc_count)) fill_disc(d, clip);
+      if (size_t(b.first_disc) + b.disc_count > discs.size()) continue;
+      const std::span<const Disc> ds = discs.subspan(b.first_disc, b.disc_count);
+      for (size_t i = 0; i < ds.size();) {
+        const Rgba first = rgba8(ds[i].color);
+        size_t j = i + 1;
+        if (!transparent_ && layers_with(first, ds[i]))
+          while (j < ds.size() && layers_with(first, ds[j])) ++j;
+        if (j - i >= MIN_LAYERED_DISCS) fill_disc_layers(ds.subspan(i, j - i), clip);
+        else
+          for (size_t k = i; k < j; ++k) fill_disc(ds[k], clip);
+        i = j;
+      }
       continue;
     }
     const TextureCopy* tex = nullptr;
@@ -144,6 +235,14 @@ void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t
     for (uint32_t k = 0; k + 2 < b.index_count; k += 3) {
       const uint32_t i0 = idx[k], i1 = idx[k + 1], i2 = idx[k + 2];
       if (i0 >= b.vertex_count || i1 >= b.vertex_count || i2 >= b.vertex_count) continue;
+      if (tex && k + 5 < b.index_count && idx[k + 3] == i0 && idx[k + 4] == i2 && idx[k + 5] < b.vertex_count &&
+          upright_quad(v[i0], v[i1], v[i2], v[idx[k + 5]])) {
+        // A sprite or glyph: one rectangle instead of two triangles that
+        // each pay for their own edges and split every row.
+        texture_triangle(v[i0], v[i1], v[idx[k + 5]], *tex, clip, &v[i2].position);
+        k += 3;
+        continue;
+      }
       if (tex) texture_triangle(v[i0], v[i1], v[i2], *tex, clip);
       else fill_triangle(v[i0], v[i1], v[i2], clip);
     }
@@ -152,52 +251,74 @@ void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t
 
 void SoftRaster::fill_disc(const Disc& disc, ClipBox clip) {
   const Rgba c = rgba8(disc.color);
-  const float r = disc.radius, f = std::max(disc.feather, 0.0f), ro = r + f;
-  const float cx = disc.center.x, cy = disc.center.y;
-  if (c.a == 0 || !(r >= 0) || !(ro > 0) || !(ro <= MAX_COORD) || !(std::fabs(cx) <= MAX_COORD) ||
-      !(std::fabs(cy) <= MAX_COORD))
-    return;  // NaN included
+  if (c.a == 0 || !drawable(disc)) return;
   const uint32_t src = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b), a = uint32_t(c.a);
-  // Coverage falls from 1 at the radius to 0 at the feather's end; a disc
-  // with no feather has a hard edge.
-  const float per_pixel = f > 0 ? 1.0f / f : 0.0f;
-  auto feathered = [&](uint32_t* row, int x, int y, float dy2) {
-    const float dx = float(x) + 0.5f - cx;
-    const float cover = f > 0 ? (ro - std::sqrt(dx * dx + dy2)) * per_pixel : 1.0f;
-    const float alpha = c.a * std::min(cover, 1.0f);
-    if (!(alpha >= 1.0f)) return;
-    if (transparent_) over_picture(x, y, c.r * alpha / 255.0f, c.g * alpha / 255.0f, c.b * alpha / 255.0f, alpha);
-    else row[x] = blend_packed(row[x], src, uint32_t(alpha));
-  };
-  const int y0 = std::max(clip.y0, floor_int(cy - ro)), y1 = std::min(clip.y1, ceil_int(cy + ro));
-  for (int y = y0; y < y1; ++y) {
-    const float dy = float(y) + 0.5f - cy, dy2 = dy * dy;
-    const float outer2 = ro * ro - dy2;
-    if (!(outer2 > 0)) continue;
-    const float outer = std::sqrt(outer2);
-    // Pixels whose centres lie within the outer circle...
-    const int xa = std::max(clip.x0, ceil_int(cx - outer - 0.5f));
-    const int xb = std::min(clip.x1, floor_int(cx + outer - 0.5f) + 1);
-    if (xa >= xb) continue;
-    // ...of which those within the radius take the whole colour.
-    int ia = xb, ib = xb;
-    const float inner2 = r * r - dy2;
-    if (inner2 >= 0) {
-      const float inner = std::sqrt(inner2);
-      ia = std::clamp(ceil_int(cx - inner - 0.5f), xa, xb);
-      ib = std::clamp(floor_int(cx + inner - 0.5f) + 1, ia, xb);
-    }
-    uint32_t* row = target_row(y);
-    for (int x = xa; x < ia; ++x) feathered(row, x, y, dy2);
+  const Feather feather(disc, c.a);
+  for_each_disc_row(disc, clip.x0, clip.y0, clip.x1, clip.y1, [&](const DiscRow& r) {
+    uint32_t* row = target_row(r.y);
+    auto feathered = [&](int x) {
+      const uint32_t alpha = feather.alpha(float(x) + 0.5f - disc.center.x, r.dy2);
+      if (alpha == 0) return;
+      if (transparent_) over_picture(x, r.y, c.r * alpha / 255.0f, c.g * alpha / 255.0f, c.b * alpha / 255.0f, float(alpha));
+      else row[x] = blend_packed(row[x], src, alpha);
+    };
+    for (int x = r.xa; x < r.ia; ++x) feathered(x);
     if (transparent_) {
       const float k = c.a / 255.0f;
-      for (int x = ia; x < ib; ++x) over_picture(x, y, c.r * k, c.g * k, c.b * k, c.a);
+      for (int x = r.ia; x < r.ib; ++x) over_picture(x, r.y, c.r * k, c.g * k, c.b * k, c.a);
     } else if (a >= 255) {
-      std::fill(row + ia, row + ib, 0xFF000000u | src);
+      std::fill(row + r.ia, row + r.ib, 0xFF000000u | src);
     } else {
-      blend_run_translucent(row + ia, ib - ia, src, a);
+      blend_run_translucent(row + r.ia, r.ib - r.ia, src, a);
     }
-    for (int x = ib; x < xb; ++x) feathered(row, x, y, dy2);
+    for (int x = r.ib; x < r.xb; ++x) feathered(x);
+  });
+}
+
+void SoftRaster::fill_disc_layers(std::span<const Disc> group, ClipBox clip) {
+  // Discs of one colour laid over each other leave of the ground the product
+  // of what each lets through, whatever their order: that share is gathered
+  // per pixel in 16 bits, then the colour is laid on once. Band by band, so
+  // the shares stay in cache.
+  const Rgba c = rgba8(group[0].color);
+  float left = MAX_COORD, top = MAX_COORD, right = -MAX_COORD, bottom = -MAX_COORD;
+  for (const Disc& d : group) {
+    if (!drawable(d)) continue;
+    const float ro = d.radius + std::max(d.feather, 0.0f);
+    left = std::min(left, d.center.x - ro);
+    right = std::max(right, d.center.x + ro);
+    top = std::min(top, d.center.y - ro);
+    bottom = std::max(bottom, d.center.y + ro);
+  }
+  const int gx0 = std::max(clip.x0, floor_int(left)), gx1 = std::min(clip.x1, ceil_int(right));
+  const int gy0 = std::max(clip.y0, floor_int(top)), gy1 = std::min(clip.y1, ceil_int(bottom));
+  if (gx0 >= gx1 || gy0 >= gy1) return;
+  constexpr int BAND = 32;
+  const size_t w = size_t(gx1 - gx0);
+  keep_.resize(w * BAND);
+  const uint32_t src = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b);
+  for (int band = gy0; band < gy1; band += BAND) {
+    const int band_end = std::min(band + BAND, gy1);
+    std::fill_n(keep_.data(), w * size_t(band_end - band), uint16_t(0xFFFF));
+    for (const Disc& d : group) {
+      if (!drawable(d)) continue;
+      const float ro = d.radius + std::max(d.feather, 0.0f);
+      if (d.center.y + ro < float(band) || d.center.y - ro > float(band_end)) continue;
+      const uint32_t a = uint32_t(rgba8(d.color).a);
+      const Feather feather(d, float(a));
+      for_each_disc_row(d, gx0, band, gx1, band_end, [&](const DiscRow& r) {
+        uint16_t* keep = keep_.data() + size_t(r.y - band) * w - size_t(gx0);
+        auto feathered = [&](int x) {
+          const uint32_t alpha = feather.alpha(float(x) + 0.5f - d.center.x, r.dy2);
+          keep[x] = uint16_t((uint32_t(keep[x]) * ((256 - alpha) << 8)) >> 16);
+        };
+        for (int x = r.xa; x < r.ia; ++x) feathered(x);
+        keep_run(keep + r.ia, r.ib - r.ia, uint16_t((256 - a) << 8));
+        for (int x = r.ib; x < r.xb; ++x) feathered(x);
+      });
+    }
+    for (int y = band; y < band_end; ++y)
+      lay_through_keep(target_row(y) + gx0, keep_.data() + size_t(y - band) * w, int(w), src);
   }
 }
 

@@ -88,8 +88,14 @@ class SoftRaster {
   const TextureCopy* texture_copy(const Texture* t);
   void fill_triangle(const Vertex& a, const Vertex& b, const Vertex& c, ClipBox clip);
   void fill_disc(const Disc& disc, ClipBox clip);
+  // Discs of one colour, each translucent, blended in one pass.
+  void fill_disc_layers(std::span<const Disc> group, ClipBox clip);
   void over_picture(int x, int y, float r, float g, float b, float a);
-  void texture_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const TextureCopy& tex, ClipBox clip);
+  // With `upright` (the far corner of an upright rectangle whose texture
+  // runs along its sides: a is its top left, b its top right, c its bottom
+  // left), fills the whole rectangle as its two triangles would.
+  void texture_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const TextureCopy& tex, ClipBox clip,
+                        const Vec2* upright = nullptr);
   uint32_t* target_row(int y) { return target_ + size_t(y) * size_t(stride_); }
 
   int width_ = 0;
@@ -99,6 +105,7 @@ class SoftRaster {
   uint32_t* target_ = nullptr;
   int stride_ = 0;
   std::vector<float> picture_;  // premultiplied RGBA while transparent
+  std::vector<uint16_t> keep_;   // what layered discs let through, per pixel of a band (65535: all)
   std::unordered_map<uint64_t, TextureCopy> textures_;
 };
 

@@ -181,6 +181,28 @@ void for_each_span(Vec2 p0, Vec2 p1, Vec2 p2, int cx0, int cy0, int cx1, int cy1
   }
 }
 
+// The same for an upright rectangle from lo (top left) to hi (bottom right)
+// as its two triangles (lo, top right, bottom left) and (top right, hi,
+// bottom left) would cover it: centres on its top or left edge in, on its
+// bottom or right edge out, corners snapped alike. The weights handed on
+// are those of the top-right and bottom-left corners in the first triangle,
+// which map the whole rectangle.
+template <class Span>
+void for_each_rect_span(Vec2 lo, Vec2 hi, int cx0, int cy0, int cx1, int cy1, Span&& span) {
+  for (Vec2 p : {lo, hi})
+    if (!(std::fabs(p.x) <= MAX_COORD && std::fabs(p.y) <= MAX_COORD)) return;  // NaN included
+  if (!(hi.x > lo.x) || !(hi.y > lo.y)) return;
+  auto snap = [](float v) { return int64_t(double(v) * SUBPIXEL + (v < 0.0f ? -0.5 : 0.5)); };
+  // The first pixel whose centre (256 x + 128) is at or past an edge.
+  auto first_at = [](int64_t edge) { return int((edge - 128 + 255) >> 8); };
+  const int x0 = std::max(cx0, first_at(snap(lo.x))), x1 = std::min(cx1, first_at(snap(hi.x)));
+  const int y0 = std::max(cy0, first_at(snap(lo.y))), y1 = std::min(cy1, first_at(snap(hi.y)));
+  if (x0 >= x1 || y0 >= y1) return;
+  const float dw1 = 1.0f / (hi.x - lo.x), per_row = 1.0f / (hi.y - lo.y);
+  const float w1 = (float(x0) + 0.5f - lo.x) * dw1;
+  for (int y = y0; y < y1; ++y) span(y, x0, x1, w1, (float(y) + 0.5f - lo.y) * per_row, dw1, 0.0f);
+}
+
 struct Rgba {
   float r, g, b, a;  // 0..255
 };
@@ -217,6 +239,54 @@ inline void blend_run_translucent(uint32_t* p, int n, uint32_t src, uint32_t a) 
   }
 #endif
   for (; n > 0; --n, ++p) *p = blend_packed_translucent(*p, src, a);
+}
+
+// Shares of the ground let through (65535: all of it) times m / 65536, over
+// a run; eight at a time with SSE2.
+inline void keep_run(uint16_t* k, int n, uint16_t m) {
+#if defined(__SSE2__)
+  const __m128i mm = _mm_set1_epi16(int16_t(m));
+  for (; n >= 8; n -= 8, k += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(k),
+                     _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(k)), mm));
+#endif
+  for (; n > 0; --n, ++k) *k = uint16_t((uint32_t(*k) * m) >> 16);
+}
+
+// A colour (0x00RRGGBB) laid over a run of opaque pixels, each keeping the
+// share of itself `keep` gives (65535 leaves a pixel as it was):
+// (d * k + s * (65535 - k)) / 65536 per channel, rounded.
+inline uint32_t lay_through(uint32_t dst, uint32_t src, uint32_t k) {
+  auto channel = [&](int shift) {
+    const uint32_t d = (dst >> shift) & 0xFFu, s = (src >> shift) & 0xFFu;
+    return (((d << 8) * k >> 16) + ((s << 8) * (65535 - k) >> 16) + 128) >> 8;
+  };
+  return 0xFF000000u | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+inline void lay_through_keep(uint32_t* p, const uint16_t* keep, int n, uint32_t src) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(-1);
+  const auto lane = [&](int shift) { return int16_t(((src >> shift) & 0xFFu) << 8); };
+  const __m128i s8 = _mm_setr_epi16(lane(0), lane(8), lane(16), 0, lane(0), lane(8), lane(16), 0);
+  const __m128i half = _mm_set1_epi16(128), opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+  for (; n >= 4; n -= 4, p += 4, keep += 4) {
+    const __m128i k4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(keep));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(k4, all)) == 0xFFFF) continue;  // untouched
+    const __m128i kk = _mm_unpacklo_epi16(k4, k4);
+    const __m128i k01 = _mm_unpacklo_epi32(kk, kk), k23 = _mm_unpackhi_epi32(kk, kk);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto mix = [&](__m128i dw, __m128i k) {
+      const __m128i sum = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(dw, 8), k),
+                                        _mm_mulhi_epu16(s8, _mm_xor_si128(k, all)));
+      return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), k01), hi = mix(_mm_unpackhi_epi8(d, zero), k23);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+#endif
+  for (; n > 0; --n, ++p, ++keep)
+    if (*keep != 0xFFFF) *p = lay_through(*p, src, *keep);
 }
 
 inline uint32_t blend_packed(uint32_t dst, uint32_t src, uint32_t a) {

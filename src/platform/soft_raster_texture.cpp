@@ -252,7 +252,11 @@ void turned_run(uint32_t* out, int n, const uint32_t* origin, size_t stride, int
 }  // namespace
 
 void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, const TextureCopy& tex,
-                                  ClipBox clip) {
+                                  ClipBox clip, const Vec2* upright) {
+  auto rows = [&](auto&& span) {
+    if (upright) for_each_rect_span(va.position, *upright, clip.x0, clip.y0, clip.x1, clip.y1, span);
+    else for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1, span);
+  };
   const Rgba c0 = rgba8(va.color), c1 = rgba8(vb.color), c2 = rgba8(vc.color);
   if (c0.a == 0 && c1.a == 0 && c2.a == 0) return;
   const float tw = float(tex.width), th = float(tex.height);
@@ -275,7 +279,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
       bool unit;       // one texel a pixel, along the rows
       int32_t du, dv;  // 16.16
     } steps;
-    for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
+    rows(
                   [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                     uint32_t* row = target_row(y);
                     if (!steps.ready) {
@@ -353,7 +357,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                   });
     return;
   }
-  for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
+  rows(
                 [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                   uint32_t* row = target_row(y);
                   const Vec2 u1 = vb.uv, u2 = vc.uv;

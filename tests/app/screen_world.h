@@ -22,6 +22,8 @@
 #include "game/art_rig.h"
 #include "game/fake_host.h"
 #include "game/temp_dir.h"
+#include "platform/files.h"
+#include "platform/font.h"
 #include "platform/input.h"
 #include "platform/keys.h"
 #include "platform/node.h"
@@ -72,6 +74,8 @@ struct ScreenWorld {
   SceneTree tree;
 
   ScreenWorld(Vec2 view, int ui_scale, WorldBuild build = {}) {
+    // The game's own font, so text takes the room it takes on screen.
+    Font::set_default_path(files::resource_path("fonts/DejaVuSans.ttf").string());
     host.size = view;
     SettingsDesc sd;
     sd.flags.is_web = build.web;

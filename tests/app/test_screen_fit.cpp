@@ -1,13 +1,15 @@
 // Every screen at every Interface Size in a wide, a tall and a small window
 // fits: each visible control lies inside the window, no two controls a
-// player can press overlap, and the now-playing card of a song that starts
-// there hides none of them. (1024 x 600 pixels lay out as 1280 x 750 units.)
+// player can press overlap, a centred panel is not pushed off-centre by its
+// content, and the now-playing card of a song that starts there hides none
+// of them nor shows under a menu. (1024 x 600 pixels lay out as 1280 x 750 units.)
 #include <gtest/gtest.h>
 
 #include "app/screen_world.h"
 #include "game/audio/now_playing.h"
 #include "game/run/game_screen.h"
 #include "game/ui/hud.h"
+#include "platform/ui/containers.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_container.h"
 
@@ -44,8 +46,17 @@ TrackRef long_song() {
   return t;
 }
 
+// Whether a menu drawn over the card shows a panel.
+bool panel_above_card(const std::vector<UiTreeEntry>& all) {
+  for (const UiTreeEntry& e : all)
+    if (e.kind == "panel" && e.control && e.control->canvas_layer() > NowPlaying::LAYER) return true;
+  return false;
+}
+
 // The card, once faded in, covers no control drawn below it that takes
-// input (the shop's bottom row at 150 % sat under its corner).
+// input (the shop's bottom row at 150 % sat under its corner), and no panel
+// of a menu drawn above it shows over it (the options panel in a tall
+// window cut the card in half).
 void expect_card_clear(const NowPlaying& card, const std::vector<UiTreeEntry>& all) {
   if (!card.card()->visible) return;
   Rect2 spot = card.card()->screen_rect();
@@ -53,9 +64,14 @@ void expect_card_clear(const NowPlaying& card, const std::vector<UiTreeEntry>& a
   for (const UiTreeEntry& e : all) {
     // A tab has no control of its own: it is in its bar's layer.
     if (e.control) layer = e.control->canvas_layer();
-    if (layer >= NowPlaying::LAYER || !e.top || !(e.interactive || e.focusable)) continue;
     Rect2 both = spot.intersection(e.rect);
-    EXPECT_FALSE(both.size.x > SLACK && both.size.y > SLACK) << "the now-playing card covers " << where(e);
+    bool overlaps = both.size.x > SLACK && both.size.y > SLACK;
+    if (layer > NowPlaying::LAYER && e.kind == "panel") {
+      EXPECT_FALSE(overlaps) << "the now-playing card shows under " << where(e);
+      continue;
+    }
+    if (layer >= NowPlaying::LAYER || !e.top || !(e.interactive || e.focusable)) continue;
+    EXPECT_FALSE(overlaps) << "the now-playing card covers " << where(e);
   }
 }
 
@@ -72,8 +88,12 @@ TEST_P(EveryScreenFits, InsideTheWindowWithoutOverlaps) {
       card->announce(long_song());
       for (int i = 0; i < 40; ++i) w.frame();
       ASSERT_NEAR(card->card()->opacity(), 1.0f, 1e-3f);
-      EXPECT_TRUE(card->seated()) << "the card found no free spot";
       std::vector<UiTreeEntry> all = w.entries();
+      // Under a menu's panel filling the window it may have nowhere to go, and hides.
+      if (!panel_above_card(all)) {
+        EXPECT_TRUE(card->seated()) << "the card found no free spot";
+      }
+      EXPECT_EQ(card->card()->visible, card->seated());
       expect_card_clear(*card, all);
       ASSERT_FALSE(all.empty());
       Rect2 window{{-SLACK, -SLACK}, win.view + Vec2{2 * SLACK, 2 * SLACK}};
@@ -84,6 +104,15 @@ TEST_P(EveryScreenFits, InsideTheWindowWithoutOverlaps) {
       }
       if (c.scene != "hud" && c.scene != "title") {
         EXPECT_TRUE(has_back_or_primary) << "no button to press";
+      }
+      // A centred panel whose content outgrew the room it was given sits
+      // off-centre, its right side cut close (the records table at 150 %).
+      for (const UiTreeEntry& e : all) {
+        if (e.kind != "panel" || !e.control || !dynamic_cast<const CenterContainer*>(e.control->parent())) continue;
+        Rect2 r = e.control->screen_rect();
+        // The container puts the panel on whole units.
+        float unit = e.control->screen_transform().uniform_scale();
+        EXPECT_NEAR(r.position.x, win.view.x - r.end().x, unit + SLACK) << "off-centre: " << where(e);
       }
       std::vector<const UiTreeEntry*> pressable;
       for (const UiTreeEntry& e : all)
@@ -119,6 +148,27 @@ T* first_above(Node* node) {
 bool holds(const Rect2& outer, const Rect2& inner) {
   Rect2 grown{outer.position - Vec2{SLACK, SLACK}, outer.size + Vec2{2 * SLACK, 2 * SLACK}};
   return grown.intersection(inner) == inner;
+}
+
+// The Data tab's buttons keep one width, the longest caption taking a
+// smaller font where the panel is narrow (at 150 % in a tall window it
+// stood out past the others and pushed the panel wider).
+TEST(OptionsFits, DataButtonsKeepOneWidth) {
+  for (const Window& win : WINDOWS)
+    for (int scale : SCALES) {
+      SCOPED_TRACE(std::string(win.name) + " at " + std::to_string(scale) + "%");
+      ScreenWorld w(win.view, scale);
+      w.open({"options", int(TAB_ORDER.size()) - 1});
+      std::vector<Rect2> widths;
+      for (const char* name : {"Reset All Settings", "Erase Run History and Records", "Erase All Progress"}) {
+        auto* entry = first_below<Control>(w.tree.root(), name);
+        ASSERT_NE(entry, nullptr) << name;
+        auto* button = first_below<Button>(entry);
+        ASSERT_NE(button, nullptr) << name;
+        widths.push_back(button->screen_rect());
+      }
+      for (const Rect2& r : widths) EXPECT_NEAR(r.size.x, widths.front().size.x, SLACK);
+    }
 }
 
 // However small the window or large the Interface Size, a card whose button

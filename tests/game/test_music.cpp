@@ -257,6 +257,28 @@ TEST(MusicLibrary, KeyFilesLoadCacheFirstThenShippedKeys) {
   EXPECT_TRUE(n.library().keys().empty());
 }
 
+// A damaged cache is reported once, at start; the keys measured since make
+// it anew rather than report it again with each song.
+TEST(MusicLibrary, ADamagedKeyCacheIsReportedOnceAndWrittenAnew) {
+  Library lib;
+  lib.song(lib.soundtrack / "tune.ogg");
+  lib.song(lib.user / "tune.ogg");
+  lib.dir.write(lib.dir.data() / "music_keys.json", R"({"tune.ogg": {"root": 3, "mo)");
+  LogCapture log;
+  {
+    Music m(lib.desc(true));
+    lib.settle(m);
+  }
+  int reports = 0;
+  for (const std::string& l : log.lines)
+    if (l.find("music_keys.json") != std::string::npos) ++reports;
+  EXPECT_EQ(reports, 1);
+  auto cache = parse_json(TempDir::read(lib.dir.data() / "music_keys.json"));
+  ASSERT_TRUE(cache);
+  EXPECT_TRUE(cache->contains("tune.ogg"));
+  EXPECT_TRUE(cache->contains("user/tune.ogg"));
+}
+
 TEST(MusicLibrary, MissingKeysAreMeasuredInTheBackgroundAndCached) {
   Library lib;
   lib.song(lib.soundtrack / "known.ogg");

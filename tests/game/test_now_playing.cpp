@@ -1,6 +1,7 @@
 // The now-playing card: its three lines, its timing through the pause, where
-// it sits with and without the frame-rate counter, that it lets the mouse
-// through, and how the "now_playing" setting silences it.
+// it sits with and without the frame-rate counter and beside the menus drawn
+// over it, that it lets the mouse through, and how the "now_playing" setting
+// silences it.
 #include "game/audio/now_playing.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,62 @@ TEST(NowPlaying, GrowsUpFromItsBottomLineWhichTheFrameRateCounterLifts) {
   r.settings.set_value(settings::SHOW_FPS, SettingValue(false));
   r.run(0.05f);
   EXPECT_FLOAT_EQ(r.box().position.y + r.box().size.y, 720.0f - 34.0f);
+}
+
+// A menu's panel on a scaled layer of its own, at `at` in view units.
+PanelContainer* panel_on_layer(CardRig& r, int layer, Rect2 at) {
+  auto* menu = r.tree.root()->add<ScaledLayer>(&r.settings, layer, "Menu");
+  auto* panel = menu->root()->add<PanelContainer>("Panel");
+  panel->set_anchors_preset(LayoutPreset::TopLeft, true);
+  panel->set_offset(Side::Left, at.position.x);
+  panel->set_offset(Side::Top, at.position.y);
+  panel->set_offset(Side::Right, at.end().x);
+  panel->set_offset(Side::Bottom, at.end().y);
+  ui_flush_layout(r.tree.root());
+  return panel;
+}
+
+TEST(NowPlaying, KeepsOutFromUnderTheMenusDrawnOverIt) {
+  struct Case {
+    const char* what;
+    int layer;
+    Rect2 panel;
+    bool shows;
+    Vec2 corner;  // the card's top-left corner when it shows
+  };
+  const Case cases[] = {
+      // A menu's panel reaching down over the corner: the top-left corner is free.
+      {"over its corner", 10, {{100, 90}, {1080, 620}}, true, {12, 12}},
+      // Filling the window but for a thin margin: nowhere to show whole.
+      {"over the whole window", 10, {{16, 16}, {1248, 688}}, false, {}},
+      // Drawn beneath the card (the shop's cards), a panel does not move it.
+      {"beneath it", 1, {{0, 0}, {1280, 720}}, true, {12, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CardRig r({"Umbra - Calm [Menu].wav"});
+    PanelContainer* panel = panel_on_layer(r, c.layer, c.panel);
+    r.shelf.playback().play_context("menu");
+    r.begin_song();
+    r.run(1.0f);
+    EXPECT_EQ(r.card->seated(), c.shows);
+    EXPECT_EQ(r.card->card()->visible, c.shows);
+    if (c.shows) {
+      Rect2 box = r.box();
+      EXPECT_FLOAT_EQ(box.position.x, c.corner.x);
+      if (c.corner.y >= 0) {
+        EXPECT_FLOAT_EQ(box.position.y, c.corner.y);
+      } else {
+        EXPECT_FLOAT_EQ(box.end().y, 720.0f - 34.0f) << "in its own corner";
+      }
+    }
+    // The menu closes while the card shows: back to its own corner.
+    panel->queue_free();
+    r.run(0.1f);
+    EXPECT_TRUE(r.card->card()->visible);
+    EXPECT_FLOAT_EQ(r.box().position.x, 12.0f);
+    EXPECT_FLOAT_EQ(r.box().end().y, 720.0f - 34.0f);
+  }
 }
 
 TEST(NowPlaying, LetsTheMouseThrough) {

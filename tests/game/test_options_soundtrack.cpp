@@ -143,7 +143,8 @@ TEST(SoundtrackSection, HeadRowShowsTheSongPlayingNowAndNextTrackMovesOn) {
   EXPECT_GE(sec->next_button()->combined_minimum_size().x, 150.0f);
   EXPECT_GE(sec->next_button()->combined_minimum_size().y, 44.0f);
 
-  // Until some context is asked for there is nothing to move on to.
+  // Until some context is asked for there is nothing to move on to, and the button says so.
+  EXPECT_TRUE(sec->next_button()->disabled());
   sec->next_button()->press();
   for (int i = 0; i < 20; ++i) shelf.frame();
   EXPECT_EQ(m.current(), nullptr);
@@ -155,6 +156,7 @@ TEST(SoundtrackSection, HeadRowShowsTheSongPlayingNowAndNextTrackMovesOn) {
   m.play_context("menu");
   until_changed(nullptr);
   ASSERT_NE(m.current(), nullptr);
+  EXPECT_FALSE(sec->next_button()->disabled()) << "a song plays: Next Track can move on";
   EXPECT_EQ(sec->now_playing()->text(), m.describe(m.current()));
   EXPECT_EQ(sec->now_playing()->text(), shelf.playing() == "Calm" ? "Calm  0:05\nUmbra" : "Still  0:05");
 

@@ -150,4 +150,31 @@ TEST(RunMusic, OneSongShowsSkipDisabledAndOutOfTheColumn) {
   EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->resume_btn);
 }
 
+TEST(RunMusic, SkipWaitsForASongToPlay) {
+  // A menu opened before any song began: Skip would have nothing to move on from.
+  SongShelf shelf{{"Alpha [Wave].wav", "Beta [Wave].wav"}};
+  ScreenRun r{false, false, false};
+  r.ctx.music = shelf.music.get();
+  r.begin(false);
+  PauseMenu* pm = open_menu(r);
+  ASSERT_NE(pm->skip_btn, nullptr);
+  EXPECT_EQ(pm->now_playing->text(), "Nothing playing");
+  EXPECT_TRUE(pm->skip_btn->disabled());
+  EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->resume_btn);
+
+  shelf.playback().play_context("wave");
+  shelf.frame();
+  r.frame();
+  EXPECT_EQ(pm->now_playing->text(), shelf.playing() + "  0:05");
+  EXPECT_FALSE(pm->skip_btn->disabled());
+  EXPECT_EQ(pm->quit_btn->focus_neighbor(Side::Bottom), pm->skip_btn);
+  EXPECT_EQ(pm->skip_btn->focus_neighbor(Side::Bottom), pm->resume_btn);
+  EXPECT_EQ(pm->resume_btn->focus_neighbor(Side::Top), pm->skip_btn);
+  // The line reads level with the button beside it.
+  ui_flush_layout(pm);
+  Rect2 line = pm->now_playing->screen_rect(), skip = pm->skip_btn->screen_rect();
+  EXPECT_LT(line.size.y, skip.size.y);
+  EXPECT_NEAR(line.position.y + line.size.y * 0.5f, skip.position.y + skip.size.y * 0.5f, 1.0f);
+}
+
 }  // namespace

@@ -426,6 +426,62 @@ TEST(SoftRaster, DiscsLookAsTheirTessellatedCircles) {
   }
 }
 
+// A run of translucent discs of one colour (fog laid patch over patch) is
+// blended in one pass: the same picture as disc after disc, within the
+// rounding that blending them one at a time in 8 bits adds, and pixels
+// none of them reaches untouched. Over a ramp, partly clipped.
+TEST(SoftRaster, LayeredDiscsLookAsDiscsLaidOneByOne) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> pos(-10.0f, 82.0f), radius(2.0f, 30.0f), alpha(0.05f, 0.6f);
+  std::vector<Disc> discs;
+  for (int i = 0; i < 14; ++i) discs.push_back(Disc{{pos(rng), pos(rng) * 0.75f}, radius(rng), 1, Color{0.62f, 0.58f, 0.72f, alpha(rng)}});
+  discs.push_back(Disc{{40, 30}, 0.4f, 1, Color{0.62f, 0.58f, 0.72f, 0.3f}});  // smaller than a pixel
+  discs.push_back(Disc{{20, 20}, 6, 0, Color{0.62f, 0.58f, 0.72f, 0.5f}});     // a hard edge
+  const Rect2 clip{{5, 3}, {60, 45}};
+  auto drawn = [&](bool together) {
+    SoftRaster raster;
+    raster.resize(72, 56);
+    paint_ground(raster);
+    std::vector<Batch> batches;
+    for (uint32_t i = 0; i < discs.size(); ++i) {
+      if (together && i > 0) {
+        ++batches.back().disc_count;
+        continue;
+      }
+      Batch b;
+      b.clipped = true;
+      b.clip = clip;
+      b.first_disc = i;
+      b.disc_count = 1;
+      batches.push_back(b);
+    }
+    raster.draw({}, {}, batches, discs);
+    return raster.to_image();
+  };
+  const Image one_by_one = drawn(false), together = drawn(true);
+  SoftRaster ground;
+  ground.resize(72, 56);
+  paint_ground(ground);
+  const Image bare = ground.to_image();
+  int worst = 0;
+  for (int y = 0; y < 56; ++y)
+    for (int x = 0; x < 72; ++x) {
+      const Vec2 centre{x + 0.5f, y + 0.5f};
+      bool reached = false;
+      for (const Disc& d : discs) reached |= clip.has_point(centre) && centre.distance_to(d.center) < d.radius + d.feather;
+      for (size_t k = 0; k < 4; ++k) {
+        const size_t i = (size_t(y) * 72 + size_t(x)) * 4 + k;
+        const int a = one_by_one.data()[i], b = together.data()[i];
+        if (!reached) {
+          ASSERT_EQ(b, bare.data()[i]) << x << "," << y << ": no disc reaches it";
+        }
+        worst = std::max(worst, std::abs(a - b));
+      }
+    }
+  EXPECT_LE(worst, 4);
+  EXPECT_GT(largest_difference(bare, together), 20) << "the discs show";
+}
+
 // Discs no canvas would hand over are drawn safely: nothing for a broken
 // one, a hard edge for one without a feather.
 TEST(SoftRaster, BrokenDiscsDrawNothingAndFeatherlessOnesAreCrisp) {
@@ -462,6 +518,46 @@ TEST(SoftRaster, BrokenDiscsDrawNothingAndFeatherlessOnesAreCrisp) {
       const float d = Vec2{x + 0.5f, y + 0.5f}.distance_to({10, 10});
       ASSERT_EQ(at(raster, x, y).r, d <= 4.5f ? 255 : 0) << x << "," << y;
     }
+}
+
+// An upright textured rectangle is filled in one go: exactly the pixels its
+// two triangles cover (corners on pixel centres and half-way between
+// included), sampled alike. The same rectangle given as a mesh whose
+// triangles don't pair up as a quad's takes the triangle path.
+TEST(SoftRaster, UprightRectsPaintWhatTheirTrianglesWould) {
+  // One colour throughout shows coverage alone, exactly; the busy texture
+  // shows sampling, where the 8-bit weights of two filtering steps may round
+  // either way.
+  const TextureRef flat = Texture::from_image(Image(24, 16, Color{0.9f, 0.4f, 0.2f, 1}));
+  const TextureRef busy = Texture::from_image(busy_texture(24, 16));
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<float> coord(-6.0f, 60.0f), size(0.3f, 40.0f);
+  std::uniform_int_distribution<int> grid(0, 3);
+  for (int n = 0; n < 40; ++n) {
+    // Corners often on whole and half pixels, where the edge rules decide.
+    auto pick = [&](float v) { return grid(rng) == 0 ? std::round(v) + 0.5f : grid(rng) == 1 ? std::round(v) : v; };
+    const Vec2 lo{pick(coord(rng)), pick(coord(rng))};
+    const Vec2 hi = lo + Vec2{pick(size(rng)), pick(size(rng))};
+    const Color tint = n % 3 == 0 ? Color{1, 0.6f, 0.3f, 0.7f} : Color::white();
+    const Vec2 uv_lo = n % 2 ? Vec2{1, 0} : Vec2{0, 0}, uv_hi = n % 2 ? Vec2{0, 1} : Vec2{1, 1};  // mirrored or not
+    const Vertex corners[4] = {{lo, tint, uv_lo},
+                               {{hi.x, lo.y}, tint, {uv_hi.x, uv_lo.y}},
+                               {hi, tint, uv_hi},
+                               {{lo.x, hi.y}, tint, {uv_lo.x, uv_hi.y}}};
+    auto drawn = [&](const TextureRef& tex, std::span<const uint32_t> order) {
+      BatchCanvas canvas;
+      canvas.mesh(tex.get(), corners, order);
+      SoftRaster raster;
+      raster.resize(64, 56);
+      paint_ground(raster);
+      raster.draw(canvas);
+      return raster.to_image();
+    };
+    const uint32_t as_quad[6] = {0, 1, 2, 0, 2, 3}, as_triangles[6] = {2, 3, 0, 0, 1, 2};
+    SCOPED_TRACE(::testing::Message() << "rect " << lo.x << "," << lo.y << " to " << hi.x << "," << hi.y);
+    ASSERT_EQ(largest_difference(drawn(flat, as_quad), drawn(flat, as_triangles)), 0);
+    ASSERT_LE(largest_difference(drawn(busy, as_quad), drawn(busy, as_triangles)), 2);
+  }
 }
 
 // --- coverage ----------------------------------------------------------------

@@ -352,8 +352,9 @@ void MusicLibrary::on_key_measured(const std::string& file, SongKey key) {
     if (t->file == file) t->key = key;
   if (desc_.data_dir.empty()) return;
   files::Path cache = fs::path(desc_.data_dir) / MUSIC_KEY_CACHE;
-  std::optional<ordered_json> doc = read_json_file(cache);
-  ordered_json out = doc && doc->is_object() ? std::move(*doc) : ordered_json::object();
+  // Quietly: a damaged cache was reported when the keys were loaded, and is made anew.
+  JsonFileRead doc = load_json_file(cache);
+  ordered_json out = doc.value && doc.value->is_object() ? std::move(*doc.value) : ordered_json::object();
   out[file] = song_key_to_json(key);
   write_json_file(cache, out, JsonStyle::tabs());
 }

@@ -108,6 +108,8 @@ void NowPlaying::seat() {
   SceneTree* t = tree();
   if (!t) return;
   ui_control_rects(*t, layer, controls_);
+  // The menus draw over the card: under one of their panels it would show cut off.
+  ui_cover_rects(*t, layer, controls_);
   // Into the layer's units, where the card is laid out (the layer scales uniformly).
   Transform2D to_layer = root()->screen_transform().affine_inverse();
   for (Rect2& r : controls_) {

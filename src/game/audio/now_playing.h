@@ -3,11 +3,12 @@
 // the artist), fades in, stays a moment and fades out again. It follows the
 // "now_playing" setting (off: hidden at once, and new songs pass unannounced)
 // and "show_fps" (on: it sits higher, above the frame-rate counter). It
-// never hides a control of the screens drawn below it: where its corner is
-// taken (the shop's bottom row at a large Interface Size) it moves to the
-// first free corner, else the free spot nearest its own along the window's
-// sides, and where there is none it stays out of sight until one frees up;
-// it goes back to its corner once that is free again.
+// never hides a control of the screens drawn below it, nor slips under a
+// panel of the menus drawn above it: where its corner is taken (the shop's
+// bottom row at a large Interface Size, an options panel reaching down to
+// it) it moves to the first free corner, else the free spot nearest its own
+// along the window's sides, and where there is none it stays out of sight
+// until one frees up; it goes back to its corner once that is free again.
 //
 // Built by the game's owner beside the services and kept for the process; it
 // runs through the game-wide pause and slow motion alike, on the real clock.
@@ -40,8 +41,8 @@ inline constexpr float NOW_PLAYING_GAP = 8.0f;           // kept from a control 
 class NowPlaying : public ScaledLayer {
  public:
   // Above the wave HUD (1), below the menus (the title's sub-screens at 10,
-  // the pause layer at 20): an open menu's panel, whose lower-left frame the
-  // card would cover, draws over it.
+  // the pause layer at 20): it never covers a menu's frame, and an open menu's
+  // backdrop dims it with the rest of the screen below.
   static constexpr int LAYER = 5;
 
   NowPlaying(MusicPlayback& music, Settings& settings);
@@ -69,7 +70,7 @@ class NowPlaying : public ScaledLayer {
   // Puts the card where it hides no control, or out of sight.
   void seat();
   // Whether the card, its top-left corner at `at` (in the layer's units), fits
-  // the window and covers none of `controls_`.
+  // the window and overlaps none of `controls_`.
   bool clear_at(Vec2 at, Vec2 size) const;
   void move_to(Vec2 at);
 
@@ -81,7 +82,8 @@ class NowPlaying : public ScaledLayer {
   Label* artist_ = nullptr;
   TweenRef fade_;
   float bottom_ = NOW_PLAYING_BOTTOM;
-  // The controls below, in the layer's units; kept so a frame allocates nothing.
+  // The controls below and the panels above, in the layer's units; kept so a
+  // frame allocates nothing.
   std::vector<Rect2> controls_;
   Vec2 at_{-1, -1};
   bool seated_ = false;

@@ -372,7 +372,8 @@ void CodexScreen::show_detail(int tab, std::string_view id) {
     char line[96];
     std::snprintf(line, sizeof line, "HP %d   Speed %d   Damage %d", int(std::lround(d->hp)), int(std::lround(d->speed)),
                   int(std::lround(d->damage)));
-    add_label(col, ui::label(first + "\n" + line, 18, ui::MUTED))->set_name("Stats");
+    // On a narrow pane the three figures wrap rather than widen it.
+    add_label(col, ui::wrapped(first + "\n" + line, 18, ui::MUTED, text_width_))->set_name("Stats");
     col->add_child(ui::hsep());
     bool has_lore = !d->lore.empty();
     add_label(col, ui::wrapped(has_lore ? std::string(d->lore) : "(Lore not written yet.)", 18,
@@ -472,9 +473,13 @@ void CodexScreen::build_records() {
   col->add_child(ui::hsep());
   add_label(col, ui::label("By Difficulty Level", 22, ui::TEXT))->set_name("LevelsHeading");
   auto* table = col->add<GridContainer>(5, "Levels");
-  table->add_constant_override("h_separation", room_ < 520 ? 8 : 28);
-  for (const char* h : {"Level", "Runs", "Wins", "Best wave", "Endless"})
-    add_label(table, ui::label(h, 18, ui::MUTED));
+  float gap = room_ < 520 ? 8 : 28;
+  table->add_constant_override("h_separation", gap);
+  Label* best_heading = nullptr;
+  for (const char* h : {"Level", "Runs", "Wins", "Best wave", "Endless"}) {
+    Label* l = add_label(table, ui::label(h, 18, ui::MUTED));
+    if (std::string_view(h) == "Best wave") best_heading = l;
+  }
   int max_level = pr.max_level();
   for (int i = 0; i < int(data::LEVELS.size()); ++i) {
     bool locked = i > max_level;
@@ -490,6 +495,12 @@ void CodexScreen::build_records() {
     add_label(table, ui::label(lr.best_endless_wave > 0 ? std::to_string(lr.best_endless_wave) : "-", 18, c))
         ->set_name(fmt("Endless%d", i));
   }
+  // Still too wide for the page (a tall screen at a large Interface Size):
+  // the longest heading takes two lines, then the columns close up.
+  float page = room_ - ui::SCROLL_BAR;
+  if (table->combined_minimum_size().x > page) best_heading->set_text("Best\nwave");
+  if (float over = table->combined_minimum_size().x - page; over > 0)
+    table->add_constant_override("h_separation", std::max(4.0f, gap - std::ceil(over / 4)));
 }
 
 std::unique_ptr<Control> make_codex_screen(GameContext& context, std::function<void()> on_closed) {

@@ -39,7 +39,8 @@ constexpr float ROW_CONTROL = 330 + 16;
 // The tab container's inner margins, on both sides together.
 constexpr float TABS_MARGINS = 2 * 18;
 constexpr float BINDING_BUTTON = 190;
-constexpr float CHOICE_FONT_SMALLEST = 16;
+constexpr float CHOICE_FONT_SMALLEST = 14;
+constexpr float DATA_FONT_SMALLEST = 16;
 // Room an action's name takes beside its buttons.
 constexpr float BINDING_NAME = 150;
 constexpr float BINDING_FONT_NARROW = 17;
@@ -581,6 +582,8 @@ void OptionsScreen::add_data(VBoxContainer* col) {
     std::unique_ptr<Button> owned = d.danger ? ui::danger_button(std::string(d.button), {}, 21)
                                              : ui::button(std::string(d.button), {}, 21);
     owned->set_custom_minimum_size({std::min(380.0f, room_), 54});
+    // The longest ("Erase Run History and Records") takes a smaller font on a narrow panel.
+    ui::fit_font(*owned, std::min(380.0f, room_), 21, DATA_FONT_SMALLEST);
     owned->set_h_size_flags(SIZE_SHRINK_BEGIN);
     auto* b = entry->add_child(std::move(owned));
     entry->add_child(ui::wrapped(std::string(d.note), 16, ui::MUTED, std::min(300.0f, room_)));

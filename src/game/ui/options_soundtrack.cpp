@@ -131,13 +131,19 @@ SoundtrackSection::SoundtrackSection(Music& music, SoundtrackBuild build)
   now_->set_name("NowPlaying");
   now_->set_h_size_flags(SIZE_EXPAND_FILL);
   now_->set_v_size_flags(SIZE_SHRINK_CENTER);
-  // Tracked by the label: once the tab is rebuilt nothing writes to it.
-  Label* now = now_;
-  playing->track_changed.connect(*now_, [now](const TrackRef& track) { now->set_text(MusicPlayback::describe(track)); });
   next_ = head->add_child(ui::button("Next Track", [playing] { playing->next_track(); }, 18, {150, 44}));
   next_->set_name("NextTrack");
   next_->focus_mode = FocusMode::All;
   next_->set_v_size_flags(SIZE_SHRINK_CENTER);
+  // It moves on within the playing song's context: before any song has
+  // begun there is nothing to move on from, as with the pause menu's Skip.
+  next_->set_disabled(!playing->current());
+  // Tracked by the label: once the tab is rebuilt nothing writes to it.
+  Label* now = now_;
+  playing->track_changed.connect(*now_, [now, next = NodeRef<Button>(next_)](const TrackRef& track) {
+    now->set_text(MusicPlayback::describe(track));
+    if (Button* b = next.get()) b->set_disabled(false);
+  });
 
   auto* buttons = add<FlowContainer>("Buttons");
   buttons->add_constant_override("h_separation", 10);

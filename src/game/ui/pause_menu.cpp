@@ -106,6 +106,8 @@ void PauseMenu::exit_tree() {
 
 void PauseMenu::update(float delta) {
   Control::update(delta);
+  // A song removed from the soundtrack leaves nothing playing without a new one starting.
+  if (music_ && music_->current().get() != shown_track_) sync_music_line();
   // A new Interface Size or window size while open: the panel keeps to the screen.
   Vec2 avail = ui::available_size(parent());
   if (!panel_ || avail == avail_) return;
@@ -195,17 +197,17 @@ void PauseMenu::build(bool take_focus) {
     line->clip_contents = true;
     line->set_custom_minimum_size({120, 0});
     line->h_size_flags = SIZE_EXPAND_FILL;
+    // Level with the middle of Skip, which is taller than a line or two of text.
+    line->v_size_flags = SIZE_SHRINK_CENTER;
     now_playing = row->add_child(std::move(line));
     skip_btn = row->add_child(ui::button("Skip", {}, 16, {70, 38}));
     skip_btn->pressed.connect(*this, [this, music] {
       music->next_track();
       now_playing->set_text(music->describe(music->current()));
     });
-    skip_btn->set_disabled(soundtrack->library().tracks().size() < 2);
+    music_ = music;
     // The skipped-to song begins a frame or so later, once loaded.
-    music->track_changed.connect(*this, [this, music](const TrackRef&) {
-      if (now_playing) now_playing->set_text(music->describe(music->current()));
-    });
+    music->track_changed.connect(*this, [this](const TrackRef&) { sync_music_line(); });
   }
 
   auto* scroll = content->add<ScrollContainer>("Summary");
@@ -227,12 +229,35 @@ void PauseMenu::build(bool take_focus) {
   body->add_child(std::move(controls));
 
   add_child(std::move(sp.root));
+  summary_area_ = scroll;
+  shown_track_ = nullptr;
+  if (skip_btn) sync_music_line(true);
+  else link_buttons();
+  if (take_focus) tree()->call_deferred(*this, [this] { if (resume_btn) resume_btn->grab_focus(); });
+}
+
+void PauseMenu::link_buttons() {
   std::vector<Control*> column = {resume_btn, options_btn, restart_btn, quit_btn};
   if (skip_btn && !skip_btn->disabled()) column.push_back(skip_btn);
   // The buttons wrap as a column; the summary, when it scrolls, is one more
   // stop to their right (in portrait it lies below them).
-  ui::link_column(column, nullptr, scroll);
-  if (take_focus) tree()->call_deferred(*this, [this] { if (resume_btn) resume_btn->grab_focus(); });
+  ui::link_column(column, nullptr, summary_area_);
+}
+
+void PauseMenu::sync_music_line(bool relink) {
+  if (!music_ || !skip_btn || !now_playing) return;
+  const TrackRef& current = music_->current();
+  shown_track_ = current.get();
+  now_playing->set_text(music_->describe(current));
+  // Skip moves on within the song's context: with nothing playing (no
+  // context asked for yet, or its song removed) it would do nothing at all.
+  Music* soundtrack = arena_.context().music;
+  bool can_skip = current && soundtrack && soundtrack->library().tracks().size() >= 2;
+  if (can_skip == !skip_btn->disabled() && !relink) return;
+  bool had_focus = skip_btn->has_focus();
+  skip_btn->set_disabled(!can_skip);
+  if (had_focus && !can_skip) quit_btn->grab_focus();
+  link_buttons();
 }
 
 void PauseMenu::build_summary(VBoxContainer* col) {

@@ -20,6 +20,8 @@ class ArenaView;
 class RunView;
 class OptionsScreen;
 class Label;
+class MusicPlayback;
+struct Track;
 
 class PauseMenu : public Control {
  public:
@@ -30,6 +32,8 @@ class PauseMenu : public Control {
   Button* restart_btn = nullptr;
   Button* quit_btn = nullptr;
   // The music line; both stay nullptr when the soundtrack has no tracks.
+  // Skip is disabled (and out of the focus column) with fewer than two songs
+  // or while nothing plays.
   Button* skip_btn = nullptr;
   Label* now_playing = nullptr;
   Control* summary = nullptr;  // the summary column inside the scroll area
@@ -53,12 +57,20 @@ class PauseMenu : public Control {
  private:
   void build(bool take_focus = true);
   void build_summary(VBoxContainer* col);
+  // Links the buttons as a wrapping column, Skip only while it is enabled.
+  void link_buttons();
+  // The now-playing text and whether Skip is enabled, from what plays now;
+  // the column is linked anew when Skip changes (or when `relink` asks).
+  void sync_music_line(bool relink = false);
   RunView& run_;
   const ArenaView& arena_;
   NodeRef<OptionsScreen> options_;
   Control* root_ = nullptr;
   PanelContainer* panel_ = nullptr;
   Vec2 avail_;  // the space the panel was sized for
+  MusicPlayback* music_ = nullptr;       // nullptr without a soundtrack
+  const Track* shown_track_ = nullptr;  // the song the music line names
+  Control* summary_area_ = nullptr;
   bool built_ = false;
   uint64_t orientation_conn_ = 0;
 };

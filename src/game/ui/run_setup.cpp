@@ -26,6 +26,8 @@ constexpr float CARD_TEXT = 200;
 constexpr float LEVEL_LIST = 330;
 // The detail pane beside the list needs this much, else it goes below.
 constexpr float LEVEL_DETAIL_LEAST = 336;
+// A step's title shrinks to this, at most, to fit a narrow panel.
+constexpr float TITLE_SMALLEST = 22;
 
 std::string format_int(const char* fmt, int v) {
   char buf[160];
@@ -123,12 +125,19 @@ void RunSetup::clear_body() {
   }
 }
 
+void RunSetup::add_title(std::string text, float size) {
+  Label* title = body_->add_child(ui::title(std::move(text), size));
+  // A large Interface Size on a tall screen leaves less room than the line
+  // needs: a smaller font, rather than a panel pushed wider than the screen.
+  ui::fit_font(*title, room_, size, TITLE_SMALLEST);
+}
+
 // --- weapon step -----------------------------------------------------------------
 
 void RunSetup::show_weapon_step() {
   if (!body_) return;
   clear_body();
-  body_->add_child(ui::title("Choose a Starting Weapon", 30));
+  add_title("Choose a Starting Weapon", 30);
   add_note(body_, "Buy a weapon in the shop to unlock it here.");
 
   ScrollContainer* area = nullptr;
@@ -237,7 +246,7 @@ void RunSetup::show_level_step() {
   if (!body_) return;
   clear_body();
   mouse_moved_ = false;
-  body_->add_child(ui::title("Choose a Difficulty", 34));
+  add_title("Choose a Difficulty", 34);
   add_note(body_, "Win a level to unlock the next. Levels stack: each keeps everything below it.");
 
   // The list and its detail scroll together when the panel is short.

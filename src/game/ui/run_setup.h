@@ -73,6 +73,8 @@ class RunSetup : public Control {
   void unhandled_input(const InputEvent& event) override;
 
  private:
+  // The step's title, on one line within the panel.
+  void add_title(std::string text, float size);
   void fit_card_height(ScrollContainer& area);
   void clear_body();
   void watch_mouse(const InputEvent& event);

@@ -276,10 +276,15 @@ std::unique_ptr<Label> fitted(std::string text, float size, Color color, float r
 }
 
 void fit_font(Control& control, float width, float size, float least) {
+  // Not yet under a scaled layer, a control measures in the toolkit's
+  // fallback styles; it is measured in the ones it will show in.
+  bool unthemed = &control.effective_theme() == &Theme::fallback();
+  if (unthemed) control.set_theme(&theme());
   for (float f = size; f >= least; f -= 1) {
     control.add_font_size_override("font_size", f);
-    if (control.combined_minimum_size().x <= width) return;
+    if (control.combined_minimum_size().x <= width) break;
   }
+  if (unthemed) control.set_theme(nullptr);
 }
 
 void squeeze_row(const std::vector<Control*>& items, float gap, float room) {

@@ -151,12 +151,45 @@ struct ControlRects {
   }
 };
 
+// The rectangles of the panels drawn in canvas layers above a given one.
+struct CoverRects {
+  int above_layer;
+  std::vector<Rect2>& out;
+
+  void visit(const Node* n, Rect2 clip, float alpha, int layer) {
+    if (!n->visible || n->is_queued_for_deletion()) return;
+    alpha *= n->modulate.a;
+    if (alpha < SHOWN_ALPHA) return;
+    if (n->is_canvas_layer()) layer = static_cast<const CanvasLayer*>(n)->layer;
+    if (auto* c = dynamic_cast<const Control*>(n)) {
+      Rect2 r = c->screen_rect();
+      if (layer > above_layer && (dynamic_cast<const PanelContainer*>(c) || dynamic_cast<const Panel*>(c))) {
+        Rect2 seen = clip.intersection(r);
+        if (seen.size.x > 0.5f && seen.size.y > 0.5f) out.push_back(seen);
+        // What a panel holds draws within it (or is clipped by it).
+        return;
+      }
+      Rect2 local;
+      if (c->clips_children(local)) clip = clip.intersection(r);
+    }
+    for (size_t i = 0; i < n->child_count(); ++i) {
+      const Node* ch = n->child(i);
+      visit(ch, ch->is_canvas_layer() ? Rect2{{-1e7f, -1e7f}, {2e7f, 2e7f}} : clip, alpha, layer);
+    }
+  }
+};
+
 }  // namespace
 
 void ui_control_rects(SceneTree& tree, int below_layer, std::vector<Rect2>& out) {
   out.clear();
   ControlRects walk{ui_top_layer(tree), below_layer, out};
   walk.visit(tree.root(), {{-1e7f, -1e7f}, {2e7f, 2e7f}}, 1.0f, 0, false);
+}
+
+void ui_cover_rects(SceneTree& tree, int above_layer, std::vector<Rect2>& out) {
+  CoverRects walk{above_layer, out};
+  walk.visit(tree.root(), {{-1e7f, -1e7f}, {2e7f, 2e7f}}, 1.0f, 0);
 }
 
 std::vector<UiTreeEntry> ui_tree_entries(SceneTree& tree) {

@@ -44,5 +44,10 @@ ordered_json ui_tree_json(SceneTree& tree);
 // its room reused, so a caller keeping it allocates nothing once it is large
 // enough.
 void ui_control_rects(SceneTree& tree, int below_layer, std::vector<Rect2>& out);
+// Appends to `out` the rectangles (view units, clipped by their scroll
+// areas) of the visible panels in canvas layers drawn above `above_layer`,
+// in any of them, input or not: where an overlay drawn there would show
+// under another screen's frame. Panels inside a listed panel add nothing.
+void ui_cover_rects(SceneTree& tree, int above_layer, std::vector<Rect2>& out);
 
 }  // namespace umbra
