@@ -6,16 +6,18 @@
 // so triangles that share an edge never paint a pixel twice or leave a gap
 // (corners are snapped to 1/256 pixel and edges walked in exact integers).
 //
-// It walks only the pixels inside each triangle, row by row. The pixel loops
-// are plain integer code on packed channels that the compiler vectorises
-// where it can (flat runs, texel-for-texel pictures); scaled textures are
-// filtered in fixed point from copies padded by one texel, so no sample
-// needs clamping, and runs that only reach transparent texels are skipped. SDL's own software
-// renderer allocates, clears and blits a scratch surface the size of every
-// blended triangle's bounding box, which is what made such frames slow.
-// Discs (BatchCanvas::set_draws_discs) are filled row by row from their
-// centre and radius, the feather's coverage taken from each pixel centre's
-// distance, instead of as dozens of slivers.
+// It walks only the pixels inside each triangle, row by row, and fills an
+// upright textured quad as one rectangle. The pixel loops work on packed
+// channels in fixed point, four pixels at a time in 16-bit SSE2 lanes where
+// the machine has them (plain integer code otherwise, as in the browser);
+// textures are filtered from copies padded by one texel, so no sample needs
+// clamping, and runs that only reach transparent texels are skipped. SDL's
+// own software renderer allocates, clears and blits a scratch surface the
+// size of every blended triangle's bounding box, which is what made such
+// frames slow. Discs (BatchCanvas::set_draws_discs) are filled row by row
+// from their centre and radius, the feather's coverage taken from each
+// pixel centre's distance, instead of as dozens of slivers; a run of
+// translucent discs of one colour is blended in one pass.
 //
 // Textures are copied in premultiplied form on first use and kept until
 // their Texture dies (keyed by id and version, as a GPU renderer keeps its
