@@ -58,13 +58,9 @@ void for_each_disc_row(const Disc& d, int cx0, int cy0, int cx1, int cy1, Row&& 
 struct Feather {
   float end;        // radius + feather
   float per_pixel;  // opacity lost per pixel outward, 0 for a hard edge
-  explicit Feather(const Disc& d, float a) {
-    const float f = std::max(d.feather, 0.0f);
-    end = d.radius + f;
-    per_pixel = f > 0 ? a / f : 0.0f;
-    whole = a;
-  }
-  float whole;
+  float whole;      // the disc's own opacity
+  Feather(const Disc& d, float a)
+      : end(d.radius + std::max(d.feather, 0.0f)), per_pixel(d.feather > 0 ? a / d.feather : 0.0f), whole(a) {}
   uint32_t alpha(float dx, float dy2) const {
     if (per_pixel == 0) return uint32_t(whole);
     const float alpha = std::min((end - std::sqrt(dx * dx + dy2)) * per_pixel, whole);
@@ -307,13 +303,14 @@ void SoftRaster::fill_disc_layers(std::span<const Disc> group, ClipBox clip) {
       const uint32_t a = uint32_t(rgba8(d.color).a);
       const Feather feather(d, float(a));
       for_each_disc_row(d, gx0, band, gx1, band_end, [&](const DiscRow& r) {
-        uint16_t* keep = keep_.data() + size_t(r.y - band) * w - size_t(gx0);
+        uint16_t* keep = keep_.data() + size_t(r.y - band) * w;  // column gx0 first
         auto feathered = [&](int x) {
           const uint32_t alpha = feather.alpha(float(x) + 0.5f - d.center.x, r.dy2);
-          keep[x] = uint16_t((uint32_t(keep[x]) * ((256 - alpha) << 8)) >> 16);
+          uint16_t& k = keep[x - gx0];
+          k = uint16_t((uint32_t(k) * ((256 - alpha) << 8)) >> 16);
         };
         for (int x = r.xa; x < r.ia; ++x) feathered(x);
-        keep_run(keep + r.ia, r.ib - r.ia, uint16_t((256 - a) << 8));
+        keep_run(keep + (r.ia - gx0), r.ib - r.ia, uint16_t((256 - a) << 8));
         for (int x = r.ib; x < r.xb; ++x) feathered(x);
       });
     }
