@@ -194,6 +194,8 @@ void SoftRaster::sweep() {
   std::erase_if(textures_, [](const auto& entry) { return entry.second.owner.expired(); });
 }
 
+void SoftRaster::allow_avx2(bool allowed) { use_avx2 = allowed && avx2_detected(); }
+
 void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t> indices,
                       std::span<const Batch> batches, std::span<const Disc> discs) {
   for (const Batch& b : batches) {

@@ -64,6 +64,9 @@ class SoftRaster {
   Image to_image() const;
   // Forgets the copies of textures that have died.
   void sweep();
+  // Lets the pixel loops use AVX2 where the machine has it (the default), or
+  // holds them to SSE2: for tests and benchmarks that weigh both.
+  static void allow_avx2(bool allowed);
 
  private:
   struct TextureCopy {

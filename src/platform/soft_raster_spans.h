@@ -17,6 +17,22 @@
 
 namespace umbra::raster {
 
+// Whether the pixel loops take their AVX2 versions (256-bit lanes, eight
+// pixels at a time): where the machine runs AVX2, asked once, unless
+// SoftRaster::allow_avx2(false) holds them to SSE2 so tests can check both.
+// AVX2 code lives in functions of internal linkage compiled for it with
+// `#pragma GCC target("avx2")`, never in a file built with -mavx2, whose
+// copies of shared inline functions the linker could pick for every caller.
+#if defined(__x86_64__) && defined(__GNUC__)
+inline bool avx2_detected() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#else
+inline bool avx2_detected() { return false; }
+#endif
+inline bool use_avx2 = avx2_detected();
+
 // Exact x / 255, rounded, for x in 0..255 * 255.
 inline uint32_t div255(uint32_t x) {
   x += 128;
