@@ -8,6 +8,10 @@
 //            glows lay them.
 //   Pictures: three full-screen soft pictures (a vignette, halos) drawn
 //            texel for texel, as the menus lay their backgrounds.
+//   FilledDiscs: 1,600 glow-sized translucent discs (radius 20-60) handed
+//            over whole and filled row by row, their pixel loops held to
+//            SSE2 (/0) or in AVX2 where the machine has it (/1); a run of
+//            fog-like ones of one colour is laid together.
 // Pixels per second are reported, so the paths can be compared directly.
 #include <benchmark/benchmark.h>
 
@@ -41,7 +45,7 @@ void run(benchmark::State& state, BatchCanvas& canvas, double pixels_per_frame) 
   raster.resize(WIDTH, HEIGHT);
   for (auto _ : state) {
     raster.clear(Color{0.05f, 0.03f, 0.08f, 1});
-    raster.draw(canvas.vertices(), canvas.indices(), canvas.batches());
+    raster.draw(canvas);
     benchmark::DoNotOptimize(raster.pixels());
   }
   state.counters["pixels/s"] =
@@ -108,6 +112,25 @@ void BM_SoftRasterPictures(benchmark::State& state) {
   run(state, canvas, 3.0 * WIDTH * HEIGHT);
 }
 BENCHMARK(BM_SoftRasterPictures)->Unit(benchmark::kMicrosecond);
+
+void BM_SoftRasterFilledDiscs(benchmark::State& state) {
+  SoftRaster::allow_avx2(state.range(0) != 0);
+  BatchCanvas canvas;
+  canvas.set_draws_discs(true);
+  canvas.begin_frame();
+  Rng rng(13);
+  double pixels = 0;
+  for (int i = 0; i < 1600; ++i) {
+    const float r = rng.randf_range(20, 60);
+    // A quarter are fog patches of one colour, laid in one run.
+    const Color c = i < 400 ? Color{0.55f, 0.5f, 0.62f, 0.1f} : Color{1.0f, 0.65f, 0.3f, rng.randf_range(0.1f, 0.2f)};
+    canvas.circle({rng.randf_range(0, WIDTH), rng.randf_range(0, HEIGHT)}, r, c);
+    pixels += PI * double(r) * r;
+  }
+  run(state, canvas, pixels);
+  SoftRaster::allow_avx2(true);
+}
+BENCHMARK(BM_SoftRasterFilledDiscs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace umbra

@@ -68,6 +68,85 @@ struct Feather {
   }
 };
 
+#if defined(UMBRA_RASTER_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The feather eight pixels at a time: the opacity of each centre from its
+// distance in the same float steps as Feather::alpha (no fused multiply-add
+// here, so every lane rounds as the scalar code does), then the blend or the
+// share of each in 16- or 32-bit lanes. A run starts a step at each eighth
+// pixel; a step that would pass the row's last word slides back to end on it,
+// and the pixels a step covers outside the run are written back unchanged
+// (their opacity taken as 0).
+// Opacity 0..255 of the feather at pixel centres x .. x + 7 of a row whose
+// centre lies dy2 (squared) from the disc's; lanes outside [from, to) get 0.
+inline __m256i feather_alpha_avx2(const Feather& f, float cx, float dy2, int x, int from, int to) {
+  const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(from), xs),
+                                             _mm256_cmpgt_epi32(_mm256_set1_epi32(to), xs));
+  if (f.per_pixel == 0) return _mm256_and_si256(inside, _mm256_set1_epi32(int(uint32_t(f.whole))));
+  const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(xs), _mm256_set1_ps(0.5f)), _mm256_set1_ps(cx));
+  const __m256 dist = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_set1_ps(dy2)));
+  const __m256 fading = _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(f.end), dist), _mm256_set1_ps(f.per_pixel));
+  // min(fading, whole) as std::min takes it: whole only when it is less.
+  const __m256 alpha = _mm256_min_ps(_mm256_set1_ps(f.whole), fading);
+  const __m256i shown = _mm256_castps_si256(_mm256_cmp_ps(alpha, _mm256_set1_ps(1.0f), _CMP_GE_OQ));
+  return _mm256_and_si256(_mm256_and_si256(shown, inside), _mm256_cvttps_epi32(alpha));
+}
+
+// Pixels [x0, x1) of a row of `width` (at least 8) pixels under the feather,
+// each as blend_packed gives it: opacity 255 is taken as 256, which lands on
+// the colour itself, and 0 leaves the pixel's word as it was.
+inline void feather_pixels_avx2(uint32_t* row, int width, int x0, int x1, const Feather& f, float cx, float dy2,
+                                  uint32_t src) {
+  const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+  const auto channel = [&](int shift) { return uint64_t((src >> shift) & 0xFFu); };
+  const __m256i s16 = _mm256_set1_epi64x(int64_t(channel(0) | channel(8) << 16 | channel(16) << 32));
+  // Each pixel's opacity over its four 16-bit channels, for the pixels the
+  // low (0, 1 | 4, 5) and the high (2, 3 | 6, 7) unpacks take.
+  const __m256i spread_lo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1,
+                                             4, 5, 4, 5, 4, 5, 4, 5);
+  const __m256i spread_hi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
+                                             9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+  const __m256i full = _mm256_set1_epi32(255), whole = _mm256_set1_epi16(256);
+  for (int x = x0; x < x1; x += 8) {
+    const int base = std::min(x, width - 8);
+    const __m256i alpha = feather_alpha_avx2(f, cx, dy2, base, x, x1);
+    const __m256i a = _mm256_sub_epi32(alpha, _mm256_cmpeq_epi32(alpha, full));  // 255 -> 256
+    __m256i* at = reinterpret_cast<__m256i*>(row + base);
+    const __m256i d = _mm256_loadu_si256(at);
+    auto mix = [&](__m256i dw, __m256i a16) {
+      const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(dw, _mm256_sub_epi16(whole, a16)),
+                                           _mm256_mullo_epi16(s16, a16));
+      return _mm256_srli_epi16(sum, 8);
+    };
+    const __m256i lo = mix(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(a, spread_lo));
+    const __m256i hi = mix(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(a, spread_hi));
+    const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(blended, d, _mm256_cmpeq_epi32(alpha, zero)));
+  }
+}
+
+// Shares [x0, x1) of a row of `width` (at least 8) shares whose first is at
+// column `origin`, each times (256 - opacity) / 256 as the scalar loop takes
+// it; an opacity of 0 multiplies by 65536 / 65536 exactly.
+inline void feather_keep_avx2(uint16_t* keep, int width, int origin, int x0, int x1, const Feather& f, float cx,
+                                float dy2) {
+  const __m256i whole = _mm256_set1_epi32(256);
+  for (int x = x0; x < x1; x += 8) {
+    const int base = std::min(x - origin, width - 8);
+    const __m256i alpha = feather_alpha_avx2(f, cx, dy2, origin + base, x, x1);
+    __m128i* at = reinterpret_cast<__m128i*>(keep + base);
+    const __m256i k = _mm256_cvtepu16_epi32(_mm_loadu_si128(at));
+    const __m256i kept =
+        _mm256_srli_epi32(_mm256_mullo_epi32(k, _mm256_slli_epi32(_mm256_sub_epi32(whole, alpha), 8)), 16);
+    _mm_storeu_si128(at, _mm_packus_epi32(_mm256_castsi256_si128(kept), _mm256_extracti128_si256(kept, 1)));
+  }
+}
+
+#pragma GCC pop_options
+#endif
+
 // True when a b c d (clockwise from the top left) is an upright rectangle
 // whose texture coordinates run along its sides, under one colour.
 bool upright_quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
@@ -260,7 +339,12 @@ void SoftRaster::fill_disc(const Disc& disc, ClipBox clip) {
       if (transparent_) over_picture(x, r.y, c.r * alpha / 255.0f, c.g * alpha / 255.0f, c.b * alpha / 255.0f, float(alpha));
       else row[x] = blend_packed(row[x], src, alpha);
     };
-    for (int x = r.xa; x < r.ia; ++x) feathered(x);
+#if defined(UMBRA_RASTER_AVX2)
+    const bool wide = use_avx2 && !transparent_ && width_ >= 8;
+    if (wide) feather_pixels_avx2(row, width_, r.xa, r.ia, feather, disc.center.x, r.dy2, src);
+    else
+#endif
+      for (int x = r.xa; x < r.ia; ++x) feathered(x);
     if (transparent_) {
       const float k = c.a / 255.0f;
       for (int x = r.ia; x < r.ib; ++x) over_picture(x, r.y, c.r * k, c.g * k, c.b * k, c.a);
@@ -269,7 +353,11 @@ void SoftRaster::fill_disc(const Disc& disc, ClipBox clip) {
     } else {
       blend_run_translucent(row + r.ia, r.ib - r.ia, src, a);
     }
-    for (int x = r.ib; x < r.xb; ++x) feathered(x);
+#if defined(UMBRA_RASTER_AVX2)
+    if (wide) feather_pixels_avx2(row, width_, r.ib, r.xb, feather, disc.center.x, r.dy2, src);
+    else
+#endif
+      for (int x = r.ib; x < r.xb; ++x) feathered(x);
   });
 }
 
@@ -295,6 +383,9 @@ void SoftRaster::fill_disc_layers(std::span<const Disc> group, ClipBox clip) {
   const size_t w = size_t(gx1 - gx0);
   keep_.resize(w * BAND);
   const uint32_t src = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b);
+#if defined(UMBRA_RASTER_AVX2)
+  const bool wide = use_avx2 && w >= 8;
+#endif
   for (int band = gy0; band < gy1; band += BAND) {
     const int band_end = std::min(band + BAND, gy1);
     std::fill_n(keep_.data(), w * size_t(band_end - band), uint16_t(0xFFFF));
@@ -311,6 +402,14 @@ void SoftRaster::fill_disc_layers(std::span<const Disc> group, ClipBox clip) {
           uint16_t& k = keep[x - gx0];
           k = uint16_t((uint32_t(k) * ((256 - alpha) << 8)) >> 16);
         };
+#if defined(UMBRA_RASTER_AVX2)
+        if (wide) {
+          feather_keep_avx2(keep, int(w), gx0, r.xa, r.ia, feather, d.center.x, r.dy2);
+          keep_run(keep + (r.ia - gx0), r.ib - r.ia, uint16_t((256 - a) << 8));
+          feather_keep_avx2(keep, int(w), gx0, r.ib, r.xb, feather, d.center.x, r.dy2);
+          return;
+        }
+#endif
         for (int x = r.xa; x < r.ia; ++x) feathered(x);
         keep_run(keep + (r.ia - gx0), r.ib - r.ia, uint16_t((256 - a) << 8));
         for (int x = r.ib; x < r.xb; ++x) feathered(x);

@@ -12,6 +12,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// GCC on x86-64 can compile single functions for AVX2 (see use_avx2 below).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define UMBRA_RASTER_AVX2 1
+#include <immintrin.h>
+#endif
 
 #include "platform/canvas.h"
 
@@ -236,11 +241,101 @@ inline uint32_t blend_packed_translucent(uint32_t dst, uint32_t src, uint32_t a)
   return 0xFF000000u | rb | g;
 }
 
+// A colour (0x00RRGGBB) laid over an opaque pixel that keeps the share k of
+// itself (65535 leaves it as it was): (d * k + s * (65535 - k)) / 65536 per
+// channel, rounded.
+inline uint32_t lay_through(uint32_t dst, uint32_t src, uint32_t k) {
+  auto channel = [&](int shift) {
+    const uint32_t d = (dst >> shift) & 0xFFu, s = (src >> shift) & 0xFFu;
+    return (((d << 8) * k >> 16) + ((s << 8) * (65535 - k) >> 16) + 128) >> 8;
+  };
+  return 0xFF000000u | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+#if defined(UMBRA_RASTER_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The run loops below in 256-bit lanes, eight pixels (or sixteen shares) a
+// step, the same arithmetic as their SSE2 forms. Each does the whole steps of
+// a run and returns how many items it took; the caller finishes the rest.
+// 256-bit unpacks and packs work within each 128-bit half, so a step's
+// pixels come back in their order: unpacking low takes pixels 0, 1, 4, 5
+// and high 2, 3, 6, 7, and packing the two restores 0 to 7.
+namespace avx2 {
+
+static inline int blend_run_translucent(uint32_t* p, int n, uint32_t src, uint32_t a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i keep = _mm256_set1_epi16(int16_t(256 - a));
+  const auto share = [&](int shift) { return int16_t(((src >> shift) & 0xFFu) * a); };
+  const __m256i add = _mm256_set1_epi64x(int64_t(uint64_t(uint16_t(share(0))) | uint64_t(uint16_t(share(8))) << 16 |
+                                                 uint64_t(uint16_t(share(16))) << 32));
+  const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+  int done = 0;
+  for (; n - done >= 8; done += 8) {
+    __m256i* at = reinterpret_cast<__m256i*>(p + done);
+    const __m256i d = _mm256_loadu_si256(at);
+    const __m256i lo =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep), add), 8);
+    const __m256i hi =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep), add), 8);
+    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+  }
+  return done;
+}
+
+static inline int keep_run(uint16_t* k, int n, uint16_t m) {
+  const __m256i mm = _mm256_set1_epi16(int16_t(m));
+  int done = 0;
+  for (; n - done >= 16; done += 16) {
+    __m256i* at = reinterpret_cast<__m256i*>(k + done);
+    _mm256_storeu_si256(at, _mm256_mulhi_epu16(_mm256_loadu_si256(at), mm));
+  }
+  return done;
+}
+
+static inline int lay_through_keep(uint32_t* p, const uint16_t* keep, int n, uint32_t src) {
+  const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi16(-1);
+  const auto lane = [&](int shift) { return uint64_t(uint16_t(((src >> shift) & 0xFFu) << 8)); };
+  const __m256i s8 = _mm256_set1_epi64x(int64_t(lane(0) | lane(8) << 16 | lane(16) << 32));
+  const __m256i half = _mm256_set1_epi16(128), opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+  int done = 0;
+  for (; n - done >= 8; done += 8) {
+    const __m128i k8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep + done));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(k8, _mm256_castsi256_si128(all))) == 0xFFFF) continue;  // untouched
+    // Shares 0-3 into the low half, 4-7 into the high one, each then
+    // spread over its pixel's four channels in the order the unpacks take.
+    const __m256i halves = _mm256_permute4x64_epi64(_mm256_castsi128_si256(k8), _MM_SHUFFLE(1, 1, 1, 0));
+    const __m256i kk = _mm256_unpacklo_epi16(halves, halves);
+    const __m256i k_lo = _mm256_unpacklo_epi32(kk, kk), k_hi = _mm256_unpackhi_epi32(kk, kk);
+    __m256i* at = reinterpret_cast<__m256i*>(p + done);
+    const __m256i d = _mm256_loadu_si256(at);
+    auto mix = [&](__m256i dw, __m256i k) {
+      const __m256i sum = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(dw, 8), k),
+                                           _mm256_mulhi_epu16(s8, _mm256_xor_si256(k, all)));
+      return _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
+    };
+    const __m256i lo = mix(_mm256_unpacklo_epi8(d, zero), k_lo), hi = mix(_mm256_unpackhi_epi8(d, zero), k_hi);
+    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+  }
+  return done;
+}
+
+}  // namespace avx2
+#pragma GCC pop_options
+#endif
+
 // The same over a run of pixels for one colour and opacity, the bulk of a
 // crowded frame (fog, glows, blast areas laid over each other). With SSE2 four
-// pixels go at once in 16-bit lanes: d * (256 - a) + s * a never exceeds
-// 255 * 256, so a lane never overflows.
-inline void blend_run_translucent(uint32_t* p, int n, uint32_t src, uint32_t a) {
+// pixels go at once in 16-bit lanes (eight with AVX2): d * (256 - a) + s * a
+// never exceeds 255 * 256, so a lane never overflows.
+static inline void blend_run_translucent(uint32_t* p, int n, uint32_t src, uint32_t a) {
+#if defined(UMBRA_RASTER_AVX2)
+  if (use_avx2) {
+    const int done = avx2::blend_run_translucent(p, n, src, a);
+    p += done;
+    n -= done;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i keep = _mm_set1_epi16(int16_t(256 - a));
@@ -258,8 +353,15 @@ inline void blend_run_translucent(uint32_t* p, int n, uint32_t src, uint32_t a) 
 }
 
 // Shares of the ground let through (65535: all of it) times m / 65536, over
-// a run; eight at a time with SSE2.
-inline void keep_run(uint16_t* k, int n, uint16_t m) {
+// a run; eight at a time with SSE2, sixteen with AVX2.
+static inline void keep_run(uint16_t* k, int n, uint16_t m) {
+#if defined(UMBRA_RASTER_AVX2)
+  if (use_avx2) {
+    const int done = avx2::keep_run(k, n, m);
+    k += done;
+    n -= done;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i mm = _mm_set1_epi16(int16_t(m));
   for (; n >= 8; n -= 8, k += 8)
@@ -269,18 +371,16 @@ inline void keep_run(uint16_t* k, int n, uint16_t m) {
   for (; n > 0; --n, ++k) *k = uint16_t((uint32_t(*k) * m) >> 16);
 }
 
-// A colour (0x00RRGGBB) laid over a run of opaque pixels, each keeping the
-// share of itself `keep` gives (65535 leaves a pixel as it was):
-// (d * k + s * (65535 - k)) / 65536 per channel, rounded.
-inline uint32_t lay_through(uint32_t dst, uint32_t src, uint32_t k) {
-  auto channel = [&](int shift) {
-    const uint32_t d = (dst >> shift) & 0xFFu, s = (src >> shift) & 0xFFu;
-    return (((d << 8) * k >> 16) + ((s << 8) * (65535 - k) >> 16) + 128) >> 8;
-  };
-  return 0xFF000000u | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-}
-
-inline void lay_through_keep(uint32_t* p, const uint16_t* keep, int n, uint32_t src) {
+// The same over a run of pixels, each keeping the share `keep` gives it.
+static inline void lay_through_keep(uint32_t* p, const uint16_t* keep, int n, uint32_t src) {
+#if defined(UMBRA_RASTER_AVX2)
+  if (use_avx2) {
+    const int done = avx2::lay_through_keep(p, keep, n, src);
+    p += done;
+    keep += done;
+    n -= done;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(-1);
   const auto lane = [&](int shift) { return int16_t(((src >> shift) & 0xFFu) << 8); };

@@ -652,5 +652,178 @@ TEST(SoftRaster, TranslucentRunsBlendEveryPixelAlike) {
     }
 }
 
+// --- the pixel loops in both lane widths --------------------------------------
+
+// The run and feather loops take eight pixels a step in AVX2 where the
+// machine has it and four in SSE2 otherwise; each case runs held to SSE2
+// and with AVX2 allowed, so both widths and their odd ends are checked.
+class SoftRasterLanes : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { SoftRaster::allow_avx2(GetParam()); }
+  void TearDown() override { SoftRaster::allow_avx2(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Widths, SoftRasterLanes, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Sse2"; });
+
+// Straight alpha over the ground, per channel: (d * (256 - a) + s * a) / 256
+// rounded down, the colour itself at 255 and the ground untouched at 0.
+int blended(int d, int s, int a) { return a >= 255 ? s : (d * (256 - a) + s * a) >> 8; }
+
+// One-colour translucent runs of every length from 1 to 40 and several
+// starts blend every pixel exactly, and nothing beside them changes.
+TEST_P(SoftRasterLanes, TranslucentRunsBlendExactlyAtEveryLengthAndStart) {
+  constexpr int W = 64, H = 41 * 3;
+  SoftRaster raster;
+  raster.resize(W, H);
+  paint_ground(raster);
+  // One triangle per row, upright on the run's left end and pointing to its
+  // right end along the row's centres, so it covers exactly that run.
+  std::vector<Vertex> tris;
+  const Color fill{0.9f, 0.3f, 0.6f, 0.35f};
+  auto run_of = [](int row) { return std::pair<int, int>{row % 3 * 5 + row / 3 % 4, row / 3}; };
+  for (int y = 0; y < H; ++y) {
+    const auto [x0, len] = run_of(y);
+    if (len == 0) continue;
+    const float top = float(y), l = float(x0), r = float(x0 + len);
+    for (Vec2 q : {Vec2{l, top}, Vec2{l, top + 1}, Vec2{r, top + 0.5f}}) tris.push_back({q, fill, {}});
+  }
+  BatchCanvas canvas;
+  canvas.mesh(nullptr, tris, {});
+  draw(raster, canvas);
+  const int a = int(std::lround(0.35f * 255)), fr = 230, fg = 77, fb = 153;
+  for (int y = 0; y < H; ++y) {
+    const auto [x0, len] = run_of(y);
+    for (int x = 0; x < W; ++x) {
+      const uint32_t g = ground(x, y);
+      const bool in = x >= x0 && x < x0 + len;
+      const Rgb p = at(raster, x, y);
+      const int gr = int(g >> 16), gg = int(g >> 8) & 0xFF, gb = int(g & 0xFF);
+      const Rgb want = in ? Rgb{blended(gr, fr, a), blended(gg, fg, a), blended(gb, fb, a)} : Rgb{gr, gg, gb};
+      ASSERT_EQ(p.r, want.r) << "run of " << len << " from " << x0 << ", pixel " << x;
+      ASSERT_EQ(p.g, want.g) << "run of " << len << " from " << x0 << ", pixel " << x;
+      ASSERT_EQ(p.b, want.b) << "run of " << len << " from " << x0 << ", pixel " << x;
+    }
+  }
+}
+
+// A disc's pixels take the opacity of their centre's distance: whole within
+// the radius, falling linearly over the feather (truncated; below 1 nothing).
+// Centres a hair from where a row's run or the feather starts may round
+// either way by one step; nothing beyond the feather changes at all. Small
+// and large discs, discs running off either side of targets whose width
+// isn't a whole number of steps, and a target narrower than one step.
+TEST_P(SoftRasterLanes, DiscsFollowTheirFeatherAcrossEveryRow) {
+  const struct {
+    int width;
+    Vec2 centre;
+    float radius, feather, alpha;
+  } cases[] = {
+      {64, {31.3f, 20.6f}, 17.2f, 1, 0.35f},  {64, {20.5f, 20.5f}, 3.1f, 1, 0.8f},
+      {37, {33.8f, 18.2f}, 12.4f, 1, 0.5f},  {37, {1.7f, 22.9f}, 9.6f, 1, 0.2f},
+      {64, {30.2f, 19.9f}, 6.3f, 9.5f, 1.0f}, {64, {40.1f, 21.4f}, 0.4f, 1, 1.0f},
+      {61, {44.6f, 18.3f}, 14.0f, 0, 0.6f},  {6, {3.2f, 20.4f}, 8.5f, 2, 0.7f},
+  };
+  const Color tint{0.95f, 0.45f, 0.15f, 1};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "disc at " << c.centre.x << "," << c.centre.y << " r " << c.radius
+                                      << " on " << c.width);
+    SoftRaster raster;
+    raster.resize(c.width, 42);
+    paint_ground(raster);
+    const Disc disc{c.centre, c.radius, c.feather, Color{tint.r, tint.g, tint.b, c.alpha}};
+    Batch b;
+    b.disc_count = 1;
+    raster.draw({}, {}, std::span<const Batch>(&b, 1), std::span<const Disc>(&disc, 1));
+    const int a = int(std::lround(c.alpha * 255)), s[3] = {242, 115, 38};
+    for (int y = 0; y < 42; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const double d = std::hypot(x + 0.5 - c.centre.x, y + 0.5 - c.centre.y);
+        const double ends = c.radius + c.feather;
+        const double fading = d <= c.radius ? a : c.feather > 0 ? (ends - d) * a / c.feather : 0;
+        const int alpha = fading >= 1 ? int(std::min<double>(fading, a)) : 0;
+        const uint32_t g = ground(x, y);
+        const int ground_of[3] = {int(g >> 16), int(g >> 8) & 0xFF, int(g & 0xFF)};
+        const Rgb p = at(raster, x, y);
+        const int got[3] = {p.r, p.g, p.b};
+        for (int k = 0; k < 3; ++k) {
+          if (d >= ends) {
+            ASSERT_EQ(got[k], ground_of[k]) << "outside, pixel " << x << "," << y;
+            continue;
+          }
+          // One step of opacity either way moves a channel by at most one.
+          const int less = blended(ground_of[k], s[k], std::max(alpha - 1, 0));
+          const int more = blended(ground_of[k], s[k], std::min(alpha + 1, 255));
+          ASSERT_GE(got[k], std::min(less, more)) << "pixel " << x << "," << y << " channel " << k;
+          ASSERT_LE(got[k], std::max(less, more)) << "pixel " << x << "," << y << " channel " << k;
+        }
+      }
+  }
+}
+
+// Fog laid in one pass (a run of translucent discs of one colour) looks as
+// its discs laid one by one, within the rounding of blending them one at a
+// time in 8 bits, and leaves untouched what none reaches: over groups
+// whose span isn't a whole number of steps, one narrower than a step, and
+// shares whose rows end anywhere within a step.
+TEST_P(SoftRasterLanes, LayeredDiscsLookAsDiscsLaidOneByOneAtAnyWidth) {
+  const struct {
+    const char* name;
+    int width;
+    float left, right;  // where the centres lie across
+  } cases[] = {
+      {"wide", 67, -8.0f, 75.0f}, {"narrow target", 29, 2.0f, 27.0f}, {"narrower than a step", 67, 30.0f, 31.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> across(c.left, c.right), down(-6.0f, 46.0f), alpha(0.05f, 0.5f);
+    const bool narrow = c.right - c.left < 8;
+    std::uniform_real_distribution<float> radius(narrow ? 0.3f : 1.5f, narrow ? 2.0f : 22.0f);
+    std::vector<Disc> discs;
+    for (int i = 0; i < 12; ++i)
+      discs.push_back(
+          Disc{{across(rng), down(rng)}, radius(rng), i % 4 ? 1.0f : 3.5f, Color{0.3f, 0.7f, 0.5f, alpha(rng)}});
+    auto drawn = [&](bool together) {
+      SoftRaster raster;
+      raster.resize(c.width, 40);
+      paint_ground(raster);
+      std::vector<Batch> batches;
+      for (uint32_t i = 0; i < discs.size(); ++i) {
+        if (together && i > 0) {
+          ++batches.back().disc_count;
+          continue;
+        }
+        Batch b;
+        b.first_disc = i;
+        b.disc_count = 1;
+        batches.push_back(b);
+      }
+      raster.draw({}, {}, batches, discs);
+      return raster.to_image();
+    };
+    const Image one_by_one = drawn(false), together = drawn(true);
+    int worst = 0, shown = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const Vec2 centre{x + 0.5f, y + 0.5f};
+        bool reached = false;
+        for (const Disc& d : discs) reached |= centre.distance_to(d.center) < d.radius + d.feather;
+        const uint32_t g = ground(x, y);
+        const int bare[3] = {int(g >> 16), int(g >> 8) & 0xFF, int(g & 0xFF)};
+        for (size_t k = 0; k < 3; ++k) {
+          const size_t i = (size_t(y) * size_t(c.width) + size_t(x)) * 4 + k;
+          const int a = one_by_one.data()[i], b = together.data()[i];
+          if (!reached) {
+            ASSERT_EQ(b, bare[k]) << x << "," << y << ": no disc reaches it";
+          }
+          worst = std::max(worst, std::abs(a - b));
+          shown = std::max(shown, std::abs(b - bare[k]));
+        }
+      }
+    EXPECT_LE(worst, 4);
+    EXPECT_GT(shown, 10) << "the discs show";
+  }
+}
+
 }  // namespace
 }  // namespace umbra
