@@ -74,16 +74,13 @@ struct Feather {
 // The feather eight pixels at a time: the opacity of each centre from its
 // distance in the same float steps as Feather::alpha (no fused multiply-add
 // here, so every lane rounds as the scalar code does), then the blend or the
-// share of each in 16- or 32-bit lanes. A run starts a step at each eighth
-// pixel; a step that would pass the row's last word slides back to end on it,
-// and the pixels a step covers outside the run are written back unchanged
-// (their opacity taken as 0).
-// Opacity 0..255 of the feather at pixel centres x .. x + 7 of a row whose
+// share of each in 16- or 32-bit lanes. The pixels a step covers outside the
+// feather are written back unchanged (their opacity taken as 0), so each end
+// is done before the row's middle is blended.
+// Opacity 0..255 of the feather at the pixel centres xs of a row whose
 // centre lies dy2 (squared) from the disc's; lanes outside [from, to) get 0.
-inline __m256i feather_alpha_avx2(const Feather& f, float cx, float dy2, int x, int from, int to) {
-  const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(from), xs),
-                                             _mm256_cmpgt_epi32(_mm256_set1_epi32(to), xs));
+inline __m256i feather_alpha_avx2(const Feather& f, float cx, float dy2, __m256i xs, __m256i from, __m256i to) {
+  const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(from, xs), _mm256_cmpgt_epi32(to, xs));
   if (f.per_pixel == 0) return _mm256_and_si256(inside, _mm256_set1_epi32(int(uint32_t(f.whole))));
   const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(xs), _mm256_set1_ps(0.5f)), _mm256_set1_ps(cx));
   const __m256 dist = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_set1_ps(dy2)));
@@ -94,11 +91,19 @@ inline __m256i feather_alpha_avx2(const Feather& f, float cx, float dy2, int x, 
   return _mm256_and_si256(_mm256_and_si256(shown, inside), _mm256_cvttps_epi32(alpha));
 }
 
-// Pixels [x0, x1) of a row of `width` (at least 8) pixels under the feather,
-// each as blend_packed gives it: opacity 255 is taken as 256, which lands on
-// the colour itself, and 0 leaves the pixel's word as it was.
-inline void feather_pixels_avx2(uint32_t* row, int width, int x0, int x1, const Feather& f, float cx, float dy2,
-                                  uint32_t src) {
+inline __m256i eight_from(int x) {
+  return _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+// Four from x in the low half and four from y in the high one.
+inline __m256i four_and_four(int x, int y) {
+  return _mm256_add_epi32(_mm256_setr_epi32(x, x, x, x, y, y, y, y), _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3));
+}
+inline __m256i halves(int lo, int hi) { return _mm256_setr_epi32(lo, lo, lo, lo, hi, hi, hi, hi); }
+
+// Eight opaque pixels under the feather's opacities, each as blend_packed
+// gives it: 255 is taken as 256, which lands on the colour itself, and 0
+// leaves the pixel's word as it was.
+inline __m256i feather_blend_avx2(__m256i d, __m256i alpha, uint32_t src) {
   const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
   const auto channel = [&](int shift) { return uint64_t((src >> shift) & 0xFFu); };
   const __m256i s16 = _mm256_set1_epi64x(int64_t(channel(0) | channel(8) << 16 | channel(16) << 32));
@@ -108,40 +113,70 @@ inline void feather_pixels_avx2(uint32_t* row, int width, int x0, int x1, const 
                                              4, 5, 4, 5, 4, 5, 4, 5);
   const __m256i spread_hi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
                                              9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-  const __m256i full = _mm256_set1_epi32(255), whole = _mm256_set1_epi16(256);
-  for (int x = x0; x < x1; x += 8) {
-    const int base = std::min(x, width - 8);
-    const __m256i alpha = feather_alpha_avx2(f, cx, dy2, base, x, x1);
-    const __m256i a = _mm256_sub_epi32(alpha, _mm256_cmpeq_epi32(alpha, full));  // 255 -> 256
-    __m256i* at = reinterpret_cast<__m256i*>(row + base);
-    const __m256i d = _mm256_loadu_si256(at);
-    auto mix = [&](__m256i dw, __m256i a16) {
-      const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(dw, _mm256_sub_epi16(whole, a16)),
-                                           _mm256_mullo_epi16(s16, a16));
-      return _mm256_srli_epi16(sum, 8);
-    };
-    const __m256i lo = mix(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(a, spread_lo));
-    const __m256i hi = mix(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(a, spread_hi));
-    const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
-    _mm256_storeu_si256(at, _mm256_blendv_epi8(blended, d, _mm256_cmpeq_epi32(alpha, zero)));
-  }
+  const __m256i whole = _mm256_set1_epi16(256);
+  const __m256i a = _mm256_sub_epi32(alpha, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));  // 255 -> 256
+  auto mix = [&](__m256i dw, __m256i a16) {
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_mullo_epi16(dw, _mm256_sub_epi16(whole, a16)), _mm256_mullo_epi16(s16, a16));
+    return _mm256_srli_epi16(sum, 8);
+  };
+  const __m256i lo = mix(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(a, spread_lo));
+  const __m256i hi = mix(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(a, spread_hi));
+  const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque);
+  return _mm256_blendv_epi8(blended, d, _mm256_cmpeq_epi32(alpha, zero));
 }
 
-// Shares [x0, x1) of a row of `width` (at least 8) shares whose first is at
-// column `origin`, each times (256 - opacity) / 256 as the scalar loop takes
-// it; an opacity of 0 multiplies by 65536 / 65536 exactly.
-inline void feather_keep_avx2(uint16_t* keep, int width, int origin, int x0, int x1, const Feather& f, float cx,
-                                float dy2) {
-  const __m256i whole = _mm256_set1_epi32(256);
-  for (int x = x0; x < x1; x += 8) {
-    const int base = std::min(x - origin, width - 8);
-    const __m256i alpha = feather_alpha_avx2(f, cx, dy2, origin + base, x, x1);
-    __m128i* at = reinterpret_cast<__m128i*>(keep + base);
-    const __m256i k = _mm256_cvtepu16_epi32(_mm_loadu_si128(at));
-    const __m256i kept =
-        _mm256_srli_epi32(_mm256_mullo_epi32(k, _mm256_slli_epi32(_mm256_sub_epi32(whole, alpha), 8)), 16);
-    _mm_storeu_si128(at, _mm_packus_epi32(_mm256_castsi256_si128(kept), _mm256_extracti128_si256(kept, 1)));
+// Eight shares times (256 - opacity) / 256 as the scalar loop takes them;
+// an opacity of 0 multiplies by 65536 / 65536 exactly.
+inline __m128i feather_keep_avx2(__m128i k, __m256i alpha) {
+  const __m256i factor = _mm256_slli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), alpha), 8);
+  const __m256i kept = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_cvtepu16_epi32(k), factor), 16);
+  return _mm_packus_epi32(_mm256_castsi256_si128(kept), _mm256_extracti128_si256(kept, 1));
+}
+
+// The feather of one disc row in pixels (or, with `keep`, in shares whose
+// first is that of column `origin`) of a row `width` (at least 8) long:
+// [r.xa, r.ia) and [r.ib, r.xb), left as they were within [r.ia, r.ib).
+// Most rows have a few feather pixels at each end: then both ends go in one
+// step, four lanes each, when their steps don't overlap.
+template <class Item>
+void feather_row_avx2(Item* row, int width, int origin, const DiscRow& r, const Feather& f, float cx, uint32_t src) {
+  auto step = [&](Item* at, __m256i alpha) {
+    if constexpr (sizeof(Item) == 4) {
+      __m256i* p = reinterpret_cast<__m256i*>(at);
+      _mm256_storeu_si256(p, feather_blend_avx2(_mm256_loadu_si256(p), alpha, src));
+    } else {
+      __m128i* p = reinterpret_cast<__m128i*>(at);
+      _mm_storeu_si128(p, feather_keep_avx2(_mm_loadu_si128(p), alpha));
+    }
+  };
+  const int left = std::min(r.xa - origin, width - 4), right = std::min(r.ib - origin, width - 4);
+  if (r.ia - r.xa <= 4 && r.xb - r.ib <= 4 && left + 4 <= right) {
+    const __m256i alpha = feather_alpha_avx2(f, cx, r.dy2, four_and_four(origin + left, origin + right),
+                                             halves(r.xa, r.ib), halves(r.ia, r.xb));
+    if constexpr (sizeof(Item) == 4) {
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + left));
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + right));
+      const __m256i d = feather_blend_avx2(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), alpha, src);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + left), _mm256_castsi256_si128(d));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + right), _mm256_extracti128_si256(d, 1));
+    } else {
+      const __m128i k = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + left)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + right)));
+      const __m128i kept = feather_keep_avx2(k, alpha);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + left), kept);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + right), _mm_unpackhi_epi64(kept, kept));
+    }
+    return;
   }
+  // A step starts at each eighth pixel; one that would pass the row's end
+  // slides back to end on it.
+  for (const auto& [x0, x1] : {std::pair{r.xa, r.ia}, std::pair{r.ib, r.xb}})
+    for (int x = x0; x < x1; x += 8) {
+      const int base = std::min(x - origin, width - 8);
+      step(row + base, feather_alpha_avx2(f, cx, r.dy2, eight_from(origin + base), _mm256_set1_epi32(x),
+                                          _mm256_set1_epi32(x1)));
+    }
 }
 
 #pragma GCC pop_options
@@ -331,20 +366,8 @@ void SoftRaster::fill_disc(const Disc& disc, ClipBox clip) {
   if (c.a == 0 || !drawable(disc)) return;
   const uint32_t src = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b), a = uint32_t(c.a);
   const Feather feather(disc, c.a);
-  for_each_disc_row(disc, clip.x0, clip.y0, clip.x1, clip.y1, [&](const DiscRow& r) {
+  auto middle = [&](const DiscRow& r) {
     uint32_t* row = target_row(r.y);
-    auto feathered = [&](int x) {
-      const uint32_t alpha = feather.alpha(float(x) + 0.5f - disc.center.x, r.dy2);
-      if (alpha == 0) return;
-      if (transparent_) over_picture(x, r.y, c.r * alpha / 255.0f, c.g * alpha / 255.0f, c.b * alpha / 255.0f, float(alpha));
-      else row[x] = blend_packed(row[x], src, alpha);
-    };
-#if defined(UMBRA_RASTER_AVX2)
-    const bool wide = use_avx2 && !transparent_ && width_ >= 8;
-    if (wide) feather_pixels_avx2(row, width_, r.xa, r.ia, feather, disc.center.x, r.dy2, src);
-    else
-#endif
-      for (int x = r.xa; x < r.ia; ++x) feathered(x);
     if (transparent_) {
       const float k = c.a / 255.0f;
       for (int x = r.ia; x < r.ib; ++x) over_picture(x, r.y, c.r * k, c.g * k, c.b * k, c.a);
@@ -353,11 +376,39 @@ void SoftRaster::fill_disc(const Disc& disc, ClipBox clip) {
     } else {
       blend_run_translucent(row + r.ia, r.ib - r.ia, src, a);
     }
+  };
 #if defined(UMBRA_RASTER_AVX2)
-    if (wide) feather_pixels_avx2(row, width_, r.ib, r.xb, feather, disc.center.x, r.dy2, src);
-    else
+  if (use_avx2 && !transparent_ && width_ >= 8) {
+    // Rows gathered a few dozen at a time, so their feathers (each a chain
+    // of dependent steps, a square root among them) overlap.
+    constexpr int CHUNK = 32;
+    DiscRow rows[CHUNK];
+    int n = 0;
+    auto flush = [&] {
+      for (int i = 0; i < n; ++i)
+        feather_row_avx2(target_row(rows[i].y), width_, 0, rows[i], feather, disc.center.x, src);
+      for (int i = 0; i < n; ++i) middle(rows[i]);
+      n = 0;
+    };
+    for_each_disc_row(disc, clip.x0, clip.y0, clip.x1, clip.y1, [&](const DiscRow& r) {
+      rows[n++] = r;
+      if (n == CHUNK) flush();
+    });
+    flush();
+    return;
+  }
 #endif
-      for (int x = r.ib; x < r.xb; ++x) feathered(x);
+  for_each_disc_row(disc, clip.x0, clip.y0, clip.x1, clip.y1, [&](const DiscRow& r) {
+    uint32_t* row = target_row(r.y);
+    auto feathered = [&](int x) {
+      const uint32_t alpha = feather.alpha(float(x) + 0.5f - disc.center.x, r.dy2);
+      if (alpha == 0) return;
+      if (transparent_) over_picture(x, r.y, c.r * alpha / 255.0f, c.g * alpha / 255.0f, c.b * alpha / 255.0f, float(alpha));
+      else row[x] = blend_packed(row[x], src, alpha);
+    };
+    for (int x = r.xa; x < r.ia; ++x) feathered(x);
+    middle(r);
+    for (int x = r.ib; x < r.xb; ++x) feathered(x);
   });
 }
 
@@ -395,21 +446,27 @@ void SoftRaster::fill_disc_layers(std::span<const Disc> group, ClipBox clip) {
       if (d.center.y + ro < float(band) || d.center.y - ro > float(band_end)) continue;
       const uint32_t a = uint32_t(rgba8(d.color).a);
       const Feather feather(d, float(a));
+      auto keep_row = [&](int y) { return keep_.data() + size_t(y - band) * w; };  // column gx0 first
+#if defined(UMBRA_RASTER_AVX2)
+      if (wide) {
+        // The band's rows gathered first, so their feathers (each a chain of
+        // dependent steps, a square root among them) overlap.
+        DiscRow rows[BAND];
+        int n = 0;
+        for_each_disc_row(d, gx0, band, gx1, band_end, [&](const DiscRow& r) { rows[n++] = r; });
+        for (int i = 0; i < n; ++i) feather_row_avx2(keep_row(rows[i].y), int(w), gx0, rows[i], feather, d.center.x, 0);
+        for (int i = 0; i < n; ++i)
+          keep_run(keep_row(rows[i].y) + (rows[i].ia - gx0), rows[i].ib - rows[i].ia, uint16_t((256 - a) << 8));
+        continue;
+      }
+#endif
       for_each_disc_row(d, gx0, band, gx1, band_end, [&](const DiscRow& r) {
-        uint16_t* keep = keep_.data() + size_t(r.y - band) * w;  // column gx0 first
+        uint16_t* keep = keep_row(r.y);
         auto feathered = [&](int x) {
           const uint32_t alpha = feather.alpha(float(x) + 0.5f - d.center.x, r.dy2);
           uint16_t& k = keep[x - gx0];
           k = uint16_t((uint32_t(k) * ((256 - alpha) << 8)) >> 16);
         };
-#if defined(UMBRA_RASTER_AVX2)
-        if (wide) {
-          feather_keep_avx2(keep, int(w), gx0, r.xa, r.ia, feather, d.center.x, r.dy2);
-          keep_run(keep + (r.ia - gx0), r.ib - r.ia, uint16_t((256 - a) << 8));
-          feather_keep_avx2(keep, int(w), gx0, r.ib, r.xb, feather, d.center.x, r.dy2);
-          return;
-        }
-#endif
         for (int x = r.xa; x < r.ia; ++x) feathered(x);
         keep_run(keep + (r.ia - gx0), r.ib - r.ia, uint16_t((256 - a) << 8));
         for (int x = r.ib; x < r.xb; ++x) feathered(x);
