@@ -478,7 +478,9 @@ void SoftRaster::fill_disc_layers(std::span<const Disc> group, ClipBox clip) {
 }
 
 void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, ClipBox clip) {
-  const Rgba c0 = rgba8(va.color), c1 = rgba8(vb.color), c2 = rgba8(vc.color);
+  // Most triangles have one colour at every corner: quantised once.
+  const bool one_colour = va.color == vb.color && va.color == vc.color;
+  const Rgba c0 = rgba8(va.color), c1 = one_colour ? c0 : rgba8(vb.color), c2 = one_colour ? c0 : rgba8(vc.color);
   if (c0.a == 0 && c1.a == 0 && c2.a == 0) return;
   const bool same_rgb = c0.r == c1.r && c0.g == c1.g && c0.b == c1.b && c0.r == c2.r && c0.g == c2.g && c0.b == c2.b;
   const bool uniform = same_rgb && c0.a == c1.a && c0.a == c2.a;
