@@ -90,8 +90,6 @@ struct EdgeWalk {
     dq = step.q;
     dr = step.r;
   }
-  // A bound that never binds, standing in for a missing second edge.
-  static EdgeWalk never(int64_t bound) { return EdgeWalk{bound, 0, 0, 0, 1}; }
   void step() {
     // Without a branch: the carry comes irregularly along a slope.
     q += dq;
@@ -137,38 +135,45 @@ void for_each_span(Vec2 p0, Vec2 p1, Vec2 p2, int cx0, int cy0, int cx1, int cy1
   // Edge p -> q has the value a * X + b * Y + c at fixed-point (X, Y),
   // positive inside. A left edge (a > 0) starts each row's run, a right
   // one (a < 0) ends it, a level one (a == 0) admits whole rows or none.
-  // Always two of each (a triangle has one or two), so the row loop below
-  // has a fixed shape and keeps them in registers.
-  constexpr int64_t FAR = int64_t(1) << 40;
-  EdgeWalk starts[2] = {EdgeWalk::never(-FAR), EdgeWalk::never(-FAR)};
-  EdgeWalk ends[2] = {EdgeWalk::never(FAR), EdgeWalk::never(FAR)};
-  int n_starts = 0, n_ends = 0;
+  // A triangle has one or two of each side.
+  struct Edge {
+    int64_t a, b, c, top;  // top: the Y of its upper end
+    int64_t bottom;        // and of its lower end
+  };
+  Edge lefts[2], rights[2];
+  int n_lefts = 0, n_rights = 0;
   struct Level {
     int64_t b, c;
     bool top;
   } levels[2];
   int n_levels = 0;
-  const int64_t first_row = int64_t(y0) * 256 + 128;  // Y of the first row's centres
   const Fixed corners[3] = {f0, f1, f2};
   for (int i = 0; i < 3; ++i) {
     const Fixed p = corners[i], q = corners[(i + 1) % 3];
     const int64_t a = -(q.y - p.y), b = q.x - p.x;
-    const int64_t c = -(a * p.x + b * p.y);
-    const int64_t bc = b * first_row + c;
-    if (a > 0 && n_starts < 2) {
-      // Inside (a left edge is a top-left one, so on it counts) when
-      // a * (256 x + 128) >= -(b Y + c): x >= ceil(n / d).
-      const int64_t d = 256 * a, n = -(bc + 128 * a);
-      starts[n_starts++].start(n + d - 1, d, -256 * b);
-    } else if (a < 0 && n_ends < 2) {
-      // Inside when -a * (256 x + 128) < b Y + c, strictly: x <= floor((n - 1) / d).
-      const int64_t d = -256 * a, n = bc + 128 * a;
-      ends[n_ends++].start(n - 1, d, 256 * b);
-    } else if (a == 0 && n_levels < 2) {
-      levels[n_levels++] = Level{b, c, b > 0};
-    }
+    const Edge e{a, b, -(a * p.x + b * p.y), std::min(p.y, q.y), std::max(p.y, q.y)};
+    if (a > 0 && n_lefts < 2) lefts[n_lefts++] = e;
+    else if (a < 0 && n_rights < 2) rights[n_rights++] = e;
+    else if (a == 0 && n_levels < 2) levels[n_levels++] = Level{b, e.c, b > 0};
   }
-  if (n_starts == 0 || n_ends == 0) return;
+  if (n_lefts == 0 || n_rights == 0) return;
+  // Where each edge bounds the runs from row y on, walked row by row.
+  auto row_centres = [](int y) { return int64_t(y) * 256 + 128; };
+  auto starts_at = [&](const Edge& e, int y) {
+    // Inside (a left edge is a top-left one, so on it counts) when
+    // a * (256 x + 128) >= -(b Y + c): x >= ceil(n / d).
+    const int64_t d = 256 * e.a, n = -(e.b * row_centres(y) + e.c + 128 * e.a);
+    EdgeWalk w;
+    w.start(n + d - 1, d, -256 * e.b);
+    return w;
+  };
+  auto ends_at = [&](const Edge& e, int y) {
+    // Inside when -a * (256 x + 128) < b Y + c, strictly: x <= floor((n - 1) / d).
+    const int64_t d = -256 * e.a, n = e.b * row_centres(y) + e.c + 128 * e.a;
+    EdgeWalk w;
+    w.start(n - 1, d, 256 * e.b);
+    return w;
+  };
 
   // Barycentric weights come from the unsnapped corners, so textures map as placed.
   auto weight_edge = [](Vec2 p, Vec2 q) {
@@ -178,27 +183,51 @@ void for_each_span(Vec2 p0, Vec2 p1, Vec2 p2, int cx0, int cy0, int cx1, int cy1
   const std::array<float, 3> e1 = weight_edge(p2, p0), e2 = weight_edge(p0, p1);  // opposite p1, p2
   const float area = (p1 - p0).cross(p2 - p0);
   const float inv_area = std::fabs(area) > 1e-12f ? 1.0f / area : 0.0f;
-  for (int y = y0; y < y1; ++y) {
-    const int64_t lo = std::max({int64_t(bx0), starts[0].q, starts[1].q});
-    const int64_t hi = std::min({int64_t(bx1 - 1), ends[0].q, ends[1].q});
-    starts[0].step();
-    starts[1].step();
-    ends[0].step();
-    ends[1].step();
-    if (lo > hi) continue;
-    const int64_t row_y = int64_t(y) * 256 + 128;
-    bool outside = false;
-    for (int i = 0; i < n_levels; ++i) {
-      const int64_t v = levels[i].b * row_y + levels[i].c;
-      outside |= v < 0 || (v == 0 && !levels[i].top);
+  // Rows [ya, yb) between one left and one right edge.
+  auto rows = [&](int ya, int yb, EdgeWalk& start, EdgeWalk& end) {
+    for (int y = ya; y < yb; ++y) {
+      const int64_t lo = std::max(int64_t(bx0), start.q), hi = std::min(int64_t(bx1 - 1), end.q);
+      start.step();
+      end.step();
+      if (lo > hi) continue;
+      bool outside = false;
+      for (int i = 0; i < n_levels; ++i) {
+        const int64_t v = levels[i].b * row_centres(y) + levels[i].c;
+        outside |= v < 0 || (v == 0 && !levels[i].top);
+      }
+      if (outside) continue;
+      const int xa = int(lo), xb = int(hi);
+      const float px = float(xa) + 0.5f, py = float(y) + 0.5f;
+      const float w1 = (e1[0] * px + e1[1] * py + e1[2]) * inv_area;
+      const float w2 = (e2[0] * px + e2[1] * py + e2[2]) * inv_area;
+      if (swapped) span(y, xa, xb + 1, w2, w1, e2[0] * inv_area, e1[0] * inv_area);
+      else span(y, xa, xb + 1, w1, w2, e1[0] * inv_area, e2[0] * inv_area);
     }
-    if (outside) continue;
-    const int xa = int(lo), xb = int(hi);
-    const float px = float(xa) + 0.5f, py = float(y) + 0.5f;
-    const float w1 = (e1[0] * px + e1[1] * py + e1[2]) * inv_area;
-    const float w2 = (e2[0] * px + e2[1] * py + e2[2]) * inv_area;
-    if (swapped) span(y, xa, xb + 1, w2, w1, e2[0] * inv_area, e1[0] * inv_area);
-    else span(y, xa, xb + 1, w1, w2, e1[0] * inv_area, e2[0] * inv_area);
+  };
+  // Where a side has two edges they meet at the middle corner: rows whose
+  // centres lie above it are bounded by the upper edge alone, the rest by
+  // the lower (the other edge's line lies outside the run there, and on the
+  // corner's own row both lines agree), so each row walks two edges.
+  const bool two_lefts = n_lefts == 2;
+  Edge* pair = two_lefts ? lefts : n_rights == 2 ? rights : nullptr;
+  if (!pair) {
+    EdgeWalk start = starts_at(lefts[0], y0), end = ends_at(rights[0], y0);
+    rows(y0, y1, start, end);
+    return;
+  }
+  if (pair[1].top < pair[0].top) std::swap(pair[0], pair[1]);
+  const int64_t middle = pair[0].bottom;  // the corner both share
+  const int split = int(std::clamp<int64_t>((middle - 128 + 255) >> 8, y0, y1));  // first row at or below it
+  if (two_lefts) {
+    EdgeWalk end = ends_at(rights[0], y0), upper = starts_at(lefts[0], y0);
+    rows(y0, split, upper, end);
+    EdgeWalk lower = starts_at(lefts[1], split);
+    rows(split, y1, lower, end);
+  } else {
+    EdgeWalk start = starts_at(lefts[0], y0), upper = ends_at(rights[0], y0);
+    rows(y0, split, start, upper);
+    EdgeWalk lower = ends_at(rights[1], split);
+    rows(split, y1, start, lower);
   }
 }
 
