@@ -359,7 +359,7 @@ static inline int lay_through_keep(uint32_t* p, const uint16_t* keep, int n, uin
 // never exceeds 255 * 256, so a lane never overflows.
 static inline void blend_run_translucent(uint32_t* p, int n, uint32_t src, uint32_t a) {
 #if defined(UMBRA_RASTER_AVX2)
-  if (use_avx2) {
+  if (use_avx2 && n >= 8) {
     const int done = avx2::blend_run_translucent(p, n, src, a);
     p += done;
     n -= done;
@@ -382,10 +382,11 @@ static inline void blend_run_translucent(uint32_t* p, int n, uint32_t src, uint3
 }
 
 // Shares of the ground let through (65535: all of it) times m / 65536, over
-// a run; eight at a time with SSE2, sixteen with AVX2.
+// a run; eight at a time with SSE2, sixteen with AVX2. Runs too short for
+// a whole AVX2 step skip its call (short runs are most of thin triangles).
 static inline void keep_run(uint16_t* k, int n, uint16_t m) {
 #if defined(UMBRA_RASTER_AVX2)
-  if (use_avx2) {
+  if (use_avx2 && n >= 16) {
     const int done = avx2::keep_run(k, n, m);
     k += done;
     n -= done;
@@ -403,7 +404,7 @@ static inline void keep_run(uint16_t* k, int n, uint16_t m) {
 // The same over a run of pixels, each keeping the share `keep` gives it.
 static inline void lay_through_keep(uint32_t* p, const uint16_t* keep, int n, uint32_t src) {
 #if defined(UMBRA_RASTER_AVX2)
-  if (use_avx2) {
+  if (use_avx2 && n >= 8) {
     const int done = avx2::lay_through_keep(p, keep, n, src);
     p += done;
     keep += done;
