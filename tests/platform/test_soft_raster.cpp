@@ -265,10 +265,21 @@ int compare_with_model(const Image& img, const Texture* tex, const QuadCase& c) 
   return compared;
 }
 
+// The textured pixel loops come in SSE2 and AVX2 versions: each model
+// comparison runs with AVX2 allowed (where the machine has it) and with the
+// loops held to SSE2.
+class SoftRasterLanes : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { SoftRaster::allow_avx2(GetParam()); }
+  void TearDown() override { SoftRaster::allow_avx2(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Lanes, SoftRasterLanes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Sse2"; });
+
 // Whatever path the rasteriser takes (texel for texel, an upright or a
 // turned quad, samples beyond the texture's edge), every pixel comes out as
 // the filtering model says, within the rounding of 8-bit arithmetic.
-TEST(SoftRaster, TexturedQuadsMatchTheFilteringModel) {
+TEST_P(SoftRasterLanes, TexturedQuadsMatchTheFilteringModel) {
   const Image img = busy_texture(24, 16);
   const TextureRef tex = Texture::from_image(img);
   const QuadCase cases[] = {
@@ -293,15 +304,15 @@ TEST(SoftRaster, TexturedQuadsMatchTheFilteringModel) {
   }
 }
 
-// Rows are drawn a few pixels at a time, so every run length up to a few
-// blocks and back is worth a look: narrow quads give rows of 1 to 9 pixels,
-// each starting and ending in the texture's clear margins or not, and
-// nothing may change next to them.
-TEST(SoftRaster, RunsOfEveryLengthMatchTheFilteringModel) {
+// Rows are drawn four or eight pixels at a time, so every run length up to
+// two of the wider blocks and a tail is worth a look: narrow quads give rows
+// of 1 to 17 pixels, each starting and ending in the texture's clear margins
+// or not, and nothing may change next to them.
+TEST_P(SoftRasterLanes, RunsOfEveryLengthMatchTheFilteringModel) {
   const Image img = busy_texture(24, 16);
   const TextureRef tex = Texture::from_image(img);
   const Color faded_tint{1.0f, 0.6f, 0.3f, 0.8f};
-  for (int n = 1; n <= 9; ++n) {
+  for (int n = 1; n <= 17; ++n) {
     const float w = float(n);
     // Shrunk this far (up to 24 texels a pixel) the weights' rounding to
     // 256ths shows a level more, as it does for texels spread wide.
