@@ -10,7 +10,8 @@
 //            texel for texel, as the menus lay their backgrounds.
 //   Text:    1,600 faint glyphs from an atlas, shrunk 1.18x on fractional
 //            positions, a dark outline glyph under each light one, as
-//            floating damage numbers are drawn.
+//            floating damage numbers are drawn; with the pixel loops'
+//            AVX2 versions allowed (avx2:1) and held to SSE2 (avx2:0).
 // Pixels per second are reported, so the paths can be compared directly.
 #include <benchmark/benchmark.h>
 
@@ -129,6 +130,7 @@ TextureRef glyph_atlas() {
 }
 
 void BM_SoftRasterText(benchmark::State& state) {
+  SoftRaster::allow_avx2(state.range(0) != 0);
   const TextureRef tex = glyph_atlas();
   BatchCanvas canvas;
   canvas.begin_frame();
@@ -146,8 +148,9 @@ void BM_SoftRasterText(benchmark::State& state) {
     pixels += 27.1 * 33.0 + 14.4 * 19.5;
   }
   run(state, canvas, pixels);
+  SoftRaster::allow_avx2(true);
 }
-BENCHMARK(BM_SoftRasterText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftRasterText)->ArgName("avx2")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace umbra
