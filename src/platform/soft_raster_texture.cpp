@@ -6,7 +6,7 @@
 #include "platform/soft_raster.h"
 #include "platform/soft_raster_spans.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #endif
 
@@ -170,7 +170,7 @@ inline void tail_block(uint32_t* out, int n, Block&& block) {
 // or three past a run's end may fall outside int's range, and is never used.
 inline int32_t stepped(int32_t u, int32_t du, int32_t k) { return int32_t(uint32_t(u) + uint32_t(du) * uint32_t(k)); }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define UMBRA_TEXTURE_AVX2 1
 #pragma GCC push_options
 #pragma GCC target("avx2")
@@ -180,7 +180,8 @@ inline int32_t stepped(int32_t u, int32_t du, int32_t k) { return int32_t(uint32
 // texels crosses pixels: pixel i's texels go to the lower 128-bit half for
 // i < 4 and to the upper one for the rest, where the halves' unpacks put
 // them in order. Blocks whose texels are all clear are skipped whole, as
-// glyphs and sprites have wide clear margins within their rows.
+// glyphs and sprites have wide clear margins within their rows. (The target
+// pragma is GCC's; other compilers build the SSE2 lanes alone.)
 namespace wide {
 
 struct Split {
