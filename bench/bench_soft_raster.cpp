@@ -12,6 +12,10 @@
 //            over whole and filled row by row, their pixel loops held to
 //            SSE2 (/0) or in AVX2 where the machine has it (/1); a run of
 //            fog-like ones of one colour is laid together.
+//   Text:    1,600 faint glyphs from an atlas, shrunk 1.18x on fractional
+//            positions, a dark outline glyph under each light one, as
+//            floating damage numbers are drawn; with the pixel loops'
+//            AVX2 versions allowed (avx2:1) and held to SSE2 (avx2:0).
 // Pixels per second are reported, so the paths can be compared directly.
 #include <benchmark/benchmark.h>
 
@@ -131,6 +135,45 @@ void BM_SoftRasterFilledDiscs(benchmark::State& state) {
   SoftRaster::allow_avx2(true);
 }
 BENCHMARK(BM_SoftRasterFilledDiscs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A 512-pixel atlas of glyph-like cells: rings and bars with soft edges on
+// clear ground, 16 cells a row of 32x39 texels.
+TextureRef glyph_atlas() {
+  Image img(512, 512);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) {
+      const int cell = (y / 39) * 16 + x / 32;
+      const float cx = float(x % 32) - 15.5f, cy = float(y % 39) - 19.0f;
+      const float ring = std::fabs(std::hypot(cx * 1.2f, cy) - 11.0f - float(cell % 5));
+      const float bar = cell % 3 == 0 ? std::fabs(cx) : 99.0f;
+      const float a = std::clamp(4.0f - std::min(ring, bar) * 1.5f, 0.0f, 1.0f);
+      img.set_pixel(x, y, Color{1, 1, 1, y % 39 < 36 && x % 32 < 30 ? a : 0.0f});
+    }
+  return Texture::from_image(img);
+}
+
+void BM_SoftRasterText(benchmark::State& state) {
+  SoftRaster::allow_avx2(state.range(0) != 0);
+  const TextureRef tex = glyph_atlas();
+  BatchCanvas canvas;
+  canvas.begin_frame();
+  Rng rng(11);
+  double pixels = 0;
+  for (int i = 0; i < 800; ++i) {
+    const Vec2 at{rng.randf_range(0, WIDTH - 40), rng.randf_range(0, HEIGHT - 40)};
+    const int cell = rng.randi_range(0, 150);
+    const Vec2 texel{float(cell % 16 * 32), float(cell / 16 * 39)};
+    // The outline glyph (the whole cell) and the smaller fill glyph inside it.
+    canvas.texture_rect(tex.get(), Rect2{at, {27.1f, 33.0f}},
+                        TextureDraw{.tint = Color{0, 0, 0, 0.14f}, .source = Rect2{texel, {32, 39}}});
+    canvas.texture_rect(tex.get(), Rect2{at + Vec2{6.6f, 7.1f}, {14.4f, 19.5f}},
+                        TextureDraw{.tint = Color{1, 1, 1, 0.14f}, .source = Rect2{texel + Vec2{7, 8}, {17, 23}}});
+    pixels += 27.1 * 33.0 + 14.4 * 19.5;
+  }
+  run(state, canvas, pixels);
+  SoftRaster::allow_avx2(true);
+}
+BENCHMARK(BM_SoftRasterText)->ArgName("avx2")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace umbra

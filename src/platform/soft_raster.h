@@ -8,9 +8,9 @@
 //
 // It walks only the pixels inside each triangle, row by row, and fills an
 // upright textured quad as one rectangle. The pixel loops work on packed
-// channels in fixed point, four pixels at a time in 16-bit SSE2 lanes, the
-// flat runs and discs' feathers eight at a time in AVX2 where the machine
-// has it, bit for bit alike (plain integer code otherwise, as in the browser);
+// channels in fixed point, four pixels at a time in 16-bit SSE2 lanes
+// (eight in AVX2 lanes where the machine has AVX2), bit for bit alike
+// (plain integer code otherwise, as in the browser);
 // textures are filtered from copies padded by one texel, so no sample needs
 // clamping, and runs that only reach transparent texels are skipped. SDL's
 // own software renderer allocates, clears and blits a scratch surface the

@@ -166,9 +166,194 @@ inline void tail_block(uint32_t* out, int n, Block&& block) {
 // or three past a run's end may fall outside int's range, and is never used.
 inline int32_t stepped(int32_t u, int32_t du, int32_t k) { return int32_t(uint32_t(u) + uint32_t(du) * uint32_t(k)); }
 
+#if defined(UMBRA_RASTER_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The SSE2 lanes' arithmetic eight pixels at a time in 256-bit registers,
+// for machines with AVX2: every step works on each 16-bit lane alone, so
+// the results are those of the lanes above, bit for bit. Only gathering
+// texels crosses pixels: pixel i's texels go to the lower 128-bit half for
+// i < 4 and to the upper one for the rest, where the halves' unpacks put
+// them in order. Blocks whose texels are all clear are skipped whole, as
+// glyphs and sprites have wide clear margins within their rows. (The target
+// pragma is GCC's; other compilers build the SSE2 lanes alone.)
+namespace wide {
+
+struct Split {
+  __m256i br, ga;
+};
+
+inline Split split(__m256i v) {
+  const __m256i low_bytes = _mm256_set1_epi16(0xFF);
+  return {_mm256_and_si256(v, low_bytes), _mm256_srli_epi16(v, 8)};
+}
+inline __m256i joined(Split s) { return _mm256_or_si256(s.br, _mm256_slli_epi16(s.ga, 8)); }
+inline __m256i both_halves(__m256i w) { return _mm256_or_si256(w, _mm256_slli_epi32(w, 16)); }
+
+inline __m256i mix(__m256i a, __m256i b, __m256i f) {
+  const __m256i sum = _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), f));
+  return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+inline Split mix(Split a, Split b, __m256i f) { return {mix(a.br, b.br, f), mix(a.ga, b.ga, f)}; }
+
+inline __m256i scale(__m256i v, __m256i m) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(v, m), _mm256_set1_epi16(128)), 8);
+}
+
+struct TintLanes {
+  __m256i br, ga;
+};
+inline TintLanes tint_lanes(const Tint& t) {
+  return {_mm256_set1_epi32(int32_t(t.b | (t.r << 16))), _mm256_set1_epi32(int32_t(t.g | (t.a << 16)))};
+}
+
+// Eight premultiplied colours (tinted unless the tint is plain) over the
+// eight destination words d, as put4 lays them.
+template <bool TINTED>
+inline __m256i over8(__m256i dst, Split c, const TintLanes& tint) {
+  if constexpr (TINTED) c = {scale(c.br, tint.br), scale(c.ga, tint.ga)};
+  const __m256i a = both_halves(_mm256_srli_epi32(c.ga, 16));
+  const __m256i k = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), a), _mm256_srli_epi16(a, 7));
+  const Split d = split(dst);
+  const Split blended{_mm256_add_epi16(c.br, scale(d.br, k)), _mm256_add_epi16(c.ga, scale(d.ga, k))};
+  return _mm256_or_si256(joined(blended), _mm256_set1_epi32(int32_t(0xFF000000u)));
+}
+
+// The first n (0..8) lanes set: a window onto eight ones then eight zeros.
+alignas(32) constexpr int32_t LANE_WINDOW[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+inline __m256i first_lanes(int n) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(LANE_WINDOW + 8 - n)); }
+
+// Where a block's pixels come from and go: all eight words, or only the
+// first few of a run's last block (the others are neither read nor written).
+struct Whole {
+  static __m256i load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+};
+struct Part {
+  __m256i mask;
+  __m256i load(const uint32_t* p) const { return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask); }
+  void store(uint32_t* p, __m256i v) const { _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, v); }
+};
+
+// Pixel i's pair of texels at p[i] (left, right) in a 64-bit half of a
+// 128-bit lane: pixels 0 and 4 share a register, 1 and 5 and so on.
+inline __m256i pairs(const uint32_t* lo, const uint32_t* hi) {
+  const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lo));
+  const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(hi));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
+// Eight bilinear samples from the pairs at p[i] and one texture row below,
+// by fx and fy (256ths in 32-bit lanes), laid over the block at out.
+template <bool TINTED, class Io>
+inline void filter8(uint32_t* out, const uint32_t* const p[8], size_t stride, __m256i fx, __m256i fy,
+                    const TintLanes& tint, const Io& io) {
+  const __m256i a04 = pairs(p[0], p[4]), a15 = pairs(p[1], p[5]), a26 = pairs(p[2], p[6]), a37 = pairs(p[3], p[7]);
+  const __m256i b04 = pairs(p[0] + stride, p[4] + stride), b15 = pairs(p[1] + stride, p[5] + stride);
+  const __m256i b26 = pairs(p[2] + stride, p[6] + stride), b37 = pairs(p[3] + stride, p[7] + stride);
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(a04, a15), _mm256_or_si256(a26, a37));
+  const __m256i below = _mm256_or_si256(_mm256_or_si256(b04, b15), _mm256_or_si256(b26, b37));
+  const __m256i texels = _mm256_or_si256(any, below);
+  if (_mm256_testz_si256(texels, texels)) return;
+  const __m256i top01 = _mm256_unpacklo_epi32(a04, a15), top23 = _mm256_unpacklo_epi32(a26, a37);
+  const __m256i bottom01 = _mm256_unpacklo_epi32(b04, b15), bottom23 = _mm256_unpacklo_epi32(b26, b37);
+  const Split top_left = split(_mm256_unpacklo_epi64(top01, top23));
+  const Split top_right = split(_mm256_unpackhi_epi64(top01, top23));
+  const Split bottom_left = split(_mm256_unpacklo_epi64(bottom01, bottom23));
+  const Split bottom_right = split(_mm256_unpackhi_epi64(bottom01, bottom23));
+  const __m256i wx = both_halves(fx), wy = both_halves(fy);
+  const Split c = mix(mix(top_left, top_right, wx), mix(bottom_left, bottom_right, wx), wy);
+  io.store(out, over8<TINTED>(io.load(out), c, tint));
+}
+
+inline __m256i weights(__m256i coords) {
+  return _mm256_and_si256(_mm256_srli_epi32(coords, 8), _mm256_set1_epi32(0xFF));
+}
+
+// u + du * (0..7), wrapping as stepped() does.
+inline __m256i steps8(int32_t u, int32_t du) {
+  return _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(_mm256_set1_epi32(du),
+                                                                    _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+
+template <bool TINTED>
+void copy_run(uint32_t* out, int n, const uint32_t* src, const Tint& tint) {
+  const TintLanes m = tint_lanes(tint);
+  auto block = [&](uint32_t* o, __m256i texels, const auto& io) {
+    if (!_mm256_testz_si256(texels, texels)) io.store(o, over8<TINTED>(io.load(o), split(texels), m));
+  };
+  for (; n >= 8; n -= 8, out += 8, src += 8)
+    block(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), Whole{});
+  if (n > 0) {
+    const Part io{first_lanes(n)};
+    block(out, io.load(src), io);
+  }
+}
+
+template <bool TINTED>
+void upright_run(uint32_t* out, int n, const uint32_t* r0, size_t stride, int32_t u, int32_t du, uint32_t fy,
+                 const Tint& tint) {
+  const TintLanes m = tint_lanes(tint);
+  const __m256i fy8 = _mm256_set1_epi32(int32_t(fy));
+  __m256i us = steps8(u, du);
+  const __m256i step = _mm256_set1_epi32(stepped(0, du, 8));
+  for (; n >= 8; n -= 8, out += 8, u = stepped(u, du, 8), us = _mm256_add_epi32(us, step)) {
+    const uint32_t* p[8];
+    for (int i = 0; i < 8; ++i) p[i] = r0 + (stepped(u, du, i) >> 16);
+    filter8<TINTED>(out, p, stride, weights(us), fy8, m, Whole{});
+  }
+  if (n > 0) {
+    // Past the run's end the last sample repeats (read, never shown).
+    int32_t at[8];
+    const uint32_t* p[8];
+    for (int i = 0; i < 8; ++i) {
+      at[i] = stepped(u, du, std::min(i, n - 1));
+      p[i] = r0 + (at[i] >> 16);
+    }
+    const __m256i fx = weights(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+    filter8<TINTED>(out, p, stride, fx, fy8, m, Part{first_lanes(n)});
+  }
+}
+
+template <bool TINTED>
+void turned_run(uint32_t* out, int n, const uint32_t* origin, size_t stride, int32_t u, int32_t v, int32_t du,
+                int32_t dv, const Tint& tint) {
+  const TintLanes m = tint_lanes(tint);
+  auto texel_pair = [&](int32_t su, int32_t sv) { return origin + ptrdiff_t(sv >> 16) * ptrdiff_t(stride) + (su >> 16); };
+  __m256i us = steps8(u, du), vs = steps8(v, dv);
+  const __m256i u_step = _mm256_set1_epi32(stepped(0, du, 8)), v_step = _mm256_set1_epi32(stepped(0, dv, 8));
+  for (; n >= 8; n -= 8, out += 8, u = stepped(u, du, 8), v = stepped(v, dv, 8)) {
+    const uint32_t* p[8];
+    for (int i = 0; i < 8; ++i) p[i] = texel_pair(stepped(u, du, i), stepped(v, dv, i));
+    filter8<TINTED>(out, p, stride, weights(us), weights(vs), m, Whole{});
+    us = _mm256_add_epi32(us, u_step);
+    vs = _mm256_add_epi32(vs, v_step);
+  }
+  if (n > 0) {
+    int32_t at_u[8], at_v[8];
+    const uint32_t* p[8];
+    for (int i = 0; i < 8; ++i) {
+      const int32_t k = std::min(i, n - 1);
+      at_u[i] = stepped(u, du, k);
+      at_v[i] = stepped(v, dv, k);
+      p[i] = texel_pair(at_u[i], at_v[i]);
+    }
+    const __m256i fx = weights(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at_u)));
+    const __m256i fy = weights(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at_v)));
+    filter8<TINTED>(out, p, stride, fx, fy, m, Part{first_lanes(n)});
+  }
+}
+
+}  // namespace wide
+#pragma GCC pop_options
+#endif
+
 // A run of n pixels sampling texels texel for texel from src.
 template <bool TINTED>
 void copy_run(uint32_t* out, int n, const uint32_t* src, const Tint& tint) {
+#if defined(UMBRA_RASTER_AVX2)
+  if (use_avx2) return wide::copy_run<TINTED>(out, n, src, tint);
+#endif
 #if defined(__SSE2__)
   const lanes::TintLanes m = lanes::tint_lanes(tint);
   auto block = [&](uint32_t* o, __m128i texels) {
@@ -186,6 +371,9 @@ void copy_run(uint32_t* out, int n, const uint32_t* src, const Tint& tint) {
 template <bool TINTED>
 void upright_run(uint32_t* out, int n, const uint32_t* r0, size_t stride, int32_t u, int32_t du, uint32_t fy,
                  const Tint& tint) {
+#if defined(UMBRA_RASTER_AVX2)
+  if (use_avx2) return wide::upright_run<TINTED>(out, n, r0, stride, u, du, fy, tint);
+#endif
 #if defined(__SSE2__)
   const lanes::TintLanes m = lanes::tint_lanes(tint);
   const __m128i fy4 = _mm_set1_epi32(int32_t(fy));
@@ -218,6 +406,9 @@ void upright_run(uint32_t* out, int n, const uint32_t* r0, size_t stride, int32_
 template <bool TINTED>
 void turned_run(uint32_t* out, int n, const uint32_t* origin, size_t stride, int32_t u, int32_t v, int32_t du,
                 int32_t dv, const Tint& tint) {
+#if defined(UMBRA_RASTER_AVX2)
+  if (use_avx2) return wide::turned_run<TINTED>(out, n, origin, stride, u, v, du, dv, tint);
+#endif
   auto texel_pair = [&](int32_t su, int32_t sv) { return origin + ptrdiff_t(sv >> 16) * ptrdiff_t(stride) + (su >> 16); };
 #if defined(__SSE2__)
   const lanes::TintLanes m = lanes::tint_lanes(tint);

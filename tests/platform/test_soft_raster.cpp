@@ -265,10 +265,21 @@ int compare_with_model(const Image& img, const Texture* tex, const QuadCase& c) 
   return compared;
 }
 
+// The pixel loops take eight pixels a step in AVX2 where the machine has it
+// and four in SSE2 otherwise: each case of this fixture runs with AVX2
+// allowed and held to SSE2, so both widths and their odd ends are checked.
+class SoftRasterLanes : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { SoftRaster::allow_avx2(GetParam()); }
+  void TearDown() override { SoftRaster::allow_avx2(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Lanes, SoftRasterLanes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Sse2"; });
+
 // Whatever path the rasteriser takes (texel for texel, an upright or a
 // turned quad, samples beyond the texture's edge), every pixel comes out as
 // the filtering model says, within the rounding of 8-bit arithmetic.
-TEST(SoftRaster, TexturedQuadsMatchTheFilteringModel) {
+TEST_P(SoftRasterLanes, TexturedQuadsMatchTheFilteringModel) {
   const Image img = busy_texture(24, 16);
   const TextureRef tex = Texture::from_image(img);
   const QuadCase cases[] = {
@@ -293,15 +304,15 @@ TEST(SoftRaster, TexturedQuadsMatchTheFilteringModel) {
   }
 }
 
-// Rows are drawn a few pixels at a time, so every run length up to a few
-// blocks and back is worth a look: narrow quads give rows of 1 to 9 pixels,
-// each starting and ending in the texture's clear margins or not, and
-// nothing may change next to them.
-TEST(SoftRaster, RunsOfEveryLengthMatchTheFilteringModel) {
+// Rows are drawn four or eight pixels at a time, so every run length up to
+// two of the wider blocks and a tail is worth a look: narrow quads give rows
+// of 1 to 17 pixels, each starting and ending in the texture's clear margins
+// or not, and nothing may change next to them.
+TEST_P(SoftRasterLanes, RunsOfEveryLengthMatchTheFilteringModel) {
   const Image img = busy_texture(24, 16);
   const TextureRef tex = Texture::from_image(img);
   const Color faded_tint{1.0f, 0.6f, 0.3f, 0.8f};
-  for (int n = 1; n <= 9; ++n) {
+  for (int n = 1; n <= 17; ++n) {
     const float w = float(n);
     // Shrunk this far (up to 24 texels a pixel) the weights' rounding to
     // 256ths shows a level more, as it does for texels spread wide.
@@ -653,18 +664,6 @@ TEST(SoftRaster, TranslucentRunsBlendEveryPixelAlike) {
 }
 
 // --- the pixel loops in both lane widths --------------------------------------
-
-// The run and feather loops take eight pixels a step in AVX2 where the
-// machine has it and four in SSE2 otherwise; each case runs held to SSE2
-// and with AVX2 allowed, so both widths and their odd ends are checked.
-class SoftRasterLanes : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { SoftRaster::allow_avx2(GetParam()); }
-  void TearDown() override { SoftRaster::allow_avx2(true); }
-};
-
-INSTANTIATE_TEST_SUITE_P(Widths, SoftRasterLanes, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Sse2"; });
 
 // Straight alpha over the ground, per channel: (d * (256 - a) + s * a) / 256
 // rounded down, the colour itself at 255 and the ground untouched at 0.
