@@ -312,7 +312,7 @@ TEST(CodexScreen, TimeFormat) {
     const char* want;
   } cases[] = {
       {3725, "1h 02m"}, {3599, "59:59"}, {0, "0:00"}, {59.9, "0:59"}, {3600, "1h 00m"}, {65, "1:05"},
-      {36000 + 59 * 60 + 59, "10h 59m"}, {-5, "0:00"},
+      {36000 + 59 * 60 + 59, "10h 59m"}, {-5, "0:00"}, {1e300, "277777777h 46m"}, {3e9, "833333h 20m"},
   };
   for (const auto& k : cases) EXPECT_EQ(codex_time_text(k.seconds), k.want) << k.seconds;
 }

@@ -117,12 +117,13 @@ ScrollContainer* scroll_area(Control* parent, const Input* input, std::string na
 }  // namespace
 
 std::string codex_time_text(double seconds) {
-  long s = clamp_to<long>(std::floor(seconds), 0L, 999'999'999'999L, 0L);
+  // long long: a long is 32 bits in the browser, too small for the cap.
+  long long s = clamp_to<long long>(std::floor(seconds), 0LL, 999'999'999'999LL, 0LL);
   char b[48];
   if (s >= 3600)
-    std::snprintf(b, sizeof b, "%ldh %02ldm", s / 3600, (s % 3600) / 60);
+    std::snprintf(b, sizeof b, "%lldh %02lldm", s / 3600, (s % 3600) / 60);
   else
-    std::snprintf(b, sizeof b, "%ld:%02ld", s / 60, s % 60);
+    std::snprintf(b, sizeof b, "%lld:%02lld", s / 60, s % 60);
   return b;
 }
 
