@@ -160,11 +160,11 @@ inline void tail_block(uint32_t* out, int n, Block&& block) {
 }
 
 }  // namespace lanes
-#endif
 
 // u + du * k in the wrapping arithmetic of 32-bit lanes: a coordinate a step
 // or three past a run's end may fall outside int's range, and is never used.
 inline int32_t stepped(int32_t u, int32_t du, int32_t k) { return int32_t(uint32_t(u) + uint32_t(du) * uint32_t(k)); }
+#endif
 
 #if defined(UMBRA_RASTER_AVX2)
 #pragma GCC push_options
