@@ -170,6 +170,31 @@ void paint_ground(SoftRaster& raster) {
   draw(raster, canvas);
 }
 
+// The discs over the ground on a width x height target, each in a batch of
+// its own (so disc by disc) or all in one (so a run of one colour is laid
+// together), optionally clipped.
+Image discs_over_ground(int width, int height, const std::vector<Disc>& discs, bool together,
+                        const Rect2* clip = nullptr) {
+  SoftRaster raster;
+  raster.resize(width, height);
+  paint_ground(raster);
+  std::vector<Batch> batches;
+  for (uint32_t i = 0; i < discs.size(); ++i) {
+    if (together && i > 0) {
+      ++batches.back().disc_count;
+      continue;
+    }
+    Batch b;
+    b.clipped = clip != nullptr;
+    if (clip) b.clip = *clip;
+    b.first_disc = i;
+    b.disc_count = 1;
+    batches.push_back(b);
+  }
+  raster.draw({}, {}, batches, discs);
+  return raster.to_image();
+}
+
 // What a texture quad should put at one pixel, worked out independently in
 // floats: the centre mapped back into the texture through the quad's affine
 // map, four texels mixed (clamped at the edges), premultiplied, tinted and
@@ -449,27 +474,8 @@ TEST(SoftRaster, LayeredDiscsLookAsDiscsLaidOneByOne) {
   discs.push_back(Disc{{40, 30}, 0.4f, 1, Color{0.62f, 0.58f, 0.72f, 0.3f}});  // smaller than a pixel
   discs.push_back(Disc{{20, 20}, 6, 0, Color{0.62f, 0.58f, 0.72f, 0.5f}});     // a hard edge
   const Rect2 clip{{5, 3}, {60, 45}};
-  auto drawn = [&](bool together) {
-    SoftRaster raster;
-    raster.resize(72, 56);
-    paint_ground(raster);
-    std::vector<Batch> batches;
-    for (uint32_t i = 0; i < discs.size(); ++i) {
-      if (together && i > 0) {
-        ++batches.back().disc_count;
-        continue;
-      }
-      Batch b;
-      b.clipped = true;
-      b.clip = clip;
-      b.first_disc = i;
-      b.disc_count = 1;
-      batches.push_back(b);
-    }
-    raster.draw({}, {}, batches, discs);
-    return raster.to_image();
-  };
-  const Image one_by_one = drawn(false), together = drawn(true);
+  const Image one_by_one = discs_over_ground(72, 56, discs, false, &clip);
+  const Image together = discs_over_ground(72, 56, discs, true, &clip);
   SoftRaster ground;
   ground.resize(72, 56);
   paint_ground(ground);
@@ -782,25 +788,8 @@ TEST_P(SoftRasterLanes, LayeredDiscsLookAsDiscsLaidOneByOneAtAnyWidth) {
     for (int i = 0; i < 12; ++i)
       discs.push_back(
           Disc{{across(rng), down(rng)}, radius(rng), i % 4 ? 1.0f : 3.5f, Color{0.3f, 0.7f, 0.5f, alpha(rng)}});
-    auto drawn = [&](bool together) {
-      SoftRaster raster;
-      raster.resize(c.width, 40);
-      paint_ground(raster);
-      std::vector<Batch> batches;
-      for (uint32_t i = 0; i < discs.size(); ++i) {
-        if (together && i > 0) {
-          ++batches.back().disc_count;
-          continue;
-        }
-        Batch b;
-        b.first_disc = i;
-        b.disc_count = 1;
-        batches.push_back(b);
-      }
-      raster.draw({}, {}, batches, discs);
-      return raster.to_image();
-    };
-    const Image one_by_one = drawn(false), together = drawn(true);
+    const Image one_by_one = discs_over_ground(c.width, 40, discs, false);
+    const Image together = discs_over_ground(c.width, 40, discs, true);
     int worst = 0, shown = 0;
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < c.width; ++x) {
