@@ -113,6 +113,7 @@ TEST(UiScenes, EndAndPauseScenes) {
   won.frames(2);
   EXPECT_EQ(won.main()->run().state(), RunState::WON);
   EXPECT_TRUE(has_text(won.main()->hud_ui->overlay, "Every Memory Recovered"));
+  EXPECT_LT(won.main()->hud_ui->banner_age(), 0.0f) << "the final wave's banner has long faded by a win";
   SceneRig died("end-died");
   died.frames(2);
   EXPECT_EQ(died.main()->run().state(), RunState::DEAD);

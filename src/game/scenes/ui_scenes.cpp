@@ -117,7 +117,12 @@ class UiScene final : public Node {
       m.run().set_wave(19);
       m.run().start_wave();
       m.run().end_wave();
-      if (m.hud_ui) m.hud_ui->show_end(true, true);
+      if (m.hud_ui) {
+        m.hud_ui->show_end(true, true);
+        // A real win comes at the end of the boss fight, long after the
+        // final wave's opening banner has faded.
+        m.hud_ui->dismiss_banner();
+      }
     } else if (name_ == "end-died" || name_ == "end-defeat") {
       m.run().set_wave(6);
       m.run().start_wave();

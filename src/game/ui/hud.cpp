@@ -616,6 +616,12 @@ void Hud::show_banner(std::string text, Color col, float hold, const std::vector
   banner_art->set_opacity(0.0f);
 }
 
+void Hud::dismiss_banner() {
+  banner_age_ = -1.0f;
+  hint_label->set_opacity(0.0f);
+  banner_art->set_opacity(0.0f);
+}
+
 void Hud::update(float delta) {
   // The root's width is known once the layer has met the view.
   if (hud_layer->root()->size().x != banner_width_) {

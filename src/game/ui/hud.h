@@ -128,6 +128,8 @@ class Hud : public Node {
   // Brings the widgets up to the run as it stands (every frame does it).
   void update_hud();
   void show_banner(std::string text, Color col, float hold = 3.5f, const std::vector<std::string_view>& enemies = {});
+  // Takes the banner away at once, as if its time were over.
+  void dismiss_banner();
   // Builds the shop screen anew (the run's shop_changed asks for it).
   void show_shop();
   void show_end(bool won, bool level_unlocked);
