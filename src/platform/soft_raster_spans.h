@@ -28,13 +28,13 @@ namespace umbra::raster {
 // AVX2 code lives in functions of internal linkage compiled for it with
 // `#pragma GCC target("avx2")`, never in a file built with -mavx2, whose
 // copies of shared inline functions the linker could pick for every caller.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(UMBRA_RASTER_AVX2)
 inline bool avx2_detected() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 }
 #else
-inline bool avx2_detected() { return false; }
+inline bool avx2_detected() { return false; }  // no AVX2 loops built here
 #endif
 inline bool use_avx2 = avx2_detected();
 
