@@ -1,6 +1,7 @@
 // Textured triangles: sprites, glyphs and pictures, filtered and tinted.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "platform/soft_raster.h"
@@ -26,7 +27,25 @@ inline uint32_t lerp_packed(uint32_t a, uint32_t b, uint32_t f) {
 struct Tint {
   uint32_t r, g, b, a;
   bool plain() const { return a == 256 && r == 256 && g == 256 && b == 256; }
+  bool black() const { return r == 0 && g == 0 && b == 0; }
 };
+
+// How a run's texels are coloured: as they are, under a tint, or under a
+// black tint (text's outlines and shadows, much of a busy frame), where every
+// tinted colour channel is zero and only the sample's alpha matters. Black
+// runs filter alpha alone and come out as tinted runs would, bit for bit.
+enum class Shade { plain, tinted, black };
+
+// Calls f with the shade as a compile-time constant, so each run loop is
+// built once per shade and decides nothing per pixel.
+template <class F>
+inline void with_shade(Shade shade, F&& f) {
+  switch (shade) {
+    case Shade::plain: return f(std::integral_constant<Shade, Shade::plain>{});
+    case Shade::tinted: return f(std::integral_constant<Shade, Shade::tinted>{});
+    case Shade::black: return f(std::integral_constant<Shade, Shade::black>{});
+  }
+}
 
 inline uint32_t tinted(uint32_t t, const Tint& m) {
   auto scale = [](uint32_t c, uint32_t k) { return (c * k + 128) >> 8; };
@@ -47,10 +66,17 @@ inline uint32_t bilinear(const uint32_t* r0, const uint32_t* r1, int x, uint32_t
 constexpr float FIXED_ONE = 65536.0f;
 
 // One filtered texel tinted (unless the tint is plain) and laid over dst.
-template <bool TINTED>
+// Under black the tinted colour is zero, so the blend keeps dst's share alone
+// (blend_premultiplied_over of a texel with only its alpha).
+template <Shade S>
 inline void put_texel(uint32_t& dst, uint32_t t, const Tint& tint) {
   if (!t) return;
-  if constexpr (TINTED) t = tinted(t, tint);
+  if constexpr (S == Shade::black) {
+    const uint32_t a = ((t >> 24) * tint.a + 128) >> 8;
+    if (a) dst = blend_premultiplied_over(dst, a << 24);
+    return;
+  }
+  if constexpr (S == Shade::tinted) t = tinted(t, tint);
   if (t >> 24) dst = blend_premultiplied_packed(dst, t);
 }
 
@@ -95,12 +121,14 @@ inline __m128i scale(__m128i v, __m128i m) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v, m), _mm_set1_epi16(128)), 8);
 }
 
-// A tint's multipliers in the lanes of a Split.
+// A tint's multipliers in the lanes of a Split, and its opacity alone in
+// every lane (all that black runs use).
 struct TintLanes {
-  __m128i br, ga;
+  __m128i br, ga, a;
 };
 inline TintLanes tint_lanes(const Tint& t) {
-  return {_mm_set1_epi32(int32_t(t.b | (t.r << 16))), _mm_set1_epi32(int32_t(t.g | (t.a << 16)))};
+  return {_mm_set1_epi32(int32_t(t.b | (t.r << 16))), _mm_set1_epi32(int32_t(t.g | (t.a << 16))),
+          _mm_set1_epi16(int16_t(t.a))};
 }
 
 inline bool all_clear(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF; }
@@ -108,9 +136,9 @@ inline bool all_clear(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _
 // Four premultiplied colours (tinted unless the tint is plain) laid over
 // out[0..3] as blend_premultiplied_packed does. No branch for opaque or clear
 // blocks: at a sprite's rim they come and go too often to predict.
-template <bool TINTED>
+template <Shade S>
 inline void put4(uint32_t* out, Split c, const TintLanes& tint) {
-  if constexpr (TINTED) c = {scale(c.br, tint.br), scale(c.ga, tint.ga)};
+  if constexpr (S == Shade::tinted) c = {scale(c.br, tint.br), scale(c.ga, tint.ga)};
   // The destination's share, (255 - a) * 256 / 255 or a hair under, from
   // the alpha in the upper half of each pixel's green-alpha lanes.
   const __m128i a = both_halves(_mm_srli_epi32(c.ga, 16));
@@ -121,9 +149,26 @@ inline void put4(uint32_t* out, Split c, const TintLanes& tint) {
                    _mm_or_si128(joined(blended), _mm_set1_epi32(int32_t(0xFF000000u))));
 }
 
+// Black of the four alphas in 16-bit lanes 0..3 (tinted already) laid over
+// out[0..3]: put4 with every colour lane zero, which leaves the
+// destination's share alone.
+inline void darken4(uint32_t* out, __m128i alpha) {
+  const __m128i a = _mm_unpacklo_epi16(alpha, alpha);  // each pixel's in both of its lanes
+  const __m128i k = _mm_sub_epi16(_mm_sub_epi16(_mm_set1_epi16(256), a), _mm_srli_epi16(a, 7));
+  const Split d = split(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_or_si128(joined({scale(d.br, k), scale(d.ga, k)}), _mm_set1_epi32(int32_t(0xFF000000u))));
+}
+
+// The alphas of two registers of four texels in 16-bit lanes, those of lo
+// in lanes 0..3 and of hi in 4..7.
+inline __m128i alphas(__m128i lo, __m128i hi) {
+  return _mm_packs_epi32(_mm_srli_epi32(lo, 24), _mm_srli_epi32(hi, 24));
+}
+
 // Four bilinear samples: pixel i mixes the texel pair at p[i] with the pair
 // one texture row below, by fx and fy (256ths below 256, in 32-bit lanes).
-template <bool TINTED>
+template <Shade S>
 inline void filter4(uint32_t* out, const uint32_t* const p[4], size_t stride, __m128i fx, __m128i fy,
                     const TintLanes& tint) {
   auto pair = [](const uint32_t* t) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t)); };
@@ -132,11 +177,21 @@ inline void filter4(uint32_t* out, const uint32_t* const p[4], size_t stride, __
   // The four pixels' left texels in one register and right ones in another.
   const __m128i top01 = _mm_unpacklo_epi32(a0, a1), top23 = _mm_unpacklo_epi32(a2, a3);
   const __m128i bottom01 = _mm_unpacklo_epi32(b0, b1), bottom23 = _mm_unpacklo_epi32(b2, b3);
-  const Split top_left = split(_mm_unpacklo_epi64(top01, top23)), top_right = split(_mm_unpackhi_epi64(top01, top23));
-  const Split bottom_left = split(_mm_unpacklo_epi64(bottom01, bottom23));
-  const Split bottom_right = split(_mm_unpackhi_epi64(bottom01, bottom23));
-  const __m128i wx = both_halves(fx), wy = both_halves(fy);
-  put4<TINTED>(out, mix(mix(top_left, top_right, wx), mix(bottom_left, bottom_right, wx), wy), tint);
+  const __m128i top_left = _mm_unpacklo_epi64(top01, top23), top_right = _mm_unpackhi_epi64(top01, top23);
+  const __m128i bottom_left = _mm_unpacklo_epi64(bottom01, bottom23);
+  const __m128i bottom_right = _mm_unpackhi_epi64(bottom01, bottom23);
+  if constexpr (S == Shade::black) {
+    // Alpha alone, the colour lanes' sums for it: both rows' horizontal
+    // mixes in one register (top in lanes 0..3, bottom in 4..7), then the
+    // vertical one in lanes 0..3.
+    const __m128i wx = _mm_packs_epi32(fx, fx), wy = _mm_packs_epi32(fy, fy);
+    const __m128i rows = mix(alphas(top_left, bottom_left), alphas(top_right, bottom_right), wx);
+    darken4(out, scale(mix(rows, _mm_unpackhi_epi64(rows, rows), wy), tint.a));
+  } else {
+    const __m128i wx = both_halves(fx), wy = both_halves(fy);
+    const Split top = mix(split(top_left), split(top_right), wx);
+    put4<S>(out, mix(top, mix(split(bottom_left), split(bottom_right), wx), wy), tint);
+  }
 }
 
 // The first n (1..3) words at p, the rest of the register zero, and back:
@@ -201,22 +256,40 @@ inline __m256i scale(__m256i v, __m256i m) {
 }
 
 struct TintLanes {
-  __m256i br, ga;
+  __m256i br, ga, a;
 };
 inline TintLanes tint_lanes(const Tint& t) {
-  return {_mm256_set1_epi32(int32_t(t.b | (t.r << 16))), _mm256_set1_epi32(int32_t(t.g | (t.a << 16)))};
+  return {_mm256_set1_epi32(int32_t(t.b | (t.r << 16))), _mm256_set1_epi32(int32_t(t.g | (t.a << 16))),
+          _mm256_set1_epi16(int16_t(t.a))};
 }
 
 // Eight premultiplied colours (tinted unless the tint is plain) over the
 // eight destination words d, as put4 lays them.
-template <bool TINTED>
+template <Shade S>
 inline __m256i over8(__m256i dst, Split c, const TintLanes& tint) {
-  if constexpr (TINTED) c = {scale(c.br, tint.br), scale(c.ga, tint.ga)};
+  if constexpr (S == Shade::tinted) c = {scale(c.br, tint.br), scale(c.ga, tint.ga)};
   const __m256i a = both_halves(_mm256_srli_epi32(c.ga, 16));
   const __m256i k = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), a), _mm256_srli_epi16(a, 7));
   const Split d = split(dst);
   const Split blended{_mm256_add_epi16(c.br, scale(d.br, k)), _mm256_add_epi16(c.ga, scale(d.ga, k))};
   return _mm256_or_si256(joined(blended), _mm256_set1_epi32(int32_t(0xFF000000u)));
+}
+
+// Black of eight alphas (tinted already) over the eight destination words,
+// as darken4 lays them. The alphas are in 16-bit lanes 0..3 of each 128-bit
+// half, pixels 0..3 in the lower one and 4..7 in the upper, where the
+// unpack that spreads them over their pixels' lanes keeps them in order.
+inline __m256i darkened8(__m256i dst, __m256i alpha) {
+  const __m256i a = _mm256_unpacklo_epi16(alpha, alpha);
+  const __m256i k = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), a), _mm256_srli_epi16(a, 7));
+  const Split d = split(dst);
+  return _mm256_or_si256(joined({scale(d.br, k), scale(d.ga, k)}), _mm256_set1_epi32(int32_t(0xFF000000u)));
+}
+
+// The alphas of two registers of eight texels in 16-bit lanes: in each
+// 128-bit half, lo's four in lanes 0..3 and hi's in 4..7.
+inline __m256i alphas(__m256i lo, __m256i hi) {
+  return _mm256_packs_epi32(_mm256_srli_epi32(lo, 24), _mm256_srli_epi32(hi, 24));
 }
 
 // The first n (0..8) lanes set: a window onto eight ones then eight zeros.
@@ -245,7 +318,7 @@ inline __m256i pairs(const uint32_t* lo, const uint32_t* hi) {
 
 // Eight bilinear samples from the pairs at p[i] and one texture row below,
 // by fx and fy (256ths in 32-bit lanes), laid over the block at out.
-template <bool TINTED, class Io>
+template <Shade S, class Io>
 inline void filter8(uint32_t* out, const uint32_t* const p[8], size_t stride, __m256i fx, __m256i fy,
                     const TintLanes& tint, const Io& io) {
   const __m256i a04 = pairs(p[0], p[4]), a15 = pairs(p[1], p[5]), a26 = pairs(p[2], p[6]), a37 = pairs(p[3], p[7]);
@@ -257,13 +330,21 @@ inline void filter8(uint32_t* out, const uint32_t* const p[8], size_t stride, __
   if (_mm256_testz_si256(texels, texels)) return;
   const __m256i top01 = _mm256_unpacklo_epi32(a04, a15), top23 = _mm256_unpacklo_epi32(a26, a37);
   const __m256i bottom01 = _mm256_unpacklo_epi32(b04, b15), bottom23 = _mm256_unpacklo_epi32(b26, b37);
-  const Split top_left = split(_mm256_unpacklo_epi64(top01, top23));
-  const Split top_right = split(_mm256_unpackhi_epi64(top01, top23));
-  const Split bottom_left = split(_mm256_unpacklo_epi64(bottom01, bottom23));
-  const Split bottom_right = split(_mm256_unpackhi_epi64(bottom01, bottom23));
-  const __m256i wx = both_halves(fx), wy = both_halves(fy);
-  const Split c = mix(mix(top_left, top_right, wx), mix(bottom_left, bottom_right, wx), wy);
-  io.store(out, over8<TINTED>(io.load(out), c, tint));
+  const __m256i top_left = _mm256_unpacklo_epi64(top01, top23), top_right = _mm256_unpackhi_epi64(top01, top23);
+  const __m256i bottom_left = _mm256_unpacklo_epi64(bottom01, bottom23);
+  const __m256i bottom_right = _mm256_unpackhi_epi64(bottom01, bottom23);
+  if constexpr (S == Shade::black) {
+    // As filter4 does it: both rows' horizontal mixes at once, then the vertical.
+    const __m256i wx = _mm256_packs_epi32(fx, fx), wy = _mm256_packs_epi32(fy, fy);
+    const __m256i rows = mix(alphas(top_left, bottom_left), alphas(top_right, bottom_right), wx);
+    const __m256i a = scale(mix(rows, _mm256_unpackhi_epi64(rows, rows), wy), tint.a);
+    io.store(out, darkened8(io.load(out), a));
+  } else {
+    const __m256i wx = both_halves(fx), wy = both_halves(fy);
+    const Split top = mix(split(top_left), split(top_right), wx);
+    const Split c = mix(top, mix(split(bottom_left), split(bottom_right), wx), wy);
+    io.store(out, over8<S>(io.load(out), c, tint));
+  }
 }
 
 inline __m256i weights(__m256i coords) {
@@ -276,11 +357,13 @@ inline __m256i steps8(int32_t u, int32_t du) {
                                                                     _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
 }
 
-template <bool TINTED>
+template <Shade S>
 void copy_run(uint32_t* out, int n, const uint32_t* src, const Tint& tint) {
   const TintLanes m = tint_lanes(tint);
   auto block = [&](uint32_t* o, __m256i texels, const auto& io) {
-    if (!_mm256_testz_si256(texels, texels)) io.store(o, over8<TINTED>(io.load(o), split(texels), m));
+    if (_mm256_testz_si256(texels, texels)) return;
+    if constexpr (S == Shade::black) io.store(o, darkened8(io.load(o), scale(alphas(texels, texels), m.a)));
+    else io.store(o, over8<S>(io.load(o), split(texels), m));
   };
   for (; n >= 8; n -= 8, out += 8, src += 8)
     block(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), Whole{});
@@ -290,7 +373,7 @@ void copy_run(uint32_t* out, int n, const uint32_t* src, const Tint& tint) {
   }
 }
 
-template <bool TINTED>
+template <Shade S>
 void upright_run(uint32_t* out, int n, const uint32_t* r0, size_t stride, int32_t u, int32_t du, uint32_t fy,
                  const Tint& tint) {
   const TintLanes m = tint_lanes(tint);
@@ -300,7 +383,7 @@ void upright_run(uint32_t* out, int n, const uint32_t* r0, size_t stride, int32_
   for (; n >= 8; n -= 8, out += 8, u = stepped(u, du, 8), us = _mm256_add_epi32(us, step)) {
     const uint32_t* p[8];
     for (int i = 0; i < 8; ++i) p[i] = r0 + (stepped(u, du, i) >> 16);
-    filter8<TINTED>(out, p, stride, weights(us), fy8, m, Whole{});
+    filter8<S>(out, p, stride, weights(us), fy8, m, Whole{});
   }
   if (n > 0) {
     // Past the run's end the last sample repeats (read, never shown).
@@ -311,11 +394,11 @@ void upright_run(uint32_t* out, int n, const uint32_t* r0, size_t stride, int32_
       p[i] = r0 + (at[i] >> 16);
     }
     const __m256i fx = weights(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
-    filter8<TINTED>(out, p, stride, fx, fy8, m, Part{first_lanes(n)});
+    filter8<S>(out, p, stride, fx, fy8, m, Part{first_lanes(n)});
   }
 }
 
-template <bool TINTED>
+template <Shade S>
 void turned_run(uint32_t* out, int n, const uint32_t* origin, size_t stride, int32_t u, int32_t v, int32_t du,
                 int32_t dv, const Tint& tint) {
   const TintLanes m = tint_lanes(tint);
@@ -325,7 +408,7 @@ void turned_run(uint32_t* out, int n, const uint32_t* origin, size_t stride, int
   for (; n >= 8; n -= 8, out += 8, u = stepped(u, du, 8), v = stepped(v, dv, 8)) {
     const uint32_t* p[8];
     for (int i = 0; i < 8; ++i) p[i] = texel_pair(stepped(u, du, i), stepped(v, dv, i));
-    filter8<TINTED>(out, p, stride, weights(us), weights(vs), m, Whole{});
+    filter8<S>(out, p, stride, weights(us), weights(vs), m, Whole{});
     us = _mm256_add_epi32(us, u_step);
     vs = _mm256_add_epi32(vs, v_step);
   }
@@ -340,7 +423,7 @@ void turned_run(uint32_t* out, int n, const uint32_t* origin, size_t stride, int
     }
     const __m256i fx = weights(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at_u)));
     const __m256i fy = weights(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at_v)));
-    filter8<TINTED>(out, p, stride, fx, fy, m, Part{first_lanes(n)});
+    filter8<S>(out, p, stride, fx, fy, m, Part{first_lanes(n)});
   }
 }
 
@@ -349,30 +432,32 @@ void turned_run(uint32_t* out, int n, const uint32_t* origin, size_t stride, int
 #endif
 
 // A run of n pixels sampling texels texel for texel from src.
-template <bool TINTED>
+template <Shade S>
 void copy_run(uint32_t* out, int n, const uint32_t* src, const Tint& tint) {
 #if defined(UMBRA_RASTER_AVX2)
-  if (use_avx2) return wide::copy_run<TINTED>(out, n, src, tint);
+  if (use_avx2) return wide::copy_run<S>(out, n, src, tint);
 #endif
 #if defined(__SSE2__)
   const lanes::TintLanes m = lanes::tint_lanes(tint);
   auto block = [&](uint32_t* o, __m128i texels) {
-    if (!lanes::all_clear(texels)) lanes::put4<TINTED>(o, lanes::split(texels), m);
+    if (lanes::all_clear(texels)) return;
+    if constexpr (S == Shade::black) lanes::darken4(o, lanes::scale(lanes::alphas(texels, texels), m.a));
+    else lanes::put4<S>(o, lanes::split(texels), m);
   };
   for (; n >= 4; n -= 4, out += 4, src += 4) block(out, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
   if (n > 0) lanes::tail_block(out, n, [&](uint32_t* o) { block(o, lanes::load_few(src, n)); });
 #else
-  for (int i = 0; i < n; ++i) put_texel<TINTED>(out[i], src[i], tint);
+  for (int i = 0; i < n; ++i) put_texel<S>(out[i], src[i], tint);
 #endif
 }
 
 // A run of n pixels of an upright quad: every sample mixes texel rows r0 and
 // r0 + stride by fy, and u (16.16, rounded to 256ths) steps by du a pixel.
-template <bool TINTED>
+template <Shade S>
 void upright_run(uint32_t* out, int n, const uint32_t* r0, size_t stride, int32_t u, int32_t du, uint32_t fy,
                  const Tint& tint) {
 #if defined(UMBRA_RASTER_AVX2)
-  if (use_avx2) return wide::upright_run<TINTED>(out, n, r0, stride, u, du, fy, tint);
+  if (use_avx2) return wide::upright_run<S>(out, n, r0, stride, u, du, fy, tint);
 #endif
 #if defined(__SSE2__)
   const lanes::TintLanes m = lanes::tint_lanes(tint);
@@ -386,28 +471,28 @@ void upright_run(uint32_t* out, int n, const uint32_t* r0, size_t stride, int32_
   for (; n >= 4; n -= 4, out += 4, u = stepped(u, du, 4), us = _mm_add_epi32(us, step)) {
     const uint32_t* const p[4] = {r0 + (u >> 16), r0 + ((u + du) >> 16), r0 + ((u + 2 * du) >> 16),
                                   r0 + ((u + 3 * du) >> 16)};
-    lanes::filter4<TINTED>(out, p, stride, weights(us), fy4, m);
+    lanes::filter4<S>(out, p, stride, weights(us), fy4, m);
   }
   if (n > 0) {
     // Past the run's end the last sample repeats (read, never shown).
     const int32_t u1 = u + du * std::min(1, n - 1), u2 = u + du * std::min(2, n - 1);
     const uint32_t* const p[4] = {r0 + (u >> 16), r0 + (u1 >> 16), r0 + (u2 >> 16), r0 + (u2 >> 16)};
     const __m128i fx = weights(_mm_setr_epi32(u, u1, u2, u2));
-    lanes::tail_block(out, n, [&](uint32_t* o) { lanes::filter4<TINTED>(o, p, stride, fx, fy4, m); });
+    lanes::tail_block(out, n, [&](uint32_t* o) { lanes::filter4<S>(o, p, stride, fx, fy4, m); });
   }
 #else
   for (int i = 0; i < n; ++i, u += du)
-    put_texel<TINTED>(out[i], bilinear(r0, r0 + stride, u >> 16, uint32_t(u >> 8) & 0xFFu, fy), tint);
+    put_texel<S>(out[i], bilinear(r0, r0 + stride, u >> 16, uint32_t(u >> 8) & 0xFFu, fy), tint);
 #endif
 }
 
 // A run of n pixels of a turned quad: (u, v) steps by (du, dv) a pixel, and
 // origin points at texel (0, 0) of rows stride apart.
-template <bool TINTED>
+template <Shade S>
 void turned_run(uint32_t* out, int n, const uint32_t* origin, size_t stride, int32_t u, int32_t v, int32_t du,
                 int32_t dv, const Tint& tint) {
 #if defined(UMBRA_RASTER_AVX2)
-  if (use_avx2) return wide::turned_run<TINTED>(out, n, origin, stride, u, v, du, dv, tint);
+  if (use_avx2) return wide::turned_run<S>(out, n, origin, stride, u, v, du, dv, tint);
 #endif
   auto texel_pair = [&](int32_t su, int32_t sv) { return origin + ptrdiff_t(sv >> 16) * ptrdiff_t(stride) + (su >> 16); };
 #if defined(__SSE2__)
@@ -420,7 +505,7 @@ void turned_run(uint32_t* out, int n, const uint32_t* origin, size_t stride, int
   for (; n >= 4; n -= 4, out += 4, u = stepped(u, du, 4), v = stepped(v, dv, 4)) {
     const uint32_t* const p[4] = {texel_pair(u, v), texel_pair(u + du, v + dv), texel_pair(u + 2 * du, v + 2 * dv),
                                   texel_pair(u + 3 * du, v + 3 * dv)};
-    lanes::filter4<TINTED>(out, p, stride, weights(us), weights(vs), m);
+    lanes::filter4<S>(out, p, stride, weights(us), weights(vs), m);
     us = _mm_add_epi32(us, u_step);
     vs = _mm_add_epi32(vs, v_step);
   }
@@ -430,12 +515,12 @@ void turned_run(uint32_t* out, int n, const uint32_t* origin, size_t stride, int
     const int32_t u1 = u + du * k1, u2 = u + du * k2, v1 = v + dv * k1, v2 = v + dv * k2;
     const uint32_t* const p[4] = {texel_pair(u, v), texel_pair(u1, v1), texel_pair(u2, v2), texel_pair(u2, v2)};
     const __m128i fx = weights(_mm_setr_epi32(u, u1, u2, u2)), fy = weights(_mm_setr_epi32(v, v1, v2, v2));
-    lanes::tail_block(out, n, [&](uint32_t* o) { lanes::filter4<TINTED>(o, p, stride, fx, fy, m); });
+    lanes::tail_block(out, n, [&](uint32_t* o) { lanes::filter4<S>(o, p, stride, fx, fy, m); });
   }
 #else
   for (int i = 0; i < n; ++i, u += du, v += dv) {
     const uint32_t* p = texel_pair(u, v);
-    put_texel<TINTED>(out[i], bilinear(p, p + stride, 0, uint32_t(u >> 8) & 0xFFu, uint32_t(v >> 8) & 0xFFu), tint);
+    put_texel<S>(out[i], bilinear(p, p + stride, 0, uint32_t(u >> 8) & 0xFFu, uint32_t(v >> 8) & 0xFFu), tint);
   }
 #endif
 }
@@ -459,7 +544,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
     // blending work on packed channels in fixed point.
     const uint32_t ma = uint32_t(c0.a) + (uint32_t(c0.a) >> 7);  // 0..256
     const Tint tint{(uint32_t(c0.r) * ma) / 255, (uint32_t(c0.g) * ma) / 255, (uint32_t(c0.b) * ma) / 255, ma};
-    const bool plain = tint.plain();
+    const Shade shade = tint.plain() ? Shade::plain : tint.black() ? Shade::black : Shade::tinted;
     const size_t stride = size_t(tex.width) + 2;
     // Texture coordinates step alike along every row of a triangle, so
     // what follows from the steps alone is worked out once, on its first row.
@@ -496,8 +581,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                       if (std::fabs(tx - rx) < 1e-3f && std::fabs(ty - ry) < 1e-3f && ry >= 0 && ry < th && rx >= 0 &&
                           rx + float(x1 - x0) <= tw) {
                         const uint32_t* src = tex.row(int(ry)) + int(rx);
-                        if (plain) copy_run<false>(row + x0, x1 - x0, src, tint);
-                        else copy_run<true>(row + x0, x1 - x0, src, tint);
+                        with_shade(shade, [&](auto s) { copy_run<s()>(row + x0, x1 - x0, src, tint); });
                         return;
                       }
                     }
@@ -524,27 +608,27 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                         const uint32_t* r0 = tex.row(v >> 16);
                         const uint32_t fy = uint32_t(v >> 8) & 0xFFu;
                         const int n = x1 - x0;
-                        if (plain) upright_run<false>(row + x0, n, r0, stride, u, du, fy, tint);
-                        else upright_run<true>(row + x0, n, r0, stride, u, du, fy, tint);
-                      } else if (plain) {
-                        turned_run<false>(row + x0, x1 - x0, tex.row(0), stride, u, v, du, dv, tint);
+                        with_shade(shade, [&](auto s) { upright_run<s()>(row + x0, n, r0, stride, u, du, fy, tint); });
                       } else {
-                        turned_run<true>(row + x0, x1 - x0, tex.row(0), stride, u, v, du, dv, tint);
+                        with_shade(shade, [&](auto s) {
+                          turned_run<s()>(row + x0, x1 - x0, tex.row(0), stride, u, v, du, dv, tint);
+                        });
                       }
                       return;
                     }
                     // Far outside the texture (clamped at its edges).
-                    float fu = tx, fv = ty;
-                    for (int x = x0; x < x1; ++x, fu += dtx, fv += dty) {
-                      const float fx0 = std::floor(fu), fy0 = std::floor(fv);
-                      const uint32_t fx = uint32_t((fu - fx0) * 256.0f + 0.5f), fy = uint32_t((fv - fy0) * 256.0f + 0.5f);
-                      const int ix = std::clamp(int(std::clamp(fx0, -2.0f, tw)), -1, tex.width - 1);
-                      const int iy = std::clamp(int(std::clamp(fy0, -2.0f, th)), -1, tex.height - 1);
-                      const uint32_t* r0 = tex.row(iy);
-                      const uint32_t t = bilinear(r0, r0 + stride, ix, fx, fy);
-                      if (plain) put_texel<false>(row[x], t, tint);
-                      else put_texel<true>(row[x], t, tint);
-                    }
+                    with_shade(shade, [&](auto s) {
+                      float fu = tx, fv = ty;
+                      for (int x = x0; x < x1; ++x, fu += dtx, fv += dty) {
+                        const float fx0 = std::floor(fu), fy0 = std::floor(fv);
+                        const uint32_t fx = uint32_t((fu - fx0) * 256.0f + 0.5f);
+                        const uint32_t fy = uint32_t((fv - fy0) * 256.0f + 0.5f);
+                        const int ix = std::clamp(int(std::clamp(fx0, -2.0f, tw)), -1, tex.width - 1);
+                        const int iy = std::clamp(int(std::clamp(fy0, -2.0f, th)), -1, tex.height - 1);
+                        const uint32_t* r0 = tex.row(iy);
+                        put_texel<s()>(row[x], bilinear(r0, r0 + stride, ix, fx, fy), tint);
+                      }
+                    });
                   });
     return;
   }

@@ -254,30 +254,59 @@ struct QuadCase {
   int tolerance = 1;
 };
 
-// Draws the case's quad over the ground and compares every pixel away from
-// its outline with the model. Returns how many pixels inside the quad were
-// compared, or -1 after reporting the first one off by more than the case's
-// tolerance.
-int compare_with_model(const Image& img, const Texture* tex, const QuadCase& c) {
-  SoftRaster raster;
-  raster.resize(72, 56);
-  paint_ground(raster);
+// Where a case's quad lies and which part of the texture it shows.
+struct QuadPlace {
+  Vec2 corner[4];
+  Vec2 uv[4];
+};
+
+QuadPlace placed(const QuadCase& c) {
   const Vec2 ex = Vec2::from_angle(c.turn) * c.size.x, ey = Vec2::from_angle(c.turn + PI / 2) * c.size.y;
-  const Vec2 corner[4] = {c.origin, c.origin + ex, c.origin + ex + ey, c.origin + ey};
-  Vec2 uv[4] = {{c.uv_lo.x, c.uv_lo.y}, {c.uv_hi.x, c.uv_lo.y}, {c.uv_hi.x, c.uv_hi.y}, {c.uv_lo.x, c.uv_hi.y}};
+  QuadPlace q{{c.origin, c.origin + ex, c.origin + ex + ey, c.origin + ey},
+              {{c.uv_lo.x, c.uv_lo.y}, {c.uv_hi.x, c.uv_lo.y}, {c.uv_hi.x, c.uv_hi.y}, {c.uv_lo.x, c.uv_hi.y}}};
   if (c.flip)
-    for (Vec2& u : uv) u.x = c.uv_lo.x + c.uv_hi.x - u.x;
+    for (Vec2& u : q.uv) u.x = c.uv_lo.x + c.uv_hi.x - u.x;
+  return q;
+}
+
+// Quads are drawn over the ground of a target this size, its words kept
+// (painting the ground costs more than drawing a quad, so a test that draws
+// many paints it once).
+constexpr int QUAD_W = 72, QUAD_H = 56;
+
+std::vector<uint32_t> quad_ground() {
+  SoftRaster raster;
+  raster.resize(QUAD_W, QUAD_H);
+  paint_ground(raster);
+  return {raster.pixels(), raster.pixels() + QUAD_W * QUAD_H};
+}
+
+std::vector<uint32_t> quad_pixels(const std::vector<uint32_t>& ground, const Texture* tex, const QuadCase& c) {
+  std::vector<uint32_t> pixels = ground;
+  SoftRaster raster;
+  raster.set_target(pixels.data(), QUAD_W, QUAD_H, QUAD_W);
+  const QuadPlace q = placed(c);
   const Color colors[4] = {c.tint, c.tint, c.tint, c.tint};
   BatchCanvas canvas;
   if (c.clip.size.x > 0) canvas.push_target_clip(c.clip);
-  canvas.textured_quad(tex, corner, uv, colors);
+  canvas.textured_quad(tex, q.corner, q.uv, colors);
   draw(raster, canvas);
+  return pixels;
+}
+
+Rgb word_rgb(uint32_t p) { return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)}; }
+
+// Compares every pixel of the case's quad, drawn, away from its outline
+// with the model. Returns how many pixels inside the quad were compared, or
+// -1 after reporting the first one off by more than the case's tolerance.
+int compare_with_model(const Image& img, const QuadCase& c, const std::vector<uint32_t>& pixels) {
+  const QuadPlace q = placed(c);
   int compared = 0, worst = 0;
-  for (int y = 0; y < raster.height(); ++y)
-    for (int x = 0; x < raster.width(); ++x) {
-      const Expected want = expected_pixel(img, corner, uv, c.tint, c.clip, x, y);
+  for (int y = 0; y < QUAD_H; ++y)
+    for (int x = 0; x < QUAD_W; ++x) {
+      const Expected want = expected_pixel(img, q.corner, q.uv, c.tint, c.clip, x, y);
       if (want.near_edge) continue;
-      const Rgb got = at(raster, x, y);
+      const Rgb got = word_rgb(pixels[size_t(y) * QUAD_W + size_t(x)]);
       const int got_rgb[3] = {got.r, got.g, got.b};
       for (size_t k = 0; k < 3; ++k) worst = std::max(worst, std::abs(got_rgb[k] - int(std::lround(want.rgb[k]))));
       compared += want.inside;
@@ -288,6 +317,10 @@ int compare_with_model(const Image& img, const Texture* tex, const QuadCase& c) 
       }
     }
   return compared;
+}
+
+int compare_with_model(const Image& img, const Texture* tex, const QuadCase& c) {
+  return compare_with_model(img, c, quad_pixels(quad_ground(), tex, c));
 }
 
 // The pixel loops take eight pixels a step in AVX2 where the machine has it
@@ -361,6 +394,65 @@ TEST_P(SoftRasterLanes, RunsOfEveryLengthMatchTheFilteringModel) {
       EXPECT_GE(compared, n * 8) << c.name << ", rows of " << n << " pixels";
     }
   }
+}
+
+// Under a black tint only the texels' alpha counts, and the rows take a
+// way of their own that filters alpha alone. A tint with one channel lit
+// goes the general tinted way, where its two dark channels come out of the
+// same sums black's do, so black must match them exactly (red and green
+// against a blue tint, blue against a red one) at every run length, for
+// upright, turned, texel-for-texel and clamped rows, and match the model.
+// Upright rows are shown at steps of several texels a pixel and of about
+// one (text near its atlas's size), mirrored, and reading the texture's last
+// texels.
+TEST_P(SoftRasterLanes, BlackTintsDarkenExactlyAsTintedRowsDo) {
+  const Image img = busy_texture(24, 16);
+  const TextureRef tex = Texture::from_image(img);
+  const std::vector<uint32_t> under = quad_ground();
+  for (const float opacity : {1.0f, 0.8f, 0.37f, 0.02f})
+    for (int n = 1; n <= 17; ++n) {
+      const float w = float(n);
+      const Color tint{0, 0, 0, opacity};
+      const QuadCase cases[] = {
+          {"shrunk", {5.3f, 3.6f}, {w, 11.3f}, 0, tint, false, {0, 0}, {1, 1}, {}, 2},
+          {"grown tall", {9.4f, 2.2f}, {w, 40.6f}, 0, tint, false, {0, 0}, {1, 1}, {}, 2},
+          {"mirrored", {9.4f, 2.2f}, {w, 40.6f}, 0, tint, true, {0, 0}, {1, 1}, {}, 2},
+          {"a little shrunk", {5.3f, 3.6f}, {w, 11.3f}, 0, tint, false, {0.05f, 0}, {0.05f + w * 1.3f / 24, 1}, {}, 2},
+          {"a little shrunk, mirrored", {5.3f, 3.6f}, {w, 11.3f}, 0, tint, true, {0.05f, 0}, {0.05f + w * 1.3f / 24, 1},
+           {}, 2},
+          {"a little grown", {9.4f, 2.2f}, {w, 40.6f}, 0, tint, false, {0.2f, 0}, {0.2f + w * 0.8f / 24, 1}, {}, 2},
+          {"at the texture's far corner", {6.1f, 4.4f}, {w, 20.0f}, 0, tint, false, {1 - w * 1.2f / 24, 0.4f}, {1, 1},
+           {}, 2},
+          {"texel for texel", {5, 3}, {w, 16}, 0, tint, false, {0.25f, 0}, {0.25f + w / 24.0f, 1}},
+          {"turned", {20.0f, 3.0f}, {w, 22.0f}, -0.3f, tint, false, {0, 0}, {1, 1}, {}, 2},
+          {"beyond the texture", {4.5f, 3.5f}, {w, 40.0f}, 0, tint, false, {-1.0f, -0.5f}, {2.0f, 1.5f}},
+      };
+      for (QuadCase c : cases) {
+        const std::vector<uint32_t> black = quad_pixels(under, tex.get(), c);
+        c.tint = Color{0, 0, 1, opacity};
+        const std::vector<uint32_t> blue = quad_pixels(under, tex.get(), c);
+        c.tint = Color{1, 0, 0, opacity};
+        const std::vector<uint32_t> red = quad_pixels(under, tex.get(), c);
+        c.tint = tint;
+        int darkened = 0;
+        for (size_t i = 0; i < black.size(); ++i) {
+          const Rgb k = word_rgb(black[i]), b = word_rgb(blue[i]), r = word_rgb(red[i]);
+          ASSERT_TRUE(k.r == b.r && k.g == b.g && k.b == r.b)
+              << c.name << ", opacity " << opacity << ", rows of " << n << ": pixel " << i % QUAD_W << ","
+              << i / QUAD_W << " is " << k.r << "," << k.g << "," << k.b << ", tinted rows give " << b.r << ","
+              << b.g << "," << r.b;
+          darkened += black[i] != under[i];
+        }
+        // (The faintest black shows only on bright ground, which a column may miss.)
+        if (opacity > 0.3f) {
+          EXPECT_GE(darkened, n) << c.name << ", opacity " << opacity << ", rows of " << n;
+        }
+        if (compare_with_model(img, c, black) < 0) {
+          ADD_FAILURE() << "opacity " << opacity << ", rows of " << n;
+          return;
+        }
+      }
+    }
 }
 
 // Drawing into memory the caller owns (a window's surface, whose rows may be
