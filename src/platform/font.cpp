@@ -362,7 +362,7 @@ const AtlasGlyph* Font::rasterise(char32_t cp, int bucket, int outline_px) const
       PixelRect slot;
       if (!used.empty() && place(used.w, used.h, slot)) {
         atlas_->edit_image()->blit(img.cropped(used), slot.x, slot.y);
-        atlas_->mark_changed();
+        atlas_->mark_changed(slot);
         g.atlas = slot;
         // The rendered box starts at the pen (or left of it for glyphs that
         // overhang) and at the line top; outlines grow it on every side.

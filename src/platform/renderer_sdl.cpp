@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -104,6 +105,10 @@ class SdlRenderer final : public Renderer {
     if (!img || img->empty()) return it != textures_.end() ? it->second.gpu : nullptr;
     if (it == textures_.end()) it = textures_.emplace(t->id(), GpuTexture{t->weak_from_this()}).first;
     GpuTexture& e = it->second;
+    // A font atlas gains a glyph at a time: only the region that changed is
+    // sent again, not the whole page.
+    std::optional<PixelRect> changed;
+    if (e.gpu && e.width == img->width() && e.height == img->height()) changed = t->changed_since(e.version);
     if (!e.gpu || e.width != img->width() || e.height != img->height()) {
       if (e.gpu) SDL_DestroyTexture(e.gpu);
       e.gpu = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img->width(),
@@ -117,7 +122,12 @@ class SdlRenderer final : public Renderer {
       e.height = img->height();
       SDL_SetTextureScaleMode(e.gpu, t->unfiltered() ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
-    SDL_UpdateTexture(e.gpu, nullptr, img->data(), img->pitch());
+    if (!changed) {
+      SDL_UpdateTexture(e.gpu, nullptr, img->data(), img->pitch());
+    } else if (!changed->empty()) {
+      const SDL_Rect r{changed->x, changed->y, changed->w, changed->h};
+      SDL_UpdateTexture(e.gpu, &r, img->data() + size_t(r.y) * size_t(img->pitch()) + size_t(r.x) * 4, img->pitch());
+    }
     e.version = t->version();
     t->uploaded();
     return e.gpu;

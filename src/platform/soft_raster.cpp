@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/image.h"
 #include "platform/soft_raster_spans.h"
@@ -264,33 +265,27 @@ Image SoftRaster::to_image() const {
   return img;
 }
 
-const SoftRaster::TextureCopy* SoftRaster::texture_copy(const Texture* t) {
-  auto it = textures_.find(t->id());
-  if (it != textures_.end() && it->second.version == t->version()) return &it->second;
-  const Image* img = t->image();
-  if (!img || img->empty()) return it != textures_.end() ? &it->second : nullptr;
-  if (it == textures_.end()) it = textures_.emplace(t->id(), TextureCopy{t->weak_from_this()}).first;
-  TextureCopy& copy = it->second;
-  copy.version = t->version();
-  copy.width = img->width();
-  copy.height = img->height();
+// Takes rows y0..y1 - 1, columns x0..x1 - 1 of `img` into `copy`
+// (premultiplied), with the border texels and row extents they touch.
+void SoftRaster::take_texels(TextureCopy& copy, const Image& img, int x0, int y0, int x1, int y1) {
   const size_t stride = size_t(copy.width) + 2;
-  copy.texels.resize(stride * (size_t(copy.height) + 2));
-  const uint8_t* src = img->data();
-  for (int y = 0; y < copy.height; ++y) {
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* src = img.data() + size_t(y) * size_t(img.pitch()) + size_t(x0) * 4;
     uint32_t* out = copy.texels.data() + size_t(y + 1) * stride;
-    for (int x = 1; x <= copy.width; ++x, src += 4) {
+    for (int x = x0 + 1; x <= x1; ++x, src += 4) {
       const uint32_t a = src[3];
       out[x] = (a << 24) | (div255(src[0] * a) << 16) | (div255(src[1] * a) << 8) | div255(src[2] * a);
     }
     out[0] = out[1];
     out[copy.width + 1] = out[copy.width];
   }
-  std::copy_n(copy.texels.data() + stride, stride, copy.texels.data());
-  std::copy_n(copy.texels.data() + size_t(copy.height) * stride, stride,
-              copy.texels.data() + (size_t(copy.height) + 1) * stride);
-  copy.extents.resize(size_t(copy.height) + 2);
-  for (int y = -1; y <= copy.height; ++y) {
+  if (y0 == 0) std::copy_n(copy.texels.data() + stride, stride, copy.texels.data());
+  if (y1 == copy.height)
+    std::copy_n(copy.texels.data() + size_t(copy.height) * stride, stride,
+                copy.texels.data() + (size_t(copy.height) + 1) * stride);
+  // Extents cover the border rows too, which repeat the edge rows.
+  const int e0 = y0 == 0 ? -1 : y0, e1 = y1 == copy.height ? copy.height + 1 : y1;
+  for (int y = e0; y < e1; ++y) {
     const uint32_t* row = copy.row(y);
     TextureCopy::Extent e{copy.width + 1, -2};
     for (int x = -1; x <= copy.width; ++x)
@@ -299,6 +294,30 @@ const SoftRaster::TextureCopy* SoftRaster::texture_copy(const Texture* t) {
         e.last = x;
       }
     copy.extents[size_t(y + 1)] = e;
+  }
+}
+
+const SoftRaster::TextureCopy* SoftRaster::texture_copy(const Texture* t) {
+  auto it = textures_.find(t->id());
+  if (it != textures_.end() && it->second.version == t->version()) return &it->second;
+  const Image* img = t->image();
+  if (!img || img->empty()) return it != textures_.end() ? &it->second : nullptr;
+  if (it == textures_.end()) it = textures_.emplace(t->id(), TextureCopy{t->weak_from_this()}).first;
+  TextureCopy& copy = it->second;
+  // A font atlas gains a glyph at a time: only the region that changed is
+  // taken again, not the whole page.
+  const std::optional<PixelRect> changed =
+      copy.width == img->width() && copy.height == img->height() ? t->changed_since(copy.version) : std::nullopt;
+  copy.version = t->version();
+  if (changed) {
+    if (!changed->empty())
+      take_texels(copy, *img, changed->x, changed->y, changed->x + changed->w, changed->y + changed->h);
+  } else {
+    copy.width = img->width();
+    copy.height = img->height();
+    copy.texels.resize((size_t(copy.width) + 2) * (size_t(copy.height) + 2));
+    copy.extents.resize(size_t(copy.height) + 2);
+    take_texels(copy, *img, 0, 0, copy.width, copy.height);
   }
   t->uploaded();
   return &copy;

@@ -92,6 +92,7 @@ class SoftRaster {
   };
 
   const TextureCopy* texture_copy(const Texture* t);
+  static void take_texels(TextureCopy& copy, const Image& img, int x0, int y0, int x1, int y1);
   void fill_triangle(const Vertex& a, const Vertex& b, const Vertex& c, ClipBox clip);
   void fill_disc(const Disc& disc, ClipBox clip);
   // Discs of one colour, each translucent, blended in one pass.

@@ -21,8 +21,42 @@ void Texture::set_image(Image image) {
   width_ = image_.width();
   height_ = image_.height();
   ++version_;
+  change_count_ = 0;
   page_.reset();
   page_rect_ = {};
+}
+
+void Texture::mark_changed() {
+  ++version_;
+  change_count_ = 0;
+}
+
+void Texture::mark_changed(PixelRect region) {
+  // Clipped to the texture: what lies outside changed nothing.
+  const int x0 = std::max(region.x, 0), y0 = std::max(region.y, 0);
+  const int x1 = std::min(region.x + region.w, width_), y1 = std::min(region.y + region.h, height_);
+  ++version_;
+  if (change_count_ == REMEMBERED_CHANGES) {
+    std::move(changes_.begin() + 1, changes_.end(), changes_.begin());
+    --change_count_;
+  }
+  changes_[change_count_++] = x0 < x1 && y0 < y1 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+}
+
+std::optional<PixelRect> Texture::changed_since(uint64_t version) const {
+  if (version > version_) return std::nullopt;
+  const uint64_t behind = version_ - version;
+  if (behind > change_count_) return std::nullopt;
+  int x0 = width_, y0 = height_, x1 = 0, y1 = 0;
+  for (size_t i = change_count_ - size_t(behind); i < change_count_; ++i) {
+    const PixelRect& r = changes_[i];
+    if (r.empty()) continue;
+    x0 = std::min(x0, r.x);
+    y0 = std::min(y0, r.y);
+    x1 = std::max(x1, r.x + r.w);
+    y1 = std::max(y1, r.y + r.h);
+  }
+  return x0 < x1 && y0 < y1 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
 }
 
 void Texture::place_in_page(TextureRef page, PixelRect rect) {

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/image.h"
 #include "platform/math.h"
@@ -53,9 +55,16 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // Replaces the pixels (and size); the next draw uploads again. A texture
   // placed in an atlas page leaves it (the page keeps the old pixels).
   void set_image(Image image);
-  // Edits the CPU pixels in place; call mark_changed() afterwards.
+  // Edits the CPU pixels in place; call mark_changed() afterwards, with the
+  // region edited where it is known, so renderers copy only that again.
   Image* edit_image() { return has_image_ ? &image_ : nullptr; }
-  void mark_changed() { ++version_; }
+  void mark_changed();
+  void mark_changed(PixelRect region);
+  // The region whose pixels changed since `version` (empty if none did), so
+  // a renderer holding that version updates only it; nullopt when the
+  // whole texture must be taken again (its size changed, a change of
+  // unknown extent, or a version older than the changes remembered).
+  std::optional<PixelRect> changed_since(uint64_t version) const;
 
   // Bounding box of the texels with alpha above 0, in this texture's own
   // texels (also when it is drawn from an atlas page); empty when every
@@ -90,6 +99,12 @@ class Texture : public std::enable_shared_from_this<Texture> {
   uint64_t id_ = 0;
   uint64_t version_ = 1;
   TextureDesc desc_;
+  // The regions of the last few changes, oldest first: change i made
+  // version version_ - change_count_ + 1 + i. A font atlas gains a glyph at
+  // a time, and a renderer catches up a frame later at most.
+  static constexpr size_t REMEMBERED_CHANGES = 16;
+  std::array<PixelRect, REMEMBERED_CHANGES> changes_{};
+  size_t change_count_ = 0;
   // What measure_texels() found, for the version it was taken at (0: never).
   void measure_texels() const;
   mutable PixelRect visible_;

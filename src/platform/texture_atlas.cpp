@@ -49,7 +49,7 @@ bool TextureAtlas::add(Texture& texture) {
   }
   Texture& target = *pages_[page];
   copy_extruded(*target.edit_image(), *image, x + pad, y + pad, pad);
-  target.mark_changed();
+  target.mark_changed(PixelRect{x, y, w, h});
   texture.place_in_page(pages_[page], PixelRect{x + pad, y + pad, image->width(), image->height()});
   return true;
 }

@@ -94,6 +94,50 @@ TEST(SoftRaster, TexturesMapTexelForTexelAndTakeTheTint) {
   EXPECT_EQ(at(raster, 1, 3).b, 0);
 }
 
+TEST(SoftRaster, EditedTexturesAreTakenAgainWhereTheyChanged) {
+  // A texture edited region by region (as the font atlas gains glyphs) must
+  // draw as a fresh copy of its final pixels would: edges, the repeated
+  // border texels and rows that turn clear or stop being clear included.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  auto paint = [&](Image& img, PixelRect r, float alpha) {
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x) img.set_pixel(x, y, Color{unit(rng), unit(rng), unit(rng), alpha});
+  };
+  Image img(9, 7);
+  paint(img, {0, 0, 9, 7}, 1.0f);
+  paint(img, {0, 3, 9, 2}, 0.0f);  // two clear rows
+  TextureRef tex = Texture::from_image(img);
+  auto frame = [&](SoftRaster& raster) {
+    raster.clear(Color::black());
+    BatchCanvas canvas;
+    canvas.texture_rect(tex.get(), {{1.3f, 2.7f}, {30.0f, 23.0f}});  // filtered, past every edge
+    canvas.texture_rect(tex.get(), {{34, 4}, {9, 7}});                // texel for texel
+    raster.draw(canvas.vertices(), canvas.indices(), canvas.batches());
+  };
+  SoftRaster kept;
+  kept.resize(48, 32);
+  frame(kept);
+  const struct {
+    const char* what;
+    PixelRect region;
+    float alpha;
+  } edits[] = {
+      {"inside", {3, 1, 2, 2}, 1.0f},      {"left edge", {0, 1, 2, 2}, 0.6f},  {"right edge", {7, 0, 2, 2}, 1.0f},
+      {"top row", {2, 0, 5, 1}, 0.3f},     {"bottom row", {0, 6, 9, 1}, 1.0f}, {"clear row filled", {4, 3, 1, 1}, 1.0f},
+      {"row cleared", {0, 5, 9, 1}, 0.0f}, {"corner", {8, 6, 1, 1}, 0.8f},
+  };
+  for (const auto& e : edits) {
+    paint(*tex->edit_image(), e.region, e.alpha);
+    tex->mark_changed(e.region);
+    frame(kept);
+    SoftRaster fresh;
+    fresh.resize(48, 32);
+    frame(fresh);
+    ASSERT_TRUE(std::equal(kept.pixels(), kept.pixels() + 48 * 32, fresh.pixels())) << e.what;
+  }
+}
+
 TEST(SoftRaster, ClipRectsAndOverBrightColoursAreHonoured) {
   SoftRaster raster;
   raster.resize(50, 50);
