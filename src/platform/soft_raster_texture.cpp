@@ -470,18 +470,19 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
       bool unit;       // one texel a pixel, along the rows
       int32_t du, dv;  // 16.16
     } steps;
-    rows(
-                  [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
+    auto take_steps = [&](float dw1, float dw2) {
+      if (steps.ready) return;
+      steps.ready = true;
+      steps.dtx = (vb.uv.x - va.uv.x) * dw1 * tw + (vc.uv.x - va.uv.x) * dw2 * tw;
+      steps.dty = (vb.uv.y - va.uv.y) * dw1 * th + (vc.uv.y - va.uv.y) * dw2 * th;
+      steps.near = std::fabs(steps.dtx) < 32768.0f && std::fabs(steps.dty) < 32768.0f;
+      steps.unit = std::fabs(steps.dtx - 1.0f) < 1e-4f && std::fabs(steps.dty) < 1e-4f;
+      steps.du = steps.near ? floor_int(steps.dtx * FIXED_ONE + 0.5f) : 0;
+      steps.dv = steps.near ? floor_int(steps.dty * FIXED_ONE + 0.5f) : 0;
+    };
+    auto any_row = [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                     uint32_t* row = target_row(y);
-                    if (!steps.ready) {
-                      steps.ready = true;
-                      steps.dtx = (vb.uv.x - va.uv.x) * dw1 * tw + (vc.uv.x - va.uv.x) * dw2 * tw;
-                      steps.dty = (vb.uv.y - va.uv.y) * dw1 * th + (vc.uv.y - va.uv.y) * dw2 * th;
-                      steps.near = std::fabs(steps.dtx) < 32768.0f && std::fabs(steps.dty) < 32768.0f;
-                      steps.unit = std::fabs(steps.dtx - 1.0f) < 1e-4f && std::fabs(steps.dty) < 1e-4f;
-                      steps.du = steps.near ? floor_int(steps.dtx * FIXED_ONE + 0.5f) : 0;
-                      steps.dv = steps.near ? floor_int(steps.dty * FIXED_ONE + 0.5f) : 0;
-                    }
+                    take_steps(dw1, dw2);
                     const float dtx = steps.dtx, dty = steps.dty;
                     const float w0 = 1.0f - w1 - w2;
                     const float tx = (va.uv.x * w0 + vb.uv.x * w1 + vc.uv.x * w2) * tw - 0.5f;
@@ -545,7 +546,43 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                       if (plain) put_texel<false>(row[x], t, tint);
                       else put_texel<true>(row[x], t, tint);
                     }
-                  });
+                  };
+    if (!upright) {
+      rows(any_row);
+      return;
+    }
+    // An upright rectangle's rows all start at one pixel and texel column
+    // and step alike, so what depends on x alone is worked out on the first
+    // row; the rest only find their texel rows. Rows this can't take (far
+    // outside the texture, texel for texel) go the common way.
+    struct Across {
+      bool ready = false, scaled = false;
+      int32_t u = 0;
+    } across;
+    rows([&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
+      if (!across.ready) {
+        across.ready = true;
+        take_steps(dw1, dw2);
+        const float tx = (va.uv.x * (1.0f - w1 - w2) + vb.uv.x * w1 + vc.uv.x * w2) * tw - 0.5f;
+        if (steps.near && !steps.unit && steps.dv == 0 && std::fabs(tx) < 32768.0f) {
+          across.u = floor_int(tx * FIXED_ONE) + 128;
+          const int64_t u_end = across.u + int64_t(steps.du) * (x1 - x0 - 1);
+          across.scaled = std::min<int64_t>(across.u, u_end) >= -65536 &&
+                          std::max<int64_t>(across.u, u_end) < (int64_t(tex.width) << 16);
+        }
+      }
+      const float ty = (va.uv.y * (1.0f - w1 - w2) + vb.uv.y * w1 + vc.uv.y * w2) * th - 0.5f;
+      const int32_t v = std::fabs(ty) < 32768.0f ? floor_int(ty * FIXED_ONE) + 128 : -65537;
+      if (!across.scaled || v < -65536 || v >= (int32_t(tex.height) << 16))
+        return any_row(y, x0, x1, w1, w2, dw1, dw2);
+      const TextureCopy::Extent e0 = tex.extent(v >> 16), e1 = tex.extent((v >> 16) + 1);
+      if (e0.first > e0.last && e1.first > e1.last) return;
+      const uint32_t* r0 = tex.row(v >> 16);
+      const uint32_t fy = uint32_t(v >> 8) & 0xFFu;
+      uint32_t* out = target_row(y) + x0;
+      if (plain) upright_run<false>(out, x1 - x0, r0, stride, across.u, steps.du, fy, tint);
+      else upright_run<true>(out, x1 - x0, r0, stride, across.u, steps.du, fy, tint);
+    });
     return;
   }
   rows(
