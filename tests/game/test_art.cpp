@@ -72,12 +72,13 @@ struct ArtRig {
   std::unique_ptr<Art> art;
 };
 
-ArtRig make_art(std::function<void(FakeFiles&)> fill, bool developer) {
+ArtRig make_art(std::function<void(FakeFiles&)> fill, bool developer, bool headless = false) {
   auto f = std::make_unique<FakeFiles>();
   fill(*f);
   FakeFiles* raw = f.get();
   ArtDesc desc;
   desc.developer = developer;
+  desc.headless = headless;
   desc.files = std::move(f);
   return {raw, std::make_unique<Art>(std::move(desc))};
 }
@@ -156,13 +157,8 @@ TEST(Art, SpritesAndTheirSilhouettesShareAtlasPagesUnlessHeadless) {
   EXPECT_NE(guilt->image(), nullptr);
 
   // Nothing is drawn headless, so nothing is copied.
-  auto f = std::make_unique<FakeFiles>();
-  fill(*f);
-  ArtDesc desc;
-  desc.developer = false;
-  desc.headless = true;
-  desc.files = std::move(f);
-  Art headless(std::move(desc));
+  const ArtRig headless_rig = make_art(fill, false, true);
+  Art& headless = *headless_rig.art;
   ASSERT_NE(headless.tex("enemies/guilt"), nullptr);
   EXPECT_EQ(headless.tex("enemies/guilt")->page(), nullptr);
   EXPECT_TRUE(headless.atlas().pages().empty());
@@ -241,13 +237,8 @@ TEST(Art, BakedTintHoldsTheTwoLayersOfAnOverBrightTint) {
   EXPECT_EQ(rig.art->baked_tint(nullptr, Color{3, 3, 3}), nullptr);
 
   // Nothing is drawn headless, so nothing is baked.
-  auto f = std::make_unique<FakeFiles>();
-  fill(*f);
-  ArtDesc desc;
-  desc.developer = false;
-  desc.headless = true;
-  desc.files = std::move(f);
-  Art headless(std::move(desc));
+  const ArtRig headless_rig = make_art(fill, false, true);
+  Art& headless = *headless_rig.art;
   ASSERT_NE(headless.tex("enemies/guilt"), nullptr);
   EXPECT_EQ(headless.baked_tint(headless.tex("enemies/guilt"), Color{1.15f, 0.9f, 0.8f}), nullptr);
 }
