@@ -328,6 +328,37 @@ Image Image::silhouette(Color c) const {
   return out;
 }
 
+Image Image::tinted(Color tint, Color glaze) const {
+  Image out = *this;
+  uint8_t* p = out.data();
+  auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+  const float tr = unit(tint.r), tg = unit(tint.g), tb = unit(tint.b), ta = unit(tint.a);
+  const float gr = unit(glaze.r), gg = unit(glaze.g), gb = unit(glaze.b), ga = unit(glaze.a);
+  for (size_t i = 0; i + 3 < out.byte_size(); i += 4) {
+    const float shape = float(p[i + 3]) / 255.0f;
+    const float r = tr * float(p[i]) / 255.0f, g = tg * float(p[i + 1]) / 255.0f, b = tb * float(p[i + 2]) / 255.0f;
+    const float under = shape * ta;  // the tinted layer's alpha
+    const float over = shape * ga;   // the glaze's
+    const float a = under + over - under * over;
+    if (a <= 0.0f) {
+      // Clear stays clear; its colour is the tinted one, for backends that
+      // filter straight colours.
+      p[i] = to_byte(r);
+      p[i + 1] = to_byte(g);
+      p[i + 2] = to_byte(b);
+      p[i + 3] = 0;
+      continue;
+    }
+    // Premultiplied glaze over the premultiplied tinted texel, back to straight.
+    const float keep = under * (1.0f - over) / a, add = over / a;
+    p[i] = to_byte(r * keep + gr * add);
+    p[i + 1] = to_byte(g * keep + gg * add);
+    p[i + 2] = to_byte(b * keep + gb * add);
+    p[i + 3] = to_byte(a);
+  }
+  return out;
+}
+
 Image make_radial_gradient(int size, Color inner, Color outer, float inner_stop, float falloff) {
   return make_radial_gradient(size, RadialGradientDesc{inner, outer, inner_stop, falloff});
 }

@@ -79,6 +79,12 @@ class Image {
   // Every texel in colour `c` (its alpha times the texel's): the image's
   // shape as a flat silhouette.
   Image silhouette(Color c) const;
+  // The image times `tint` (each channel clamped to 0..1) with the flat
+  // colour `glaze` laid over its shape (the glaze's alpha times the texel's,
+  // as silhouette(glaze) would be): the pixels those two layers leave when
+  // drawn one over the other, as one image. Premultiplied "over" is
+  // associative, so drawing this gives the same picture as the two draws.
+  Image tinted(Color tint, Color glaze = Color::transparent()) const;
   // Straight to premultiplied alpha and back (in place).
   void premultiply();
   void unpremultiply();

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/art/art.h"
 #include "game/temp_dir.h"
+#include "platform/batch_canvas.h"
 #include "platform/log.h"
+#include "platform/soft_raster.h"
 
 using namespace umbra;
 
@@ -67,12 +72,13 @@ struct ArtRig {
   std::unique_ptr<Art> art;
 };
 
-ArtRig make_art(std::function<void(FakeFiles&)> fill, bool developer) {
+ArtRig make_art(std::function<void(FakeFiles&)> fill, bool developer, bool headless = false) {
   auto f = std::make_unique<FakeFiles>();
   fill(*f);
   FakeFiles* raw = f.get();
   ArtDesc desc;
   desc.developer = developer;
+  desc.headless = headless;
   desc.files = std::move(f);
   return {raw, std::make_unique<Art>(std::move(desc))};
 }
@@ -151,16 +157,131 @@ TEST(Art, SpritesAndTheirSilhouettesShareAtlasPagesUnlessHeadless) {
   EXPECT_NE(guilt->image(), nullptr);
 
   // Nothing is drawn headless, so nothing is copied.
-  auto f = std::make_unique<FakeFiles>();
-  fill(*f);
-  ArtDesc desc;
-  desc.developer = false;
-  desc.headless = true;
-  desc.files = std::move(f);
-  Art headless(std::move(desc));
+  const ArtRig headless_rig = make_art(fill, false, true);
+  Art& headless = *headless_rig.art;
   ASSERT_NE(headless.tex("enemies/guilt"), nullptr);
   EXPECT_EQ(headless.tex("enemies/guilt")->page(), nullptr);
   EXPECT_TRUE(headless.atlas().pages().empty());
+}
+
+namespace {
+
+// Opaque, translucent and clear texels in several colours.
+Image tint_fixture() {
+  const Color texels[] = {{0.5f, 0.2f, 0.7f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f},
+                          {0.9f, 0.4f, 0.1f, 0.5f}, {0.2f, 0.8f, 0.6f, 0.1f}, {1.0f, 0.0f, 0.0f, 0.02f},
+                          {0.3f, 0.3f, 0.3f, 0.75f}, {0.6f, 0.1f, 0.9f, 0.0f}};
+  Image img(4, 2);
+  for (int i = 0; i < 8; ++i) img.set_pixel(i % 4, i / 4, texels[i]);
+  return img;
+}
+
+// The sprite drawn with `tint` clamped at 1, then its white silhouette at
+// `share`, each laid over the last in premultiplied form: the straight texel
+// those two layers leave on a clear ground.
+Color two_layers(Color texel, Color tint, float share) {
+  auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+  float a1 = texel.a;
+  Color p1{unit(tint.r) * texel.r * a1, unit(tint.g) * texel.g * a1, unit(tint.b) * texel.b * a1, a1};
+  float a2 = share * texel.a;
+  Color p2{a2, a2, a2, a2};
+  Color p{p2.r + p1.r * (1 - a2), p2.g + p1.g * (1 - a2), p2.b + p1.b * (1 - a2), p2.a + p1.a * (1 - a2)};
+  if (p.a <= 0.0f) return Color::transparent();
+  return {p.r / p.a, p.g / p.a, p.b / p.a, p.a};
+}
+
+}  // namespace
+
+TEST(Art, BakedTintHoldsTheTwoLayersOfAnOverBrightTint) {
+  auto fill = [](FakeFiles& f) {
+    f.files["assets/game_sprites/enemies/guilt.png"].image = tint_fixture();
+    f.files["assets/game_sprites/enemies/rumination.png"].image = opaque(24, 24);
+  };
+  auto rig = make_art(fill, false);
+  const Texture* sprite = rig.art->tex("enemies/guilt");
+  ASSERT_NE(sprite, nullptr);
+  const Image& source = *sprite->image();
+  struct Case {
+    const char* name;
+    Color tint;
+  };
+  // A warm elite, a full flash (white), a tint that needs no overlay at all.
+  for (const Case& c : {Case{"elite", Color{1.15f, 0.9f, 0.8f}}, Case{"flash", Color{3.0f, 3.0f, 3.0f}},
+                        Case{"dim", Color{0.6f, 0.55f, 1.0f}}}) {
+    SCOPED_TRACE(c.name);
+    const Texture* baked = rig.art->baked_tint(sprite, c.tint);
+    ASSERT_NE(baked, nullptr);
+    ASSERT_NE(baked->image(), nullptr);
+    const Image& got = *baked->image();
+    ASSERT_EQ(got.width(), source.width());
+    ASSERT_EQ(got.height(), source.height());
+    float share = Art::over_bright_share(c.tint);
+    for (int y = 0; y < source.height(); ++y)
+      for (int x = 0; x < source.width(); ++x) {
+        Color want = two_layers(source.get_pixel(x, y), c.tint, share);
+        const uint8_t* p = got.data() + (size_t(y) * size_t(got.width()) + size_t(x)) * 4;
+        SCOPED_TRACE(::testing::Message() << "texel " << x << "," << y);
+        EXPECT_NEAR(p[3], want.a * 255.0f, 1.0f);
+        if (want.a * 255.0f < 0.5f) continue;  // clear: its colour shows nowhere
+        EXPECT_NEAR(p[0], want.r * 255.0f, 1.0f);
+        EXPECT_NEAR(p[1], want.g * 255.0f, 1.0f);
+        EXPECT_NEAR(p[2], want.b * 255.0f, 1.0f);
+      }
+    // Made once, and drawn from the sprites' atlas page like the sprite.
+    EXPECT_EQ(rig.art->baked_tint(sprite, c.tint), baked);
+    EXPECT_EQ(baked->page(), sprite->page());
+  }
+  EXPECT_NE(rig.art->baked_tint(sprite, Color{1.15f, 0.9f, 0.8f}), rig.art->baked_tint(sprite, Color{3, 3, 3}));
+  EXPECT_NE(rig.art->baked_tint(sprite, Color{1.15f, 0.9f, 0.8f}),
+            rig.art->baked_tint(rig.art->tex("enemies/rumination"), Color{1.15f, 0.9f, 0.8f}));
+  EXPECT_EQ(rig.art->baked_tint(nullptr, Color{3, 3, 3}), nullptr);
+
+  // Nothing is drawn headless, so nothing is baked.
+  const ArtRig headless_rig = make_art(fill, false, true);
+  Art& headless = *headless_rig.art;
+  ASSERT_NE(headless.tex("enemies/guilt"), nullptr);
+  EXPECT_EQ(headless.baked_tint(headless.tex("enemies/guilt"), Color{1.15f, 0.9f, 0.8f}), nullptr);
+}
+
+// On the software rasteriser, texel for texel over a coloured ground, the
+// baked texture drawn plainly leaves what the tinted sprite and its white
+// silhouette leave.
+TEST(Art, BakedTintDrawsLikeTheSpriteAndItsSilhouette) {
+  Image fixture(16, 8);
+  const Image small = tint_fixture();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) fixture.set_pixel(x, y, small.get_pixel(x % 4, (y / 2) % 2));
+  auto rig = make_art([&](FakeFiles& f) { f.files["assets/game_sprites/enemies/guilt.png"].image = fixture; }, false);
+  const Texture* sprite = rig.art->tex("enemies/guilt");
+  ASSERT_NE(sprite, nullptr);
+  const Color tint{1.15f, 0.9f, 0.8f};
+  const Texture* baked = rig.art->baked_tint(sprite, tint);
+  const Texture* white = rig.art->white_silhouette(sprite);
+  ASSERT_NE(baked, nullptr);
+  ASSERT_NE(white, nullptr);
+  const Rect2 at{{4, 4}, {16, 8}};
+  auto frame = [&](const std::function<void(Canvas&)>& paint) {
+    BatchCanvas canvas;
+    canvas.begin_frame();
+    paint(canvas);
+    SoftRaster raster;
+    raster.resize(24, 16);
+    raster.clear(Color{0.2f, 0.45f, 0.3f});
+    raster.draw(canvas);
+    return raster.to_image();
+  };
+  Image two = frame([&](Canvas& c) {
+    c.texture_rect(sprite, at, TextureDraw{.tint = tint});
+    c.texture_rect(white, at, TextureDraw{.tint = Color{1, 1, 1, Art::over_bright_share(tint)}});
+  });
+  Image one = frame([&](Canvas& c) { c.texture_rect(baked, at); });
+  int worst = 0;
+  for (size_t i = 0; i < one.byte_size(); ++i) worst = std::max(worst, std::abs(int(one.data()[i]) - int(two.data()[i])));
+  EXPECT_LE(worst, 1);
+  // The ground shows through unchanged where the sprite is clear, and the
+  // sprite does show.
+  EXPECT_EQ(one.get_pixel(4 + 3, 4 + 2), one.get_pixel(0, 0));
+  EXPECT_NE(one.get_pixel(4, 4), one.get_pixel(0, 0));
 }
 
 TEST(Art, ReleaseBuildIgnoresTheSourceFolder) {

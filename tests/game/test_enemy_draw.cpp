@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,9 +105,13 @@ TEST(EnemyDraw, EliteHornsOnlyWithoutOwnEliteArt) {
     // The warm glow shows in every case.
     EXPECT_EQ(count_circles(canvas, 1.55f * 20.0f, Color{1.0f, 0.65f, 0.3f}), 1u);
     if (c.has_sprite) {
+      // Warm as shown: the drawn texture's texel times the draw's tint.
       const DrawCall* tex = canvas.first(DrawKind::TextureRect);
       ASSERT_NE(tex, nullptr);
-      bool warm = tex->texture_draw.tint.r > tex->texture_draw.tint.b + 0.1f;
+      ASSERT_NE(tex->texture, nullptr);
+      ASSERT_NE(tex->texture->image(), nullptr);
+      Color shown = tex->texture->image()->get_pixel(8, 8) * tex->texture_draw.tint;
+      bool warm = shown.r > shown.b + 0.1f;
       EXPECT_EQ(warm, !c.custom);
     }
   }
@@ -227,4 +232,75 @@ TEST(EnemyDraw, ReduceFlashingSoftensTheHitFlash) {
   draw_thought(soft, *art, e, DrawOptions{.reduce_flashing = true}, {});
   EXPECT_EQ(count_circles(full, 20.0f, Color::white()), 1u);
   EXPECT_EQ(count_circles(soft, 20.0f, e.color.lerp(Color::white(), 0.35f)), 1u);
+}
+
+// A calm elite wearing its kind's sprite is one draw of the sprite baked in
+// the elite tint; whenever the tint or the blending differs (a flash, Forget,
+// a broken shield, a fade) it is the sprite tinted, with the white
+// silhouette over it while the tint is over-bright.
+TEST(EnemyDraw, CalmEliteSpriteIsOneDrawOfItsBakedLook) {
+  auto art = no_art();
+  TextureRef sprite = Texture::from_image(Image(16, 16, Color{0.5f, 0.6f, 0.7f}));
+  const Texture* baked = art->baked_tint(sprite.get(), ELITE_TINT);
+  const Texture* white = art->white_silhouette(sprite.get());
+  ASSERT_NE(baked, nullptr);
+  ASSERT_NE(white, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void(Enemy&)> setup;
+    float opacity;
+    std::vector<const Texture*> drawn;
+  };
+  const Case cases[] = {
+      {"calm elite", [](Enemy&) {}, 1.0f, {baked}},
+      {"flashing elite", [](Enemy& e) { e.flash = 0.4f; }, 1.0f, {sprite.get(), white}},
+      {"faded elite", [](Enemy&) {}, 0.5f, {sprite.get(), white}},
+      {"forgotten elite", [](Enemy& e) { e.forget_time = 1.0f; }, 1.0f, {sprite.get()}},
+      {"elite shield without blocks",
+       [](Enemy& e) {
+         e.behavior = Behavior::Shield;
+         e.shield_left = 0;
+       },
+       1.0f,
+       {sprite.get()}},
+      {"elite with its own art", [](Enemy& e) { e.custom_elite_art = true; }, 1.0f, {sprite.get()}},
+      {"plain thought", [](Enemy& e) { e.elite = false; }, 1.0f, {sprite.get()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Enemy e;
+    settle(e);
+    e.elite = true;
+    e.sprite = sprite.get();
+    c.setup(e);
+    RecordingCanvas canvas;
+    canvas.push_opacity(c.opacity);
+    draw_thought(canvas, *art, e, {}, {});
+    canvas.pop_opacity();
+    std::vector<const DrawCall*> rects;
+    for (const DrawCall& call : canvas.calls())
+      if (call.kind == DrawKind::TextureRect) rects.push_back(&call);
+    ASSERT_EQ(rects.size(), c.drawn.size());
+    for (size_t k = 0; k < rects.size(); ++k) EXPECT_EQ(rects[k]->texture, c.drawn[k]) << "draw " << k;
+    if (c.drawn[0] == baked) {
+      EXPECT_EQ(rects[0]->texture_draw.tint, Color::white());
+    }
+    // Baked or not, the sprite sits in the same place at the same size.
+    EXPECT_NEAR(rects[0]->points[0].distance_to(Vec2{-28, -28}), 0.0f, 1e-3f);
+    EXPECT_NEAR(rects[0]->points[2].distance_to(Vec2{28, 28}), 0.0f, 1e-3f);
+  }
+  // The flash's overlay carries the flash and the elite's own over-bright share.
+  Enemy flashing;
+  settle(flashing);
+  flashing.elite = true;
+  flashing.sprite = sprite.get();
+  flashing.flash = 0.4f;
+  RecordingCanvas canvas;
+  draw_thought(canvas, *art, flashing, {}, {});
+  Color tint = Color::white().lerp(Color{3, 3, 3, 1}, 0.4f) * ELITE_TINT;
+  const DrawCall* overlay = nullptr;
+  for (const DrawCall& call : canvas.calls())
+    if (call.kind == DrawKind::TextureRect && call.texture == white) overlay = &call;
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_NEAR(overlay->texture_draw.tint.a, Art::over_bright_share(tint), 1e-5f);
 }

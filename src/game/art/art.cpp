@@ -302,6 +302,21 @@ const Texture* Art::white_silhouette(const Texture* texture) {
   return silhouettes_.emplace(texture->id(), std::move(white)).first->second.get();
 }
 
+float Art::over_bright_share(Color tint) { return std::clamp((tint.r - 1.0f) * 0.5f, 0.0f, 1.0f); }
+
+const Texture* Art::baked_tint(const Texture* texture, Color tint) {
+  if (!texture || headless_) return nullptr;
+  tint.a = 1.0f;
+  auto& bakes = baked_tints_[texture->id()];
+  for (const auto& [baked_tint, baked] : bakes)
+    if (baked_tint == tint) return baked.get();
+  const Image* image = texture->image();
+  TextureRef baked =
+      image ? Texture::from_image(image->tinted(tint, Color::white().with_alpha(over_bright_share(tint)))) : nullptr;
+  pack(baked.get());
+  return bakes.emplace_back(tint, std::move(baked)).second.get();
+}
+
 void Art::draw_fitted(Canvas& canvas, const Texture* texture, Vec2 center, float size, Color tint,
                       bool mirrored) {
   if (!texture || texture->width() <= 0 || texture->height() <= 0) return;

@@ -9,7 +9,7 @@
 //
 // Every lookup and measurement is cached for the life of the service (the
 // process), also for ids without an image, so per-frame drawing never touches
-// files or texels. Unless headless, every sprite (and white silhouette) is
+// files or texels. Unless headless, every sprite (and its white silhouette and baked tints) is
 // also copied into the Art's texture atlas, so a crowd of different sprites
 // is drawn in a handful of draw calls. Returned textures and profiles live as long as the Art.
 // File access goes through ArtFiles so tests can count and fake it. Main
@@ -114,6 +114,17 @@ class Art {
   // and kept with the Art; null when the texture has no pixels to read. The
   // backend clamps tints at 1, so flashes lay this over the art instead.
   const Texture* white_silhouette(const Texture* texture);
+  // The share of the white silhouette laid over a texture drawn with an
+  // over-bright `tint`: 0 up to a red of 1, 1 at a red of 3 (white).
+  static float over_bright_share(Color tint);
+  // The texture as the two draws of an over-bright `tint` show it (the
+  // texture times the tint clamped at 1, its white silhouette over it at
+  // over_bright_share), baked into one texture to draw with a plain tint:
+  // the same pixels for half the fill. The tint's alpha is not baked in.
+  // Made once per texture and tint, kept and placed in the atlas like the
+  // silhouettes; null headless (nothing is drawn) or when the texture has no
+  // pixels to read.
+  const Texture* baked_tint(const Texture* texture, Color tint);
 
   bool headless() const { return headless_; }
   // The pages the sprites were packed into (for tests and benchmarks).
@@ -146,6 +157,8 @@ class Art {
   std::unordered_map<std::string, TextureRef, StringHash, std::equal_to<>> textures_;
   std::vector<BandEntry> bands_;
   std::unordered_map<uint64_t, TextureRef> silhouettes_;  // by texture id, never reused
+  // By texture id, then by tint (a sprite is rarely baked in more than one).
+  std::unordered_map<uint64_t, std::vector<std::pair<Color, TextureRef>>> baked_tints_;
   std::shared_ptr<TextureAtlas> atlas_ = std::make_shared<TextureAtlas>();
   // By id, then by sample count; list nodes keep returned profiles in place.
   std::unordered_map<std::string, std::list<std::pair<int, std::vector<float>>>, StringHash,

@@ -245,19 +245,31 @@ void draw_thought(Canvas& canvas, Art& art, const Enemy& e, const DrawOptions& o
 
   if (e.sprite) {
     // 11. Sprite, tinted by state, breathing vertically.
+    bool warm = e.elite && !e.custom_elite_art;
+    bool shield_broken = e.behavior == Behavior::Shield && e.shield_left <= 0;
     Color tint = Color::white().lerp(Color{3, 3, 3, 1}, std::clamp(fl, 0.0f, 1.0f));
-    if (e.elite && !e.custom_elite_art) tint = tint * Color{1.15f, 0.9f, 0.8f};
+    if (warm) tint = tint * ELITE_TINT;
     if (forgotten) tint = tint * Color{0.6f, 0.55f, 1.0f, 0.8f};
-    if (e.behavior == Behavior::Shield && e.shield_left <= 0) tint = tint * Color{0.8f, 0.75f, 0.7f};
+    if (shield_broken) tint = tint * Color{0.8f, 0.75f, 0.7f};
     float stretch = 1.0f + 0.05f * std::sin(8.0f * e.age + e.wobble_seed);
     canvas.push_transform(Transform2D::make(Vec2{}, 0.0f, Vec2{1.0f, stretch}));
-    Art::draw_fitted(canvas, e.sprite, Vec2{}, 2.8f * r, tint, facing.x < 0.0f);
-    // The backend clamps tints at 1, so the flash's over-bright share is laid
-    // on as a white silhouette of the sprite: tint 3 (a full flash) is white.
-    float over = std::clamp((tint.r - 1.0f) * 0.5f, 0.0f, 1.0f);
-    if (over > 0.0f) {
-      if (const Texture* white = art.white_silhouette(e.sprite))
-        Art::draw_fitted(canvas, white, Vec2{}, 2.8f * r, Color{1, 1, 1, over * tint.a}, facing.x < 0.0f);
+    // A calm elite is drawn from its look baked once per sprite: one draw
+    // instead of two for every elite of a crowd. Under a fade or a colour the
+    // two draws blend differently from one, so those keep them.
+    const Texture* baked = warm && fl <= 0.0f && !forgotten && !shield_broken && canvas.modulate() == Color::white()
+                               ? art.baked_tint(e.sprite, ELITE_TINT)
+                               : nullptr;
+    if (baked) {
+      Art::draw_fitted(canvas, baked, Vec2{}, 2.8f * r, Color::white(), facing.x < 0.0f);
+    } else {
+      Art::draw_fitted(canvas, e.sprite, Vec2{}, 2.8f * r, tint, facing.x < 0.0f);
+      // The backend clamps tints at 1, so the over-bright share is laid on
+      // as a white silhouette of the sprite: tint 3 (a full flash) is white.
+      float over = Art::over_bright_share(tint);
+      if (over > 0.0f) {
+        if (const Texture* white = art.white_silhouette(e.sprite))
+          Art::draw_fitted(canvas, white, Vec2{}, 2.8f * r, Color{1, 1, 1, over * tint.a}, facing.x < 0.0f);
+      }
     }
     canvas.pop_transform();
     if (forgotten) question_mark(canvas, Vec2{0, -1.4f * r - 10.0f});

@@ -16,6 +16,10 @@ namespace umbra {
 
 class Enemy;
 
+// The warm, over-bright tint of an elite that wears its kind's sprite; a calm
+// one is drawn from the sprite baked in it (Art::baked_tint).
+inline constexpr Color ELITE_TINT{1.15f, 0.9f, 0.8f};
+
 // `to_creature` is the creature's position relative to the thought (zero when
 // there is none); the windup and the tether point at it.
 void draw_thought(Canvas& canvas, Art& art, const Enemy& thought, const DrawOptions& options,
