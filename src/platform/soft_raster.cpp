@@ -180,6 +180,53 @@ void feather_row_avx2(Item* row, int width, int origin, const DiscRow& r, const 
     }
 }
 
+// for_each_disc_row eight rows at a time: the same float steps in each lane
+// (square roots, floors and ceilings are exact in both), so the rows are
+// those the scalar walk finds, in the same order. A busy frame has tens of
+// thousands of disc rows, most only a few dozen pixels long, and finding
+// each row's ends one by one cost about as much as filling them.
+template <class Row>
+void for_each_disc_row_avx2(const Disc& d, int cx0, int cy0, int cx1, int cy1, Row&& row) {
+  const float r = d.radius, ro = r + std::max(d.feather, 0.0f), cx = d.center.x, cy = d.center.y;
+  const int y0 = std::max(cy0, floor_int(cy - ro)), y1 = std::min(cy1, ceil_int(cy + ro));
+  const __m256 zero = _mm256_setzero_ps(), half = _mm256_set1_ps(0.5f), centre = _mm256_set1_ps(cx);
+  const __m256 ro2 = _mm256_set1_ps(ro * ro), r2 = _mm256_set1_ps(r * r);
+  const __m256i left = _mm256_set1_epi32(cx0), right = _mm256_set1_epi32(cx1), one = _mm256_set1_epi32(1);
+  auto ends = [&](__m256 reach, __m256i& from, __m256i& to) {
+    from = _mm256_cvtps_epi32(_mm256_ceil_ps(_mm256_sub_ps(_mm256_sub_ps(centre, reach), half)));
+    to = _mm256_add_epi32(_mm256_cvtps_epi32(_mm256_floor_ps(_mm256_sub_ps(_mm256_add_ps(centre, reach), half))), one);
+  };
+  for (int y = y0; y < y1; y += 8) {
+    const __m256 ys = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256 dy = _mm256_sub_ps(_mm256_add_ps(ys, half), _mm256_set1_ps(cy));
+    const __m256 dy2 = _mm256_mul_ps(dy, dy);
+    const __m256 outer2 = _mm256_sub_ps(ro2, dy2), inner2 = _mm256_sub_ps(r2, dy2);
+    __m256i xa, xb, ia, ib;
+    ends(_mm256_sqrt_ps(_mm256_max_ps(outer2, zero)), xa, xb);
+    ends(_mm256_sqrt_ps(_mm256_max_ps(inner2, zero)), ia, ib);
+    xa = _mm256_max_epi32(xa, left);
+    xb = _mm256_min_epi32(xb, right);
+    // Rows with no inner part are all feather: their middle is empty, at xb.
+    const __m256i inside = _mm256_castps_si256(_mm256_cmp_ps(inner2, zero, _CMP_GE_OQ));
+    ia = _mm256_blendv_epi8(xb, _mm256_min_epi32(_mm256_max_epi32(ia, xa), xb), inside);
+    ib = _mm256_blendv_epi8(xb, _mm256_min_epi32(_mm256_max_epi32(ib, ia), xb), inside);
+    const __m256i shown = _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(outer2, zero, _CMP_GT_OQ)),
+                                           _mm256_cmpgt_epi32(xb, xa));
+    alignas(32) int32_t xas[8], ias[8], ibs[8], xbs[8];
+    alignas(32) float dy2s[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(xas), xa);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ias), ia);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ibs), ib);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(xbs), xb);
+    _mm256_store_ps(dy2s, dy2);
+    for (int mask = _mm256_movemask_ps(_mm256_castsi256_ps(shown)) & ((1 << std::min(8, y1 - y)) - 1); mask;
+         mask &= mask - 1) {
+      const int i = __builtin_ctz(unsigned(mask));
+      row(DiscRow{y + i, xas[i], ias[i], ibs[i], xbs[i], dy2s[i]});
+    }
+  }
+}
+
 #pragma GCC pop_options
 #endif
 
@@ -409,7 +456,7 @@ void SoftRaster::fill_disc(const Disc& disc, ClipBox clip) {
       for (int i = 0; i < n; ++i) middle(rows[i]);
       n = 0;
     };
-    for_each_disc_row(disc, clip.x0, clip.y0, clip.x1, clip.y1, [&](const DiscRow& r) {
+    for_each_disc_row_avx2(disc, clip.x0, clip.y0, clip.x1, clip.y1, [&](const DiscRow& r) {
       rows[n++] = r;
       if (n == CHUNK) flush();
     });
@@ -472,7 +519,7 @@ void SoftRaster::fill_disc_layers(std::span<const Disc> group, ClipBox clip) {
         // dependent steps, a square root among them) overlap.
         DiscRow rows[BAND];
         int n = 0;
-        for_each_disc_row(d, gx0, band, gx1, band_end, [&](const DiscRow& r) { rows[n++] = r; });
+        for_each_disc_row_avx2(d, gx0, band, gx1, band_end, [&](const DiscRow& r) { rows[n++] = r; });
         for (int i = 0; i < n; ++i) feather_row_avx2(keep_row(rows[i].y), int(w), gx0, rows[i], feather, d.center.x, 0);
         for (int i = 0; i < n; ++i)
           keep_run(keep_row(rows[i].y) + (rows[i].ia - gx0), rows[i].ib - rows[i].ia, uint16_t((256 - a) << 8));
