@@ -410,6 +410,15 @@ void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t
     }
     const Vertex* v = vertices.data() + b.first_vertex;
     const uint32_t* idx = indices.data() + b.first_index;
+    if (!tex) {
+      // Each vertex is shared by a few triangles (fans, strips, feather
+      // rings): its colour is quantised once here, not at every corner.
+      batch_colors_.resize(b.vertex_count);
+      for (uint32_t i = 0; i < b.vertex_count; ++i) {
+        const Rgba c = rgba8(v[i].color);
+        batch_colors_[i] = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+      }
+    }
     for (uint32_t k = 0; k + 2 < b.index_count; k += 3) {
       const uint32_t i0 = idx[k], i1 = idx[k + 1], i2 = idx[k + 2];
       if (i0 >= b.vertex_count || i1 >= b.vertex_count || i2 >= b.vertex_count) continue;
@@ -422,7 +431,7 @@ void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t
         continue;
       }
       if (tex) texture_triangle(v[i0], v[i1], v[i2], *tex, clip);
-      else fill_triangle(v[i0], v[i1], v[i2], clip);
+      else fill_triangle(v[i0], v[i1], v[i2], batch_colors_[i0], batch_colors_[i1], batch_colors_[i2], clip);
     }
   }
 }
@@ -543,17 +552,15 @@ void SoftRaster::fill_disc_layers(std::span<const Disc> group, ClipBox clip) {
   }
 }
 
-void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, ClipBox clip) {
-  // Most triangles have one colour at every corner: quantised once.
-  const bool one_colour = va.color == vb.color && va.color == vc.color;
-  const Rgba c0 = rgba8(va.color), c1 = one_colour ? c0 : rgba8(vb.color), c2 = one_colour ? c0 : rgba8(vc.color);
-  if (c0.a == 0 && c1.a == 0 && c2.a == 0) return;
-  const bool same_rgb = c0.r == c1.r && c0.g == c1.g && c0.b == c1.b && c0.r == c2.r && c0.g == c2.g && c0.b == c2.b;
-  const bool uniform = same_rgb && c0.a == c1.a && c0.a == c2.a;
+void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex& vc, uint32_t ca, uint32_t cb,
+                               uint32_t cc, ClipBox clip) {
+  if ((ca | cb | cc) < 0x01000000u) return;  // clear at every corner
+  const bool same_rgb = ((ca ^ cb) | (ca ^ cc)) << 8 == 0;
+  const bool uniform = ca == cb && ca == cc;
   if (uniform && !transparent_) {
     // Most of a frame: bodies, bands and panels in one colour. Kept apart
     // from the cases below so the row loop is small enough to inline.
-    const uint32_t src = (uint32_t(c0.r) << 16) | (uint32_t(c0.g) << 8) | uint32_t(c0.b), a = uint32_t(c0.a);
+    const uint32_t src = ca & 0xFFFFFFu, a = ca >> 24;
     if (a >= 255) {
       for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                     [&](int y, int x0, int x1, float, float, float, float) {
@@ -568,6 +575,10 @@ void SoftRaster::fill_triangle(const Vertex& va, const Vertex& vb, const Vertex&
     }
     return;
   }
+  auto unpacked = [](uint32_t p) {
+    return Rgba{float((p >> 16) & 0xFFu), float((p >> 8) & 0xFFu), float(p & 0xFFu), float(p >> 24)};
+  };
+  const Rgba c0 = unpacked(ca), c1 = unpacked(cb), c2 = unpacked(cc);
   for_each_span(va.position, vb.position, vc.position, clip.x0, clip.y0, clip.x1, clip.y1,
                 [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                   uint32_t* row = target_row(y);

@@ -93,7 +93,9 @@ class SoftRaster {
 
   const TextureCopy* texture_copy(const Texture* t);
   static void take_texels(TextureCopy& copy, const Image& img, int x0, int y0, int x1, int y1);
-  void fill_triangle(const Vertex& a, const Vertex& b, const Vertex& c, ClipBox clip);
+  // Colours as rgba8 gives them, packed 0xAARRGGBB (see draw()).
+  void fill_triangle(const Vertex& a, const Vertex& b, const Vertex& c, uint32_t ca, uint32_t cb, uint32_t cc,
+                     ClipBox clip);
   void fill_disc(const Disc& disc, ClipBox clip);
   // Discs of one colour, each translucent, blended in one pass.
   void fill_disc_layers(std::span<const Disc> group, ClipBox clip);
@@ -112,6 +114,7 @@ class SoftRaster {
   uint32_t* target_ = nullptr;
   int stride_ = 0;
   std::vector<float> picture_;  // premultiplied RGBA while transparent
+  std::vector<uint32_t> batch_colors_;  // an untextured batch's vertex colours, quantised once
   std::vector<uint16_t> keep_;   // what layered discs let through, per pixel of a band (65535: all)
   std::unordered_map<uint64_t, TextureCopy> textures_;
 };
