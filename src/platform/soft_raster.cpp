@@ -430,10 +430,65 @@ void SoftRaster::draw(std::span<const Vertex> vertices, std::span<const uint32_t
         k += 3;
         continue;
       }
+      if (!tex && k + 5 < b.index_count && idx[k + 3] == i0 && idx[k + 4] == i2 && idx[k + 5] < b.vertex_count) {
+        // Edges and feathers of lines and panels along the axes: one
+        // rectangle whose rows are all alike.
+        const uint32_t i3 = idx[k + 5];
+        const Vertex* corners[4] = {&v[i0], &v[i1], &v[i2], &v[i3]};
+        const uint32_t colors[4] = {batch_colors_[i0], batch_colors_[i1], batch_colors_[i2], batch_colors_[i3]};
+        if (fill_upright_rect(corners, colors, clip)) {
+          k += 3;
+          continue;
+        }
+      }
       if (tex) texture_triangle(v[i0], v[i1], v[i2], *tex, clip);
       else fill_triangle(v[i0], v[i1], v[i2], batch_colors_[i0], batch_colors_[i1], batch_colors_[i2], clip);
     }
   }
+}
+
+bool SoftRaster::fill_upright_rect(const Vertex* const q[4], const uint32_t colors[4], ClipBox clip) {
+  if (transparent_) return false;
+  // Corners in turn round the quad (its triangles share the diagonal 0-2),
+  // either side first.
+  const Vec2 p0 = q[0]->position, p1 = q[1]->position, p2 = q[2]->position, p3 = q[3]->position;
+  const bool across_first = p0.y == p1.y && p2.y == p3.y && p1.x == p2.x && p3.x == p0.x;
+  const bool down_first = p0.x == p1.x && p2.x == p3.x && p1.y == p2.y && p3.y == p0.y;
+  if (!across_first && !down_first) return false;
+  // One colour but for alpha, which may change along one side only.
+  if (((colors[0] ^ colors[1]) | (colors[0] ^ colors[2]) | (colors[0] ^ colors[3])) << 8 != 0) return false;
+  auto alpha = [&](int i) { return float(colors[i] >> 24); };
+  const Vec2 lo{std::min(p0.x, p2.x), std::min(p0.y, p2.y)}, hi{std::max(p0.x, p2.x), std::max(p0.y, p2.y)};
+  // The corners at lo.x (or lo.y) and at the far side.
+  const int near_x = p0.x == lo.x ? 0 : 2, far_x = 2 - near_x, near_y = p0.y == lo.y ? 0 : 2, far_y = 2 - near_y;
+  // Alpha changes along y only when the corners that share a y share it
+  // (one alpha throughout included: whole rows at once), along x when
+  // those that share an x do.
+  const int same_y_as_0 = across_first ? 1 : 3, same_x_as_0 = across_first ? 3 : 1;
+  const bool varies_in_y = alpha(0) == alpha(same_y_as_0) && alpha(2) == alpha(4 - same_y_as_0);
+  const bool varies_in_x = !varies_in_y && alpha(0) == alpha(same_x_as_0) && alpha(2) == alpha(4 - same_x_as_0);
+  if (!varies_in_x && !varies_in_y) return false;
+  const uint32_t src = colors[0] & 0xFFFFFFu;
+  const float a_lo = alpha(varies_in_x ? near_x : near_y), a_hi = alpha(varies_in_x ? far_x : far_y);
+  // The weights the triangles would interpolate by: the pixel centre's
+  // place across the rectangle.
+  const float origin = varies_in_x ? lo.x : lo.y, per_pixel = 1.0f / (varies_in_x ? hi.x - lo.x : hi.y - lo.y);
+  auto alpha_at = [&](int i) {
+    const float a = a_lo + (a_hi - a_lo) * ((float(i) + 0.5f - origin) * per_pixel);
+    return a >= 1.0f ? uint32_t(std::min(a, 255.0f)) : 0u;
+  };
+  for_each_rect_span(lo, hi, clip.x0, clip.y0, clip.x1, clip.y1, [&](int y, int x0, int x1, float, float, float, float) {
+    uint32_t* row = target_row(y);
+    if (varies_in_x) {
+      for (int x = x0; x < x1; ++x)
+        if (const uint32_t a = alpha_at(x)) row[x] = blend_packed(row[x], src, a);
+      return;
+    }
+    const uint32_t a = alpha_at(y);
+    if (a >= 255) std::fill(row + x0, row + x1, 0xFF000000u | src);
+    else if (a > 0) blend_run_translucent(row + x0, x1 - x0, src, a);
+  });
+  return true;
 }
 
 void SoftRaster::fill_disc(const Disc& disc, ClipBox clip) {

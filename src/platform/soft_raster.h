@@ -96,6 +96,10 @@ class SoftRaster {
   // Colours as rgba8 gives them, packed 0xAARRGGBB (see draw()).
   void fill_triangle(const Vertex& a, const Vertex& b, const Vertex& c, uint32_t ca, uint32_t cb, uint32_t cc,
                      ClipBox clip);
+  // The triangles (q0 q1 q2) and (q0 q2 q3) as one rectangle, when they make
+  // one along the axes in one colour whose alpha changes along one side at
+  // most; false (nothing drawn) otherwise.
+  bool fill_upright_rect(const Vertex* const q[4], const uint32_t colors[4], ClipBox clip);
   void fill_disc(const Disc& disc, ClipBox clip);
   // Discs of one colour, each translucent, blended in one pass.
   void fill_disc_layers(std::span<const Disc> group, ClipBox clip);

@@ -713,6 +713,49 @@ TEST(SoftRaster, UprightRectsPaintWhatTheirTrianglesWould) {
   }
 }
 
+TEST(SoftRaster, UntexturedUprightRectsPaintWhatTheirTrianglesWould) {
+  // Lines' feathers and panels along the axes are filled as rectangles: the
+  // same pixels as their two triangles, exactly in one colour and within a
+  // level where alpha ramps across them. Quads that aren't such rectangles
+  // (skewed, several colours) must come out as their triangles too.
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<float> coord(-6.0f, 60.0f), size(0.3f, 40.0f), unit(0.0f, 1.0f);
+  std::uniform_int_distribution<int> grid(0, 3);
+  enum Ramp { flat, across, down, skewed, two_colours };
+  for (int n = 0; n < 100; ++n) {
+    auto pick = [&](float v) { return grid(rng) == 0 ? std::round(v) + 0.5f : grid(rng) == 1 ? std::round(v) : v; };
+    const Vec2 lo{pick(coord(rng)), pick(coord(rng))};
+    const Vec2 hi = lo + Vec2{pick(size(rng)), pick(size(rng))};
+    const Ramp ramp = Ramp(n % 5);
+    const Color base{unit(rng), unit(rng), unit(rng), n % 10 < 5 ? 1.0f : 0.6f};
+    const Color faded = base.with_alpha(ramp == flat ? base.a : 0.0f);
+    // Corners clockwise from the top left; odd cases start down the left side.
+    Vec2 p[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    Color c[4] = {base, ramp == across ? faded : base, faded, ramp == down ? faded : base};
+    if (ramp == flat || ramp == skewed) c[2] = base;
+    if (ramp == skewed) p[2].x += 3.0f;
+    if (ramp == two_colours) c[1] = Color{1, 0, 0, 1};
+    if (n % 2) {
+      std::swap(p[1], p[3]);
+      std::swap(c[1], c[3]);
+    }
+    Vertex corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = Vertex{p[i], c[i], {}};
+    auto drawn = [&](std::span<const uint32_t> order) {
+      BatchCanvas canvas;
+      canvas.mesh(nullptr, corners, order);
+      SoftRaster raster;
+      raster.resize(64, 56);
+      paint_ground(raster);
+      raster.draw(canvas);
+      return raster.to_image();
+    };
+    const uint32_t as_quad[6] = {0, 1, 2, 0, 2, 3}, as_triangles[6] = {2, 3, 0, 0, 1, 2};
+    SCOPED_TRACE(::testing::Message() << "case " << n << ": " << lo.x << "," << lo.y << " to " << hi.x << "," << hi.y);
+    ASSERT_LE(largest_difference(drawn(as_quad), drawn(as_triangles)), ramp == flat ? 0 : 1);
+  }
+}
+
 // --- coverage ----------------------------------------------------------------
 
 // Random triangles cover exactly the pixels whose centres lie inside them
