@@ -639,24 +639,36 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
     // and step alike, so what depends on x alone is worked out on the first
     // row; the rest only find their texel rows. Rows this can't take (far
     // outside the texture, texel for texel) go the common way.
+    // v steps down the rows in 32.32 fixed point, which holds it closer than
+    // working it out again in floats each row.
     struct Across {
       bool ready = false, scaled = false;
       int32_t u = 0;
+      int64_t v = 0, dv = 0;
     } across;
+    constexpr double FIXED_32 = 4294967296.0;
     rows([&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
       if (!across.ready) {
         across.ready = true;
         take_steps(dw1, dw2);
         const float tx = (va.uv.x * (1.0f - w1 - w2) + vb.uv.x * w1 + vc.uv.x * w2) * tw - 0.5f;
-        if (steps.near && !steps.unit && steps.dv == 0 && std::fabs(tx) < 32768.0f) {
+        const float ty = (va.uv.y * (1.0f - w1 - w2) + vb.uv.y * w1 + vc.uv.y * w2) * th - 0.5f;
+        const float height = upright->y - va.position.y;
+        if (steps.near && !steps.unit && steps.dv == 0 && std::fabs(tx) < 32768.0f && std::fabs(ty) < 32768.0f &&
+            height > 0) {
           across.u = floor_int(tx * FIXED_ONE) + 128;
           const int64_t u_end = across.u + int64_t(steps.du) * (x1 - x0 - 1);
           across.scaled = std::min<int64_t>(across.u, u_end) >= -65536 &&
                           std::max<int64_t>(across.u, u_end) < (int64_t(tex.width) << 16);
+          const double per_row = double(vc.uv.y - va.uv.y) * double(th) / double(height);
+          across.scaled &= std::fabs(per_row) < 32768.0;
+          across.v = int64_t(std::floor(double(ty) * FIXED_32)) + (int64_t(128) << 16);
+          across.dv = int64_t(per_row * FIXED_32);
         }
       }
-      const float ty = (va.uv.y * (1.0f - w1 - w2) + vb.uv.y * w1 + vc.uv.y * w2) * th - 0.5f;
-      const int32_t v = std::fabs(ty) < 32768.0f ? floor_int(ty * FIXED_ONE) + 128 : -65537;
+      const int64_t v_fixed = across.v >> 16;
+      across.v += across.dv;
+      const int32_t v = int32_t(std::clamp<int64_t>(v_fixed, -65537, int64_t(1) << 30));
       if (!across.scaled || v < -65536 || v >= (int32_t(tex.height) << 16))
         return any_row(y, x0, x1, w1, w2, dw1, dw2);
       const TextureCopy::Extent e0 = tex.extent(v >> 16), e1 = tex.extent((v >> 16) + 1);
