@@ -677,6 +677,20 @@ TEST(SoftRaster, BrokenDiscsDrawNothingAndFeatherlessOnesAreCrisp) {
 // two triangles cover (corners on pixel centres and half-way between
 // included), sampled alike. The same rectangle given as a mesh whose
 // triangles don't pair up as a quad's takes the triangle path.
+// A quad's corners drawn over the ground in the triangle order given:
+// AS_QUAD is the pair the rasteriser may take as one rectangle, AS_TRIANGLES
+// the same two triangles in an order it takes one by one.
+constexpr uint32_t AS_QUAD[6] = {0, 1, 2, 0, 2, 3}, AS_TRIANGLES[6] = {2, 3, 0, 0, 1, 2};
+Image quad_over_ground(const Texture* tex, std::span<const Vertex> corners, std::span<const uint32_t> order) {
+  BatchCanvas canvas;
+  canvas.mesh(tex, corners, order);
+  SoftRaster raster;
+  raster.resize(64, 56);
+  paint_ground(raster);
+  raster.draw(canvas);
+  return raster.to_image();
+}
+
 TEST(SoftRaster, UprightRectsPaintWhatTheirTrianglesWould) {
   // One colour throughout shows coverage alone, exactly; the busy texture
   // shows sampling, where the 8-bit weights of two filtering steps may round
@@ -698,18 +712,11 @@ TEST(SoftRaster, UprightRectsPaintWhatTheirTrianglesWould) {
                                {hi, tint, uv_hi},
                                {{lo.x, hi.y}, tint, {uv_lo.x, uv_hi.y}}};
     auto drawn = [&](const TextureRef& tex, std::span<const uint32_t> order) {
-      BatchCanvas canvas;
-      canvas.mesh(tex.get(), corners, order);
-      SoftRaster raster;
-      raster.resize(64, 56);
-      paint_ground(raster);
-      raster.draw(canvas);
-      return raster.to_image();
+      return quad_over_ground(tex.get(), corners, order);
     };
-    const uint32_t as_quad[6] = {0, 1, 2, 0, 2, 3}, as_triangles[6] = {2, 3, 0, 0, 1, 2};
     SCOPED_TRACE(::testing::Message() << "rect " << lo.x << "," << lo.y << " to " << hi.x << "," << hi.y);
-    ASSERT_EQ(largest_difference(drawn(flat, as_quad), drawn(flat, as_triangles)), 0);
-    ASSERT_LE(largest_difference(drawn(busy, as_quad), drawn(busy, as_triangles)), 2);
+    ASSERT_EQ(largest_difference(drawn(flat, AS_QUAD), drawn(flat, AS_TRIANGLES)), 0);
+    ASSERT_LE(largest_difference(drawn(busy, AS_QUAD), drawn(busy, AS_TRIANGLES)), 2);
   }
 }
 
@@ -741,18 +748,9 @@ TEST(SoftRaster, UntexturedUprightRectsPaintWhatTheirTrianglesWould) {
     }
     Vertex corners[4];
     for (int i = 0; i < 4; ++i) corners[i] = Vertex{p[i], c[i], {}};
-    auto drawn = [&](std::span<const uint32_t> order) {
-      BatchCanvas canvas;
-      canvas.mesh(nullptr, corners, order);
-      SoftRaster raster;
-      raster.resize(64, 56);
-      paint_ground(raster);
-      raster.draw(canvas);
-      return raster.to_image();
-    };
-    const uint32_t as_quad[6] = {0, 1, 2, 0, 2, 3}, as_triangles[6] = {2, 3, 0, 0, 1, 2};
     SCOPED_TRACE(::testing::Message() << "case " << n << ": " << lo.x << "," << lo.y << " to " << hi.x << "," << hi.y);
-    ASSERT_LE(largest_difference(drawn(as_quad), drawn(as_triangles)), ramp == flat ? 0 : 1);
+    const Image as_rect = quad_over_ground(nullptr, corners, AS_QUAD);
+    ASSERT_LE(largest_difference(as_rect, quad_over_ground(nullptr, corners, AS_TRIANGLES)), ramp == flat ? 0 : 1);
   }
 }
 
