@@ -565,6 +565,17 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
       steps.du = steps.near ? floor_int(steps.dtx * FIXED_ONE + 0.5f) : 0;
       steps.dv = steps.near ? floor_int(steps.dty * FIXED_ONE + 0.5f) : 0;
     };
+    // A run of an upright quad: the row's two texel rows and vertical weight
+    // hold for the whole run. Rows of a sprite's margin, clear in both texel
+    // rows, are skipped; clear texels within a row are drawn, as working out
+    // where they end costs more than it saves.
+    auto upright_row = [&](uint32_t* out, int n, int32_t u, int32_t v) {
+      const TextureCopy::Extent e0 = tex.extent(v >> 16), e1 = tex.extent((v >> 16) + 1);
+      if (e0.first > e0.last && e1.first > e1.last) return;
+      const uint32_t* r0 = tex.row(v >> 16);
+      const uint32_t fy = uint32_t(v >> 8) & 0xFFu;
+      with_shade(shade, [&](auto s) { upright_run<s()>(out, n, r0, stride, u, steps.du, fy, tint); });
+    };
     auto any_row = [&](int y, int x0, int x1, float w1, float w2, float dw1, float dw2) {
                     uint32_t* row = target_row(y);
                     take_steps(dw1, dw2);
@@ -599,17 +610,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
                                         std::max<int64_t>(v, v_end) < (int64_t(tex.height) << 16);
                     if (inside) {
                       if (dv == 0) {
-                        // An upright quad: the row's two texel rows and
-                        // vertical weight hold for the whole run. Rows of a
-                        // sprite's margin, clear in both texel rows, are
-                        // skipped; clear texels within a row are drawn, as
-                        // working out where they end costs more than it saves.
-                        const TextureCopy::Extent e0 = tex.extent(v >> 16), e1 = tex.extent((v >> 16) + 1);
-                        if (e0.first > e0.last && e1.first > e1.last) return;
-                        const uint32_t* r0 = tex.row(v >> 16);
-                        const uint32_t fy = uint32_t(v >> 8) & 0xFFu;
-                        const int n = x1 - x0;
-                        with_shade(shade, [&](auto s) { upright_run<s()>(row + x0, n, r0, stride, u, du, fy, tint); });
+                        upright_row(row + x0, x1 - x0, u, v);
                       } else {
                         with_shade(shade, [&](auto s) {
                           turned_run<s()>(row + x0, x1 - x0, tex.row(0), stride, u, v, du, dv, tint);
@@ -637,10 +638,9 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
     }
     // An upright rectangle's rows all start at one pixel and texel column
     // and step alike, so what depends on x alone is worked out on the first
-    // row; the rest only find their texel rows. Rows this can't take (far
+    // row, and v steps down the rows in 32.32 fixed point (closer than
+    // working it out again in floats each row). Rows this can't take (far
     // outside the texture, texel for texel) go the common way.
-    // v steps down the rows in 32.32 fixed point, which holds it closer than
-    // working it out again in floats each row.
     struct Across {
       bool ready = false, scaled = false;
       int32_t u = 0;
@@ -671,12 +671,7 @@ void SoftRaster::texture_triangle(const Vertex& va, const Vertex& vb, const Vert
       const int32_t v = int32_t(std::clamp<int64_t>(v_fixed, -65537, int64_t(1) << 30));
       if (!across.scaled || v < -65536 || v >= (int32_t(tex.height) << 16))
         return any_row(y, x0, x1, w1, w2, dw1, dw2);
-      const TextureCopy::Extent e0 = tex.extent(v >> 16), e1 = tex.extent((v >> 16) + 1);
-      if (e0.first > e0.last && e1.first > e1.last) return;
-      const uint32_t* r0 = tex.row(v >> 16);
-      const uint32_t fy = uint32_t(v >> 8) & 0xFFu;
-      uint32_t* out = target_row(y) + x0;
-      with_shade(shade, [&](auto s) { upright_run<s()>(out, x1 - x0, r0, stride, across.u, steps.du, fy, tint); });
+      upright_row(target_row(y) + x0, x1 - x0, across.u, v);
     });
     return;
   }
